@@ -3,7 +3,7 @@
 //   sort of 200 000 list rows            (goal: well under 1 s)
 //   opening the product list, 10 000 products (goal: no visible pause)
 //   writing a 70 000-row workbook
-#include "app/AppContext.h"
+#include "app/ProgramEnd.h"
 #include "catalog/ProductListWindow.h"
 #include "chrome/ReportModel.h"
 #include "chrome/AppLook.h"
@@ -104,7 +104,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     applyApplicationLook(app);
     ScriptedDialogs::installNew();
-    appContext().resetForTest();
+    resetProgramEndForTest();
     database().open(databasePath());
     benchSort();
     benchProductList();

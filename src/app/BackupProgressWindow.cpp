@@ -1,6 +1,6 @@
 #include "app/BackupProgressWindow.h"
 
-#include "app/AppContext.h"
+#include "app/ProgramEnd.h"
 #include "chrome/DialogService.h"
 #include "store/Backup.h"
 #include "store/Database.h"
@@ -37,11 +37,8 @@ void ProgressCanvas::paintEvent(QPaintEvent *)
 }
 
 BackupProgressWindow::BackupProgressWindow(QWidget *parent)
-    : FramedWindow(QStringLiteral("BackupProgressWindow"), parent)
+    : FramedWindow(QStringLiteral("BackupProgressWindow"), QSize(520, 87), parent)
 {
-    setObjectName(QStringLiteral("BackupProgressWindow"));
-    setWindowTitle(QStringLiteral("数据备份中......."));
-    resize(520, 87);
     canvas_ = new ProgressCanvas(this);
     canvas_->setObjectName(QStringLiteral("画板1"));
     canvas_->setGeometry(41, 34, 438, 15);
@@ -50,7 +47,6 @@ BackupProgressWindow::BackupProgressWindow(QWidget *parent)
     timer_->setInterval(10);
     connect(timer_, &QTimer::timeout, this, &BackupProgressWindow::tick);
     setUpFrame();
-    appContext().registerWindow(QStringLiteral("BackupProgressWindow"), this);
 
     QString error;
     backupMade_ = makeBackup(database(), QDate::currentDate(), &error);
@@ -68,12 +64,10 @@ void BackupProgressWindow::tick()
     if (step_ < 100) {
         ++step_;
         canvas_->setStep(step_);
-    } else {
-        timer_->stop();
     }
     if (step_ >= 100) {
         timer_->stop();
-        appContext().endProgram();
+        endProgram();
         accept();
     }
 }

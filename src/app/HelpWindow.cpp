@@ -1,6 +1,5 @@
 #include "app/HelpWindow.h"
 
-#include "app/AppContext.h"
 #include "app/LoginPassword.h"
 #include "chrome/FormKit.h"
 #include "chrome/WindowSettings.h"
@@ -26,11 +25,9 @@ QString HelpWindow::introduction()
                           "                    bbs.moquan.net");
 }
 
-HelpWindow::HelpWindow(QWidget *parent) : FramedWindow(QStringLiteral("HelpWindow"), parent)
+HelpWindow::HelpWindow(Mode mode, QWidget *parent)
+    : FramedWindow(QStringLiteral("HelpWindow"), QSize(520, 359), parent)
 {
-    setObjectName(QStringLiteral("HelpWindow"));
-    setWindowTitle(QStringLiteral("使用说明"));
-    resize(520, 359);
     auto *tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("选择夹1"));
     tabs->setGeometry(10, 30, 500, 272);
@@ -49,12 +46,11 @@ HelpWindow::HelpWindow(QWidget *parent) : FramedWindow(QStringLiteral("HelpWindo
                                       QRect(8, 56, 480, 180));
     form::multiEdit(intro, QStringLiteral("编辑框1"), QRect(8, 20, 464, 152), introduction(), true);
 
-    if (appContext().helpWindowMode == 2) {
+    if (mode == Mode::Full) {
         version->setText(QStringLiteral("V 1.4"));
         date->setText(UnscramblePassword(readRegistryValue(QStringLiteral("data"))));
     }
     setUpFrame();
-    appContext().registerWindow(QStringLiteral("HelpWindow"), this);
 }
 
 } // namespace moquan

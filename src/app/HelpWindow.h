@@ -7,7 +7,10 @@ namespace moquan {
 class HelpWindow : public FramedWindow {
     Q_OBJECT
 public:
-    explicit HelpWindow(QWidget *parent = nullptr);
+    // Shown from the help menu the version and the completion date are
+    // filled in; elsewhere they stay empty.
+    enum class Mode { Plain, Full };
+    explicit HelpWindow(Mode mode, QWidget *parent = nullptr);
     static QString introduction();
 };
 

@@ -1,6 +1,6 @@
 #include "app/MainWindow.h"
 
-#include "app/AppContext.h"
+#include "app/ProgramEnd.h"
 #include "app/BackupProgressWindow.h"
 #include "app/HelpWindow.h"
 #include "app/LoginSettings.h"
@@ -11,6 +11,7 @@
 #include "chrome/ChromePictures.h"
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
+#include "chrome/WindowRegistry.h"
 #include "chrome/WindowSettings.h"
 #include "dashboard/CalendarTexts.h"
 #include "platform/SystemMarks.h"
@@ -31,6 +32,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 
 namespace moquan {
 
@@ -54,21 +56,16 @@ QTreeWidget *reminderList(QWidget *parent, const QString &name, const QStringLis
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent) : FramedWindow(QStringLiteral("MainWindow"), parent)
+MainWindow::MainWindow(QWidget *parent)
+    : FramedWindow(QStringLiteral("MainWindow"), QSize(641, 576), parent)
 {
-    setObjectName(QStringLiteral("MainWindow"));
-    setWindowTitle(QStringLiteral("墨泉进销存"));
-    setWindowIcon(programIcon());
     setModal(false);
-    resize(641, 576);
     buildForm();
     buildMenus();
     setUpFrame();
-    appContext().registerWindow(QStringLiteral("MainWindow"), this);
 
     openDatabase();
 
-    appContext().statisticsMode = 1;
     refreshDashboard();
     skinButtons();
 
@@ -82,14 +79,6 @@ MainWindow::MainWindow(QWidget *parent) : FramedWindow(QStringLiteral("MainWindo
     refreshTimer_->start(5000);
     updateClock();
     festival_->setText(festivalText(QDate::currentDate()));
-
-    // The upgrade check runs only when asked for; there is no upgrade
-    // service, so the timer has nothing to fetch.
-    if (setting(QStringLiteral("自动升级")) == QLatin1String("1")) {
-        upgradeTimer_ = new QTimer(this);
-        upgradeTimer_->setObjectName(QStringLiteral("升级时钟"));
-        upgradeTimer_->start(50000);
-    }
 
     tray_ = new QSystemTrayIcon(programIcon(), this);
     tray_->setObjectName(QStringLiteral("托盘图标"));
@@ -123,18 +112,20 @@ void MainWindow::buildForm()
         {QStringLiteral("个人备忘"), QStringLiteral("个人备忘")},
         {QStringLiteral("课程列表"), QStringLiteral("信息设置")},
     };
-    const QStringList opens = {
-        QStringLiteral("StockWindow"),      QStringLiteral("PurchaseListWindow"),
-        QStringLiteral("SalesListWindow"),  QStringLiteral("BrandWindow"),
-        QStringLiteral("CategoryWindow"),   QStringLiteral("ProductListWindow"),
-        QStringLiteral("CustomerListWindow"), QStringLiteral("MemoListWindow"),
-        QStringLiteral("CourseListWindow"),
+    // The windows of stock, customers and notes are wired here as they are
+    // built; until then their buttons do nothing.
+    const QList<std::function<void()>> opens = {
+        {}, {}, {},
+        [this] { openModal<BrandWindow>(this); },
+        [this] { openModal<CategoryWindow>(this); },
+        [this] { openModal<ProductListWindow>(this); },
+        {}, {}, {},
     };
     for (int i = 0; i < tools.size(); ++i) {
         QPushButton *b = form::button(this, tools[i].first, tools[i].second,
                                       QRect(14 + i * 68, 54, 60, 50), i + 1);
-        const QString target = opens[i];
-        connect(b, &QPushButton::clicked, this, [this, target] { openToolWindow(target); });
+        if (opens[i])
+            connect(b, &QPushButton::clicked, this, opens[i]);
     }
 
     auto *banner = form::label(this, QStringLiteral("广告条"),
@@ -231,11 +222,11 @@ void MainWindow::buildMenus()
     };
 
     QMenu *settings = makeMenu(QStringLiteral("设置(&S)"));
-    item(settings, QStringLiteral("基本设置(&J)"), [this] { openToolWindow(QStringLiteral("BasicSettingsWindow")); });
+    item(settings, QStringLiteral("基本设置(&J)"), [] {});
     settings->addSeparator();
     item(settings, QStringLiteral("登陆设置(&L)"), [this] { runLoginSettings(this); });
     settings->addSeparator();
-    item(settings, QStringLiteral("数据管理(&D)"), [this] { openToolWindow(QStringLiteral("DataManagementWindow")); });
+    item(settings, QStringLiteral("数据管理(&D)"), [] {});
     settings->addSeparator();
     item(settings, QStringLiteral("在线升级(&Z)"), [this] {
         dialogs().inform(this, QStringLiteral("在线升级暂不可用，请到官方网站下载新版本。"),
@@ -245,25 +236,25 @@ void MainWindow::buildMenus()
     item(settings, QStringLiteral("退出(&C)"), [this] { runCloseSequence(); });
 
     QMenu *products = makeMenu(QStringLiteral("产品(&C)"));
-    item(products, QStringLiteral("产品管理(&G)"), [this] { openToolWindow(QStringLiteral("ProductListWindow")); });
+    item(products, QStringLiteral("产品管理(&G)"), [this] { openModal<ProductListWindow>(this); });
     products->addSeparator();
-    item(products, QStringLiteral("类别管理(&L)"), [this] { openToolWindow(QStringLiteral("CategoryWindow")); });
+    item(products, QStringLiteral("类别管理(&L)"), [this] { openModal<CategoryWindow>(this); });
     products->addSeparator();
-    item(products, QStringLiteral("品牌管理(&P)"), [this] { openToolWindow(QStringLiteral("BrandWindow")); });
+    item(products, QStringLiteral("品牌管理(&P)"), [this] { openModal<BrandWindow>(this); });
 
     QMenu *trade = makeMenu(QStringLiteral("经销(&V)"));
-    item(trade, QStringLiteral("进货(&J)"), [this] { openToolWindow(QStringLiteral("PurchaseListWindow")); });
+    item(trade, QStringLiteral("进货(&J)"), [] {});
     trade->addSeparator();
-    item(trade, QStringLiteral("销售(&X)"), [this] { openToolWindow(QStringLiteral("SalesListWindow")); });
+    item(trade, QStringLiteral("销售(&X)"), [] {});
     trade->addSeparator();
-    item(trade, QStringLiteral("库存(&K)"), [this] { openToolWindow(QStringLiteral("StockWindow")); });
+    item(trade, QStringLiteral("库存(&K)"), [] {});
 
     QMenu *functions = makeMenu(QStringLiteral("功能(&T)"));
-    item(functions, QStringLiteral("顾客列表(&G)"), [this] { openToolWindow(QStringLiteral("CustomerListWindow")); });
+    item(functions, QStringLiteral("顾客列表(&G)"), [] {});
     functions->addSeparator();
-    item(functions, QStringLiteral("个人备忘(&B)"), [this] { openToolWindow(QStringLiteral("MemoListWindow")); });
+    item(functions, QStringLiteral("个人备忘(&B)"), [] {});
     functions->addSeparator();
-    item(functions, QStringLiteral("信息设置(&K)"), [this] { openToolWindow(QStringLiteral("CourseListWindow")); });
+    item(functions, QStringLiteral("信息设置(&K)"), [] {});
 
     QMenu *help = makeMenu(QStringLiteral("帮助(&H)"));
     item(help, QStringLiteral("使用说明(&H)"), [this] { showHelp(); });
@@ -317,25 +308,6 @@ void MainWindow::openDatabase()
                          QStringLiteral("提示"), DialogIcon::Warning, DialogButtons::Ok);
 }
 
-void MainWindow::openToolWindow(const QString &name)
-{
-    // Each window is opened modally; the windows of stock, customers, notes
-    // and settings are wired here as they are built, until then their buttons
-    // do nothing.
-    if (name == QLatin1String("StockWindow"))
-        appContext().stockWindowSelling = true;
-    if (name == QLatin1String("BrandWindow")) {
-        BrandWindow w(this);
-        w.exec();
-    } else if (name == QLatin1String("CategoryWindow")) {
-        CategoryWindow w(this);
-        w.exec();
-    } else if (name == QLatin1String("ProductListWindow")) {
-        ProductListWindow w(this);
-        w.exec();
-    }
-}
-
 void MainWindow::showAbout()
 {
     dialogs().messageBox(this,
@@ -347,9 +319,7 @@ void MainWindow::showAbout()
 
 void MainWindow::showHelp()
 {
-    appContext().helpWindowMode = 2;
-    HelpWindow help(this);
-    help.exec();
+    openModal<HelpWindow>(this, HelpWindow::Mode::Full);
 }
 
 bool MainWindow::trayAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
@@ -384,17 +354,16 @@ bool MainWindow::runCloseSequence()
     if (!dialogs().confirm(this, QStringLiteral("是否真的退出？"), QStringLiteral("询问")))
         return false;
     if (setting(QStringLiteral("自动备份")) != QLatin1String("1")) {
-        appContext().endProgram();
+        endProgram();
         return true;
     }
-    BackupProgressWindow progress(this);
-    progress.exec();
-    return appContext().programEnded();
+    openModal<BackupProgressWindow>(this);
+    return programEnded();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (appContext().programEnded()) {
+    if (programEnded()) {
         event->accept();
         return;
     }
@@ -417,12 +386,6 @@ void MainWindow::updateClock()
 void MainWindow::refreshDashboard()
 {
     year_->setCurrentText(QString::number(QDate::currentDate().year()));
-    if (purchases_->isChecked())
-        appContext().statisticsMode = 1;
-    else if (stock_->isChecked())
-        appContext().statisticsMode = 2;
-    else if (sales_->isChecked())
-        appContext().statisticsMode = 3;
     // Give freed memory back to the system at most once a refresh.
     trimWorkingSet();
 }

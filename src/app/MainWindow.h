@@ -44,7 +44,6 @@ private:
     void buildForm();
     void buildMenus();
     void openDatabase();
-    void openToolWindow(const QString &name);
     void showAbout();
     void showHelp();
     QPushButton *menuButton(const QString &name, const QString &text, int x, QMenu *menu);
@@ -53,7 +52,6 @@ private:
     QSystemTrayIcon *tray_ = nullptr;
     QTimer *clockTimer_ = nullptr;
     QTimer *refreshTimer_ = nullptr;
-    QTimer *upgradeTimer_ = nullptr;
     QComboBox *year_ = nullptr;
     QLabel *clock_ = nullptr;
     QLabel *festival_ = nullptr;

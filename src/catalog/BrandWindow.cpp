@@ -1,9 +1,9 @@
 #include "catalog/BrandWindow.h"
 
-#include "app/AppContext.h"
 #include "catalog/CatalogStore.h"
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
+#include "chrome/Messages.h"
 
 #include <QListWidget>
 
@@ -11,13 +11,10 @@ namespace moquan {
 
 namespace {
 const QString kWindow = QStringLiteral("BrandWindow");
-const QString kExists = QStringLiteral("已经存在拉!");
 } // namespace
 
-BrandWindow::BrandWindow(QWidget *parent) : FramedWindow(kWindow, parent)
+BrandWindow::BrandWindow(QWidget *parent) : FramedWindow(kWindow, QSize(225, 213), parent)
 {
-    setObjectName(kWindow);
-    resize(225, 213);
     list_ = form::listBox(this, QStringLiteral("品牌列表"), QRect(9, 27, 208, 152));
     auto *add = form::button(this, QStringLiteral("增加品牌"), QStringLiteral("增加品牌"),
                              QRect(9, 184, 58, 22));
@@ -35,7 +32,6 @@ BrandWindow::BrandWindow(QWidget *parent) : FramedWindow(kWindow, parent)
 
     setUpFrame();
     loadBrands();
-    appContext().registerWindow(kWindow, this);
 }
 
 void BrandWindow::loadBrands()
@@ -57,13 +53,13 @@ void BrandWindow::addBrand()
         return;
     switch (CatalogStore().addBrand(*name)) {
     case CatalogResult::Exists:
-        dialogs().messageBox(this, *name + kExists, QStringLiteral("失败"));
+        messages::nameExists(this, *name);
         return;
     case CatalogResult::Ok:
-        dialogs().messageBox(this, QStringLiteral("添加成功"), QStringLiteral("成功"));
+        messages::added(this);
         break;
     default:
-        dialogs().messageBox(this, QStringLiteral("添加失败"), QStringLiteral("失败"));
+        messages::addFailed(this);
         break;
     }
     loadBrands();
@@ -80,13 +76,13 @@ void BrandWindow::renameBrand()
         return;
     switch (CatalogStore().renameBrand(oldName, *newName)) {
     case CatalogResult::Exists:
-        dialogs().messageBox(this, *newName + kExists, QStringLiteral("失败"));
+        messages::nameExists(this, *newName);
         return;
     case CatalogResult::Ok:
-        dialogs().messageBox(this, QStringLiteral("修改成功"), QStringLiteral("提示"));
+        messages::changed(this);
         break;
     default:
-        dialogs().messageBox(this, QStringLiteral("修改失败"), QStringLiteral("提示"));
+        messages::changeFailed(this);
         break;
     }
     loadBrands();
@@ -97,11 +93,12 @@ void BrandWindow::deleteBrand()
     const QString name = selectedBrand();
     if (name.isNull())
         return;
-    if (!dialogs().confirm(this, QStringLiteral("真要删除这条记录吗？"), QStringLiteral("提示")))
+    if (!messages::confirmDelete(this))
         return;
-    const bool ok = CatalogStore().deleteBrand(name);
-    dialogs().messageBox(this, ok ? QStringLiteral("删除成功") : QStringLiteral("删除失败"),
-                         QStringLiteral("提示"));
+    if (CatalogStore().deleteBrand(name))
+        messages::deleted(this);
+    else
+        messages::deleteFailed(this);
     loadBrands();
 }
 

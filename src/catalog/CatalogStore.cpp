@@ -128,20 +128,14 @@ QList<Category> CatalogStore::categories() const
     return out;
 }
 
-QStringList CatalogStore::categoryNames(const QString &brand) const
+QStringList CatalogStore::categoryNames(const QString &brand, bool eachOnce) const
 {
-    QStringList out;
-    QSet<QString> seen;
-    Recordset rs = db_.Query(
-        QStringLiteral("select 类别名称 from 类别 where 所属品牌 = ? order by rowid"), {brand});
-    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
-        const QString name = rs.text(QStringLiteral("类别名称"));
-        if (!seen.contains(name)) {
-            seen.insert(name);
-            out << name;
-        }
-    }
-    return out;
+    if (eachOnce)
+        return firstColumn(QStringLiteral("select 类别名称 from 类别 where 所属品牌=? "
+                                          "group by 类别名称 order by min(rowid)"),
+                           {brand});
+    return firstColumn(QStringLiteral("select 类别名称 from 类别 where 所属品牌=? order by rowid"),
+                       {brand});
 }
 
 std::optional<Category> CatalogStore::category(const QString &name) const
@@ -353,6 +347,76 @@ CatalogResult CatalogStore::saveProduct(const QString &keyName, const ProductFie
 bool CatalogStore::deleteProduct(const QString &name)
 {
     return db_.ExecuteSql(QStringLiteral("delete from 产品 where 产品名称 = ?"), {name});
+}
+
+QStringList CatalogStore::firstColumn(const QString &sql, const QVariantList &params) const
+{
+    QStringList out;
+    Recordset rs = db_.Query(sql, params);
+    for (; !rs.IsEOF(); rs.MoveNext())
+        out << rs.ReadColByIndex(1).toString();
+    return out;
+}
+
+bool CatalogStore::deleteProducts(const QList<qint64> &ids)
+{
+    Database &db = db_;
+    Transaction tx(db);
+    if (!tx.isActive())
+        return false;
+    for (const qint64 id : ids)
+        if (!db.ExecuteSql(QStringLiteral("delete from 产品 where id=?"), {id}))
+            return false;
+    return tx.commit();
+}
+
+
+// Finding products ------------------------------------------------------
+
+Recordset CatalogStore::quickSearch(const QString &text, const QString &columns)
+{
+    const ProductQuery q = quickSearchQuery(text, columns);
+    return db_.Query(q.sql, q.params);
+}
+
+qint64 CatalogStore::productCount() const
+{
+    Recordset rs = db_.Query(QStringLiteral("select count(*) from 产品"));
+    return rs.IsEOF() ? 0 : rs.ReadColByIndex(1).toLongLong();
+}
+
+QStringList CatalogStore::productNamesInCategory(const QString &category) const
+{
+    return firstColumn(QStringLiteral("select 产品名称 from 产品 where 类别=? order by id"),
+                       {category});
+}
+
+QList<ProductListEntry> CatalogStore::productEntries(const ProductQuery &query) const
+{
+    QList<ProductListEntry> out;
+    Recordset rs = db_.Query(query.sql, query.params);
+    if (!rs)
+        return out;
+    // Column positions once, not a name lookup per cell.
+    const int id = rs.columnIndex(QStringLiteral("ID"));
+    const int name = rs.columnIndex(QStringLiteral("产品名称"));
+    const int number = rs.columnIndex(QStringLiteral("产品编号"));
+    const int price = rs.columnIndex(QStringLiteral("产品定价"));
+    const int stock = rs.columnIndex(QStringLiteral("库存数"));
+    const int days = rs.columnIndex(QStringLiteral("使用天数"));
+    const int category = rs.columnIndex(QStringLiteral("类别"));
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        ProductListEntry e;
+        e.id = rs.ReadColByIndex(id).toLongLong();
+        e.name = rs.ReadColByIndex(name).toString();
+        e.number = rs.ReadColByIndex(number).toString();
+        e.price = rs.ReadColByIndex(price).toDouble();
+        e.stock = rs.ReadColByIndex(stock).toLongLong();
+        e.days = rs.ReadColByIndex(days).toLongLong();
+        e.category = rs.ReadColByIndex(category).toString();
+        out.append(std::move(e));
+    }
+    return out;
 }
 
 } // namespace moquan

@@ -4,6 +4,7 @@
 // copied as text into the rows that refer to them, so a rename is carried into
 // every table that holds the old name, all in one transaction.  Names compare
 // as the database compares them (letter case aside).
+#include "catalog/ProductSearch.h"
 #include "store/Database.h"
 
 #include <QByteArray>
@@ -79,8 +80,10 @@ public:
 
     // Categories --------------------------------------------------------
     QList<Category> categories() const;
-    // The names of the categories of a brand, each once, in the order written.
-    QStringList categoryNames(const QString &brand) const;
+    // The names of the categories of a brand (exactly that brand), in the
+    // order written; each name once, unless `eachOnce` is false (the finder
+    // lists every row).
+    QStringList categoryNames(const QString &brand, bool eachOnce = true) const;
     std::optional<Category> category(const QString &name) const;
     // An empty ratio is stored as "0".  NoSuchBrand unless the brand is a
     // brand exactly; Exists when the name is empty or taken.
@@ -108,11 +111,24 @@ public:
     // product is stored under keyName.
     CatalogResult saveProduct(const QString &keyName, const ProductFields &fields);
     bool deleteProduct(const QString &name);
+    // Deletes products by ID in one transaction; true when every delete ran.
+    bool deleteProducts(const QList<qint64> &ids);
+
+    // Finding products ----------------------------------------------------
+    // The quick product search (see quickSearchQuery).
+    Recordset quickSearch(const QString &text, const QString &columns = QStringLiteral("*"));
+    qint64 productCount() const;
+    // The names of the products of a category, whatever their brand.
+    QStringList productNamesInCategory(const QString &category) const;
+    // Every row of a product list query (one that selects at least the
+    // columns of kProductListColumns).
+    QList<ProductListEntry> productEntries(const ProductQuery &query) const;
 
     // The text the database gave for the last failure.
     QString lastError() const { return db_.lastError(); }
 
 private:
+    QStringList firstColumn(const QString &sql, const QVariantList &params) const;
     bool nameTaken(const QString &table, const QString &column, const QString &name,
                    const QString &except) const;
     Database &db_;

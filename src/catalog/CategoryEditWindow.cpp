@@ -1,28 +1,21 @@
 #include "catalog/CategoryEditWindow.h"
 
-#include "app/AppContext.h"
 #include "catalog/BrandWindow.h"
 #include "catalog/CatalogStore.h"
-#include "catalog/CategoryWindow.h"
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
+#include "chrome/Messages.h"
+#include "chrome/WindowRegistry.h"
 
 namespace moquan {
 
 namespace {
 const QString kWindow = QStringLiteral("CategoryEditWindow");
-
-CategoryWindow *categoryWindow()
-{
-    return appContext().window<CategoryWindow>(QStringLiteral("CategoryWindow"));
-}
 } // namespace
 
-CategoryEditWindow::CategoryEditWindow(QWidget *parent)
-    : FramedWindow(kWindow, parent), mode_(appContext().categoryEditMode)
+CategoryEditWindow::CategoryEditWindow(Mode mode, const QString &categoryName, QWidget *parent)
+    : FramedWindow(kWindow, QSize(283, 170), parent), mode_(mode)
 {
-    setObjectName(kWindow);
-    resize(283, 170);
     form::label(this, QStringLiteral("标签所属品牌"), QStringLiteral("所属品牌"), QRect(32, 31, 60, 20));
     brand_ = form::comboBox(this, QStringLiteral("所属品牌"), QRect(96, 31, 136, 20));
     auto *addBrand = form::plainButton(this, QStringLiteral("增加"), QStringLiteral("+"),
@@ -44,9 +37,8 @@ CategoryEditWindow::CategoryEditWindow(QWidget *parent)
 
     setUpFrame();
     CatalogStore store;
-    if (mode_ == 1) {
-        if (CategoryWindow *list = categoryWindow())
-            oldName_ = list->selectedCategoryName();
+    if (mode_ == Mode::Edit) {
+        oldName_ = categoryName;
         if (const std::optional<Category> c = store.category(oldName_)) {
             brand_->setEditText(c->brand);
             name_->setText(c->name);
@@ -60,27 +52,11 @@ CategoryEditWindow::CategoryEditWindow(QWidget *parent)
     brand_->setCurrentIndex(-1);
     brand_->setEditText(shown);
     skinButtons();
-    appContext().registerWindow(kWindow, this);
-}
-
-CategoryEditWindow::~CategoryEditWindow() { appContext().categoryEditMode = 0; }
-
-void CategoryEditWindow::done(int result)
-{
-    appContext().categoryEditMode = 0;
-    FramedWindow::done(result);
 }
 
 void CategoryEditWindow::openBrands()
 {
-    BrandWindow brands(this);
-    brands.exec();
-}
-
-void CategoryEditWindow::reloadCategoryWindow()
-{
-    if (CategoryWindow *list = categoryWindow())
-        list->loadCategories();
+    openModal<BrandWindow>(this);
 }
 
 void CategoryEditWindow::save()
@@ -95,41 +71,37 @@ void CategoryEditWindow::save()
         dialogs().messageBox(this, QStringLiteral("不存在此品牌!!!"), QStringLiteral("失败"));
         return;
     }
-    const CatalogResult result = mode_ == 1 ? store.editCategory(oldName_, brand, name, ratio)
-                                            : store.addCategory(brand, name, ratio);
+    const bool editing = mode_ == Mode::Edit;
+    const CatalogResult result = editing ? store.editCategory(oldName_, brand, name, ratio)
+                                         : store.addCategory(brand, name, ratio);
     if (result == CatalogResult::Exists) {
-        dialogs().messageBox(this, name + QStringLiteral(" 已经存在拉!"), QStringLiteral("失败"));
+        messages::nameExists(this, name, messages::Blank::Leading);
         return;
     }
-    if (mode_ == 1) {
-        if (result != CatalogResult::Ok) {
-            dialogs().messageBox(this, QStringLiteral("修改失败"), QStringLiteral("提示"));
-            return;
-        }
-        dialogs().messageBox(this, QStringLiteral("修改成功"), QStringLiteral("提示"));
-        accept();
-        reloadCategoryWindow();
-    } else {
-        if (result != CatalogResult::Ok) {
-            dialogs().messageBox(this, QStringLiteral("添加失败"), QStringLiteral("失败"));
-            return;
-        }
-        dialogs().messageBox(this, QStringLiteral("添加成功"), QStringLiteral("成功"));
-        reloadCategoryWindow();
-        accept();
+    if (result != CatalogResult::Ok) {
+        if (editing)
+            messages::changeFailed(this);
+        else
+            messages::addFailed(this);
+        return;
     }
+    if (editing)
+        messages::changed(this);
+    else
+        messages::added(this);
+    accept();
 }
 
 void CategoryEditWindow::deleteCategory()
 {
-    if (mode_ != 1 || oldName_.isNull())
+    if (mode_ != Mode::Edit || oldName_.isNull())
         return;
-    if (!dialogs().confirm(this, QStringLiteral("真要删除这条记录吗？"), QStringLiteral("提示")))
+    if (!messages::confirmDelete(this))
         return;
-    const bool ok = CatalogStore().deleteCategory(oldName_);
-    dialogs().messageBox(this, ok ? QStringLiteral("删除成功") : QStringLiteral("删除失败"),
-                         QStringLiteral("提示"));
-    reloadCategoryWindow();
+    if (CatalogStore().deleteCategory(oldName_))
+        messages::deleted(this);
+    else
+        messages::deleteFailed(this);
     accept();
 }
 

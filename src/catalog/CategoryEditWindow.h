@@ -1,7 +1,7 @@
 #pragma once
 // CategoryEditWindow (增加修改删除类别): adds a category, or edits or deletes
-// the one selected in CategoryWindow, by the category edit mode
-// (AppContext::categoryEditMode: 1 edit, 2 add).
+// the one its opener names.  It closes accepted when it changed the
+// categories, so the opener lists them again.
 #include "chrome/FramedWindow.h"
 
 class QComboBox;
@@ -14,23 +14,19 @@ class LineEdit;
 class CategoryEditWindow : public FramedWindow {
     Q_OBJECT
 public:
-    explicit CategoryEditWindow(QWidget *parent = nullptr);
-    ~CategoryEditWindow() override;
+    enum class Mode { Edit = 1, Add = 2 };
+    // `categoryName` is the category to edit (Edit); unused in Add.
+    CategoryEditWindow(Mode mode, const QString &categoryName, QWidget *parent = nullptr);
 
-    int mode() const { return mode_; }
+    Mode mode() const { return mode_; }
 
 public Q_SLOTS:
     void save();            // "保存"
     void deleteCategory();  // "删除"
     void openBrands();      // "+" beside 所属品牌
 
-protected:
-    void done(int result) override;
-
 private:
-    void reloadCategoryWindow();
-
-    int mode_ = 0;
+    Mode mode_;
     // The category being edited, as loaded (mode 1).
     QString oldName_;
     QComboBox *brand_ = nullptr;

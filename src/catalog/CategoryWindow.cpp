@@ -1,11 +1,11 @@
 #include "catalog/CategoryWindow.h"
 
-#include "app/AppContext.h"
 #include "catalog/CatalogStore.h"
 #include "catalog/CategoryEditWindow.h"
-#include "catalog/ProductEditWindow.h"
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
+#include "chrome/Messages.h"
+#include "chrome/WindowRegistry.h"
 
 namespace moquan {
 
@@ -13,10 +13,8 @@ namespace {
 const QString kWindow = QStringLiteral("CategoryWindow");
 } // namespace
 
-CategoryWindow::CategoryWindow(QWidget *parent) : FramedWindow(kWindow, parent)
+CategoryWindow::CategoryWindow(QWidget *parent) : FramedWindow(kWindow, QSize(429, 412), parent)
 {
-    setObjectName(kWindow);
-    resize(429, 412);
     list_ = form::listView(this, QStringLiteral("类别列表"), QRect(8, 27, 408, 328),
                            {{QStringLiteral("类别名称"), 200},
                             {QStringLiteral("静额比例"), 60},
@@ -41,7 +39,6 @@ CategoryWindow::CategoryWindow(QWidget *parent) : FramedWindow(kWindow, parent)
     setUpFrame();
     loadCategories();
     skinButtons();
-    appContext().registerWindow(kWindow, this);
 }
 
 void CategoryWindow::loadCategories()
@@ -60,22 +57,28 @@ QString CategoryWindow::selectedCategoryName() const
     return row < 0 ? QString() : list_->reportModel()->text(row, 0);
 }
 
-void CategoryWindow::openEditor(int mode)
+void CategoryWindow::addCategory()
 {
-    appContext().categoryEditMode = mode;
-    CategoryEditWindow editor(this);
-    editor.exec();
+    if (openModal<CategoryEditWindow>(this, CategoryEditWindow::Mode::Add, QString()))
+        loadCategories();
 }
-
-void CategoryWindow::addCategory() { openEditor(2); }
 
 void CategoryWindow::editCategory()
 {
-    if (selectedCategoryName().isNull()) {
-        appContext().categoryEditMode = 1;
+    const QString name = selectedCategoryName();
+    if (name.isNull())
         return;
-    }
-    openEditor(1);
+    if (openModal<CategoryEditWindow>(this, CategoryEditWindow::Mode::Edit, name))
+        loadCategories();
+}
+
+void CategoryWindow::deleteCategories(const QStringList &names)
+{
+    if (CatalogStore().deleteCategories(names))
+        messages::deleted(this);
+    else
+        messages::deleteFailed(this);
+    loadCategories();
 }
 
 void CategoryWindow::deleteSelectedCategory()
@@ -83,35 +86,19 @@ void CategoryWindow::deleteSelectedCategory()
     const QString name = selectedCategoryName();
     if (name.isNull())
         return;
-    if (!dialogs().confirm(this, QStringLiteral("真要删除这条记录吗？"), QStringLiteral("提示")))
-        return;
-    const bool ok = CatalogStore().deleteCategory(name);
-    dialogs().messageBox(this, ok ? QStringLiteral("删除成功") : QStringLiteral("删除失败"),
-                         QStringLiteral("提示"));
-    loadCategories();
+    if (messages::confirmDelete(this))
+        deleteCategories({name});
 }
 
 void CategoryWindow::deleteTickedCategories()
 {
-    if (!dialogs().confirm(this, QStringLiteral("真要删除这条记录吗？"), QStringLiteral("提示")))
+    if (!messages::confirmDelete(this))
         return;
     QStringList names;
     const ReportModel *model = list_->reportModel();
     for (const int row : model->checkedRows())
         names << model->text(row, 0);
-    const bool ok = CatalogStore().deleteCategories(names);
-    dialogs().messageBox(this, ok ? QStringLiteral("删除成功") : QStringLiteral("删除失败"),
-                         QStringLiteral("提示"));
-    loadCategories();
-}
-
-void CategoryWindow::done(int result)
-{
-    // A product editor that opened this window lists the categories of its
-    // brand again.
-    if (auto *editor = appContext().window<ProductEditWindow>(QStringLiteral("ProductEditWindow")))
-        editor->reloadCategories();
-    FramedWindow::done(result);
+    deleteCategories(names);
 }
 
 } // namespace moquan

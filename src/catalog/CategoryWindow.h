@@ -25,11 +25,8 @@ public Q_SLOTS:
     void deleteSelectedCategory();  // "删除类别"
     void deleteTickedCategories();  // "删除选中"
 
-protected:
-    void done(int result) override;
-
 private:
-    void openEditor(int mode);
+    void deleteCategories(const QStringList &names);
 
     ReportView *list_ = nullptr;
 };

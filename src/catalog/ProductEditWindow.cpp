@@ -1,13 +1,14 @@
 #include "catalog/ProductEditWindow.h"
 
-#include "app/AppContext.h"
 #include "catalog/BrandWindow.h"
+#include "catalog/CatalogLinks.h"
 #include "catalog/CatalogStore.h"
 #include "catalog/CategoryWindow.h"
-#include "catalog/ProductListWindow.h"
 #include "catalog/QuickCode.h"
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
+#include "chrome/Messages.h"
+#include "chrome/WindowRegistry.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -33,35 +34,23 @@ void refill(QComboBox *box, const QStringList &items)
     box->setEditText(shown);
 }
 
-// The text of a control of another window, whether an edit box or a combo box.
-QString controlText(QWidget *window, const QString &name)
-{
-    if (!window)
-        return {};
-    if (auto *edit = window->findChild<QLineEdit *>(name))
-        return edit->text();
-    if (auto *combo = window->findChild<QComboBox *>(name))
-        return combo->currentText();
-    return {};
-}
-
 } // namespace
 
-ProductEditWindow::ProductEditWindow(QWidget *parent)
-    : FramedWindow(kWindow, parent), mode_(appContext().productEditMode)
+ProductEditWindow::ProductEditWindow(Mode mode, const QString &productName, QWidget *parent)
+    : FramedWindow(kWindow, QSize(522, 437), parent), mode_(mode)
 {
-    setObjectName(kWindow);
-    resize(522, 437);
     buildForm();
     setUpFrame();
-    if (mode_ == 2 || mode_ == 3)
+    if (mode_ == Mode::Edit) {
         delete_->setEnabled(true);
+        // The key name is the stored name of the product (empty when there
+        // is no such product), set once here and kept across re-openings.
+        const std::optional<Product> p = CatalogStore().product(productName);
+        keyName_ = p ? p->name : QString();
+    }
     reopen();
     skinButtons();
-    appContext().registerWindow(kWindow, this);
 }
-
-ProductEditWindow::~ProductEditWindow() { appContext().productEditMode = 0; }
 
 void ProductEditWindow::buildForm()
 {
@@ -126,9 +115,10 @@ void ProductEditWindow::buildForm()
 void ProductEditWindow::reopen()
 {
     fillBrands();
-    if (mode_ == 2 || mode_ == 3)
-        loadProduct(keyName_.isNull() ? productToLoad() : keyName_);
-    addStock_->setEnabled(!appContext().isOpen(QStringLiteral("PurchaseEntryWindow")));
+    if (mode_ == Mode::Edit)
+        loadProduct(keyName_);
+    const PurchaseLink &link = purchaseLink();
+    addStock_->setEnabled(!(link.isEntryOpen && link.isEntryOpen()));
     reloadCategories();
 }
 
@@ -139,19 +129,10 @@ void ProductEditWindow::reloadCategories()
     refill(category_, CatalogStore().categoryNames(brand_->currentText()));
 }
 
-QString ProductEditWindow::productToLoad() const
-{
-    if (mode_ == 2)
-        return controlText(appContext().openWindow(QStringLiteral("SaleEntryWindow")),
-                           QStringLiteral("购买产品"));
-    return appContext().handedOverProductName;
-}
-
 void ProductEditWindow::loadProduct(const QString &name)
 {
     const std::optional<Product> p = CatalogStore().product(name);
     const Product shown = p.value_or(Product{});
-    keyName_ = p ? p->name : QString(QStringLiteral(""));
     name_->setText(shown.name);
     brand_->setEditText(shown.brand);
     category_->setEditText(shown.category);
@@ -196,22 +177,23 @@ void ProductEditWindow::onBrandPicked(int index)
 
 void ProductEditWindow::openBrands()
 {
-    BrandWindow brands(this);
-    brands.exec();
+    openModal<BrandWindow>(this);
 }
 
 void ProductEditWindow::openCategories()
 {
-    // CategoryWindow lists this editor's categories again when it closes.
-    CategoryWindow categories(this);
-    categories.exec();
+    openModal<CategoryWindow>(this);
+    reloadCategories();
 }
 
 void ProductEditWindow::enterPurchase()
 {
-    // PurchaseEntryWindow adds a purchase of this product; when it closes the
-    // editor runs reopen() to show the new stock.
-    appContext().handedOverProductName = name_->text();
+    const PurchaseLink &link = purchaseLink();
+    if (!link.enterPurchase)
+        return;
+    link.enterPurchase(this, name_->text());
+    // The purchase changed the stock: load the product again.
+    reopen();
 }
 
 void ProductEditWindow::openPicture()
@@ -256,52 +238,39 @@ void ProductEditWindow::save()
 {
     const ProductFields f = fields();
     CatalogStore store;
-    const bool adding = mode_ == 1;
+    const bool adding = mode_ == Mode::Add;
     const CatalogResult result = adding ? store.addProduct(f) : store.saveProduct(keyName_, f);
     if (result == CatalogResult::Exists) {
-        dialogs().messageBox(this, f.name + QStringLiteral("已经存在拉!"), QStringLiteral("失败"));
+        messages::nameExists(this, f.name);
         return;
     }
     if (result != CatalogResult::Ok) {
         if (adding)
-            dialogs().messageBox(this, QStringLiteral("添加失败"), QStringLiteral("失败"));
+            messages::addFailed(this);
         else
-            dialogs().messageBox(this, QStringLiteral("修改失败"), QStringLiteral("提示"));
+            messages::changeFailed(this);
         return;
     }
     accept();
-    ProductListWindow::refreshOpenList();
     if (adding)
-        dialogs().messageBox(this, QStringLiteral("添加成功"), QStringLiteral("成功"));
+        messages::added(this);
     else
-        dialogs().messageBox(this, QStringLiteral("修改成功"), QStringLiteral("提示"));
+        messages::changed(this);
 }
 
 void ProductEditWindow::deleteProduct()
 {
-    // Opened from the product list, the editor deletes the list's selected
-    // row (the product it shows); opened elsewhere, the product it shows.
-    QString name;
-    if (auto *list = qobject_cast<ProductListWindow *>(parentWidget()))
-        name = list->selectedProductName();
-    else
-        name = keyName_;
-    if (name.isEmpty() || mode_ == 1)
+    // The editor deletes the product it shows (opened from the product list,
+    // that is the list's selected row).
+    if (mode_ != Mode::Edit || keyName_.isEmpty())
         return;
-    if (!dialogs().confirm(this, QStringLiteral("真要删除这条记录吗？"), QStringLiteral("提示")))
+    if (!messages::confirmDelete(this))
         return;
-    if (!CatalogStore().deleteProduct(name)) {
-        dialogs().messageBox(this, QStringLiteral("删除失败"), QStringLiteral("提示"));
+    if (!CatalogStore().deleteProduct(keyName_)) {
+        messages::deleteFailed(this);
         return;
     }
-    ProductListWindow::refreshOpenList();
     accept();
-}
-
-void ProductEditWindow::done(int result)
-{
-    appContext().productEditMode = 0;
-    FramedWindow::done(result);
 }
 
 } // namespace moquan

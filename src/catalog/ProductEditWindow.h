@@ -1,9 +1,8 @@
 #pragma once
-// ProductEditWindow (产品): adds a product (product edit mode 1) or edits one
-// (mode 2: the product named in SaleEntryWindow; mode 3: the handed-over
-// product), deletes it, opens and saves its picture, and shows the quick code
-// of the name as it is typed.  The mode and the handed-over name are
-// AppContext::productEditMode and AppContext::handedOverProductName.
+// ProductEditWindow (产品): adds a product or edits the one its opener names,
+// deletes it, opens and saves its picture, and shows the quick code of the
+// name as it is typed.  It closes accepted after a save or a delete, so the
+// opener lists its products again.
 #include "chrome/FramedWindow.h"
 
 class QComboBox;
@@ -19,20 +18,14 @@ struct ProductFields;
 class ProductEditWindow : public FramedWindow {
     Q_OBJECT
 public:
-    explicit ProductEditWindow(QWidget *parent = nullptr);
-    ~ProductEditWindow() override;
+    enum class Mode { Add, Edit };
+    // `productName` is the product to edit (Edit); unused in Add.
+    ProductEditWindow(Mode mode, const QString &productName, QWidget *parent = nullptr);
 
-    int mode() const { return mode_; }
-    // The name the product was loaded under (modes 2 and 3); a save and a
-    // delete address the product by it.
+    Mode mode() const { return mode_; }
+    // The name the product was loaded under (Edit; empty when no product of
+    // the given name exists); a save and a delete address the product by it.
     QString keyName() const { return keyName_; }
-
-    // Empties "所属类别" and lists the categories of the brand in "所属品牌"
-    // (after CategoryWindow closes).
-    void reloadCategories();
-    // *Open the editor* again: brands, the product by its key name (new
-    // stock), the categories.  Runs when PurchaseEntryWindow closes.
-    void reopen();
 
     // The fields as typed.
     ProductFields fields() const;
@@ -46,18 +39,18 @@ public Q_SLOTS:
     void openCategories();     // "+" beside 所属类别
     void enterPurchase();      // "+" beside 库存数
 
-protected:
-    void done(int result) override;
-
 private:
     void buildForm();
+    // *Open the editor*: brands, the product by its key name, the categories;
+    // again after a purchase, which brings the new stock.
+    void reopen();
     void fillBrands();
+    // Empties "所属类别" and lists the categories of the brand in "所属品牌".
+    void reloadCategories();
     void loadProduct(const QString &name);
-    // The product name to load on opening, by mode.
-    QString productToLoad() const;
     void onBrandPicked(int index);
 
-    int mode_ = 0;
+    Mode mode_;
     QString keyName_;
 
     LineEdit *name_ = nullptr;

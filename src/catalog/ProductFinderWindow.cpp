@@ -1,6 +1,5 @@
 #include "catalog/ProductFinderWindow.h"
 
-#include "app/AppContext.h"
 #include "catalog/ProductInfoPopup.h"
 #include "catalog/CatalogStore.h"
 #include "catalog/ProductSearch.h"
@@ -18,30 +17,11 @@ namespace {
 
 const QString kWindow = QStringLiteral("ProductFinderWindow");
 
-struct Receiver {
-    QPointer<QObject> owner;
-    ProductFinderWindow::ChoiceReceiver take;
-};
-
-QList<Receiver> &choiceReceivers()
-{
-    static QList<Receiver> list;
-    return list;
-}
-
-ProductFinderWindow::ChoiceReceiver &fallback()
-{
-    static ProductFinderWindow::ChoiceReceiver f;
-    return f;
-}
-
 } // namespace
 
-ProductFinderWindow::ProductFinderWindow(QWidget *parent) : FramedWindow(kWindow, parent)
+ProductFinderWindow::ProductFinderWindow(QWidget *purchaseList, QWidget *parent)
+    : FramedWindow(kWindow, QSize(236, 303), parent), purchaseList_(purchaseList)
 {
-    setObjectName(kWindow);
-    setWindowTitle(QStringLiteral("查询分类"));
-    resize(236, 303);
 
     form::label(this, QStringLiteral("标签1"), QStringLiteral("选择品牌:"), QRect(17, 33, 56, 16));
     brand_ = form::comboBox(this, QStringLiteral("品牌"), QRect(74, 31, 144, 20));
@@ -62,7 +42,7 @@ ProductFinderWindow::ProductFinderWindow(QWidget *parent) : FramedWindow(kWindow
     setUpFrame();
     skinButtons();
     brand_->clear();
-    brand_->addItems(productSearchBrands());
+    brand_->addItems(CatalogStore().brands());
     brand_->setCurrentIndex(-1);
 
     connect(brand_, &QComboBox::activated, this, &ProductFinderWindow::pickBrand);
@@ -74,10 +54,6 @@ ProductFinderWindow::ProductFinderWindow(QWidget *parent) : FramedWindow(kWindow
     connect(ok, &QPushButton::clicked, this, &ProductFinderWindow::chooseProduct);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
 
-    // Enter in an edit box presses no button.
-    for (QPushButton *b : findChildren<QPushButton *>())
-        b->setAutoDefault(false);
-    appContext().registerWindow(kWindow, this);
     if (ProductInfoPopup::current())
         placePopup();
 }
@@ -85,39 +61,8 @@ ProductFinderWindow::ProductFinderWindow(QWidget *parent) : FramedWindow(kWindow
 ProductFinderWindow::~ProductFinderWindow()
 {
     // Gone without being closed: the popup goes all the same.
-    if (isVisible()) {
-        appContext().popupProductName.clear();
+    if (isVisible())
         ProductInfoPopup::closePopup();
-    }
-}
-
-// ---- Choice receivers ------------------------------------------------------
-
-void ProductFinderWindow::addChoiceReceiver(QObject *owner, ChoiceReceiver receiver)
-{
-    choiceReceivers().append({owner, std::move(receiver)});
-}
-
-void ProductFinderWindow::removeChoiceReceivers(QObject *owner)
-{
-    choiceReceivers().removeIf([owner](const Receiver &r) { return !r.owner || r.owner == owner; });
-}
-
-void ProductFinderWindow::setFallbackReceiver(ChoiceReceiver receiver)
-{
-    fallback() = std::move(receiver);
-}
-
-void ProductFinderWindow::deliverChoice(const QString &productName)
-{
-    // Receivers whose owner is gone are dropped first.
-    choiceReceivers().removeIf([](const Receiver &r) { return !r.owner; });
-    const QList<Receiver> now = choiceReceivers();
-    for (auto it = now.crbegin(); it != now.crend(); ++it)
-        if (it->owner && it->take && it->take(productName))
-            return;
-    if (fallback())
-        fallback()(productName);
 }
 
 // ---- Events ----------------------------------------------------------------
@@ -132,7 +77,7 @@ void ProductFinderWindow::pickBrand(int index)
 {
     const QString brand = brand_->itemText(index);
     category_->clear();
-    category_->addItems(productSearchCategories(brand));
+    category_->addItems(CatalogStore().categoryNames(brand, false));
     if (category_->count() > 0) {
         category_->setCurrentIndex(0);
         if (isVisible())
@@ -144,7 +89,7 @@ void ProductFinderWindow::pickCategory(int index)
 {
     const QString category = category_->itemText(index);
     products_->clear();
-    products_->addItems(productNamesOfCategory(category));
+    products_->addItems(CatalogStore().productNamesInCategory(category));
 }
 
 void ProductFinderWindow::quickSearch(const QString &text)
@@ -152,7 +97,7 @@ void ProductFinderWindow::quickSearch(const QString &text)
     if (suppressSearch_)
         return;
     QStringList names;
-    Recordset rs = quickProductSearch(text, QStringLiteral("产品名称"));
+    Recordset rs = CatalogStore().quickSearch(text, QStringLiteral("产品名称"));
     for (; !rs.IsEOF(); rs.MoveNext())
         names << rs.text(QStringLiteral("产品名称"));
     rs.CloseRecordset();
@@ -167,13 +112,8 @@ void ProductFinderWindow::productSelected()
     quick_->setText(quickCode(name));
     suppressSearch_ = false;
 
-    appContext().popupProductName = name;
-    if (!name.isEmpty()) {
-        ProductInfoPopup::showFor(this);
+    if (ProductInfoPopup::show(name, this))
         placePopup();
-    }
-    if (ProductInfoPopup *popup = ProductInfoPopup::current())
-        popup->fill(); // closes it when the name is empty
 
     const Product d = CatalogStore().product(name).value_or(Product{});
     brand_->setEditText(d.brand);
@@ -182,8 +122,8 @@ void ProductFinderWindow::productSelected()
 
 void ProductFinderWindow::moveBesidePurchaseList()
 {
-    if (QWidget *list = appContext().openWindow(QStringLiteral("PurchaseListWindow")))
-        move(list->frameGeometry().x() + 50, y());
+    if (purchaseList_)
+        move(purchaseList_->frameGeometry().x() + 50, y());
 }
 
 void ProductFinderWindow::placePopup()
@@ -202,16 +142,13 @@ void ProductFinderWindow::showEvent(QShowEvent *e)
 
 void ProductFinderWindow::chooseProduct()
 {
-    const QString name = selectedProductName();
-    appContext().handedOverProductName = name;
+    chosen_ = selectedProductName();
     accept();
-    deliverChoice(name);
 }
 
 void ProductFinderWindow::done(int r)
 {
     // *Close the finder*: the popup goes with it.
-    appContext().popupProductName.clear();
     ProductInfoPopup::closePopup();
     FramedWindow::done(r);
 }

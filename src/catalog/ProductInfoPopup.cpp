@@ -1,6 +1,5 @@
 #include "catalog/ProductInfoPopup.h"
 
-#include "app/AppContext.h"
 #include "catalog/CatalogStore.h"
 #include "catalog/ProductSearch.h"
 #include "chrome/FormKit.h"
@@ -18,14 +17,11 @@ QPointer<ProductInfoPopup> s_current;
 
 } // namespace
 
-ProductInfoPopup::ProductInfoPopup(QWidget *parent) : FramedWindow(kWindow, parent)
+ProductInfoPopup::ProductInfoPopup(QWidget *parent) : FramedWindow(kWindow, QSize(422, 375), parent)
 {
-    setObjectName(kWindow);
-    setWindowTitle(QStringLiteral("产品信息"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    resize(422, 375);
 
     // The popup has no title of its own: its title label, "产品名称", shows
     // the product's name.
@@ -42,8 +38,6 @@ ProductInfoPopup::ProductInfoPopup(QWidget *parent) : FramedWindow(kWindow, pare
 
     setUpFrame();
     s_current = this;
-    appContext().registerWindow(kWindow, this);
-    fill();
 }
 
 ProductInfoPopup::~ProductInfoPopup()
@@ -54,14 +48,20 @@ ProductInfoPopup::~ProductInfoPopup()
 
 ProductInfoPopup *ProductInfoPopup::current() { return s_current.data(); }
 
-ProductInfoPopup *ProductInfoPopup::showFor(QWidget *parent)
+ProductInfoPopup *ProductInfoPopup::show(const QString &productName, QWidget *owner)
 {
-    if (ProductInfoPopup *p = current())
-        return p;
-    auto *p = new ProductInfoPopup(parent);
-    if (current() != p)
-        return nullptr; // the name was empty: it closed at once
-    p->show();
+    if (productName.isEmpty()) {
+        closePopup();
+        return nullptr;
+    }
+    ProductInfoPopup *p = current();
+    const bool opening = !p;
+    if (opening)
+        p = new ProductInfoPopup(owner);
+    p->productName_ = productName;
+    p->fill();
+    if (opening)
+        p->QWidget::show();
     return p;
 }
 
@@ -73,12 +73,7 @@ void ProductInfoPopup::closePopup()
 
 void ProductInfoPopup::fill()
 {
-    const QString name = appContext().popupProductName;
-    if (name.isEmpty()) {
-        close();
-        return;
-    }
-    const Product d = CatalogStore().product(name).value_or(Product{});
+    const Product d = CatalogStore().product(productName_).value_or(Product{});
     setTitleText(QStringLiteral("    ") + d.name);
     number_->setText(QStringLiteral("产品编号:") + d.number);
     price_->setText(QStringLiteral("产品定价:￥") + numberText(wholePrice(d.price)));
@@ -131,7 +126,7 @@ void ProductInfoPopup::popupClosed()
     if (closed_)
         return;
     closed_ = true;
-    appContext().popupProductName.clear();
+    productName_.clear();
     if (s_current == this)
         s_current = nullptr;
     if (anchor_)

@@ -1,8 +1,8 @@
 #pragma once
 // ProductInfoPopup: a small window, not modal, that shows one product's
 // name, number, price, introduction and picture beside the product finder
-// and the entry windows.  It shows the product named by
-// appContext().popupProductName and empties that name when it closes.
+// and the entry windows.  At most one is open; its openers show it for a
+// product name and it keeps that name while it is open.
 #include "chrome/FramedWindow.h"
 
 #include <QPointer>
@@ -17,22 +17,21 @@ class TextEdit;
 class ProductInfoPopup : public FramedWindow {
     Q_OBJECT
 public:
-    explicit ProductInfoPopup(QWidget *parent = nullptr);
     ~ProductInfoPopup() override;
 
     // The open popup, or nullptr.
     static ProductInfoPopup *current();
-    // The open popup; when none is open, a new one (filled from the popup
-    // product name, not modal, shown without taking the focus).  `parent`
-    // is the window the popup belongs to: it stays usable above that
-    // window's modal dialog and goes when that window goes.
-    static ProductInfoPopup *showFor(QWidget *parent);
-    // Closes the open popup, if any (the popup product name becomes empty).
+    // Shows the product in the open popup, or in a new one (not modal, shown
+    // without taking the focus) when none is open.  `owner` is the window
+    // the popup belongs to: it stays usable above that window's modal dialog
+    // and goes when that window goes.  An empty name closes the popup and
+    // gives nullptr.
+    static ProductInfoPopup *show(const QString &productName, QWidget *owner);
+    // Closes the open popup, if any.
     static void closePopup();
 
-    // *Fill the popup* from the product named by the popup product name;
-    // closes the popup when that name is empty.
-    void fill();
+    // The product shown; empty once the popup has closed.
+    QString productName() const { return productName_; }
     // *Place the popup*: left edge on the anchor's right edge, same top;
     // raised above the other windows without taking the focus.
     void placeBeside(QWidget *anchor);
@@ -47,8 +46,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    explicit ProductInfoPopup(QWidget *parent);
+    // *Fill the popup* from the product named productName_.
+    void fill();
     void popupClosed();
 
+    QString productName_;
     QLabel *name_ = nullptr;
     PictureBox *picture_ = nullptr;
     QLabel *number_ = nullptr;

@@ -1,10 +1,12 @@
 #include "catalog/ProductListWindow.h"
 
-#include "app/AppContext.h"
 #include "catalog/CatalogStore.h"
 #include "catalog/ProductEditWindow.h"
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
+#include "chrome/Messages.h"
+#include "chrome/WindowRegistry.h"
+#include "stock/StockStore.h"
 #include "store/DateText.h"
 
 #include <QCheckBox>
@@ -35,24 +37,16 @@ QIcon nodeIcon(TreeIcon normal)
 
 } // namespace
 
-ProductListWindow::ProductListWindow(QWidget *parent) : FramedWindow(kWindow, parent)
+ProductListWindow::ProductListWindow(QWidget *parent)
+    : FramedWindow(kWindow, QSize(869, 541), parent)
 {
-    setObjectName(kWindow);
-    setWindowTitle(QStringLiteral("产品管理"));
-    resize(869, 541);
     buildForm();
     setUpFrame();
 
     // The list opens on every product, newest first, with no tree node chosen.
-    appContext().productTreeNode.clear();
-    appContext().productTreeParent.clear();
     fillList(allProductsQuery());
     skinButtons();
     buildTree();
-    // Enter in an edit box presses no button.
-    for (QPushButton *b : findChildren<QPushButton *>())
-        b->setAutoDefault(false);
-    appContext().registerWindow(kWindow, this);
 }
 
 ProductListWindow::~ProductListWindow() = default;
@@ -156,17 +150,6 @@ void ProductListWindow::buildForm()
     connect(commit_, &QPushButton::clicked, this, &ProductListWindow::commitCellEdit);
 }
 
-ProductListWindow *ProductListWindow::openList()
-{
-    return appContext().window<ProductListWindow>(kWindow);
-}
-
-void ProductListWindow::refreshOpenList()
-{
-    if (ProductListWindow *w = openList())
-        w->reloadForCurrentNode();
-}
-
 ReportModel *ProductListWindow::model() const { return list_->reportModel(); }
 
 ReportView *ProductListWindow::view() const { return list_; }
@@ -192,10 +175,10 @@ void ProductListWindow::buildTree()
     tree_->clear();
     auto *root = new QTreeWidgetItem(tree_, {kRootText});
     root->setIcon(0, nodeIcon(TreeIcon::Folder));
-    for (const QString &brand : productSearchBrands()) {
+    for (const QString &brand : CatalogStore().brands()) {
         auto *b = new QTreeWidgetItem(root, {brand});
         b->setIcon(0, nodeIcon(TreeIcon::Folder));
-        for (const QString &category : productSearchCategories(brand, true)) {
+        for (const QString &category : CatalogStore().categoryNames(brand)) {
             auto *c = new QTreeWidgetItem(b, {category});
             c->setIcon(0, nodeIcon(TreeIcon::Leaf));
         }
@@ -206,20 +189,19 @@ void ProductListWindow::buildTree()
 
 void ProductListWindow::onTreeNodeChanged(QTreeWidgetItem *item)
 {
-    AppContext &ctx = appContext();
     if (!item || !item->parent()) {
         // The root, or no node: every product.
-        ctx.productTreeNode.clear();
-        ctx.productTreeParent.clear();
+        treeNode_.clear();
+        treeParent_.clear();
         fillList(item ? rootProductsQuery() : allProductsQuery());
     } else if (!item->parent()->parent()) {
-        ctx.productTreeNode = item->text(0);
-        ctx.productTreeParent.clear();
-        fillList(brandProductsQuery(ctx.productTreeNode));
+        treeNode_ = item->text(0);
+        treeParent_.clear();
+        fillList(brandProductsQuery(treeNode_));
     } else {
-        ctx.productTreeNode = item->text(0);
-        ctx.productTreeParent = item->parent()->text(0);
-        fillList(categoryProductsQuery(ctx.productTreeParent, ctx.productTreeNode));
+        treeNode_ = item->text(0);
+        treeParent_ = item->parent()->text(0);
+        fillList(categoryProductsQuery(treeParent_, treeNode_));
     }
 }
 
@@ -231,7 +213,7 @@ void ProductListWindow::selectCurrentNode()
 
 void ProductListWindow::reloadForCurrentNode()
 {
-    fillList(productTreeQuery(appContext().productTreeNode, appContext().productTreeParent));
+    fillList(productTreeQuery(treeNode_, treeParent_));
 }
 
 // ---- List ------------------------------------------------------------------
@@ -246,7 +228,7 @@ void ProductListWindow::fillList(const ProductQuery &query)
         list_->setEnabled(true);
     }
     const QList<ProductListEntry> entries =
-        readProductEntries(filter_ == StockFilter::None ? query : stockFilterQuery(filter_));
+        CatalogStore().productEntries(filter_ == StockFilter::None ? query : stockFilterQuery(filter_));
     QList<ReportRow> rows;
     rows.reserve(entries.size());
     listed_.clear();
@@ -269,7 +251,7 @@ void ProductListWindow::fillList(const ProductQuery &query)
 void ProductListWindow::updateCounts()
 {
     currentCount_->setText(QStringLiteral("当前数量:") + QString::number(model()->rowCount()));
-    totalCount_->setText(QStringLiteral("总数量:") + QString::number(productCount()));
+    totalCount_->setText(QStringLiteral("总数量:") + QString::number(CatalogStore().productCount()));
 }
 
 void ProductListWindow::updateTotals()
@@ -388,7 +370,7 @@ void ProductListWindow::saveCorrections()
             continue;
         corrections.append(c);
     }
-    const CorrectionResult result = saveProductCorrections(corrections, todayDateText());
+    const CorrectionResult result = StockStore().saveProductCorrections(corrections, todayDateText());
     if (!result.ok) {
         // Nothing was written; the corrections stay in the list.
         dialogs().messageBox(this, QStringLiteral("修改失败"), QStringLiteral("提示"));
@@ -404,38 +386,35 @@ void ProductListWindow::deleteSelected()
     if (row < 0)
         return;
     const qint64 id = model()->value(row);
-    if (dialogs().confirm(this, QStringLiteral("真要删除这条记录吗？"), QStringLiteral("提示"))
-        && !deleteProducts({id}))
-        dialogs().messageBox(this, QStringLiteral("删除失败"), QStringLiteral("提示"));
+    if (messages::confirmDelete(this) && !CatalogStore().deleteProducts({id}))
+        messages::deleteFailed(this);
     selectCurrentNode();
 }
 
 void ProductListWindow::deleteTicked()
 {
-    if (!dialogs().confirm(this, QStringLiteral("真要删除这条记录吗？"), QStringLiteral("提示")))
+    if (!messages::confirmDelete(this))
         return;
     QList<qint64> ids;
     for (const int row : model()->checkedRows())
         ids.append(model()->value(row));
-    const bool ok = deleteProducts(ids);
-    dialogs().messageBox(this, ok ? QStringLiteral("删除成功") : QStringLiteral("删除失败"),
-                         QStringLiteral("提示"));
+    if (CatalogStore().deleteProducts(ids))
+        messages::deleted(this);
+    else
+        messages::deleteFailed(this);
     selectCurrentNode();
 }
 
 void ProductListWindow::addProduct()
 {
-    appContext().productEditMode = 1;
-    ProductEditWindow editor(this);
-    editor.exec();
+    if (openModal<ProductEditWindow>(this, ProductEditWindow::Mode::Add, QString()))
+        reloadForCurrentNode();
 }
 
 void ProductListWindow::editProduct(const QString &name)
 {
-    appContext().handedOverProductName = name;
-    appContext().productEditMode = 3;
-    ProductEditWindow editor(this);
-    editor.exec();
+    if (openModal<ProductEditWindow>(this, ProductEditWindow::Mode::Edit, name))
+        reloadForCurrentNode();
 }
 
 void ProductListWindow::onRightClicked(int, const QPoint &globalPos)

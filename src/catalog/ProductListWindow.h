@@ -35,21 +35,21 @@ public:
     explicit ProductListWindow(QWidget *parent = nullptr);
     ~ProductListWindow() override;
 
-    // The open product list, or nullptr.
-    static ProductListWindow *openList();
-    // Lists the stored tree selection again when the product list is open
-    // (after a save or a delete in the product editor).
-    static void refreshOpenList();
-
     // The name and ID of the product in the selected row of "产品目录";
     // empty / 0 when no row is selected.
     QString selectedProductName() const;
     qint64 selectedProductId() const;
 
-    // *Reload by selection*: lists the stored tree selection again (a
-    // category of a brand, a brand, or every product newest first).
-    // Corrections not yet saved are dropped.
+    // *Reload by selection*: lists the remembered tree selection again (a
+    // category of a brand, a brand, or every product newest first), as after
+    // a save or a delete in the product editor.  Corrections not yet saved
+    // are dropped.
     void reloadForCurrentNode();
+
+    // The tree node last chosen: its text and, for a category, its brand;
+    // both empty for the root or no node.
+    QString treeNode() const { return treeNode_; }
+    QString treeParent() const { return treeParent_; }
 
     // The rows as listed (tests and the later export read them).
     ReportModel *model() const;
@@ -106,6 +106,8 @@ private:
     QMenu *rowMenu_ = nullptr;    // 右键管理
 
     StockFilter filter_ = StockFilter::None;
+    QString treeNode_;
+    QString treeParent_;
     // The cell of an open in-place edit (row -1 when none).
     int editRow_ = -1;
     int editColumn_ = -1;

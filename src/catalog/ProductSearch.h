@@ -1,8 +1,7 @@
 #pragma once
 // Finding and listing products, without widgets: the quick product search
-// (by product number or by quick code), the queries of the product list and
-// of the product finder, the cells and totals of the product list, and the
-// booking of stock corrections made in the product list.
+// (by product number or by quick code), the queries of the product list, and
+// the cells and totals of the product list.  CatalogStore runs the queries.
 #include "store/Database.h"
 
 #include <QList>
@@ -44,7 +43,6 @@ QString likeContainsPattern(const QString &text);
 // rule above) contains the text, ignoring letter case, newest first.  An
 // empty text matches every product.
 ProductQuery quickSearchQuery(const QString &text, const QString &columns = QStringLiteral("*"));
-Recordset quickProductSearch(const QString &text, const QString &columns = QStringLiteral("*"));
 
 // ---- Product list queries --------------------------------------------------
 
@@ -68,21 +66,6 @@ ProductQuery stockFilterQuery(StockFilter filter, const QString &columns = kProd
 // brand (parent), a brand (no parent), or nothing (every product, newest first).
 ProductQuery productTreeQuery(const QString &node, const QString &parent,
                               const QString &columns = kProductListColumns);
-
-// Number of products in the catalogue.
-qint64 productCount();
-
-// ---- Classification lookups for the finder and the tree --------------------
-
-// Every brand name, in the order they were added.
-QStringList productSearchBrands();
-// The category names of a brand (exact brand), in the order they were added;
-// distinct names only when `distinct` is set (the tree shows each name once).
-QStringList productSearchCategories(const QString &brand, bool distinct = false);
-// The names of the products of a category, whatever their brand.
-QStringList productNamesOfCategory(const QString &category);
-
-// What the finder and the popup show of one product.
 
 // ---- Product list rows -----------------------------------------------------
 
@@ -109,10 +92,6 @@ struct ProductListEntry {
     qint64 days = 0;
     QString category;
 };
-
-// Reads every row of a product query (one that selects at least the columns
-// of kProductListColumns).
-QList<ProductListEntry> readProductEntries(const ProductQuery &query);
 
 // The whole part of a price (the fraction dropped, not rounded).
 double wholePrice(double price);
@@ -141,37 +120,5 @@ ProductTotals productTotals(const QList<QStringList> &rows);
 QString stockTotalText(const ProductTotals &t);   // "总进货数量:12"
 QString valueTotalText(const ProductTotals &t);   // "总进货金额:￥123.00元"
 QString netTotalText(const ProductTotals &t);     // "总净额:￥104.55元"
-
-// ---- Stock corrections -----------------------------------------------------
-
-// An integer typed into the list (optional blanks and sign, then digits
-// only); false for anything else.  An empty text counts as 0.
-bool parseCorrectionNumber(const QString &text, qint64 *value);
-
-// A product row of the list as corrected in place.
-struct ProductCorrection {
-    qint64 id = 0;
-    qint64 days = 0;   // 使用天数
-    qint64 stock = 0;  // 库存
-};
-
-struct CorrectionResult {
-    bool ok = false;
-    int daysChanged = 0;      // products whose days of use were written
-    int purchasesBooked = 0;  // purchase rows inserted for stock changes
-    QString error;
-};
-
-// Writes the corrections in one transaction.  For each product that still
-// exists: a different days of use is written; a different stock count N
-// (old count O, whole price W) books a purchase dated `today` of N − O
-// pieces (净额 W×0.85, 进货合计 W×(N−O), 进货净额 W×(N−O)×0.85, with the
-// product's name, number, price, category and brand) and moves the stock by
-// N − O.  Either every change is written or none is.
-CorrectionResult saveProductCorrections(const QList<ProductCorrection> &corrections,
-                                        const QString &today);
-
-// Deletes products by ID in one transaction; true when every delete ran.
-bool deleteProducts(const QList<qint64> &ids);
 
 } // namespace moquan

@@ -5,11 +5,13 @@
 #include "chrome/PictureBox.h"
 #include "chrome/PictureButton.h"
 #include "chrome/SkinButton.h"
+#include "chrome/WindowRegistry.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QWindow>
 
@@ -136,12 +138,30 @@ private:
     QSize startSize_;
 };
 
-FramedWindow::FramedWindow(const QString &window, QWidget *parent) : QDialog(parent), window_(window)
+FramedWindow::FramedWindow(const QString &window, QSize formSize, QWidget *parent)
+    : QDialog(parent), window_(window)
 {
+    setObjectName(window);
+    resize(formSize);
+    windowRegistry::add(this);
     setWindowFlag(Qt::FramelessWindowHint, true);
     setWindowIcon(programIcon());
     setSizeGripEnabled(false);
     buildFrame();
+}
+
+FramedWindow::~FramedWindow() { windowRegistry::remove(this); }
+
+void FramedWindow::setVisible(bool visible)
+{
+    // QDialog makes an auto-default button the default when it shows; no
+    // button of ours is one, whenever it was made.
+    if (visible)
+        for (QPushButton *b : findChildren<QPushButton *>()) {
+            b->setAutoDefault(false);
+            b->setDefault(false);
+        }
+    QDialog::setVisible(visible);
 }
 
 const WindowSettings &FramedWindow::settings() const

@@ -3,9 +3,14 @@
 // with corner pieces, the title text beside the window icon, minimize,
 // maximize/restore and close buttons, blue edges, rounded corners.
 //
-// A subclass builds its form as direct children at the form's coordinates
-// (title strip included), then calls resize(formW, formH) and setUpFrame();
-// after its own opening steps it calls skinButtons().
+// A subclass passes its window name (the row of the window table, also its
+// object name) and its form size, builds its form as direct children at the
+// form's coordinates (title strip included), then calls setUpFrame(); after
+// its own opening steps it calls skinButtons().
+//
+// No push button of a framed window is a default button: Enter in an edit
+// box presses nothing, and Enter on a message box cannot press the window's
+// last-clicked button again.
 #include "chrome/WindowSettings.h"
 
 #include <QDialog>
@@ -28,7 +33,8 @@ public:
     static constexpr int kEdgeWidth = 4;
     static constexpr int kCornerEllipse = 15;
 
-    explicit FramedWindow(const QString &window, QWidget *parent = nullptr);
+    FramedWindow(const QString &window, QSize formSize, QWidget *parent = nullptr);
+    ~FramedWindow() override;
 
     QString windowName() const { return window_; }
     const WindowSettings &settings() const;
@@ -69,6 +75,8 @@ public:
     // The shape the window was last cut to (also where the platform cannot
     // cut windows, such as the offscreen test platform).
     QRegion frameShape() const { return shape_; }
+
+    void setVisible(bool visible) override;
 
 public Q_SLOTS:
     // "窗口设置最小化": the window is minimized.

@@ -1,7 +1,8 @@
-#include "app/AppContext.h"
 #include "app/BackupProgressWindow.h"
 #include "app/HelpWindow.h"
 #include "app/MainWindow.h"
+#include "app/ProgramEnd.h"
+#include "chrome/WindowRegistry.h"
 #include "app/SettingsFile.h"
 #include "chrome/DialogService.h"
 #include "store/Backup.h"
@@ -24,6 +25,17 @@
 
 using namespace moquan;
 
+namespace {
+// The open framed window of an object name (the table rows name windows).
+FramedWindow *openWindowNamed(const QString &name)
+{
+    for (FramedWindow *w : windowRegistry::all())
+        if (w->objectName() == name)
+            return w;
+    return nullptr;
+}
+} // namespace
+
 class TestMainWindow : public QObject {
     Q_OBJECT
 private:
@@ -42,7 +54,7 @@ private Q_SLOTS:
     {
         qputenv("MOQUAN_MUTE", "1");
         dlg = ScriptedDialogs::installNew();
-        appContext().resetForTest();
+        resetProgramEndForTest();
     }
     void cleanup() { database().close(); }
 
@@ -83,23 +95,6 @@ private Q_SLOTS:
         QVERIFY(dlg->lastMessage().contains("在线升级"));
     }
 
-    void upgradeTimerOnlyWhenAsked_data()
-    {
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<bool>("timer");
-        QTest::newRow("on") << "1" << true;
-        QTest::newRow("off") << "0" << false;
-    }
-    void upgradeTimerOnlyWhenAsked()
-    {
-        QFETCH(QString, value);
-        QFETCH(bool, timer);
-        TestHome home;
-        setSetting("自动升级", value);
-        MainWindow w;
-        QCOMPARE(w.findChild<QTimer *>("升级时钟") != nullptr, timer);
-    }
-
     void foreignDatabaseIsReportedAndKept()
     {
         TestHome home;
@@ -127,7 +122,7 @@ private Q_SLOTS:
         QCOMPARE(dlg->lastMessage(), QString("是否真的退出？"));
         QCOMPARE(dlg->lastTitle(), QString("询问"));
         QVERIFY(w.isVisible());
-        QVERIFY(!appContext().programEnded());
+        QVERIFY(!programEnded());
         QVERIFY(!QDir(backupDirectory()).exists() || backupSet().isEmpty());
     }
 
@@ -154,7 +149,7 @@ private Q_SLOTS:
         else
             QTest::mouseClick(w.findChild<QWidget *>(route), Qt::LeftButton);
         QCOMPARE(dlg->messages(), QStringList({"是否真的退出？"}));
-        QVERIFY(appContext().programEnded());
+        QVERIFY(programEnded());
         QVERIFY(!database().isOpen());
         QVERIFY(backupSet().isEmpty());
     }
@@ -172,14 +167,14 @@ private Q_SLOTS:
         QTimer watch;
         watch.setInterval(20);
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (auto *p = appContext().window<BackupProgressWindow>("BackupProgressWindow"))
+            if (auto *p = openWindow<BackupProgressWindow>())
                 if (p->step() > 0 && p->step() < 100)
                     seenStep = p->step();
         });
         watch.start();
         dlg->answer(DialogAnswer::Ok);
         QVERIFY(w.runCloseSequence());
-        QVERIFY(appContext().programEnded());
+        QVERIFY(programEnded());
         QVERIFY(seenStep > 0 && seenStep < 100);
         const QString name = backupFileName(QDate::currentDate());
         QCOMPARE(backupSet(), QStringList({name}));
@@ -195,12 +190,12 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QTimer::singleShot(200, [&] {
-            if (auto *p = appContext().window<BackupProgressWindow>("BackupProgressWindow"))
+            if (auto *p = openWindow<BackupProgressWindow>())
                 p->frameClose();
         });
         dlg->answer(DialogAnswer::Ok);
         QVERIFY(!w.runCloseSequence());
-        QVERIFY(!appContext().programEnded());
+        QVERIFY(!programEnded());
         QVERIFY(database().isOpen());
         QCOMPARE(backupSet().size(), 1);
     }
@@ -238,7 +233,7 @@ private Q_SLOTS:
         w.show();
         bool seen = false;
         QTimer::singleShot(0, [&] {
-            if (auto *opened = appContext().window<FramedWindow>(window)) {
+            if (auto *opened = openWindowNamed(window)) {
                 seen = opened->isVisible() && opened->isModal();
                 opened->frameClose();
             }
@@ -248,14 +243,13 @@ private Q_SLOTS:
         else
             QTest::mouseClick(w.findChild<QPushButton *>(control), Qt::LeftButton);
         QVERIFY(seen);
-        QVERIFY(!appContext().isOpen(window));
+        QVERIFY(!openWindowNamed(window));
     }
 
     void helpWindow()
     {
         TestHome home;
-        appContext().helpWindowMode = 2;
-        HelpWindow help;
+        HelpWindow help(HelpWindow::Mode::Full);
         QCOMPARE(help.height(), 310);
         QCOMPARE(help.findChild<QLabel *>("软件版本")->text(), QString("V 1.4"));
         QVERIFY(HelpWindow::introduction().startsWith("    直销人员量身定做的一款简单快捷进销存管理软件。包含\n"));

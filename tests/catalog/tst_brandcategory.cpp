@@ -1,6 +1,5 @@
 // BrandWindow, CategoryWindow and CategoryEditWindow driven through their
 // named controls with scripted dialogs.
-#include "app/AppContext.h"
 #include "catalog/BrandWindow.h"
 #include "catalog/CatalogStore.h"
 #include "catalog/CategoryEditWindow.h"
@@ -10,6 +9,7 @@
 #include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "support/Drive.h"
+#include "support/Seed.h"
 #include "support/TestHome.h"
 
 #include <QComboBox>
@@ -29,20 +29,12 @@ class TestBrandCategory : public QObject {
 
     void seed()
     {
-        QCOMPARE(store.addBrand("安利"), CatalogResult::Ok);
-        QCOMPARE(store.addBrand("雅芳"), CatalogResult::Ok);
-        QCOMPARE(store.addCategory("安利", "面霜", "0.2"), CatalogResult::Ok);
-        QCOMPARE(store.addCategory("雅芳", "口红", "0.3"), CatalogResult::Ok);
-        ProductFields f;
-        f.name = "雪花膏";
-        f.price = f.stock = f.alertLevel = f.daysOfUse = "1";
-        f.category = "面霜";
-        f.brand = "安利";
-        QCOMPARE(store.addProduct(f), CatalogResult::Ok);
-        QVERIFY(database().ExecuteSql(
-            "insert into 进货 (产品名称, 本次进货, 类别, 大类别) values ('雪花膏', 1, '面霜', '安利')"));
-        QVERIFY(database().ExecuteSql(
-            "insert into 销售 (购买产品, 数量, 类别) values ('雪花膏', 1, '面霜')"));
+        CHECKED(moquan::testing::addBrands({"安利", "雅芳"}));
+        CHECKED(addCategory("安利", "面霜", "0.2"));
+        CHECKED(addCategory("雅芳", "口红", "0.3"));
+        CHECKED(addProduct(productFields("雪花膏", "安利", "面霜")));
+        CHECKED(addPurchaseRow("雪花膏", 1, "面霜", "安利"));
+        CHECKED(addSaleRow("雪花膏", 1, "面霜"));
     }
 
 private Q_SLOTS:
@@ -52,7 +44,6 @@ private Q_SLOTS:
         home = std::make_unique<DatabaseHome>();
         QVERIFY(home->opened());
         dlg = ScriptedDialogs::installNew();
-        appContext().categoryEditMode = 0;
     }
     void cleanup()
     {
@@ -66,7 +57,7 @@ private Q_SLOTS:
         QVERIFY(w.titleText().startsWith("    品牌管理墨泉进销存 V1.4 "));
         QCOMPARE(w.findChild<QListWidget *>("品牌列表")->geometry(), QRect(9, 27, 208, 152));
         QCOMPARE(w.findChild<QPushButton *>("退出")->geometry(), QRect(184, 184, 32, 22));
-        QCOMPARE(appContext().openWindow("BrandWindow"), &w);
+        QCOMPARE(openWindow<BrandWindow>(), &w);
     }
 
     void addBrands()
@@ -101,7 +92,7 @@ private Q_SLOTS:
 
     void renameBrandThroughTheList()
     {
-        seed();
+        CHECKED(seed());
         BrandWindow w;
         auto *list = w.findChild<QListWidget *>("品牌列表");
 
@@ -129,7 +120,7 @@ private Q_SLOTS:
 
     void failedRenameIsReportedAndChangesNothing()
     {
-        seed();
+        CHECKED(seed());
         QVERIFY(database().ExecuteSql("create temp trigger t before update on main.进货 "
                                       "begin select raise(abort, 'x'); end"));
         BrandWindow w;
@@ -145,7 +136,7 @@ private Q_SLOTS:
 
     void deleteBrandAsksFirst()
     {
-        seed();
+        CHECKED(seed());
         BrandWindow w;
         auto *list = w.findChild<QListWidget *>("品牌列表");
         list->setCurrentRow(1);
@@ -163,7 +154,7 @@ private Q_SLOTS:
 
     void categoryWindowListsNewestFirst()
     {
-        seed();
+        CHECKED(seed());
         CategoryWindow w;
         QCOMPARE(w.height(), 395);
         QVERIFY(w.titleText().startsWith("    类别管理 -> 墨泉进销存 V1.4 "));
@@ -179,11 +170,11 @@ private Q_SLOTS:
 
     void addCategoryThroughTheEditor()
     {
-        seed();
+        CHECKED(seed());
         CategoryWindow w;
         w.show();
-        whenOpen("CategoryEditWindow", [this](QWidget *e) {
-            QCOMPARE(appContext().categoryEditMode, 2);
+        auto driver = whenOpen<CategoryEditWindow>([this](CategoryEditWindow *e) {
+            QCOMPARE(e->mode(), CategoryEditWindow::Mode::Add);
             QCOMPARE(e->height(), 150);
             QVERIFY(!e->findChild<QPushButton *>("删除")->isEnabled());
             auto *brand = e->findChild<QComboBox *>("所属品牌");
@@ -196,7 +187,6 @@ private Q_SLOTS:
             QCOMPARE(dlg->lastTitle(), QString("成功"));
         });
         click(&w, "增加类别");
-        QCOMPARE(appContext().categoryEditMode, 0);
         QCOMPARE(column(w.view(), 0), QStringList({"眼影", "口红", "面霜"}));
         QCOMPARE(column(w.view(), 1).first(), QString("0")); // empty ratio stored as 0
     }
@@ -219,12 +209,12 @@ private Q_SLOTS:
         QFETCH(QString, brand);
         QFETCH(QString, name);
         QFETCH(QString, message);
-        seed();
+        CHECKED(seed());
         CategoryWindow w;
         w.show();
         w.view()->setCurrentRow(0); // 口红
         bool stayedOpen = false;
-        whenOpen("CategoryEditWindow", [&](QWidget *e) {
+        auto driver = whenOpen<CategoryEditWindow>([&](CategoryEditWindow *e) {
             e->findChild<QComboBox *>("所属品牌")->setEditText(brand);
             e->findChild<QLineEdit *>("类别名称")->setText(name);
             click(e, "保存");
@@ -239,15 +229,15 @@ private Q_SLOTS:
 
     void editCategoryCarriesTheName()
     {
-        seed();
+        CHECKED(seed());
         CategoryWindow w;
         w.show();
         // Nothing selected: no editor.
         click(&w, "修改类别");
-        QVERIFY(!appContext().isOpen("CategoryEditWindow"));
+        QVERIFY(!isWindowOpen<CategoryEditWindow>());
 
         w.view()->setCurrentRow(1); // 面霜
-        whenOpen("CategoryEditWindow", [this](QWidget *e) {
+        auto driver = whenOpen<CategoryEditWindow>([this](CategoryEditWindow *e) {
             QVERIFY(e->findChild<QPushButton *>("删除")->isEnabled());
             QCOMPARE(e->findChild<QComboBox *>("所属品牌")->currentText(), QString("安利"));
             QCOMPARE(e->findChild<QLineEdit *>("类别名称")->text(), QString("面霜"));
@@ -267,14 +257,14 @@ private Q_SLOTS:
 
     void failedCategoryEditKeepsTheEditorOpen()
     {
-        seed();
+        CHECKED(seed());
         QVERIFY(database().ExecuteSql("create temp trigger t before update on main.销售 "
                                       "begin select raise(abort, 'x'); end"));
         CategoryWindow w;
         w.show();
         w.view()->setCurrentRow(1);
         bool stayedOpen = false;
-        whenOpen("CategoryEditWindow", [&](QWidget *e) {
+        auto driver = whenOpen<CategoryEditWindow>([&](CategoryEditWindow *e) {
             e->findChild<QLineEdit *>("类别名称")->setText("晚霜");
             click(e, "保存");
             stayedOpen = e->isVisible();
@@ -289,11 +279,11 @@ private Q_SLOTS:
 
     void deleteFromTheEditorUsesTheLoadedName()
     {
-        seed();
+        CHECKED(seed());
         CategoryWindow w;
         w.show();
         w.view()->setCurrentRow(0);
-        whenOpen("CategoryEditWindow", [](QWidget *e) {
+        auto driver = whenOpen<CategoryEditWindow>([](CategoryEditWindow *e) {
             e->findChild<QLineEdit *>("类别名称")->setText("别的名字");
             click(e, "删除");
         });
@@ -305,7 +295,7 @@ private Q_SLOTS:
 
     void deleteSelectedAndTicked()
     {
-        seed();
+        CHECKED(seed());
         QCOMPARE(store.addCategory("雅芳", "眼影", ""), CatalogResult::Ok);
         CategoryWindow w;
         // No tick: still asks, still says so.
@@ -330,10 +320,9 @@ private Q_SLOTS:
 
     void editorPlusOpensBrandWindow()
     {
-        appContext().categoryEditMode = 2;
-        CategoryEditWindow e;
+        CategoryEditWindow e(CategoryEditWindow::Mode::Add, QString());
         e.show();
-        whenOpen("BrandWindow", [this](QWidget *b) {
+        auto driver = whenOpen<BrandWindow>([this](BrandWindow *b) {
             dlg->answerText("新品牌");
             click(b, "增加品牌");
         });

@@ -5,6 +5,7 @@
 #include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "support/Drive.h"
+#include "support/Seed.h"
 #include "support/TestHome.h"
 
 #include <QTest>
@@ -76,13 +77,12 @@ class TestCatalogStore : public QObject {
     // Two brands, a category under each, a product of 安利 with a purchase and a sale.
     void seed()
     {
-        QCOMPARE(store.addBrand("安利"), CatalogResult::Ok);
-        QCOMPARE(store.addBrand("雅芳"), CatalogResult::Ok);
-        QCOMPARE(store.addCategory("安利", "面霜", ""), CatalogResult::Ok);
-        QCOMPARE(store.addCategory("雅芳", "口红", "0.3"), CatalogResult::Ok);
-        QCOMPARE(store.addProduct(fields("雪花膏")), CatalogResult::Ok);
-        addPurchase("雪花膏", 3, "面霜", "安利");
-        addSale("雪花膏", 2, "面霜");
+        CHECKED(moquan::testing::addBrands({"安利", "雅芳"}));
+        CHECKED(addCategory("安利", "面霜"));
+        CHECKED(addCategory("雅芳", "口红", "0.3"));
+        CHECKED(addProduct(fields("雪花膏")));
+        CHECKED(addPurchase("雪花膏", 3, "面霜", "安利"));
+        CHECKED(addSale("雪花膏", 2, "面霜"));
     }
 
 private Q_SLOTS:
@@ -120,7 +120,7 @@ private Q_SLOTS:
 
     void renameBrandCarriesTheName()
     {
-        seed();
+        CHECKED(seed());
         QCOMPARE(store.renameBrand("安利", "安利中国"), CatalogResult::Ok);
         QCOMPARE(store.brands(), QStringList({"安利中国", "雅芳"}));
         QCOMPARE(one("select 大类别 from 产品 where 产品名称='雪花膏'"), QString("安利中国"));
@@ -149,7 +149,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, brokenTable);
         QFETCH(bool, brand);
-        seed();
+        CHECKED(seed());
         const QStringList before = snapshot();
         breakUpdatesOf(brokenTable);
         if (brand)
@@ -181,7 +181,7 @@ private Q_SLOTS:
 
     void categoryNamesAreUnique()
     {
-        seed();
+        CHECKED(seed());
         QCOMPARE(store.categories().first().ratio, QString("0")); // empty ratio stored as 0
         QCOMPARE(store.addCategory("雅芳", "面霜", "1"), CatalogResult::Exists);
         QCOMPARE(store.addCategory("雅芳", "", "1"), CatalogResult::Exists);
@@ -195,7 +195,7 @@ private Q_SLOTS:
 
     void editCategoryCarriesTheName()
     {
-        seed();
+        CHECKED(seed());
         QCOMPARE(store.editCategory("面霜", "安利", "晚霜", "0.5"), CatalogResult::Ok);
         QCOMPARE(one("select count(*) from 类别 where 类别名称='晚霜' and 净额比例='0.5'"), QString("1"));
         QCOMPARE(one("select 类别 from 产品"), QString("晚霜"));
@@ -206,7 +206,7 @@ private Q_SLOTS:
 
     void deletesTouchOnlyTheirOwnTable()
     {
-        seed();
+        CHECKED(seed());
         QVERIFY(store.deleteBrand("安利"));
         QCOMPARE(store.brands(), QStringList{"雅芳"});
         QCOMPARE(store.category("面霜")->brand, QString("安利"));
@@ -261,7 +261,7 @@ private Q_SLOTS:
 
     void saveProductRepricesPurchasesAndSales()
     {
-        seed();
+        CHECKED(seed());
         QCOMPARE(store.addProduct(fields("口红一号")), CatalogResult::Ok);
         addPurchase("雪花膏", 5, "面霜", "安利");
         addPurchase("口红一号", 4, "口红", "雅芳");
@@ -292,7 +292,7 @@ private Q_SLOTS:
 
     void saveProductRefusesAnotherProductsName()
     {
-        seed();
+        CHECKED(seed());
         QCOMPARE(store.addProduct(fields("口红一号")), CatalogResult::Ok);
         QCOMPARE(store.saveProduct("雪花膏", fields("口红一号")), CatalogResult::Exists);
         QCOMPARE(store.saveProduct("雪花膏", fields("雪花膏", "12")), CatalogResult::Ok);
@@ -311,7 +311,7 @@ private Q_SLOTS:
     void failedProductSaveChangesNothing()
     {
         QFETCH(QString, brokenTable);
-        seed();
+        CHECKED(seed());
         const QStringList before = snapshot();
         breakUpdatesOf(brokenTable);
         QCOMPARE(store.saveProduct("雪花膏", fields("新名字", "50")), CatalogResult::Failed);

@@ -1,8 +1,10 @@
 // ProductEditWindow driven through its named controls: the three modes, the
 // quick code as the name is typed, pictures, save with the re-pricing of
 // purchases and sales, delete, and the "+" buttons.
-#include "app/AppContext.h"
+#include "catalog/BrandWindow.h"
+#include "catalog/CatalogLinks.h"
 #include "catalog/CatalogStore.h"
+#include "catalog/CategoryWindow.h"
 #include "catalog/ProductEditWindow.h"
 #include "catalog/ProductListWindow.h"
 #include "chrome/DialogService.h"
@@ -10,6 +12,7 @@
 #include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "support/Drive.h"
+#include "support/Seed.h"
 #include "support/TestHome.h"
 
 #include <QApplication>
@@ -48,6 +51,9 @@ void typeChinese(QWidget *w, const QString &text)
 
 } // namespace
 
+constexpr auto Add = ProductEditWindow::Mode::Add;
+constexpr auto Edit = ProductEditWindow::Mode::Edit;
+
 class TestProductEditor : public QObject {
     Q_OBJECT
     std::unique_ptr<DatabaseHome> home;
@@ -58,11 +64,10 @@ class TestProductEditor : public QObject {
     // with two purchases and a sale.
     void seed()
     {
-        for (const char *b : {"安利", "雅芳"})
-            QCOMPARE(store.addBrand(b), CatalogResult::Ok);
-        QCOMPARE(store.addCategory("安利", "面霜", ""), CatalogResult::Ok);
-        QCOMPARE(store.addCategory("雅芳", "口红", ""), CatalogResult::Ok);
-        QCOMPARE(store.addCategory("安利", "洗发水", ""), CatalogResult::Ok);
+        CHECKED(moquan::testing::addBrands({"安利", "雅芳"}));
+        CHECKED(addCategory("安利", "面霜"));
+        CHECKED(addCategory("雅芳", "口红"));
+        CHECKED(addCategory("安利", "洗发水"));
         ProductFields f;
         f.name = "雪花膏";
         f.number = "A001";
@@ -75,26 +80,21 @@ class TestProductEditor : public QObject {
         f.introduction = "滋润";
         f.quickCode = "XHG1";
         f.picture = imageBytes("GIF");
-        QCOMPARE(store.addProduct(f), CatalogResult::Ok);
+        CHECKED(addProduct(f));
         f.name = "口红一号";
         f.brand = "雅芳";
         f.category = "口红";
-        QCOMPARE(store.addProduct(f), CatalogResult::Ok);
+        CHECKED(addProduct(f));
         for (int q : {3, 5})
-            QVERIFY(database().ExecuteSql(
-                "insert into 进货 (产品名称, 产品定价, 本次进货, 类别, 大类别) "
-                "values ('雪花膏', 99.5, ?, '面霜', '安利')",
-                {q}));
-        QVERIFY(database().ExecuteSql("insert into 销售 (购买产品, 产品定价, 数量, 类别) "
-                                      "values ('雪花膏', 99.5, 2, '面霜')"));
+            CHECKED(addPurchaseRow("雪花膏", q, "面霜", "安利", 99.5));
+        CHECKED(addSaleRow("雪花膏", 2, "面霜", 99.5));
     }
 
-    std::unique_ptr<ProductEditWindow> openEditor(int mode, const QString &name = {},
+    std::unique_ptr<ProductEditWindow> openEditor(ProductEditWindow::Mode mode,
+                                                  const QString &name = {},
                                                   QWidget *parent = nullptr)
     {
-        appContext().productEditMode = mode;
-        appContext().handedOverProductName = name;
-        return std::make_unique<ProductEditWindow>(parent);
+        return std::make_unique<ProductEditWindow>(mode, name, parent);
     }
 
 private Q_SLOTS:
@@ -112,8 +112,8 @@ private Q_SLOTS:
 
     void formInAddMode()
     {
-        seed();
-        auto w = openEditor(1);
+        CHECKED(seed());
+        auto w = openEditor(Add);
         QCOMPARE(w->size(), QSize(522, 440));
         QVERIFY(w->titleText().startsWith("    产品管理 -> 墨泉进销存 V1.4 "));
         QCOMPARE(edit(w.get(), "产品名称")->geometry(), QRect(71, 34, 200, 20));
@@ -128,12 +128,12 @@ private Q_SLOTS:
         QCOMPARE(items(combo(w.get(), "所属品牌")), QStringList({"安利", "雅芳"}));
         QCOMPARE(combo(w.get(), "所属品牌")->currentText(), QString());
         QCOMPARE(combo(w.get(), "所属类别")->count(), 0);
-        QCOMPARE(appContext().openWindow("ProductEditWindow"), w.get());
+        QCOMPARE(openWindow<ProductEditWindow>(), w.get());
     }
 
     void quickCodeFollowsTheName()
     {
-        auto w = openEditor(1);
+        auto w = openEditor(Add);
         QLineEdit *name = edit(w.get(), "产品名称");
         QLineEdit *code = edit(w.get(), "快速助记词");
         typeChinese(name, "中国");
@@ -149,8 +149,8 @@ private Q_SLOTS:
 
     void pickingABrandListsItsCategories()
     {
-        seed();
-        auto w = openEditor(1);
+        CHECKED(seed());
+        auto w = openEditor(Add);
         QComboBox *brand = combo(w.get(), "所属品牌");
         emit brand->activated(0);
         QCOMPARE(items(combo(w.get(), "所属类别")), QStringList({"面霜", "洗发水"}));
@@ -162,10 +162,10 @@ private Q_SLOTS:
 
     void addAProduct()
     {
-        seed();
+        CHECKED(seed());
         const QString jpeg = home->file("photo.jpg");
         writeFile(jpeg, imageBytes("JPEG"));
-        auto w = openEditor(1);
+        auto w = openEditor(Add);
         w->show();
         edit(w.get(), "产品名称")->setText("洗发露");
         combo(w.get(), "所属品牌")->setCurrentIndex(0);
@@ -181,7 +181,6 @@ private Q_SLOTS:
         QCOMPARE(dlg->lastMessage(), QString("添加成功"));
         QCOMPARE(dlg->lastTitle(), QString("成功"));
         QVERIFY(!w->isVisible());
-        QCOMPARE(appContext().productEditMode, 0);
 
         const std::optional<Product> p = store.product("洗发露");
         QVERIFY(p);
@@ -196,36 +195,10 @@ private Q_SLOTS:
         QCOMPARE(one("select count(*) from 进货 where 产品名称='洗发露'"), QString("0"));
     }
 
-    void addRefusals_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("price");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("name exists") << "雪花膏" << "1" << "雪花膏已经存在拉!";
-        QTest::newRow("price not a number") << "新产品" << "十块" << "添加失败";
-    }
-    void addRefusals()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, price);
-        QFETCH(QString, message);
-        seed();
-        auto w = openEditor(1);
-        w->show();
-        edit(w.get(), "产品名称")->setText(name);
-        edit(w.get(), "产品定价")->setText(price);
-        click(w.get(), "保存");
-        QCOMPARE(dlg->lastMessage(), message);
-        QCOMPARE(dlg->lastTitle(), QString("失败"));
-        QVERIFY(w->isVisible());
-        QCOMPARE(edit(w.get(), "产品名称")->text(), name);
-        QCOMPARE(one("select count(*) from 产品"), QString("2"));
-    }
-
     void editLoadsTheHandedOverProduct()
     {
-        seed();
-        auto w = openEditor(3, "雪花膏");
+        CHECKED(seed());
+        auto w = openEditor(Edit, "雪花膏");
         QCOMPARE(w->keyName(), QString("雪花膏"));
         QVERIFY(w->findChild<QPushButton *>("删除")->isEnabled());
         QCOMPARE(edit(w.get(), "产品名称")->text(), QString("雪花膏"));
@@ -242,23 +215,10 @@ private Q_SLOTS:
         QCOMPARE(w->findChild<PictureBox *>("产品图片")->bytes(), imageBytes("GIF"));
     }
 
-    void editFromTheSaleEntry()
-    {
-        seed();
-        QWidget sale;
-        auto *box = new QLineEdit(&sale);
-        box->setObjectName("购买产品");
-        box->setText("口红一号");
-        appContext().registerWindow("SaleEntryWindow", &sale);
-        auto w = openEditor(2);
-        QCOMPARE(w->keyName(), QString("口红一号"));
-        QCOMPARE(combo(w.get(), "所属品牌")->currentText(), QString("雅芳"));
-    }
-
     void saveCarriesTheChangeIntoPurchasesAndSales()
     {
-        seed();
-        auto w = openEditor(3, "雪花膏");
+        CHECKED(seed());
+        auto w = openEditor(Edit, "雪花膏");
         w->show();
         edit(w.get(), "产品名称")->setText("雪花膏二代");
         edit(w.get(), "产品编号")->setText("A002");
@@ -280,34 +240,47 @@ private Q_SLOTS:
                  QString("198.0/168.3"));
     }
 
-    void editRefusals_data()
+    // A refused save keeps the editor open with what was typed and changes
+    // nothing.
+    void saveRefusals_data()
     {
+        QTest::addColumn<ProductEditWindow::Mode>("mode");
+        QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("stock");
+        QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
-        QTest::newRow("another product's name") << "口红一号" << "5" << "口红一号已经存在拉!";
-        QTest::newRow("stock not a number") << "雪花膏" << "五" << "修改失败";
+        QTest::addColumn<QString>("title");
+        QTest::newRow("add: name exists") << Add << "产品定价" << "雪花膏" << "1" << "雪花膏已经存在拉!" << "失败";
+        QTest::newRow("add: price not a number") << Add << "产品定价" << "新产品" << "十块" << "添加失败" << "失败";
+        QTest::newRow("edit: another product's name") << Edit << "库存数" << "口红一号" << "5" << "口红一号已经存在拉!" << "失败";
+        QTest::newRow("edit: stock not a number") << Edit << "库存数" << "雪花膏" << "五" << "修改失败" << "提示";
     }
-    void editRefusals()
+    void saveRefusals()
     {
+        QFETCH(ProductEditWindow::Mode, mode);
+        QFETCH(QString, field);
         QFETCH(QString, name);
-        QFETCH(QString, stock);
+        QFETCH(QString, value);
         QFETCH(QString, message);
-        seed();
-        auto w = openEditor(3, "雪花膏");
+        QFETCH(QString, title);
+        CHECKED(seed());
+        const QStringList before = column("select 产品名称 || '/' || 产品定价 || '/' || 库存数 from 产品 order by id");
+        auto w = openEditor(mode, mode == Edit ? QStringLiteral("雪花膏") : QString());
         w->show();
         edit(w.get(), "产品名称")->setText(name);
-        edit(w.get(), "库存数")->setText(stock);
+        edit(w.get(), qPrintable(field))->setText(value);
         click(w.get(), "保存");
         QCOMPARE(dlg->lastMessage(), message);
+        QCOMPARE(dlg->lastTitle(), title);
         QVERIFY(w->isVisible());
-        QCOMPARE(one("select 库存数 from 产品 where 产品名称='雪花膏'"), QString("5"));
+        QCOMPARE(edit(w.get(), "产品名称")->text(), name);
+        QCOMPARE(column("select 产品名称 || '/' || 产品定价 || '/' || 库存数 from 产品 order by id"), before);
     }
 
     void deleteActsOnTheProductShown()
     {
-        seed();
-        auto w = openEditor(3, "雪花膏");
+        CHECKED(seed());
+        auto w = openEditor(Edit, "雪花膏");
         w->show();
         dlg->answer(DialogAnswer::Cancel);
         click(w.get(), "删除");
@@ -321,21 +294,18 @@ private Q_SLOTS:
         QCOMPARE(one("select count(*) from 进货"), QString("2")); // purchases stay
     }
 
-    void deleteFromTheListActsOnItsSelectedRow()
+    void deleteFromTheListReloadsTheList()
     {
-        seed();
+        CHECKED(seed());
         ProductListWindow list;
         list.show();
-        auto w = openEditor(3, "雪花膏", &list);
-        w->show();
-        // Nothing selected in the list: nothing happens.
-        list.view()->setCurrentRow(-1);
-        click(w.get(), "删除");
-        QVERIFY(dlg->shown.isEmpty());
-
         const int row = list.model()->text(0, 0) == "雪花膏" ? 0 : 1;
         list.view()->setCurrentRow(row);
-        click(w.get(), "删除");
+        auto driver = whenOpen<ProductEditWindow>([](ProductEditWindow *w) {
+            QCOMPARE(w->keyName(), QString("雪花膏"));
+            click(w, "删除");
+        });
+        emit list.view()->rowDoubleClicked(row, 0);
         QVERIFY(!store.productExists("雪花膏"));
         QCOMPARE(list.model()->rowCount(), 1);
         QCOMPARE(list.model()->text(0, 0), QString("口红一号"));
@@ -354,7 +324,7 @@ private Q_SLOTS:
         const QString source = home->file("in." + format.toLower());
         writeFile(source, imageBytes(format.constData()));
         QVERIFY(!QImage::fromData(fileBytes(source)).isNull());
-        auto w = openEditor(1);
+        auto w = openEditor(Add);
         auto *box = w->findChild<PictureBox *>("产品图片");
 
         dlg->answerFile(source);
@@ -376,7 +346,7 @@ private Q_SLOTS:
 
     void pictureDialogsCancelledOrRefused()
     {
-        auto w = openEditor(1);
+        auto w = openEditor(Add);
         auto *box = w->findChild<PictureBox *>("产品图片");
         // No picture yet: nothing to save, no file written.
         click(w.get(), "保存图片钮");
@@ -404,13 +374,15 @@ private Q_SLOTS:
 
     void plusButtonsOpenBrandAndCategoryWindows()
     {
-        seed();
-        auto w = openEditor(3, "雪花膏");
+        CHECKED(seed());
+        auto w = openEditor(Edit, "雪花膏");
         w->show();
-        whenOpen("BrandWindow", [](QWidget *) {});
-        click(w.get(), "增加品牌");
+        {
+            auto driver = whenOpen<BrandWindow>([](BrandWindow *) {});
+            click(w.get(), "增加品牌");
+        }
         // CategoryWindow closing lists this brand's categories again.
-        whenOpen("CategoryWindow", [this](QWidget *) {
+        auto driver = whenOpen<CategoryWindow>([this](CategoryWindow *) {
             QCOMPARE(store.addCategory("安利", "精华", ""), CatalogResult::Ok);
         });
         click(w.get(), "增加类别");
@@ -418,23 +390,29 @@ private Q_SLOTS:
         QCOMPARE(combo(w.get(), "所属类别")->currentText(), QString("面霜"));
     }
 
-    void stockPlusAndReopening()
+    void stockPlusEntersAPurchaseAndReloads()
     {
-        seed();
-        QWidget purchase;
-        appContext().registerWindow("PurchaseEntryWindow", &purchase);
+        CHECKED(seed());
+        PurchaseLink &link = purchaseLink();
+        bool entryOpen = true;
+        QString handedOver;
+        link.isEntryOpen = [&] { return entryOpen; };
+        link.enterPurchase = [&](QWidget *, const QString &name) {
+            handedOver = name;
+            QVERIFY(database().ExecuteSql(
+                "update 产品 set 库存数 = 库存数 + 3 where 产品名称 = '雪花膏'"));
+        };
         {
-            auto w = openEditor(3, "雪花膏");
+            auto w = openEditor(Edit, "雪花膏");
             QVERIFY(!w->findChild<QPushButton *>("增加库存")->isEnabled());
         }
-        appContext().registerWindow("PurchaseEntryWindow", nullptr);
-        auto w = openEditor(3, "雪花膏");
+        entryOpen = false;
+        auto w = openEditor(Edit, "雪花膏");
         QVERIFY(w->findChild<QPushButton *>("增加库存")->isEnabled());
         click(w.get(), "增加库存");
-        QCOMPARE(appContext().handedOverProductName, QString("雪花膏"));
-        // After a purchase the editor shows the new stock, each category once.
-        QVERIFY(database().ExecuteSql("update 产品 set 库存数 = 库存数 + 3 where 产品名称 = '雪花膏'"));
-        w->reopen();
+        link = PurchaseLink{};
+        QCOMPARE(handedOver, QString("雪花膏"));
+        // After the purchase the editor shows the new stock, each category once.
         QCOMPARE(edit(w.get(), "库存数")->text(), QString("8"));
         QCOMPARE(items(combo(w.get(), "所属类别")), QStringList({"面霜", "洗发水"}));
         QCOMPARE(items(combo(w.get(), "所属品牌")), QStringList({"安利", "雅芳"}));

@@ -1,7 +1,6 @@
 // ProductFinderWindow and ProductInfoPopup driven through their named
 // controls: brand → category → product picking, the quick search, the popup
 // beside the finder, and the hand-over of the chosen product.
-#include "app/AppContext.h"
 #include "catalog/ProductFinderWindow.h"
 #include "catalog/ProductInfoPopup.h"
 #include "chrome/DialogService.h"
@@ -48,8 +47,8 @@ private Q_SLOTS:
         home = std::make_unique<DatabaseHome>();
         QVERIFY(home->opened());
         dlg = ScriptedDialogs::installNew();
-        exec("insert into 品牌 (品牌) values ('安利'),('天狮')");
-        exec("insert into 类别 (类别名称,净额比例,所属品牌) values ('护肤','0','安利'),"
+        EXEC("insert into 品牌 (品牌) values ('安利'),('天狮')");
+        EXEC("insert into 类别 (类别名称,净额比例,所属品牌) values ('护肤','0','安利'),"
              "('营养','0','安利'),('护肤','0','天狮')");
         addProduct("中国茶", "A12", "ZGC", 99.5, "营养", "安利", "好茶", imageBytes("PNG"));
         addProduct("雅姿乳液", "120", "YZRY", 20, "护肤", "安利");
@@ -59,8 +58,6 @@ private Q_SLOTS:
     {
         ProductInfoPopup::closePopup();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        appContext().popupProductName.clear();
-        ProductFinderWindow::setFallbackReceiver({});
         home.reset();
     }
 
@@ -105,9 +102,9 @@ private Q_SLOTS:
         QCOMPARE(lines(products), (QStringList{"雅姿乳液", "中国茶"}));
         QCOMPARE(child<QComboBox>(&f, "品牌")->currentText(), QString("安利"));
         QCOMPARE(child<QComboBox>(&f, "分类")->currentText(), QString("营养"));
-        QCOMPARE(appContext().popupProductName, QString("中国茶"));
         ProductInfoPopup *popup = ProductInfoPopup::current();
         QVERIFY(popup);
+        QCOMPARE(popup->productName(), QString("中国茶"));
         QVERIFY(popup->isVisible());
         QCOMPARE(child<QLabel>(popup, "产品名称")->text(), QString("    中国茶"));
         QCOMPARE(child<QLabel>(popup, "产品编号")->text(), QString("产品编号:A12"));
@@ -128,35 +125,28 @@ private Q_SLOTS:
         child<QPushButton>(&f, "取消")->click();
         QVERIFY(!f.isVisible());
         QVERIFY(!ProductInfoPopup::current());
-        QVERIFY(appContext().popupProductName.isEmpty());
     }
 
     void popupOfAnUnknownProduct()
     {
-        appContext().popupProductName = "没有这个";
-        ProductInfoPopup *p = ProductInfoPopup::showFor(nullptr);
+        ProductInfoPopup *p = ProductInfoPopup::show("没有这个", nullptr);
         QVERIFY(p);
         QCOMPARE(child<QLabel>(p, "产品编号")->text(), QString("产品编号:"));
         QCOMPARE(child<QLabel>(p, "产品定价")->text(), QString("产品定价:￥0"));
         QVERIFY(!child<PictureBox>(p, "产品图片")->hasPicture());
         // An empty name closes it.
-        appContext().popupProductName.clear();
-        p->fill();
+        QVERIFY(!ProductInfoPopup::show(QString(), nullptr));
         QVERIFY(!ProductInfoPopup::current());
-        appContext().popupProductName.clear();
-        QVERIFY(!ProductInfoPopup::showFor(nullptr));
     }
 
     void opensBesidePurchaseListWhenPopupIsOpen()
     {
         QWidget purchaseList;
         purchaseList.move(40, 60);
-        appContext().registerWindow("PurchaseListWindow", &purchaseList);
-        appContext().popupProductName = "中国茶";
-        ProductInfoPopup *p = ProductInfoPopup::showFor(nullptr);
+        ProductInfoPopup *p = ProductInfoPopup::show("中国茶", nullptr);
         QVERIFY(p);
         {
-            ProductFinderWindow f;
+            ProductFinderWindow f(&purchaseList);
             f.move(500, 300);
             f.show();
             QCOMPARE(f.x(), 90);
@@ -165,30 +155,8 @@ private Q_SLOTS:
         QVERIFY(!ProductInfoPopup::current());
     }
 
-    void choiceGoesToTheNewestWaitingReceiver()
+    void choosingHandsBackTheProduct()
     {
-        QStringList got;
-        auto older = std::make_unique<QObject>();
-        auto newer = std::make_unique<QObject>();
-        auto gone = std::make_unique<QObject>();
-        ProductFinderWindow::addChoiceReceiver(older.get(), [&](const QString &n) {
-            got << "older:" + n;
-            return true;
-        });
-        ProductFinderWindow::addChoiceReceiver(newer.get(), [&](const QString &n) {
-            got << "newer:" + n;
-            return false; // not waiting now
-        });
-        ProductFinderWindow::addChoiceReceiver(gone.get(), [&](const QString &n) {
-            got << "gone:" + n;
-            return true;
-        });
-        ProductFinderWindow::setFallbackReceiver([&](const QString &n) {
-            got << "fallback:" + n;
-            return true;
-        });
-        gone.reset();
-
         ProductFinderWindow f;
         f.show();
         auto *products = child<QListWidget>(&f, "产品");
@@ -196,35 +164,24 @@ private Q_SLOTS:
         products->setCurrentRow(0);
         QVERIFY(ProductInfoPopup::current());
         Q_EMIT products->itemDoubleClicked(products->item(0));
-        QCOMPARE(got, (QStringList{"newer:中国茶", "older:中国茶"}));
         QVERIFY(!f.isVisible());
         QCOMPARE(f.result(), int(QDialog::Accepted));
+        QCOMPARE(f.chosenProduct(), QString("中国茶"));
         QVERIFY(!ProductInfoPopup::current());
-        QCOMPARE(appContext().handedOverProductName, QString("中国茶"));
 
-        // With no receiver that takes it, the fallback does; nothing selected
-        // hands over an empty name.
-        got.clear();
-        older.reset();
-        newer.reset();
+        // Nothing selected hands back an empty name.
         ProductFinderWindow g;
         g.show();
         child<QPushButton>(&g, "确定")->click();
-        QCOMPARE(got, QStringList{"fallback:"});
-        QVERIFY(appContext().handedOverProductName.isEmpty());
+        QCOMPARE(g.result(), int(QDialog::Accepted));
+        QVERIFY(g.chosenProduct().isEmpty());
     }
 
     void chosenFromTheModalFinder()
     {
-        QString got;
-        QObject owner;
-        ProductFinderWindow::addChoiceReceiver(&owner, [&](const QString &n) {
-            got = n;
-            return true;
-        });
         ProductFinderWindow f;
-        QTimer::singleShot(0, [&] {
-            QCOMPARE(appContext().window<ProductFinderWindow>("ProductFinderWindow"), &f);
+        auto driver = whenOpen<ProductFinderWindow>([&](ProductFinderWindow *opened) {
+            QCOMPARE(opened, &f);
             auto *brand = child<QComboBox>(&f, "品牌");
             Q_EMIT brand->activated(1);
             auto *category = child<QComboBox>(&f, "分类");
@@ -234,7 +191,7 @@ private Q_SLOTS:
             child<QPushButton>(&f, "确定")->click();
         });
         QCOMPARE(f.exec(), int(QDialog::Accepted));
-        QCOMPARE(got, QString("天狮面霜"));
+        QCOMPARE(f.chosenProduct(), QString("天狮面霜"));
     }
 };
 

@@ -2,7 +2,6 @@
 // the tree, the list with its totals, search and stock filters, in-place
 // corrections booked as purchases, deletes, context menus and the product
 // editor opened from the list.
-#include "app/AppContext.h"
 #include "catalog/ProductEditWindow.h"
 #include "catalog/ProductListWindow.h"
 #include "chrome/DialogService.h"
@@ -76,8 +75,8 @@ private Q_SLOTS:
         home = std::make_unique<DatabaseHome>();
         QVERIFY(home->opened());
         dlg = ScriptedDialogs::installNew();
-        exec("insert into 品牌 (品牌) values ('安利'),('天狮'),('无类')");
-        exec("insert into 类别 (类别名称,净额比例,所属品牌) values ('护肤','0','安利'),"
+        EXEC("insert into 品牌 (品牌) values ('安利'),('天狮'),('无类')");
+        EXEC("insert into 类别 (类别名称,净额比例,所属品牌) values ('护肤','0','安利'),"
              "('营养','0','安利'),('护肤','0','天狮')");
         tea = addProduct("中国茶", "A12", "ZGC", 99.5, 5, "营养", "安利", imageBytes("PNG"));
         lotion = addProduct("雅姿乳液", "120", "YZRY", 20, 2, "护肤", "安利");
@@ -94,7 +93,7 @@ private Q_SLOTS:
         ProductListWindow w;
         QCOMPARE(w.size(), QSize(869, 500));
         QVERIFY(w.titleText().startsWith("    产品管理 -> 墨泉进销存 V1.4 "));
-        QCOMPARE(appContext().openWindow("ProductListWindow"), &w);
+        QCOMPARE(openWindow<ProductListWindow>(), &w);
         QCOMPARE(child<ReportView>(&w, "产品目录")->geometry(), QRect(192, 26, 664, 400));
         ReportModel *m = w.model();
         QCOMPARE(m->columnCount(), 9);
@@ -125,18 +124,17 @@ private Q_SLOTS:
 
     void treeNodesSelectTheList()
     {
-        appContext().productTreeNode = "stale";
         ProductListWindow w;
-        QVERIFY(appContext().productTreeNode.isEmpty());
+        QVERIFY(w.treeNode().isEmpty());
         auto *tree = child<QTreeWidget>(&w, "类型列表");
         node(tree, {"安利"})->setSelected(true);
         QCOMPARE(column(w.model(), ColName), (QStringList{"中国茶", "雅姿乳液"}));
-        QCOMPARE(appContext().productTreeNode, QString("安利"));
-        QVERIFY(appContext().productTreeParent.isEmpty());
+        QCOMPARE(w.treeNode(), QString("安利"));
+        QVERIFY(w.treeParent().isEmpty());
         tree->setCurrentItem(node(tree, {"天狮", "护肤"}));
         QCOMPARE(column(w.model(), ColName), QStringList{"天狮面霜"});
-        QCOMPARE(appContext().productTreeNode, QString("护肤"));
-        QCOMPARE(appContext().productTreeParent, QString("天狮"));
+        QCOMPARE(w.treeNode(), QString("护肤"));
+        QCOMPARE(w.treeParent(), QString("天狮"));
         QCOMPARE(label(&w, "当前数量"), QString("当前数量:1"));
         QCOMPARE(label(&w, "总数量"), QString("总数量:4"));
         // A brand without categories lists its products.
@@ -148,7 +146,7 @@ private Q_SLOTS:
         QCOMPARE(column(w.model(), ColName), (QStringList{"香皂", "洗发水"}));
         tree->setCurrentItem(node(tree, {}));
         QCOMPARE(w.model()->rowCount(), 5);
-        QVERIFY(appContext().productTreeNode.isEmpty());
+        QVERIFY(w.treeNode().isEmpty());
     }
 
     void searchAndStockFilters()
@@ -257,7 +255,7 @@ private Q_SLOTS:
         QCOMPARE(dlg->shown.size(), 1);
         QCOMPARE(one("select 库存数 from 产品 where id=?", {lotion}), QString("2"));
 
-        exec("create temp trigger refuse before insert on 进货 begin select raise(abort,'no'); end");
+        EXEC("create temp trigger refuse before insert on 进货 begin select raise(abort,'no'); end");
         dlg->answer(DialogAnswer::Ok);
         click(&w, "保持数据");
         QCOMPARE(dlg->lastMessage(), QString("修改失败"));
@@ -277,7 +275,7 @@ private Q_SLOTS:
 
         // Cancelling still lists the products again.
         view->setCurrentRow(w.model()->findValue(soap));
-        exec("delete from 产品 where id=?", {cream});
+        EXEC("delete from 产品 where id=?", {cream});
         dlg->answer(DialogAnswer::Cancel);
         click(&w, "删除产品");
         QCOMPARE(column(w.model(), ColName), (QStringList{"香皂", "雅姿乳液", "中国茶"}));
@@ -304,7 +302,7 @@ private Q_SLOTS:
         // A delete the database refuses is reported, and nothing goes.
         addProduct("牙膏", "E1", "YG", 1, 1, "", "无类");
         w.reloadForCurrentNode();
-        exec("create temp trigger keep before delete on 产品 when old.产品名称='洗发水' "
+        EXEC("create temp trigger keep before delete on 产品 when old.产品名称='洗发水' "
              "begin select raise(abort,'kept'); end");
         for (int r = 0; r < m->rowCount(); ++r)
             m->setData(m->index(r, 0), Qt::Checked, Qt::CheckStateRole);
@@ -367,29 +365,31 @@ private Q_SLOTS:
 
         // A double-click on one of the first six columns edits that product.
         QString key;
-        int mode = -1;
-        whenOpen("ProductEditWindow", [&](QWidget *e) {
-            auto *editor = qobject_cast<ProductEditWindow *>(e);
-            key = editor->keyName();
-            mode = editor->mode();
-            editor->close();
-        });
-        Q_EMIT view->rowDoubleClicked(w.model()->findValue(lotion), ColNetValue);
-        QCOMPARE(mode, 3);
+        auto mode = ProductEditWindow::Mode::Add;
+        {
+            auto driver = whenOpen<ProductEditWindow>([&](ProductEditWindow *editor) {
+                key = editor->keyName();
+                mode = editor->mode();
+                editor->close();
+            });
+            Q_EMIT view->rowDoubleClicked(w.model()->findValue(lotion), ColNetValue);
+        }
+        QCOMPARE(mode, ProductEditWindow::Mode::Edit);
         QCOMPARE(key, QString("雅姿乳液"));
-        QCOMPARE(appContext().handedOverProductName, QString("雅姿乳液"));
 
         // 增加产品 opens it in add mode.
-        whenOpen("ProductEditWindow", [&](QWidget *e) {
-            mode = qobject_cast<ProductEditWindow *>(e)->mode();
-            e->close();
-        });
-        click(&w, "增加产品");
-        QCOMPARE(mode, 1);
+        {
+            auto driver = whenOpen<ProductEditWindow>([&](ProductEditWindow *e) {
+                mode = e->mode();
+                e->close();
+            });
+            click(&w, "增加产品");
+        }
+        QCOMPARE(mode, ProductEditWindow::Mode::Add);
 
-        // The editor's 删除 takes the list's selected row and the list follows.
+        // The editor's 删除 deletes the product of the row and the list follows.
         view->setCurrentRow(w.model()->findValue(tea));
-        whenOpen("ProductEditWindow", [&](QWidget *e) {
+        auto driver = whenOpen<ProductEditWindow>([&](ProductEditWindow *e) {
             dlg->answer(DialogAnswer::Ok);
             click(e, "删除");
         });

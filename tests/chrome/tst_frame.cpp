@@ -4,9 +4,12 @@
 #include "chrome/ChromePictures.h"
 #include "chrome/FormKit.h"
 #include "chrome/FramedWindow.h"
+#include "chrome/WindowRegistry.h"
 #include "chrome/WindowSettings.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
@@ -18,13 +21,14 @@ namespace {
 // A window of a given form size with a few tagged buttons, like the windows
 // of the program build themselves.
 class SampleWindow : public FramedWindow {
+    Q_OBJECT
 public:
-    SampleWindow(const QString &name, QSize form, int taggedButtons = 0) : FramedWindow(name)
+    SampleWindow(const QString &name, QSize form, int taggedButtons = 0)
+        : FramedWindow(name, form)
     {
         for (int i = 1; i <= taggedButtons; ++i)
             form::button(this, QStringLiteral("按钮%1").arg(i), QStringLiteral("确  定"),
                          QRect(10 + 70 * (i - 1), 60, 58, 20), i);
-        resize(form);
         setUpFrame();
     }
 };
@@ -73,6 +77,8 @@ private Q_SLOTS:
     void stripRightClick();
     void skinButtons();
     void framePixels();
+    void registryFindsOpenWindowsByType();
+    void enterPressesNoButton();
 };
 
 void TestFrame::layout_data()
@@ -454,6 +460,45 @@ void TestFrame::framePixels()
     const QColor strip = img.pixelColor(W / 2, 22);
     QVERIFY(strip.blue() > strip.red() + 60);
     QCOMPARE(img.pixelColor(W / 2, 120), w.palette().window().color());
+}
+
+void TestFrame::registryFindsOpenWindowsByType()
+{
+    QVERIFY(!openWindow<SampleWindow>());
+    {
+        SampleWindow a(QStringLiteral("BrandWindow"), {225, 213});
+        QCOMPARE(openWindow<SampleWindow>(), &a);
+        QCOMPARE(openWindow<FramedWindow>(), &a);
+        {
+            SampleWindow b(QStringLiteral("CategoryWindow"), {429, 412});
+            QCOMPARE(openWindow<SampleWindow>(), &b); // the newest
+        }
+        QCOMPARE(openWindow<SampleWindow>(), &a);
+    }
+    QVERIFY(!isWindowOpen<SampleWindow>());
+}
+
+// No button of a framed window is a default button: Enter in an edit box
+// presses nothing, whichever button was made first or clicked last.
+void TestFrame::enterPressesNoButton()
+{
+    SampleWindow w(QStringLiteral("CategoryEditWindow"), {283, 170}, 2);
+    auto *edit = new QLineEdit(&w);
+    edit->setGeometry(10, 30, 100, 20);
+    int presses = 0;
+    for (QPushButton *b : w.findChildren<QPushButton *>())
+        QObject::connect(b, &QPushButton::clicked, &w, [&presses] { ++presses; });
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.findChild<QPushButton *>(QStringLiteral("按钮2"))->click();
+    presses = 0;
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, Qt::Key_Enter);
+    QCOMPARE(presses, 0);
+    QVERIFY(w.isVisible());
+    for (QPushButton *b : w.findChildren<QPushButton *>())
+        QVERIFY2(!b->isDefault() && !b->autoDefault(), qPrintable(b->objectName()));
 }
 
 QTEST_MAIN(TestFrame)

@@ -2,8 +2,9 @@
 // Small helpers the tests share: reading and writing the open database,
 // reading and pressing named controls, driving a window once its modal loop
 // runs, and picture and file bytes.
-#include "app/AppContext.h"
+#include "chrome/FramedWindow.h"
 #include "chrome/ReportModel.h"
+#include "chrome/WindowRegistry.h"
 #include "store/Database.h"
 
 #include <QApplication>
@@ -22,6 +23,21 @@
 #include <QVariantList>
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <source_location>
+
+// Runs a helper that checks with QVERIFY/QCOMPARE and ends the calling test
+// when it failed: a check inside a helper returns only from the helper.
+#define CHECKED(call)                                                                              \
+    do {                                                                                           \
+        call;                                                                                      \
+        if (QTest::currentTestFailed())                                                           \
+            return;                                                                                \
+    } while (false)
+
+// Runs a statement on the open database; a failure ends the test with the
+// database's message.
+#define EXEC(...) CHECKED(::moquan::testing::exec(__VA_ARGS__))
 
 namespace moquan::testing {
 
@@ -44,7 +60,8 @@ inline QStringList column(const QString &sql, const QVariantList &params = {})
     return out;
 }
 
-// Runs a statement; a failure fails the test with the database's message.
+// Runs a statement; a failure fails the test with the database's message
+// (call it through EXEC, which also ends the test).
 inline void exec(const QString &sql, const QVariantList &params = {})
 {
     QVERIFY2(database().ExecuteSql(sql, params), qPrintable(database().lastError()));
@@ -104,23 +121,56 @@ inline QStringList column(ReportView *view, int col)
 
 // ---- Modal windows ----
 
-// Runs `drive` on the window `name` once its modal loop runs (queue it, then
-// click the opener), then closes the window if it is still open, also when a
-// check in `drive` failed.
-inline void whenOpen(const QString &name, std::function<void(QWidget *)> drive)
+// A driver queued for a modal window.  It fails the test when it goes out of
+// scope without having run (the window never opened, or its loop never
+// ran), and a driver that goes before its turn never runs at all.
+class ModalDriver {
+public:
+    explicit ModalDriver(std::source_location where)
+        : where_(where), ran_(std::make_shared<bool>(false)), context_(std::make_unique<QObject>())
+    {
+    }
+    ModalDriver(ModalDriver &&) = default;
+    ~ModalDriver()
+    {
+        if (ran_ && !*ran_)
+            QTest::qFail("the modal window's driver never ran", where_.file_name(),
+                         int(where_.line()));
+    }
+    bool ran() const { return *ran_; }
+
+    QObject *context() const { return context_.get(); }
+    std::shared_ptr<bool> flag() const { return ran_; }
+
+private:
+    std::source_location where_;
+    std::shared_ptr<bool> ran_;
+    std::unique_ptr<QObject> context_;
+};
+
+// Runs `drive` on the open window of type T once its modal loop runs (queue
+// it, then click the opener), then closes the window if it is still open,
+// also when a check in `drive` failed.  Keep the returned driver until the
+// opener has returned.
+template <class T>
+[[nodiscard]] ModalDriver whenOpen(std::function<void(T *)> drive,
+                                   std::source_location where = std::source_location::current())
 {
-    QTimer::singleShot(0, [name, drive] {
-        QWidget *opened = appContext().openWindow(name);
+    ModalDriver driver(where);
+    QTimer::singleShot(0, driver.context(), [drive, ran = driver.flag()] {
+        *ran = true;
+        T *opened = openWindow<T>();
         if (!opened || !opened->isVisible()) {
             if (QWidget *modal = QApplication::activeModalWidget())
                 modal->close();
-            QFAIL(qPrintable(name + " did not open"));
+            QFAIL("the window did not open");
         }
-        QPointer<QWidget> w = opened;
+        QPointer<T> w = opened;
         drive(opened);
         if (w && w->isVisible())
             w->close();
     });
+    return driver;
 }
 
 // ---- Pictures and files ----

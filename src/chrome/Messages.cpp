@@ -1,0 +1,55 @@
+#include "chrome/Messages.h"
+
+#include "chrome/DialogService.h"
+
+namespace moquan::messages {
+
+namespace {
+QString withReason(const QString &text, const QString &reason)
+{
+    return reason.isEmpty() ? text : text + QLatin1Char('\n') + reason;
+}
+} // namespace
+
+bool confirmDelete(QWidget *parent)
+{
+    return dialogs().confirm(parent, QStringLiteral("真要删除这条记录吗？"), QStringLiteral("提示"));
+}
+
+void added(QWidget *parent)
+{
+    dialogs().messageBox(parent, QStringLiteral("添加成功"), QStringLiteral("成功"));
+}
+
+void changed(QWidget *parent)
+{
+    dialogs().messageBox(parent, QStringLiteral("修改成功"), QStringLiteral("提示"));
+}
+
+void deleted(QWidget *parent)
+{
+    dialogs().messageBox(parent, QStringLiteral("删除成功"), QStringLiteral("提示"));
+}
+
+void addFailed(QWidget *parent, const QString &reason)
+{
+    dialogs().messageBox(parent, withReason(QStringLiteral("添加失败"), reason), QStringLiteral("失败"));
+}
+
+void changeFailed(QWidget *parent, const QString &reason)
+{
+    dialogs().messageBox(parent, withReason(QStringLiteral("修改失败"), reason), QStringLiteral("提示"));
+}
+
+void deleteFailed(QWidget *parent, const QString &reason)
+{
+    dialogs().messageBox(parent, withReason(QStringLiteral("删除失败"), reason), QStringLiteral("提示"));
+}
+
+void nameExists(QWidget *parent, const QString &name, Blank blank)
+{
+    const QString gap = blank == Blank::Leading ? QStringLiteral(" ") : QString();
+    dialogs().messageBox(parent, name + gap + QStringLiteral("已经存在拉!"), QStringLiteral("失败"));
+}
+
+} // namespace moquan::messages

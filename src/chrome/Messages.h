@@ -1,0 +1,29 @@
+#pragma once
+// The message boxes that many windows show with the same words: confirming a
+// delete, reporting an add, a change or a delete, and refusing a name that is
+// taken.  A failure can carry its reason on a second line.
+#include <QString>
+
+class QWidget;
+
+namespace moquan::messages {
+
+// "真要删除这条记录吗？" with OK and Cancel; true on OK.
+bool confirmDelete(QWidget *parent);
+
+void added(QWidget *parent);    // "添加成功", title "成功"
+void changed(QWidget *parent);  // "修改成功", title "提示"
+void deleted(QWidget *parent);  // "删除成功", title "提示"
+
+// "添加失败" (title "失败"), "修改失败" and "删除失败" (title "提示"); a
+// non-empty reason goes on a second line.
+void addFailed(QWidget *parent, const QString &reason = {});
+void changeFailed(QWidget *parent, const QString &reason = {});
+void deleteFailed(QWidget *parent, const QString &reason = {});
+
+// The name followed by "已经存在拉!", title "失败".  Some windows put a blank
+// between the two; that blank is part of their message.
+enum class Blank { None, Leading };
+void nameExists(QWidget *parent, const QString &name, Blank blank = Blank::None);
+
+} // namespace moquan::messages

@@ -1,0 +1,126 @@
+// Stock corrections made in the product list: each changed stock books a
+// purchase of the difference, all corrections in one transaction.
+#include "stock/StockStore.h"
+#include "store/DataDirectory.h"
+#include "store/Database.h"
+#include "store/DateText.h"
+#include "support/Drive.h"
+#include "support/TestHome.h"
+
+#include <QTest>
+#include <memory>
+
+using namespace moquan;
+using namespace moquan::testing;
+
+namespace {
+
+qint64 addProduct(const QString &name, const QString &number, const QString &quick, double price,
+                  qint64 stock, qint64 days = 30, const QString &category = QStringLiteral("护肤"),
+                  const QString &brand = QStringLiteral("安利"))
+{
+    const bool ok = database().ExecuteSql(
+        QStringLiteral("insert into 产品 (产品名称,产品编号,产品定价,库存数,警戒库存,类别,大类别,"
+                       "使用天数,产品介绍,快速取编号) values (?,?,?,?,0,?,?,?,'',?)"),
+        {name, number, price, stock, category, brand, days, quick});
+    return ok ? database().lastInsertId() : -1;
+}
+
+} // namespace
+
+class TestStockStore : public QObject {
+    Q_OBJECT
+    std::unique_ptr<DatabaseHome> home;
+
+private Q_SLOTS:
+    void init()
+    {
+        home = std::make_unique<DatabaseHome>();
+        QVERIFY(home->opened());
+    }
+    void cleanup()
+    {
+        home.reset();
+    }
+
+    void correctionNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("plain") << "3" << true << qint64(3);
+        QTest::newRow("empty is 0") << "" << true << qint64(0);
+        QTest::newRow("negative") << "-7" << true << qint64(-7);
+        QTest::newRow("blanks") << " 12 " << true << qint64(12);
+        QTest::newRow("fraction") << "3.5" << false << qint64(0);
+        QTest::newRow("letters") << "abc" << false << qint64(0);
+        QTest::newRow("sign alone") << "-" << false << qint64(0);
+        QTest::newRow("too big") << "99999999999" << false << qint64(0);
+    }
+    void correctionNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(qint64, value);
+        qint64 v = -1;
+        QCOMPARE(parseCorrectionNumber(text, &v), ok);
+        if (ok)
+            QCOMPARE(v, value);
+    }
+
+    void stockCorrectionBooksAPurchase()
+    {
+        const qint64 id = addProduct("中国茶", "A12", "ZGC", 99.5, 5, 30, "茶", "天狮");
+        const qint64 other = addProduct("安利", "B1", "AL", 10, 1, 20);
+        const CorrectionResult r =
+            StockStore().saveProductCorrections({{id, 30, 3}, {other, 45, 1}}, "2011-03-05");
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.purchasesBooked, 1);
+        QCOMPARE(r.daysChanged, 1);
+        QCOMPARE(one("select 库存数 from 产品 where id=?", {id}), QString("3"));
+        QCOMPARE(one("select 使用天数 from 产品 where id=?", {other}), QString("45"));
+        QCOMPARE(one("select count(*) from 进货"), QString("1"));
+        Recordset rs = database().Query("select * from 进货");
+        QCOMPARE(rs.text("产品名称"), QString("中国茶"));
+        QCOMPARE(rs.text("产品编号"), QString("A12"));
+        QCOMPARE(rs.text("进货日期"), QString("2011-03-05"));
+        QCOMPARE(rs.number("产品定价"), 99.5);
+        QCOMPARE(rs.number("净额"), 84.15);
+        QCOMPARE(rs.integer("本次进货"), qint64(-2));
+        QCOMPARE(rs.number("进货合计"), -198.0);
+        QCOMPARE(rs.number("进货净额"), -168.3);
+        QCOMPARE(rs.text("类别"), QString("茶"));
+        QCOMPARE(rs.text("大类别"), QString("天狮"));
+    }
+
+    void unchangedAndVanishedProductsWriteNothing()
+    {
+        const qint64 id = addProduct("p", "1", "P", 10, 5, 30);
+        const CorrectionResult r = StockStore().saveProductCorrections({{id, 30, 5}, {id + 100, 1, 1}},
+                                                          todayDateText());
+        QVERIFY(r.ok);
+        QCOMPARE(r.purchasesBooked, 0);
+        QCOMPARE(r.daysChanged, 0);
+        QCOMPARE(one("select count(*) from 进货"), QString("0"));
+        QCOMPARE(one("select count(*) from 产品"), QString("1"));
+    }
+
+    void failedCorrectionLeavesEverythingUnchanged()
+    {
+        const qint64 a = addProduct("a", "1", "A", 10, 5, 30);
+        const qint64 b = addProduct("b", "2", "B", 10, 5, 30);
+        // The second product's purchase row is refused by the database.
+        QVERIFY(database().ExecuteSql(
+            "create temp trigger refuse before insert on 进货 when new.产品名称='b' "
+            "begin select raise(abort, 'refused'); end"));
+        const CorrectionResult r = StockStore().saveProductCorrections({{a, 40, 8}, {b, 30, 1}}, "2011-03-05");
+        QVERIFY(!r.ok);
+        QVERIFY(r.error.contains("refused"));
+        QCOMPARE(one("select 库存数 from 产品 where id=?", {a}), QString("5"));
+        QCOMPARE(one("select 使用天数 from 产品 where id=?", {a}), QString("30"));
+        QCOMPARE(one("select count(*) from 进货"), QString("0"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStockStore)
+#include "tst_stockstore.moc"
