@@ -12,6 +12,7 @@
 #include "listtools/XlsWriter.h"
 #include "store/DataDirectory.h"
 #include "store/Database.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

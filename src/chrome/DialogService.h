@@ -4,7 +4,6 @@
 // shows real dialogs; ScriptedDialogs answers from a queue and records what
 // was shown, so tests assert exact texts and never wait on a modal box.
 #include <QList>
-#include <QQueue>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -81,52 +80,6 @@ public:
                          const QString &suggested) override;
     bool printDialog(QWidget *parent, QPrinter *printer) override;
     void beep() override;
-};
-
-// Answers from a queue, in order of asking.  An empty queue answers a message
-// box with its first button (OK or Yes), an input box and a file dialog with
-// cancel, and the print dialog with cancel.
-class ScriptedDialogs : public DialogService {
-public:
-    struct Shown {
-        QString kind;  // "message", "input", "open", "save", "print"
-        QString title;
-        QString text;  // message text, input prompt, file caption
-        DialogIcon icon = DialogIcon::None;
-        DialogButtons buttons = DialogButtons::Ok;
-    };
-
-    // Installs a fresh ScriptedDialogs and returns it.
-    static ScriptedDialogs *installNew();
-
-    void answer(DialogAnswer a) { queue_.enqueue(QVariant::fromValue(int(a))); }
-    void answerText(const QString &text) { queue_.enqueue(QVariant(text)); }
-    void answerCancel() { queue_.enqueue(QVariant()); }
-    void answerFile(const QString &path) { queue_.enqueue(QVariant(path)); }
-    void answerPrint(bool ok) { queue_.enqueue(QVariant(ok)); }
-
-    QList<Shown> shown;
-    int beeps = 0;
-    // The texts of all message boxes shown so far.
-    QStringList messages() const;
-    QString lastMessage() const;
-    QString lastTitle() const;
-    int pending() const { return queue_.size(); }
-    void clear() { shown.clear(); queue_.clear(); beeps = 0; }
-
-    DialogAnswer messageBox(QWidget *parent, const QString &text, const QString &title,
-                            DialogIcon icon, DialogButtons buttons) override;
-    std::optional<QString> inputText(QWidget *parent, const QString &title,
-                                     const QString &prompt, const QString &initial,
-                                     bool masked) override;
-    QString openFileName(QWidget *parent, const QString &caption, const QString &filter) override;
-    QString saveFileName(QWidget *parent, const QString &caption, const QString &filter,
-                         const QString &suggested) override;
-    bool printDialog(QWidget *parent, QPrinter *printer) override;
-    void beep() override { ++beeps; }
-
-private:
-    QQueue<QVariant> queue_;
 };
 
 } // namespace moquan

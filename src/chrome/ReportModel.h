@@ -13,8 +13,8 @@ namespace moquan {
 
 struct ReportColumn {
     ReportColumn() = default;
-    ReportColumn(const QString &header, int width = 100, bool editable = false)
-        : header(header), width(width), editable(editable) {}
+    ReportColumn(const QString &header_, int width_ = 100, bool editable_ = false)
+        : header(header_), width(width_), editable(editable_) {}
 
     QString header;
     int width = 100;
@@ -25,8 +25,8 @@ struct ReportColumn {
 
 struct ReportRow {
     ReportRow() = default;
-    ReportRow(const QStringList &cells, qint64 value = 0, bool checked = false)
-        : cells(cells), value(value), checked(checked) {}
+    ReportRow(const QStringList &cells_, qint64 value_ = 0, bool checked_ = false)
+        : cells(cells_), value(value_), checked(checked_) {}
 
     QStringList cells;
     qint64 value = 0;        // the hidden value (a record id)

@@ -9,6 +9,7 @@
 #include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "support/TestHome.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,7 +53,6 @@ private:
 private Q_SLOTS:
     void init()
     {
-        qputenv("MOQUAN_MUTE", "1");
         dlg = ScriptedDialogs::installNew();
         resetProgramEndForTest();
     }

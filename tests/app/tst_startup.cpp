@@ -6,6 +6,7 @@
 #include "platform/SystemMarks.h"
 #include "store/DataDirectory.h"
 #include "support/TestHome.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QDir>

@@ -11,6 +11,7 @@
 #include "support/Drive.h"
 #include "support/Seed.h"
 #include "support/TestHome.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -40,7 +41,6 @@ class TestBrandCategory : public QObject {
 private Q_SLOTS:
     void init()
     {
-        qputenv("MOQUAN_MUTE", "1");
         home = std::make_unique<DatabaseHome>();
         QVERIFY(home->opened());
         dlg = ScriptedDialogs::installNew();

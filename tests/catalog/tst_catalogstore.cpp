@@ -4,7 +4,7 @@
 #include "catalog/CatalogStore.h"
 #include "store/DataDirectory.h"
 #include "store/Database.h"
-#include "support/Drive.h"
+#include "support/Sql.h"
 #include "support/Seed.h"
 #include "support/TestHome.h"
 

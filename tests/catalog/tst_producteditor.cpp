@@ -14,6 +14,7 @@
 #include "support/Drive.h"
 #include "support/Seed.h"
 #include "support/TestHome.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -100,7 +101,6 @@ class TestProductEditor : public QObject {
 private Q_SLOTS:
     void init()
     {
-        qputenv("MOQUAN_MUTE", "1");
         home = std::make_unique<DatabaseHome>();
         QVERIFY(home->opened());
         dlg = ScriptedDialogs::installNew();

@@ -9,6 +9,7 @@
 #include "store/Database.h"
 #include "support/Drive.h"
 #include "support/TestHome.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -40,8 +41,6 @@ class TestProductFinder : public QObject {
     ScriptedDialogs *dlg = nullptr;
 
 private Q_SLOTS:
-    void initTestCase() { qputenv("MOQUAN_MUTE", "1"); }
-
     void init()
     {
         home = std::make_unique<DatabaseHome>();

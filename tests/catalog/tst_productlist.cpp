@@ -11,6 +11,7 @@
 #include "store/DateText.h"
 #include "support/Drive.h"
 #include "support/TestHome.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -68,8 +69,6 @@ class TestProductList : public QObject {
     QString label(QWidget *w, const char *name) { return child<QLabel>(w, name)->text(); }
 
 private Q_SLOTS:
-    void initTestCase() { qputenv("MOQUAN_MUTE", "1"); }
-
     void init()
     {
         home = std::make_unique<DatabaseHome>();

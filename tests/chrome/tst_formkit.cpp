@@ -49,7 +49,6 @@ class TestFormKit : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("MOQUAN_MUTE", "1");
         applyApplicationLook(*qApp);
     }
 

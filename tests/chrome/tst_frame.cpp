@@ -58,7 +58,6 @@ class TestFrame : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("MOQUAN_MUTE", "1");
         applyApplicationLook(*qApp);
     }
 

@@ -4,7 +4,7 @@
 #include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "store/DateText.h"
-#include "support/Drive.h"
+#include "support/Sql.h"
 #include "support/TestHome.h"
 
 #include <QTest>

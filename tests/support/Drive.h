@@ -1,11 +1,12 @@
 #pragma once
-// Small helpers the tests share: reading and writing the open database,
-// reading and pressing named controls, driving a window once its modal loop
-// runs, and picture and file bytes.
+// Small helpers the widget tests share: reading and pressing named controls,
+// driving a window once its modal loop runs, and picture and file bytes (the
+// database helpers are in Sql.h).
 #include "chrome/FramedWindow.h"
 #include "chrome/ReportModel.h"
 #include "chrome/WindowRegistry.h"
 #include "store/Database.h"
+#include "support/Sql.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -26,46 +27,7 @@
 #include <memory>
 #include <source_location>
 
-// Runs a helper that checks with QVERIFY/QCOMPARE and ends the calling test
-// when it failed: a check inside a helper returns only from the helper.
-#define CHECKED(call)                                                                              \
-    do {                                                                                           \
-        call;                                                                                      \
-        if (QTest::currentTestFailed())                                                           \
-            return;                                                                                \
-    } while (false)
-
-// Runs a statement on the open database; a failure ends the test with the
-// database's message.
-#define EXEC(...) CHECKED(::moquan::testing::exec(__VA_ARGS__))
-
 namespace moquan::testing {
-
-// ---- Database ----
-
-// The first column of the first row as text; empty when there is no row.
-inline QString one(const QString &sql, const QVariantList &params = {})
-{
-    Recordset rs = database().Query(sql, params);
-    return rs.IsEOF() ? QString() : rs.ReadColByIndex(1).toString();
-}
-
-// The first column of every row as text.
-inline QStringList column(const QString &sql, const QVariantList &params = {})
-{
-    QStringList out;
-    Recordset rs = database().Query(sql, params);
-    for (; !rs.IsEOF(); rs.MoveNext())
-        out << rs.ReadColByIndex(1).toString();
-    return out;
-}
-
-// Runs a statement; a failure fails the test with the database's message
-// (call it through EXEC, which also ends the test).
-inline void exec(const QString &sql, const QVariantList &params = {})
-{
-    QVERIFY2(database().ExecuteSql(sql, params), qPrintable(database().lastError()));
-}
 
 // ---- Controls ----
 

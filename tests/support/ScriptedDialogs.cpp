@@ -1,0 +1,74 @@
+#include "support/ScriptedDialogs.h"
+
+namespace moquan {
+
+ScriptedDialogs *ScriptedDialogs::installNew()
+{
+    return static_cast<ScriptedDialogs *>(install(std::make_unique<ScriptedDialogs>()));
+}
+
+QStringList ScriptedDialogs::messages() const
+{
+    QStringList out;
+    for (const Shown &s : shown)
+        if (s.kind == QLatin1String("message"))
+            out << s.text;
+    return out;
+}
+
+QString ScriptedDialogs::lastMessage() const
+{
+    const QStringList all = messages();
+    return all.isEmpty() ? QString() : all.last();
+}
+
+QString ScriptedDialogs::lastTitle() const
+{
+    for (auto it = shown.crbegin(); it != shown.crend(); ++it)
+        if (it->kind == QLatin1String("message"))
+            return it->title;
+    return QString();
+}
+
+DialogAnswer ScriptedDialogs::messageBox(QWidget *, const QString &text, const QString &title,
+                                         DialogIcon icon, DialogButtons buttons)
+{
+    shown.append({QStringLiteral("message"), title, text, icon, buttons});
+    if (!queue_.isEmpty() && queue_.head().typeId() == QMetaType::Int)
+        return DialogAnswer(queue_.dequeue().toInt());
+    return buttons == DialogButtons::YesNo ? DialogAnswer::Yes : DialogAnswer::Ok;
+}
+
+std::optional<QString> ScriptedDialogs::inputText(QWidget *, const QString &title,
+                                                  const QString &prompt, const QString &,
+                                                  bool)
+{
+    shown.append({QStringLiteral("input"), title, prompt});
+    if (queue_.isEmpty())
+        return std::nullopt;
+    const QVariant v = queue_.dequeue();
+    if (!v.isValid())
+        return std::nullopt;
+    return v.toString();
+}
+
+QString ScriptedDialogs::openFileName(QWidget *, const QString &caption, const QString &)
+{
+    shown.append({QStringLiteral("open"), caption, caption});
+    return queue_.isEmpty() ? QString() : queue_.dequeue().toString();
+}
+
+QString ScriptedDialogs::saveFileName(QWidget *, const QString &caption, const QString &,
+                                      const QString &)
+{
+    shown.append({QStringLiteral("save"), caption, caption});
+    return queue_.isEmpty() ? QString() : queue_.dequeue().toString();
+}
+
+bool ScriptedDialogs::printDialog(QWidget *, QPrinter *)
+{
+    shown.append({QStringLiteral("print"), QString(), QString()});
+    return !queue_.isEmpty() && queue_.dequeue().toBool();
+}
+
+} // namespace moquan
