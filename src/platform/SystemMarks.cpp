@@ -80,6 +80,7 @@ bool writeShortcut(const QString &folder, const QString &executable, const QStri
     // tree.  The data directory goes along, because a book kept elsewhere
     // than the default must open again from the desktop.
     const QDir exeDir = QFileInfo(executable).absoluteDir();
+    const QString data = QDir(workingDir).absolutePath();
     QString icon = QDir::cleanPath(exeDir.filePath(
         QStringLiteral("../share/icons/hicolor/scalable/apps/net.moquan.Moquan.svg")));
     if (!QFile::exists(icon))
@@ -89,8 +90,8 @@ bool writeShortcut(const QString &folder, const QString &executable, const QStri
                                   "Name=墨泉进销存\n"
                                   "Name[en]=Moquan Stock Book\n")
                    + QStringLiteral("Exec=") + value(argument(executable) + QStringLiteral(" --data-dir ")
-                                                     + argument(workingDir))
-                   + QStringLiteral("\nPath=") + value(workingDir) + QLatin1Char('\n');
+                                                     + argument(data))
+                   + QStringLiteral("\nPath=") + value(data) + QLatin1Char('\n');
     if (QFile::exists(icon))
         text += QStringLiteral("Icon=") + value(icon) + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\nStartupWMClass=moquan\n");
