@@ -304,7 +304,7 @@ QRegion FramedWindow::roundedShape(const QSize &size)
     const int h = size.height();
     if (w <= 0 || h <= 0)
         return {};
-    const double r = kCornerEllipse / 2.0;
+    const double r = kCornerEllipseSize / 2.0;
     const int rows = int(std::ceil(r));
     if (h < 2 * rows || w < 2 * rows)
         return QRegion(0, 0, w, h);

@@ -31,7 +31,6 @@ public:
     // The frame's fixed measures.
     static constexpr int kStripHeight = 24;
     static constexpr int kEdgeWidth = 4;
-    static constexpr int kCornerEllipse = 15;
 
     FramedWindow(const QString &window, QSize formSize, QWidget *parent = nullptr);
     ~FramedWindow() override;
