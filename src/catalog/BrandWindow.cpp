@@ -51,7 +51,8 @@ void BrandWindow::addBrand()
     const std::optional<QString> name = dialogs().inputText(this, QString(), QString(), QString(), false);
     if (!name)
         return;
-    switch (CatalogStore().addBrand(*name)) {
+    CatalogStore store;
+    switch (store.addBrand(*name)) {
     case CatalogResult::Exists:
         messages::nameExists(this, *name);
         return;
@@ -59,7 +60,7 @@ void BrandWindow::addBrand()
         messages::added(this);
         break;
     default:
-        messages::addFailed(this);
+        messages::addFailed(this, store.problem());
         break;
     }
     loadBrands();
@@ -74,7 +75,8 @@ void BrandWindow::renameBrand()
         dialogs().inputText(this, QString(), QString(), oldName, false);
     if (!newName)
         return;
-    switch (CatalogStore().renameBrand(oldName, *newName)) {
+    CatalogStore store;
+    switch (store.renameBrand(oldName, *newName)) {
     case CatalogResult::Exists:
         messages::nameExists(this, *newName);
         return;
@@ -82,7 +84,7 @@ void BrandWindow::renameBrand()
         messages::changed(this);
         break;
     default:
-        messages::changeFailed(this);
+        messages::changeFailed(this, store.problem());
         break;
     }
     loadBrands();

@@ -85,8 +85,19 @@ bool CatalogStore::isBrand(const QString &name) const
     return rs.isValid() && !rs.IsEOF();
 }
 
+bool CatalogStore::fits(const QString &field, const QString &text)
+{
+    if (text.size() <= kTextLength)
+        return true;
+    problem_ = QStringLiteral("%1最多%2个字，现在有%3个字。").arg(field).arg(kTextLength).arg(text.size());
+    return false;
+}
+
 CatalogResult CatalogStore::addBrand(const QString &name)
 {
+    problem_.clear();
+    if (!fits(QStringLiteral("品牌名称"), name))
+        return CatalogResult::TooLong;
     if (name.isEmpty() || nameTaken(QStringLiteral("品牌"), QStringLiteral("品牌"), name, {}))
         return CatalogResult::Exists;
     return db_.ExecuteSql(QStringLiteral("insert into 品牌 (品牌) values (?)"), {name})
@@ -96,6 +107,9 @@ CatalogResult CatalogStore::addBrand(const QString &name)
 
 CatalogResult CatalogStore::renameBrand(const QString &oldName, const QString &newName)
 {
+    problem_.clear();
+    if (!fits(QStringLiteral("品牌名称"), newName))
+        return CatalogResult::TooLong;
     if (newName.isEmpty() || newName == oldName
         || nameTaken(QStringLiteral("品牌"), QStringLiteral("品牌"), newName, oldName))
         return CatalogResult::Exists;
@@ -153,6 +167,9 @@ std::optional<Category> CatalogStore::category(const QString &name) const
 CatalogResult CatalogStore::addCategory(const QString &brand, const QString &name,
                                         const QString &ratio)
 {
+    problem_.clear();
+    if (!fits(QStringLiteral("类别名称"), name) || !fits(QStringLiteral("静额比例"), ratio))
+        return CatalogResult::TooLong;
     if (!isBrand(brand))
         return CatalogResult::NoSuchBrand;
     if (name.isEmpty() || nameTaken(QStringLiteral("类别"), QStringLiteral("类别名称"), name, {}))
@@ -168,9 +185,14 @@ CatalogResult CatalogStore::addCategory(const QString &brand, const QString &nam
 CatalogResult CatalogStore::editCategory(const QString &oldName, const QString &brand,
                                          const QString &newName, const QString &ratio)
 {
+    problem_.clear();
+    if (!fits(QStringLiteral("类别名称"), newName) || !fits(QStringLiteral("静额比例"), ratio))
+        return CatalogResult::TooLong;
     if (!isBrand(brand))
         return CatalogResult::NoSuchBrand;
-    if (nameTaken(QStringLiteral("类别"), QStringLiteral("类别名称"), newName, oldName))
+    // An empty name is refused as adding refuses it.
+    if (newName.isEmpty()
+        || nameTaken(QStringLiteral("类别"), QStringLiteral("类别名称"), newName, oldName))
         return CatalogResult::Exists;
     const QString storedRatio = ratio.isEmpty() ? QStringLiteral("0") : ratio;
     Transaction tx(db_);
@@ -251,6 +273,11 @@ bool CatalogStore::productExists(const QString &name) const
 
 CatalogResult CatalogStore::addProduct(const ProductFields &f)
 {
+    problem_.clear();
+    // The name is held in 50 characters by the purchase and sale rows.
+    if (!fits(QStringLiteral("产品名称"), f.name) || !fits(QStringLiteral("产品编号"), f.number)
+        || !fits(QStringLiteral("快速助记词"), f.quickCode))
+        return CatalogResult::TooLong;
     const std::optional<ProductValues> v = productValues(f);
     if (!v)
         return CatalogResult::Invalid;
@@ -268,6 +295,11 @@ CatalogResult CatalogStore::addProduct(const ProductFields &f)
 
 CatalogResult CatalogStore::saveProduct(const QString &keyName, const ProductFields &f)
 {
+    problem_.clear();
+    // The name is held in 50 characters by the purchase and sale rows.
+    if (!fits(QStringLiteral("产品名称"), f.name) || !fits(QStringLiteral("产品编号"), f.number)
+        || !fits(QStringLiteral("快速助记词"), f.quickCode))
+        return CatalogResult::TooLong;
     const std::optional<ProductValues> v = productValues(f);
     if (!v)
         return CatalogResult::Invalid;

@@ -6,6 +6,7 @@
 // as the database compares them (letter case aside).
 #include "catalog/ProductSearch.h"
 #include "store/Database.h"
+#include "store/Schema.h"
 
 #include <QByteArray>
 #include <QList>
@@ -20,6 +21,7 @@ enum class CatalogResult {
     Exists,       // the name is taken (or empty where a name is required)
     NoSuchBrand,  // a category's brand is not a brand
     Invalid,      // a number field holds text that is not such a number
+    TooLong,      // a text is longer than its column holds
     Failed,       // the database refused a statement; nothing was changed
 };
 
@@ -126,12 +128,18 @@ public:
 
     // The text the database gave for the last failure.
     QString lastError() const { return db_.lastError(); }
+    // Why the last add or change was refused (Invalid, TooLong), in Chinese
+    // and naming the field; empty after a success.
+    QString problem() const { return problem_; }
 
 private:
     QStringList firstColumn(const QString &sql, const QVariantList &params) const;
     bool nameTaken(const QString &table, const QString &column, const QString &name,
                    const QString &except) const;
+    // TooLong (and the problem named) when a text exceeds its column.
+    bool fits(const QString &field, const QString &text);
     Database &db_;
+    QString problem_;
 };
 
 // The quick code as stored: at most 50 characters.

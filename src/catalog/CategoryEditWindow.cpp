@@ -4,6 +4,7 @@
 #include "catalog/CatalogStore.h"
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
+#include "store/Schema.h"
 #include "chrome/Messages.h"
 #include "chrome/WindowRegistry.h"
 
@@ -22,8 +23,10 @@ CategoryEditWindow::CategoryEditWindow(Mode mode, const QString &categoryName, Q
                                        QRect(234, 33, 16, 16));
     form::label(this, QStringLiteral("标签类别名称"), QStringLiteral("类别名称"), QRect(32, 58, 60, 20));
     name_ = form::edit(this, QStringLiteral("类别名称"), QRect(96, 58, 152, 20));
+    name_->setColumnLimit(kTextLength);
     form::label(this, QStringLiteral("标签静额比例"), QStringLiteral("静额比例"), QRect(32, 87, 60, 20));
     ratio_ = form::edit(this, QStringLiteral("静额比例"), QRect(96, 87, 152, 20));
+    ratio_->setColumnLimit(kTextLength);
     auto *save = form::button(this, QStringLiteral("保存"), QStringLiteral("保存"),
                               QRect(21, 116, 64, 22), 1);
     delete_ = form::button(this, QStringLiteral("删除"), QStringLiteral("删除"),
@@ -80,9 +83,9 @@ void CategoryEditWindow::save()
     }
     if (result != CatalogResult::Ok) {
         if (editing)
-            messages::changeFailed(this);
+            messages::changeFailed(this, store.problem());
         else
-            messages::addFailed(this);
+            messages::addFailed(this, store.problem());
         return;
     }
     if (editing)

@@ -92,13 +92,16 @@ void CategoryWindow::deleteSelectedCategory()
 
 void CategoryWindow::deleteTickedCategories()
 {
-    if (!messages::confirmDelete(this))
-        return;
     QStringList names;
     const ReportModel *model = list_->reportModel();
     for (const int row : model->checkedRows())
         names << model->text(row, 0);
-    deleteCategories(names);
+    if (names.isEmpty()) {
+        messages::nothingTicked(this);
+        return;
+    }
+    if (messages::confirmDelete(this))
+        deleteCategories(names);
 }
 
 } // namespace moquan

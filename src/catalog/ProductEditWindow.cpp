@@ -7,6 +7,7 @@
 #include "catalog/QuickCode.h"
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
+#include "store/Schema.h"
 #include "chrome/Messages.h"
 #include "chrome/WindowRegistry.h"
 
@@ -59,6 +60,7 @@ void ProductEditWindow::buildForm()
     };
     caption(QStringLiteral("产品名称"), QRect(14, 34, 56, 20));
     name_ = form::edit(this, QStringLiteral("产品名称"), QRect(71, 34, 200, 20));
+    name_->setColumnLimit(kTextLength); // purchase and sale rows hold the name in 50
     caption(QStringLiteral("所属品牌"), QRect(14, 61, 56, 20));
     brand_ = form::comboBox(this, QStringLiteral("所属品牌"), QRect(71, 61, 184, 20));
     auto *addBrand = form::plainButton(this, QStringLiteral("增加品牌"), QStringLiteral("+"),
@@ -77,6 +79,7 @@ void ProductEditWindow::buildForm()
     alertLevel_ = form::edit(this, QStringLiteral("警戒库存"), QRect(71, 142, 76, 20), QStringLiteral("0"));
     caption(QStringLiteral("产品编号"), QRect(14, 167, 56, 20));
     number_ = form::edit(this, QStringLiteral("产品编号"), QRect(71, 167, 184, 20), QStringLiteral("0"));
+    number_->setColumnLimit(kTextLength);
     caption(QStringLiteral("预计可用天数"), QRect(14, 194, 74, 20));
     days_ = form::edit(this, QStringLiteral("预计可用天数"), QRect(89, 194, 82, 20), QStringLiteral("0"));
     caption(QStringLiteral("产品介绍"), QRect(16, 222, 60, 20));
@@ -88,7 +91,7 @@ void ProductEditWindow::buildForm()
                                      QRect(409, 342, 64, 22), 2);
     caption(QStringLiteral("快速助记词"), QRect(305, 375, 64, 20));
     quickCode_ = form::edit(this, QStringLiteral("快速助记词"), QRect(369, 375, 128, 20));
-    quickCode_->setMaxLength(50); // 快速取编号 holds 50 characters
+    quickCode_->setColumnLimit(kTextLength);
     QLabel *line = form::label(this, QStringLiteral("标签11"), QString(), QRect(0, 400, 620, 2));
     line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
     auto *save = form::button(this, QStringLiteral("保存"), QStringLiteral("保  存"),
@@ -246,9 +249,9 @@ void ProductEditWindow::save()
     }
     if (result != CatalogResult::Ok) {
         if (adding)
-            messages::addFailed(this);
+            messages::addFailed(this, store.problem());
         else
-            messages::changeFailed(this);
+            messages::changeFailed(this, store.problem());
         return;
     }
     accept();

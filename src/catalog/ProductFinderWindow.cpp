@@ -101,6 +101,10 @@ void ProductFinderWindow::quickSearch(const QString &text)
     for (; !rs.IsEOF(); rs.MoveNext())
         names << rs.text(QStringLiteral("产品名称"));
     rs.CloseRecordset();
+    // Refilling the list is not the user's choice of a product: the
+    // selection handler would write the quick code of "no product" over
+    // what is being typed.
+    const QSignalBlocker block(products_);
     products_->clear();
     products_->addItems(names);
 }

@@ -261,9 +261,31 @@ void ProductListWindow::updateTotals()
     for (const ReportRow &r : model()->rows())
         cells.append(r.cells);
     const ProductTotals t = productTotals(cells);
+    fitMoneyColumns();
     stockSum_->setText(stockTotalText(t));
     valueSum_->setText(valueTotalText(t));
     netSum_->setText(netTotalText(t));
+}
+
+void ProductListWindow::fitMoneyColumns()
+{
+    // The form's widths are the least; a money column grows to show its
+    // widest amount whole (four-digit amounts with decimals do not fit in
+    // 60 pixels of our font).
+    static const QList<QPair<int, int>> money = {
+        {ColPrice, 60}, {ColValue, 60}, {ColNet, 60}, {ColNetValue, 60}};
+    const QFontMetrics fm(list_->font());
+    for (const auto &[column, least] : money) {
+        // Digits are equally wide, so only the longest texts need measuring.
+        qsizetype longest = 0;
+        for (const ReportRow &r : model()->rows())
+            longest = qMax(longest, r.cells.value(column).size());
+        int widest = 0;
+        for (const ReportRow &r : model()->rows())
+            if (r.cells.value(column).size() == longest)
+                widest = qMax(widest, fm.horizontalAdvance(r.cells.value(column)));
+        list_->setColumnWidth(column, qMax(least, widest + 12));
+    }
 }
 
 void ProductListWindow::onSearchTextChanged(const QString &text)
@@ -372,8 +394,13 @@ void ProductListWindow::saveCorrections()
     }
     const CorrectionResult result = StockStore().saveProductCorrections(corrections, todayDateText());
     if (!result.ok) {
-        // Nothing was written; the corrections stay in the list.
-        dialogs().messageBox(this, QStringLiteral("修改失败"), QStringLiteral("提示"));
+        // Nothing was written: say which product the database refused and
+        // show what is stored again, so no unsaved figure looks saved.
+        const QString reason = result.failedProduct.isEmpty()
+            ? QString()
+            : QStringLiteral("产品“%1”的修改没有被保存，所有修改都已撤回。").arg(result.failedProduct);
+        messages::changeFailed(this, reason);
+        reloadForCurrentNode();
         return;
     }
     reloadForCurrentNode();
@@ -393,11 +420,15 @@ void ProductListWindow::deleteSelected()
 
 void ProductListWindow::deleteTicked()
 {
-    if (!messages::confirmDelete(this))
-        return;
     QList<qint64> ids;
     for (const int row : model()->checkedRows())
         ids.append(model()->value(row));
+    if (ids.isEmpty()) {
+        messages::nothingTicked(this);
+        return;
+    }
+    if (!messages::confirmDelete(this))
+        return;
     if (CatalogStore().deleteProducts(ids))
         messages::deleted(this);
     else

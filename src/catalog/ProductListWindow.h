@@ -78,6 +78,7 @@ private:
     void fillList(const ProductQuery &query);
     void updateCounts();
     void updateTotals();
+    void fitMoneyColumns();
     void onSearchTextChanged(const QString &text);
     void onFilterClicked(QCheckBox *box, StockFilter filter);
     void onCurrentRowChanged(int row);

@@ -1,10 +1,15 @@
 #include "chrome/FormKit.h"
 
+#include "chrome/DialogService.h"
+
 #include "chrome/ChromePictures.h"
 
 #include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -28,6 +33,47 @@ void Label::mousePressEvent(QMouseEvent *e)
 // ------------------------------------------------------------------ LineEdit
 
 LineEdit::LineEdit(QWidget *parent) : QLineEdit(parent) {}
+
+void LineEdit::setColumnLimit(int characters) { setMaxLength(characters); }
+
+void LineEdit::pasteChecked()
+{
+    const QString pasted = QGuiApplication::clipboard()->text();
+    const qsizetype after = text().size() - selectedText().size() + pasted.size();
+    if (after > maxLength()) {
+        dialogs().messageBox(window(),
+                             QStringLiteral("粘贴的内容太长：这里最多能放%1个字，粘贴后会有%2个字。\n"
+                                            "没有粘贴，请缩短后再试。")
+                                 .arg(maxLength())
+                                 .arg(after),
+                             QStringLiteral("提示"));
+        return;
+    }
+    paste();
+}
+
+void LineEdit::keyPressEvent(QKeyEvent *e)
+{
+    if (e->matches(QKeySequence::Paste) && !isReadOnly()) {
+        pasteChecked();
+        e->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void LineEdit::contextMenuEvent(QContextMenuEvent *e)
+{
+    // The menu's paste goes through the same check as Ctrl+V.
+    QMenu *menu = createStandardContextMenu();
+    for (QAction *a : menu->actions())
+        if (a->objectName() == QLatin1String("edit-paste")) {
+            disconnect(a, &QAction::triggered, nullptr, nullptr);
+            connect(a, &QAction::triggered, this, &LineEdit::pasteChecked);
+        }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
+}
 
 void LineEdit::focusInEvent(QFocusEvent *e)
 {

@@ -43,6 +43,16 @@ class LineEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit LineEdit(QWidget *parent = nullptr);
+
+    // The box holds at most what its column holds: typing stops there, and a
+    // paste that would make the text longer is refused with a message
+    // instead of being cut without a word.
+    void setColumnLimit(int characters);
+
+public Q_SLOTS:
+    // Pastes the clipboard unless the text would exceed the column limit.
+    void pasteChecked();
+
 Q_SIGNALS:
     void focusEntered();
     void focusLeft();
@@ -52,6 +62,8 @@ protected:
     void focusInEvent(QFocusEvent *) override;
     void focusOutEvent(QFocusEvent *) override;
     void keyReleaseEvent(QKeyEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    void contextMenuEvent(QContextMenuEvent *) override;
 };
 
 // A multi-line edit box with the same events.

@@ -46,6 +46,12 @@ void deleteFailed(QWidget *parent, const QString &reason)
     dialogs().messageBox(parent, withReason(QStringLiteral("删除失败"), reason), QStringLiteral("提示"));
 }
 
+void nothingTicked(QWidget *parent)
+{
+    dialogs().messageBox(parent, QStringLiteral("没有勾选任何记录，请先勾选要删除的记录。"),
+                         QStringLiteral("提示"));
+}
+
 void nameExists(QWidget *parent, const QString &name, Blank blank)
 {
     const QString gap = blank == Blank::Leading ? QStringLiteral(" ") : QString();

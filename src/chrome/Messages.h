@@ -21,6 +21,9 @@ void addFailed(QWidget *parent, const QString &reason = {});
 void changeFailed(QWidget *parent, const QString &reason = {});
 void deleteFailed(QWidget *parent, const QString &reason = {});
 
+// "删除选中" with no row ticked: said, and nothing is asked or deleted.
+void nothingTicked(QWidget *parent);
+
 // The name followed by "已经存在拉!", title "失败".  Some windows put a blank
 // between the two; that blank is part of their message.
 enum class Blank { None, Leading };

@@ -55,6 +55,7 @@ CorrectionResult StockStore::saveProductCorrections(const QList<ProductCorrectio
             if (!db.ExecuteSql(QStringLiteral("update 产品 set 使用天数=? where id=?"),
                                {c.days, c.id})) {
                 result.error = db.lastError();
+                result.failedProduct = name;
                 return result;
             }
             ++result.daysChanged;
@@ -77,11 +78,13 @@ CorrectionResult StockStore::saveProductCorrections(const QList<ProductCorrectio
                                          brand};
             if (!db.ExecuteSql(sql, params)) {
                 result.error = db.lastError();
+                result.failedProduct = name;
                 return result;
             }
             if (!db.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where id=?"),
                                {delta, c.id})) {
                 result.error = db.lastError();
+                result.failedProduct = name;
                 return result;
             }
             ++result.purchasesBooked;

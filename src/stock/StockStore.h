@@ -25,6 +25,7 @@ struct CorrectionResult {
     int daysChanged = 0;      // products whose days of use were written
     int purchasesBooked = 0;  // purchase rows inserted for stock changes
     QString error;
+    QString failedProduct;    // the product whose change the database refused
 };
 
 class StockStore {

@@ -8,6 +8,10 @@ class Database;
 
 enum class SchemaCheck { Ok, NotADatabase, MissingTables };
 
+// The characters a short text column holds (the names, numbers and dates of
+// every table); longer texts are refused by the database.
+inline constexpr int kTextLength = 50;
+
 // The eight tables, in the order they are created.
 QStringList tableNames();
 // The column names of a table, in stored order.

@@ -202,6 +202,7 @@ private Q_SLOTS:
         QTest::newRow("add: part of a brand") << 2 << "雅" << "眼影" << "不存在此品牌!!!";
         QTest::newRow("add: empty brand") << 2 << "" << "眼影" << "不存在此品牌!!!";
         QTest::newRow("edit: another category's name") << 1 << "雅芳" << "面霜" << "面霜 已经存在拉!";
+        QTest::newRow("edit: empty name") << 1 << "雅芳" << "" << " 已经存在拉!";
     }
     void categoryEditorRefusals()
     {
@@ -298,9 +299,9 @@ private Q_SLOTS:
         CHECKED(seed());
         QCOMPARE(store.addCategory("雅芳", "眼影", ""), CatalogResult::Ok);
         CategoryWindow w;
-        // No tick: still asks, still says so.
+        // No tick: says so, asks nothing, deletes nothing.
         click(&w, "删除选中");
-        QCOMPARE(dlg->messages(), QStringList({"真要删除这条记录吗？", "删除成功"}));
+        QCOMPARE(dlg->messages(), QStringList({"没有勾选任何记录，请先勾选要删除的记录。"}));
         QCOMPARE(w.view()->reportModel()->rowCount(), 3);
 
         w.view()->reportModel()->setChecked(0, true); // 眼影
@@ -316,6 +317,48 @@ private Q_SLOTS:
         click(&w, "删除类别");
         QCOMPARE(dlg->lastMessage(), QString("删除成功"));
         QCOMPARE(w.view()->reportModel()->rowCount(), 0);
+    }
+
+    // Names longer than their 50-character column are refused with the
+    // reason, whichever way they arrive.
+    void overlongNamesAreRefused()
+    {
+        CHECKED(seed());
+        const QString longName(51, QChar(u'长'));
+        BrandWindow brands;
+        dlg->answerText(longName);
+        click(&brands, "增加品牌");
+        QCOMPARE(dlg->lastMessage(), QString("添加失败\n品牌名称最多50个字，现在有51个字。"));
+        brands.findChild<QListWidget *>("品牌列表")->setCurrentRow(0);
+        dlg->answerText(longName);
+        click(&brands, "修改品牌");
+        QCOMPARE(dlg->lastMessage(), QString("修改失败\n品牌名称最多50个字，现在有51个字。"));
+        QCOMPARE(column("select 品牌 from 品牌 order by rowid"), QStringList({"安利", "雅芳"}));
+
+        CategoryEditWindow e(CategoryEditWindow::Mode::Add, QString());
+        auto *name = e.findChild<QLineEdit *>("类别名称");
+        QCOMPARE(name->maxLength(), 50);
+        QCOMPARE(e.findChild<QLineEdit *>("静额比例")->maxLength(), 50);
+    }
+
+    // Enter in the editor's boxes presses no button: "+" would open the
+    // brand window, and nothing would be saved.
+    void enterInTheEditorPressesNothing()
+    {
+        CHECKED(seed());
+        CategoryEditWindow e(CategoryEditWindow::Mode::Add, QString());
+        int presses = 0;
+        for (QPushButton *b : e.findChildren<QPushButton *>())
+            connect(b, &QPushButton::clicked, &e, [&presses] { ++presses; });
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        auto *name = e.findChild<QLineEdit *>("类别名称");
+        name->setFocus();
+        name->setText("眼影");
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(presses, 0);
+        QVERIFY(!isWindowOpen<BrandWindow>());
+        QVERIFY(e.isVisible());
     }
 
     void editorPlusOpensBrandWindow()

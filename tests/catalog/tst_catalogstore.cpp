@@ -247,9 +247,16 @@ private Q_SLOTS:
     void addProductStoresWhatWasTyped()
     {
         ProductFields f = fields("产品'A_%");
-        f.quickCode = QString(60, 'Q');
+        // A text longer than its column is refused with the field named,
+        // never cut to fit.
+        f.quickCode = QString(51, 'Q');
+        QCOMPARE(store.addProduct(f), CatalogResult::TooLong);
+        QCOMPARE(store.problem(), QString("快速助记词最多50个字，现在有51个字。"));
+        QVERIFY(!store.productExists("产品'A_%"));
+        f.quickCode = QString(50, 'Q');
         f.picture = QByteArray("GIF89a\x01\x00\x01\x00\x00\xff\x00", 13);
         QCOMPARE(store.addProduct(f), CatalogResult::Ok);
+        QVERIFY(store.problem().isEmpty());
         const std::optional<Product> p = store.product("产品'A_%");
         QVERIFY(p);
         QCOMPARE(p->quickCode, QString(50, 'Q'));

@@ -154,6 +154,31 @@ private Q_SLOTS:
         QVERIFY(!ProductInfoPopup::current());
     }
 
+    // After a pick, typing into the quick box keeps what is typed: refilling
+    // the list is not a choice of "no product".
+    void typingAfterAPickKeepsTheText()
+    {
+        ProductFinderWindow f;
+        f.show();
+        Q_EMIT child<QComboBox>(&f, "品牌")->activated(0);
+        auto *category = child<QComboBox>(&f, "分类");
+        category->hidePopup();
+        category->setCurrentIndex(1);
+        Q_EMIT category->activated(1); // 营养
+        auto *products = child<QListWidget>(&f, "产品");
+        products->setCurrentRow(0);
+        auto *quick = child<LineEdit>(&f, "快速取词");
+        QCOMPARE(quick->text(), QString("ZGC"));
+        QVERIFY(ProductInfoPopup::current());
+        quick->setFocus();
+        quick->selectAll();
+        QTest::keyClicks(quick, "zg");
+        QCOMPARE(quick->text(), QString("zg"));
+        QCOMPARE(lines(products), QStringList{"中国茶"});
+        QCOMPARE(child<QComboBox>(&f, "品牌")->currentText(), QString("安利"));
+        QCOMPARE(category->currentText(), QString("营养"));
+    }
+
     void choosingHandsBackTheProduct()
     {
         ProductFinderWindow f;

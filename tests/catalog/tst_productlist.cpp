@@ -257,17 +257,24 @@ private Q_SLOTS:
         EXEC("create temp trigger refuse before insert on 进货 begin select raise(abort,'no'); end");
         dlg->answer(DialogAnswer::Ok);
         click(&w, "保持数据");
-        QCOMPARE(dlg->lastMessage(), QString("修改失败"));
+        // The message names the product the database refused, and the list
+        // shows the stored figures again: nothing unsaved looks saved.
+        QCOMPARE(dlg->lastMessage(),
+                 QString("修改失败\n产品“雅姿乳液”的修改没有被保存，所有修改都已撤回。"));
         QCOMPARE(one("select 库存数 from 产品 where id=?", {lotion}), QString("2"));
         QCOMPARE(one("select count(*) from 进货"), QString("0"));
-        // The correction stays in the list for another try.
-        QCOMPARE(w.model()->text(row, ColStock), QString("9"));
+        QCOMPARE(w.model()->text(w.model()->findValue(lotion), ColStock), QString("2"));
     }
 
     void deleteSelectedAndTicked()
     {
         ProductListWindow w;
         ReportView *view = child<ReportView>(&w, "产品目录");
+        // Nothing ticked: said so, nothing asked or deleted.
+        click(&w, "删除选中");
+        QCOMPARE(dlg->messages(), QStringList{"没有勾选任何记录，请先勾选要删除的记录。"});
+        QCOMPARE(w.model()->rowCount(), 4);
+        dlg->clear();
         // Nothing selected: nothing asked.
         click(&w, "删除产品");
         QVERIFY(dlg->shown.isEmpty());
@@ -395,6 +402,23 @@ private Q_SLOTS:
         Q_EMIT view->rowDoubleClicked(w.model()->findValue(tea), ColName);
         QCOMPARE(one("select count(*) from 产品 where id=?", {tea}), QString("0"));
         QCOMPARE(column(w.model(), ColName), QStringList{"雅姿乳液"});
+    }
+
+    // Money columns keep the form's 60 pixels at least and grow to show the
+    // widest amount whole.
+    void moneyColumnsShowWholeAmounts()
+    {
+        addProduct("大瓶", "F1", "DP", 2290.5, 7, "护肤", "安利");
+        ProductListWindow w;
+        ReportView *view = child<ReportView>(&w, "产品目录");
+        const QFontMetrics fm(view->font());
+        for (int col : {ColPrice, ColValue, ColNet, ColNetValue}) {
+            QVERIFY(view->columnWidth(col) >= 60);
+            for (int r = 0; r < w.model()->rowCount(); ++r)
+                QVERIFY2(fm.horizontalAdvance(w.model()->text(r, col)) < view->columnWidth(col),
+                         qPrintable(w.model()->text(r, col)));
+        }
+        QCOMPARE(view->columnWidth(ColNumber), 60); // other columns keep the form's width
     }
 
     void tenThousandProducts()

@@ -4,8 +4,10 @@
 #include "chrome/FormKit.h"
 #include "chrome/ReportModel.h"
 #include "chrome/SkinSounds.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QBuffer>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QtEndian>
@@ -61,6 +63,8 @@ private Q_SLOTS:
     void controlsByFormTable();
     void skinSounds();
     void applicationFont();
+    void columnLimitRefusesLongPastes_data();
+    void columnLimitRefusesLongPastes();
 };
 
 void TestFormKit::pictureBoxGivesBackItsBytes_data()
@@ -316,6 +320,40 @@ void TestFormKit::applicationFont()
     QFontMetrics fm(QApplication::font());
     QVERIFY(fm.inFont(QChar(0x58A8)));   // 墨
     QCOMPARE(QFontInfo(QApplication::font()).family(), QStringLiteral("WenQuanYi Zen Hei"));
+}
+
+void TestFormKit::columnLimitRefusesLongPastes_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("selectAll");
+    QTest::addColumn<int>("pasted");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("fits") << "ab" << false << 2 << "abxx";
+    QTest::newRow("fits exactly") << "ab" << false << 3 << "abxxx";
+    QTest::newRow("too long") << "ab" << false << 4 << "ab";
+    QTest::newRow("replaces the selection") << "abcde" << true << 5 << "xxxxx";
+}
+
+// A paste that would overflow the column is refused with a message, never
+// cut to fit.
+void TestFormKit::columnLimitRefusesLongPastes()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, selectAll);
+    QFETCH(int, pasted);
+    QFETCH(QString, after);
+    ScriptedDialogs *dlg = ScriptedDialogs::installNew();
+    QWidget w;
+    auto *box = form::edit(&w, QStringLiteral("名称"), QRect(0, 0, 100, 20), before);
+    box->setColumnLimit(5);
+    QGuiApplication::clipboard()->setText(QString(pasted, QLatin1Char('x')));
+    box->setFocus();
+    box->end(false);
+    if (selectAll)
+        box->selectAll();
+    QTest::keySequence(box, QKeySequence::Paste);
+    QCOMPARE(box->text(), after);
+    QCOMPARE(dlg->messages().size(), after == before ? 1 : 0);
 }
 
 QTEST_MAIN(TestFormKit)
