@@ -4,11 +4,25 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTranslator>
 
 namespace moquan {
+
+bool loadQtChineseTexts(QApplication &app)
+{
+    // Chinese whatever the user's locale: every other text of the program is.
+    auto *qtTexts = new QTranslator(&app);
+    if (!qtTexts->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete qtTexts;
+        return false;
+    }
+    app.installTranslator(qtTexts);
+    return true;
+}
 
 void applyApplicationLook(QApplication &app)
 {
@@ -49,6 +63,9 @@ void applyApplicationLook(QApplication &app)
     app.setPalette(pal);
 
     app.setWindowIcon(programIcon());
+    // Without them (the package that holds them is missing) Qt's dialogs
+    // still work, in English.
+    loadQtChineseTexts(app);
 }
 
 } // namespace moquan
