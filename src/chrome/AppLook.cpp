@@ -12,6 +12,28 @@
 
 namespace moquan {
 
+namespace {
+
+// The file dialogs' 类型 column names folders and drives under a context
+// that Qt 6 renamed and its Chinese translation has not caught up with.
+class FileTypeTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        if (qstrcmp(source, "Folder") == 0)
+            return QStringLiteral("文件夹");
+        if (qstrcmp(source, "Drive") == 0)
+            return QStringLiteral("驱动器");
+        return {};
+    }
+};
+
+} // namespace
+
 bool loadQtChineseTexts(QApplication &app)
 {
     // Chinese whatever the user's locale: every other text of the program is.
@@ -21,6 +43,7 @@ bool loadQtChineseTexts(QApplication &app)
         return false;
     }
     app.installTranslator(qtTexts);
+    app.installTranslator(new FileTypeTexts(&app));
     return true;
 }
 

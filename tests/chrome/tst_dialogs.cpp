@@ -3,6 +3,7 @@
 #include "chrome/AppLook.h"
 #include "chrome/DialogService.h"
 
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -154,6 +155,9 @@ void TestDialogs::qtDialogsSpeakChinese()
         QVERIFY2(!all.contains(QLatin1String(english)), qPrintable(all));
     QVERIFY2(all.contains(QStringLiteral("取消")), qPrintable(all));
     QVERIFY2(all.contains(QStringLiteral("打开")), qPrintable(all));
+
+    // The 类型 column of a folder.
+    QCOMPARE(QAbstractFileIconProvider().type(QFileInfo(QDir::tempPath())), QStringLiteral("文件夹"));
 
     QDialogButtonBox standard(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Save);
     QCOMPARE(standard.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
