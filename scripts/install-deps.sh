@@ -7,7 +7,7 @@ qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6svg6 \
 libsqlite3-dev sqlite3 libsodium-dev liblunar-date-dev \
 fonts-wqy-zenhei xvfb xauth x11-utils imagemagick \
 python3 python3-xlrd python3-olefile poppler-utils unicode-data \
-qt6-qpa-plugins gstreamer1.0-plugins-base \
+qt6-qpa-plugins qt6-translations-l10n gstreamer1.0-plugins-base \
 dpkg-dev file desktop-file-utils appstream libglib2.0-bin"
 MISSING=""
 for p in $PKGS; do

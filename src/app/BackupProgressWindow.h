@@ -5,6 +5,11 @@ class QTimer;
 
 namespace moquan {
 
+// The message of a backup that failed at close: "自动备份失败：" and the
+// reason in Chinese.  A reason in SQLite's English words is put into Chinese
+// and kept on a second line, "详细信息：" and the words.
+QString backupFailureMessage(const QString &reason);
+
 // The bar drawn while the automatic backup finishes at exit.
 class ProgressCanvas : public QWidget {
     Q_OBJECT

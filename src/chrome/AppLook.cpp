@@ -4,11 +4,48 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTranslator>
 
 namespace moquan {
+
+namespace {
+
+// The file dialogs' 类型 column names folders and drives under a context
+// that Qt 6 renamed and its Chinese translation has not caught up with.
+class FileTypeTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        if (qstrcmp(source, "Folder") == 0)
+            return QStringLiteral("文件夹");
+        if (qstrcmp(source, "Drive") == 0)
+            return QStringLiteral("驱动器");
+        return {};
+    }
+};
+
+} // namespace
+
+bool loadQtChineseTexts(QApplication &app)
+{
+    // Chinese whatever the user's locale: every other text of the program is.
+    auto *qtTexts = new QTranslator(&app);
+    if (!qtTexts->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete qtTexts;
+        return false;
+    }
+    app.installTranslator(qtTexts);
+    app.installTranslator(new FileTypeTexts(&app));
+    return true;
+}
 
 void applyApplicationLook(QApplication &app)
 {
@@ -49,6 +86,9 @@ void applyApplicationLook(QApplication &app)
     app.setPalette(pal);
 
     app.setWindowIcon(programIcon());
+    // Without them (the package that holds them is missing) Qt's dialogs
+    // still work, in English.
+    loadQtChineseTexts(app);
 }
 
 } // namespace moquan

@@ -8,6 +8,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 
 namespace moquan {
 
@@ -17,6 +19,57 @@ std::unique_ptr<DialogService> &slot()
     static std::unique_ptr<DialogService> s;
     return s;
 }
+
+// The window a box stands over: the parent's window, or, while that is not
+// on screen yet (a window that reports a failure from its constructor), the
+// nearest opener that is.  Qt would centre the box on the geometry of the
+// unshown window, which lies at the screen's top-left corner.
+QWidget *anchorWindow(QWidget *parent)
+{
+    for (QWidget *w = parent; w; w = w->parentWidget()) {
+        w = w->window();
+        if (w->isVisible() && !w->isMinimized())
+            return w;
+    }
+    QWidget *active = QApplication::activeWindow();
+    return active && active->isVisible() ? active : nullptr;
+}
+
+void centre(QWidget *box, QWidget *parent)
+{
+    QWidget *anchor = anchorWindow(parent);
+    QScreen *screen = anchor ? anchor->screen() : box->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect over = anchor ? anchor->frameGeometry() : available;
+    // The frame the window system adds around the box (none before it is
+    // first mapped, and none on the test platform).
+    const QSize extra = box->frameGeometry().size() - box->geometry().size();
+    const QSize outer = box->size() + extra;
+    QPoint topLeft = over.center() - QPoint(outer.width() / 2, outer.height() / 2);
+    // A window partly off the screen still gets its box wholly on it.
+    topLeft.setX(qBound(available.left(), topLeft.x(), qMax(available.left(), available.right() + 1 - outer.width())));
+    topLeft.setY(qBound(available.top(), topLeft.y(), qMax(available.top(), available.bottom() + 1 - outer.height())));
+    box->move(topLeft);
+}
+
+// A dialog of the service that places itself over its parent's window once
+// it knows its own size: QMessageBox settles its size only while showing,
+// after QDialog has already placed it by the size it had before.
+template <class Dialog> class Centred : public Dialog {
+public:
+    explicit Centred(QWidget *parent) : Dialog(parent) {}
+
+protected:
+    void showEvent(QShowEvent *e) override
+    {
+        Dialog::showEvent(e);
+        if (!e->spontaneous())
+            centre(this, this->parentWidget());
+    }
+};
+
 } // namespace
 
 DialogService &DialogService::instance()
@@ -35,7 +88,7 @@ DialogService *DialogService::install(std::unique_ptr<DialogService> service)
 DialogAnswer QtDialogs::messageBox(QWidget *parent, const QString &text, const QString &title,
                                    DialogIcon icon, DialogButtons buttons)
 {
-    QMessageBox box(parent);
+    Centred<QMessageBox> box(parent);
     box.setWindowTitle(title);
     box.setText(text);
     switch (icon) {
@@ -74,7 +127,7 @@ std::optional<QString> QtDialogs::inputText(QWidget *parent, const QString &titl
                                             const QString &prompt, const QString &initial,
                                             bool masked)
 {
-    QInputDialog dlg(parent);
+    Centred<QInputDialog> dlg(parent);
     dlg.setWindowTitle(title);
     dlg.setLabelText(prompt);
     dlg.setTextValue(initial);

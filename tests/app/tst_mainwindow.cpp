@@ -183,6 +183,39 @@ private Q_SLOTS:
         QCOMPARE(copy.Query("select 品牌 from 品牌").text("品牌"), QString("安利"));
     }
 
+    // A backup that fails at close says why in Chinese; SQLite's own words,
+    // when it gave any, follow on a line of their own.
+    void failedBackupSaysWhyInChinese_data()
+    {
+        QTest::addColumn<QString>("harm");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("database overwritten while open")
+            << "overwrite" << "自动备份失败：数据文件已损坏，不再是数据库文件\n详细信息：file is not a database";
+        QTest::newRow("backup folder is a file") << "folder" << "自动备份失败：无法创建备份目录";
+    }
+    void failedBackupSaysWhyInChinese()
+    {
+        QFETCH(QString, harm);
+        QFETCH(QString, message);
+        TestHome home;
+        setSetting("自动备份", "1");
+        MainWindow w;
+        w.show();
+        if (harm == "overwrite") {
+            // In place, as another program writing over the file would.
+            QFile f(databasePath());
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.write(QByteArray(int(f.size()), 'x')) == f.size());
+        } else {
+            QFile f(backupDirectory());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        dlg->answer(DialogAnswer::Ok);
+        QVERIFY(w.runCloseSequence());
+        QCOMPARE(dlg->messages().mid(1), QStringList({message}));
+        QCOMPARE(dlg->lastTitle(), QString("提示"));
+    }
+
     void closingTheBarEarlyKeepsRunning()
     {
         TestHome home;

@@ -33,8 +33,14 @@ void TestQuickCode::quickCode_data()
     QTest::newRow("lower case ASCII") << "vitamin c" << "VITAMIN C";
     QTest::newRow("ASCII signs kept") << "安利-3号 (大)" << "AL-3H (D)";
     QTest::newRow("empty") << "" << "";
-    // First reading of a character with several: 长 zhǎng, 重 zhòng, 行 xíng.
-    QTest::newRow("first reading") << "长重行" << "ZZX";
+    // A character with several readings takes the one GB2312 files it under:
+    // 长 among the C syllables (not zhǎng), 厦 among the X (not shà), 重
+    // among the Z (zhòng), as sellers type them.
+    QTest::newRow("长城") << "长城" << "CC";
+    QTest::newRow("厦门") << "厦门" << "XM";
+    QTest::newRow("重庆") << "重庆" << "ZQ";
+    QTest::newRow("畜牧") << "畜牧" << "XM";
+    QTest::newRow("ordinary words") << "洗发露" << "XFL";
     // Readings that start with a vowel or a toned letter.
     QTest::newRow("toned initials") << "鹅爱欧绿嗯" << "EAOLN";
     // GB2312 punctuation, symbols and the 〇 of the symbol rows give nothing;
@@ -62,6 +68,9 @@ void TestQuickCode::initialsAcrossTheTable_data()
 
     QTest::newRow("first place B0A1") << "啊" << "A";
     QTest::newRow("last of level one D7F9") << "座" << "Z";
+    // Both sides of the start of a stretch of level one: 误 CEF3, 昔 CEF4.
+    QTest::newRow("last of the W stretch") << "误" << "W";
+    QTest::newRow("first of the X stretch") << "昔" << "X";
     QTest::newRow("first of level two D8A1") << "亍" << "C";
     QTest::newRow("last place F7FE") << "齄" << "Z";
     QTest::newRow("lowest code point") << "一" << "Y";

@@ -8,6 +8,9 @@ SHOT="$2"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 export MOQUAN_HOME="$WORK/data" HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" MOQUAN_MUTE=1
+# The windows must reach the virtual X server, whatever platform the caller's
+# shell names (the widget tests export offscreen, a Wayland session wayland).
+export QT_QPA_PLATFORM=xcb
 mkdir -p "$HOME"
 
 cat > "$WORK/inner.sh" <<INNER
