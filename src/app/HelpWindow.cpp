@@ -1,6 +1,6 @@
 #include "app/HelpWindow.h"
 
-#include "app/LoginPassword.h"
+#include "platform/LoginPassword.h"
 #include "chrome/FormKit.h"
 #include "chrome/WindowSettings.h"
 #include "platform/SystemMarks.h"

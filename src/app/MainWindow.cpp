@@ -4,7 +4,7 @@
 #include "app/BackupProgressWindow.h"
 #include "app/HelpWindow.h"
 #include "app/LoginSettings.h"
-#include "app/SettingsFile.h"
+#include "platform/SettingsFile.h"
 #include "catalog/BrandWindow.h"
 #include "catalog/CategoryWindow.h"
 #include "catalog/ProductListWindow.h"

@@ -1,7 +1,7 @@
 #include "app/Startup.h"
 
-#include "app/LoginPassword.h"
-#include "app/SettingsFile.h"
+#include "platform/LoginPassword.h"
+#include "platform/SettingsFile.h"
 #include "chrome/DialogService.h"
 #include "platform/SystemMarks.h"
 #include "store/DataDirectory.h"

@@ -3,7 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/ProgramEnd.h"
 #include "chrome/WindowRegistry.h"
-#include "app/SettingsFile.h"
+#include "platform/SettingsFile.h"
 #include "chrome/DialogService.h"
 #include "store/Backup.h"
 #include "store/DataDirectory.h"

@@ -1,5 +1,5 @@
-#include "app/LoginPassword.h"
-#include "app/SettingsFile.h"
+#include "platform/LoginPassword.h"
+#include "platform/SettingsFile.h"
 #include "platform/Gbk.h"
 #include "platform/ProtectedFile.h"
 #include "support/TestHome.h"

@@ -1,6 +1,6 @@
-#include "app/LoginPassword.h"
+#include "platform/LoginPassword.h"
 #include "app/LoginSettings.h"
-#include "app/SettingsFile.h"
+#include "platform/SettingsFile.h"
 #include "app/Startup.h"
 #include "chrome/DialogService.h"
 #include "platform/SystemMarks.h"

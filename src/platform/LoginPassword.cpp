@@ -1,4 +1,4 @@
-#include "app/LoginPassword.h"
+#include "platform/LoginPassword.h"
 
 #include "platform/Gbk.h"
 
