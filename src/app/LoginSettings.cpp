@@ -1,14 +1,14 @@
 #include "app/LoginSettings.h"
 
 #include "platform/LoginPassword.h"
-#include "platform/SettingsFile.h"
+#include "platform/Settings.h"
 #include "chrome/DialogService.h"
 
 namespace moquan {
 
 void runLoginSettings(QWidget *parent)
 {
-    const QString stored = UnscramblePassword(setting(QStringLiteral("请设置密码")));
+    const QString stored = UnscramblePassword(settings::passwordHash());
     const QString expected = stored.isEmpty() ? kDefaultPassword : stored;
     const QString prompt = stored.isEmpty()
                                ? QStringLiteral("请输入密码，默认密码为 ") + kDefaultPassword
@@ -36,10 +36,10 @@ void runLoginSettings(QWidget *parent)
         warn(QStringLiteral("对不起，你两次输入的密码不一致，请重新设置！"));
         return;
     }
-    setSetting(QStringLiteral("设置软件密码"), first->isEmpty() ? QStringLiteral("0") : QStringLiteral("1"));
+    settings::setAskPassword(!first->isEmpty());
     // An empty new password scrambles to the empty text, which the settings
     // file refuses: the old password stays stored but is no longer asked for.
-    setSetting(QStringLiteral("请设置密码"), ScramblePassword(*first));
+    settings::setPasswordHash(ScramblePassword(*first));
     warn(QStringLiteral("你的密码已设置，请重新启动软件方可生效！"));
 }
 

@@ -4,7 +4,7 @@
 #include "app/BackupProgressWindow.h"
 #include "app/HelpWindow.h"
 #include "app/LoginSettings.h"
-#include "platform/SettingsFile.h"
+#include "platform/Settings.h"
 #include "catalog/BrandWindow.h"
 #include "catalog/CategoryWindow.h"
 #include "catalog/ProductListWindow.h"
@@ -353,7 +353,7 @@ bool MainWindow::runCloseSequence()
 {
     if (!dialogs().confirm(this, QStringLiteral("是否真的退出？"), QStringLiteral("询问")))
         return false;
-    if (setting(QStringLiteral("自动备份")) != QLatin1String("1")) {
+    if (!settings::autoBackup()) {
         endProgram();
         return true;
     }

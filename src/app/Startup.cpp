@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "platform/LoginPassword.h"
+#include "platform/Settings.h"
 #include "platform/SettingsFile.h"
 #include "chrome/DialogService.h"
 #include "platform/SystemMarks.h"
@@ -14,19 +15,17 @@ namespace moquan {
 bool runStartupSequence(std::unique_ptr<SingleInstance> &instance)
 {
     const QString dir = dataDirectory();
-    const QString settings = SettingsFile::path();
+    const QString settingsPath = SettingsFile::path();
 
     // First run: the defaults, written in this order; an existing file is
     // never reset, even when it lacks some of them.
-    if (!QFile::exists(settings)) {
-        setSetting(QStringLiteral("自动备份"), QStringLiteral("1"));
-        setSetting(QStringLiteral("自动升级"), QStringLiteral("1"));
-        setSetting(QStringLiteral("自动创建快捷方式"), QStringLiteral("0"));
+    if (!QFile::exists(settingsPath)) {
+        settings::writeFirstRunDefaults();
     }
     writeRegistryMarks(dir);
-    if (QFile::exists(settings))
-        QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (setting(QStringLiteral("自动创建快捷方式")) == QLatin1String("1"))
+    if (QFile::exists(settingsPath))
+        QFile::setPermissions(settingsPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (settings::autoShortcut())
         writeShortcut(desktopDirectory(), QCoreApplication::applicationFilePath(), dir);
 
     auto lock = std::make_unique<SingleInstance>(dir);
@@ -36,13 +35,13 @@ bool runStartupSequence(std::unique_ptr<SingleInstance> &instance)
         return false;
     }
 
-    const QString stored = UnscramblePassword(setting(QStringLiteral("请设置密码")));
-    if (!stored.isEmpty() && setting(QStringLiteral("设置软件密码")) == QLatin1String("1")) {
+    const QString stored = UnscramblePassword(settings::passwordHash());
+    if (!stored.isEmpty() && settings::askPassword()) {
         const std::optional<QString> typed =
             dialogs().inputText(nullptr, QStringLiteral("请输入密码进入操作！"), QString(), QString(), false);
         if (!typed)
             return false;
-        if (*typed != UnscramblePassword(setting(QStringLiteral("请设置密码")))) {
+        if (*typed != stored) {
             dialogs().messageBox(nullptr, QStringLiteral("你输入的密码认证错误，请重新输入！"),
                                  QStringLiteral("提示"), DialogIcon::Warning, DialogButtons::Ok);
             return false;

@@ -6,6 +6,8 @@
 
 namespace moquan {
 
+// The one section every setting lives in; the keys and their typed
+// accessors are in Settings.h.
 inline const QString kSettingsSection = QStringLiteral("软件设置");
 
 class SettingsFile {
@@ -27,12 +29,5 @@ public:
     // The deciphered lines of a file, for inspection.
     static QStringList lines(const QString &file);
 };
-
-// Shorthands for the one section of the program.
-inline QString setting(const QString &key) { return SettingsFile::read(kSettingsSection, key); }
-inline bool setSetting(const QString &key, const QString &value)
-{
-    return SettingsFile::write(kSettingsSection, key, value);
-}
 
 } // namespace moquan

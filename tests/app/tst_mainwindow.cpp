@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/ProgramEnd.h"
 #include "chrome/WindowRegistry.h"
+#include "platform/Settings.h"
 #include "platform/SettingsFile.h"
 #include "chrome/DialogService.h"
 #include "store/Backup.h"
@@ -114,7 +115,7 @@ private Q_SLOTS:
     void closeCancelledKeepsRunning()
     {
         TestHome home;
-        setSetting("自动备份", "1");
+        settings::setAutoBackup(true);
         MainWindow w;
         w.show();
         dlg->answer(DialogAnswer::Cancel);
@@ -138,7 +139,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, route);
         TestHome home;
-        setSetting("自动备份", "0");
+        settings::setAutoBackup(false);
         MainWindow w;
         w.show();
         dlg->answer(DialogAnswer::Ok);
@@ -157,7 +158,7 @@ private Q_SLOTS:
     void closeWithBackupRunsTheBar()
     {
         TestHome home;
-        setSetting("自动备份", "1");
+        settings::setAutoBackup(true);
         MainWindow w;
         w.show();
         database().ExecuteSql("insert into 品牌 (品牌) values (?)", {"安利"});
@@ -219,7 +220,7 @@ private Q_SLOTS:
     void closingTheBarEarlyKeepsRunning()
     {
         TestHome home;
-        setSetting("自动备份", "1");
+        settings::setAutoBackup(true);
         MainWindow w;
         w.show();
         QTimer::singleShot(200, [&] {

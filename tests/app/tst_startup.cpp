@@ -1,5 +1,6 @@
 #include "platform/LoginPassword.h"
 #include "app/LoginSettings.h"
+#include "platform/Settings.h"
 #include "platform/SettingsFile.h"
 #include "app/Startup.h"
 #include "chrome/DialogService.h"
@@ -61,7 +62,7 @@ private Q_SLOTS:
     void existingSettingsAreNeverReset()
     {
         Sandbox box;
-        setSetting("自动升级", "0");
+        settings::setAutoUpgrade(false);
         std::unique_ptr<SingleInstance> lock;
         QVERIFY(runStartupSequence(lock));
         QCOMPARE(SettingsFile::lines(SettingsFile::path()), QStringList({"[软件设置]", "自动升级=0"}));
@@ -70,7 +71,7 @@ private Q_SLOTS:
     void secondInstanceIsRefusedAfterMakingTheShortcut()
     {
         Sandbox box;
-        setSetting("自动创建快捷方式", "1");
+        settings::setAutoShortcut(true);
         SingleInstance first(dataDirectory());
         QVERIFY(first.isFirst());
         std::unique_ptr<SingleInstance> lock;
@@ -110,9 +111,9 @@ private Q_SLOTS:
         QFETCH(bool, runs);
         QFETCH(QString, message);
         Sandbox box;
-        setSetting("设置软件密码", flag);
+        SettingsFile::write(kSettingsSection, settings::key::askPassword, flag);
         if (!stored.isEmpty())
-            setSetting("请设置密码", ScramblePassword(stored));
+            settings::setPasswordHash(ScramblePassword(stored));
         if (typed.isValid())
             dlg->answerText(typed.toString());
         else
@@ -138,8 +139,8 @@ private Q_SLOTS:
         runLoginSettings(nullptr);
         QCOMPARE(dlg->shown.first().title, QString("请输入密码，默认密码为 ruvel"));
         QCOMPARE(dlg->lastMessage(), QString("你的密码已设置，请重新启动软件方可生效！"));
-        QCOMPARE(setting("设置软件密码"), QString("1"));
-        QCOMPARE(UnscramblePassword(setting("请设置密码")), QString("新密码"));
+        QCOMPARE(SettingsFile::read(kSettingsSection, settings::key::askPassword), QString("1"));
+        QCOMPARE(UnscramblePassword(settings::passwordHash()), QString("新密码"));
 
         // Mismatching entries change nothing.
         dlg->clear();
@@ -149,7 +150,7 @@ private Q_SLOTS:
         runLoginSettings(nullptr);
         QCOMPARE(dlg->shown.first().title, QString("密码已设置，请输入正确的密码"));
         QCOMPARE(dlg->lastMessage(), QString("对不起，你两次输入的密码不一致，请重新设置！"));
-        QCOMPARE(UnscramblePassword(setting("请设置密码")), QString("新密码"));
+        QCOMPARE(UnscramblePassword(settings::passwordHash()), QString("新密码"));
 
         // An empty new password switches the prompt off but keeps the old one.
         dlg->clear();
@@ -157,8 +158,8 @@ private Q_SLOTS:
         dlg->answerText("");
         dlg->answerText("");
         runLoginSettings(nullptr);
-        QCOMPARE(setting("设置软件密码"), QString("0"));
-        QCOMPARE(UnscramblePassword(setting("请设置密码")), QString("新密码"));
+        QCOMPARE(SettingsFile::read(kSettingsSection, settings::key::askPassword), QString("0"));
+        QCOMPARE(UnscramblePassword(settings::passwordHash()), QString("新密码"));
         std::unique_ptr<SingleInstance> lock;
         dlg->clear();
         QVERIFY(runStartupSequence(lock));

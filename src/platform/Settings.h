@@ -1,0 +1,43 @@
+#pragma once
+// The program's options, one typed accessor per key of the settings file's
+// section "软件设置".  Callers never spell a key: the names below are the
+// only place the file's key texts appear.
+#include <QString>
+
+namespace moquan::settings {
+
+// The key texts as the settings file spells them.
+namespace key {
+inline const QString autoBackup = QStringLiteral("自动备份");
+inline const QString autoUpgrade = QStringLiteral("自动升级");
+inline const QString autoShortcut = QStringLiteral("自动创建快捷方式");
+inline const QString askPassword = QStringLiteral("设置软件密码");
+inline const QString passwordHash = QStringLiteral("请设置密码");
+} // namespace key
+
+// On/off options are stored as "1" or "0"; any other text reads as off.
+// The setters return false when the file could not be written.
+
+// Back the database up when the program ends.
+bool autoBackup();
+bool setAutoBackup(bool on);
+// Look for a newer version online.
+bool autoUpgrade();
+bool setAutoUpgrade(bool on);
+// Re-create the desktop shortcut at every start.
+bool autoShortcut();
+bool setAutoShortcut(bool on);
+// Ask for the login password at start (only when one is stored, too).
+bool askPassword();
+bool setAskPassword(bool on);
+// The stored form of the login password (see LoginPassword.h); empty when
+// none was ever set.  An empty value is refused, so a password once stored
+// can be switched off but never removed.
+QString passwordHash();
+bool setPasswordHash(const QString &stored);
+
+// The first run's settings, in this order: 自动备份 on, 自动升级 on,
+// 自动创建快捷方式 off.  False when any of them could not be written.
+bool writeFirstRunDefaults();
+
+} // namespace moquan::settings
