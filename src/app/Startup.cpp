@@ -8,9 +8,45 @@
 #include "store/DataDirectory.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 namespace moquan {
+
+namespace {
+
+void warn(const QString &text)
+{
+    dialogs().messageBox(nullptr, text, QStringLiteral("提示"), DialogIcon::Warning,
+                         DialogButtons::Ok);
+}
+
+// Tells the user what start-up found wrong with the settings file.  Without
+// the message a damaged file would quietly switch the backup at close and
+// the login prompt off.
+void reportSettingsFile(const settings::FileCheck &check, const QString &file)
+{
+    const QString shown = QDir::toNativeSeparators(file);
+    if (check.found == SettingsFileState::Damaged) {
+        const QString password = QStringLiteral(
+            "如果你设置过登录密码，它已不再有效，请在“设置”菜单的“登陆设置”中重新设置"
+            "（当前密码处输入默认密码 ") + kDefaultPassword + QStringLiteral("）。");
+        if (!check.keptAs.isEmpty())
+            warn(QStringLiteral("设置文件 %1 已损坏，无法读取。\n"
+                                "损坏的文件已另存为 %2，设置已恢复为初次运行时的默认值"
+                                "（退出时自动备份数据库）。\n")
+                     .arg(shown, QDir::toNativeSeparators(check.keptAs))
+                 + password);
+        else
+            warn(QStringLiteral("设置文件 %1 已损坏，无法读取，也无法把它另存起来。\n"
+                                "本次按初次运行时的默认设置运行，设置的更改无法保存；"
+                                "请检查数据文件夹的写入权限和磁盘空间。\n")
+                     .arg(shown)
+                 + password);
+    }
+}
+
+} // namespace
 
 bool runStartupSequence(std::unique_ptr<SingleInstance> &instance)
 {
@@ -18,10 +54,9 @@ bool runStartupSequence(std::unique_ptr<SingleInstance> &instance)
     const QString settingsPath = SettingsFile::path();
 
     // First run: the defaults, written in this order; an existing file is
-    // never reset, even when it lacks some of them.
-    if (!QFile::exists(settingsPath)) {
-        settings::writeFirstRunDefaults();
-    }
+    // never reset, even when it lacks some of them.  A damaged one is kept
+    // aside and replaced by the defaults.
+    reportSettingsFile(settings::prepareFile(), settingsPath);
     writeRegistryMarks(dir);
     if (QFile::exists(settingsPath))
         QFile::setPermissions(settingsPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -33,14 +33,20 @@ QByteArray keyFor(const QString &password)
 
 } // namespace
 
-ProtectedRead readProtectedFile(const QString &path, const QString &password, QByteArray *plain)
+ProtectedRead readProtectedFile(const QString &path, const QString &password, QByteArray *plain,
+                                qint64 maxBytes)
 {
     plain->clear();
-    if (!QFileInfo::exists(path))
+    const QFileInfo info(path);
+    if (!info.exists())
         return ProtectedRead::Missing;
+    if (!info.isFile())
+        return ProtectedRead::Unreadable;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return ProtectedRead::Unreadable;
+    if (f.size() > maxBytes)
+        return ProtectedRead::Corrupt;
     const QByteArray data = f.readAll();
     if (!sodiumReady())
         return ProtectedRead::Unreadable;

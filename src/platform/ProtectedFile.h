@@ -4,14 +4,17 @@
 // from the password, a fresh nonce on every write, written atomically.
 #include <QByteArray>
 #include <QString>
-#include <optional>
+#include <limits>
 
 namespace moquan {
 
 enum class ProtectedRead { Ok, Missing, Unreadable, Corrupt };
 
-// Reads and deciphers the whole file.
-ProtectedRead readProtectedFile(const QString &path, const QString &password, QByteArray *plain);
+// Reads and deciphers the whole file.  A file larger than `maxBytes` is
+// Corrupt without being read; anything but a regular file is Unreadable
+// (opening a FIFO would block).
+ProtectedRead readProtectedFile(const QString &path, const QString &password, QByteArray *plain,
+                                qint64 maxBytes = std::numeric_limits<qint64>::max());
 // Enciphers and writes the whole file (through a temporary file and a rename).
 bool writeProtectedFile(const QString &path, const QString &password, const QByteArray &plain);
 

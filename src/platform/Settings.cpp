@@ -9,37 +9,74 @@ namespace {
 const QString kOn = QStringLiteral("1");
 const QString kOff = QStringLiteral("0");
 
-bool flag(const QString &name) { return SettingsFile::read(kSettingsSection, name) == kOn; }
+bool readable() { return SettingsFile::state(SettingsFile::path()) == SettingsFileState::Ok; }
 
-bool setFlag(const QString &name, bool on)
+bool flag(const QString &name, bool firstRun)
 {
-    return SettingsFile::write(kSettingsSection, name, on ? kOn : kOff);
+    if (!readable())
+        return firstRun;
+    return SettingsFile::read(kSettingsSection, name) == kOn;
 }
+
+bool writeKey(const QString &name, const QString &value)
+{
+    const QString file = SettingsFile::path();
+    // Written straight into a damaged file, this one key would become the
+    // whole file and every other option would read as off for good.
+    if (SettingsFile::state(file) == SettingsFileState::Damaged) {
+        if (SettingsFile::keepAside(file).isEmpty())
+            return false;
+        writeFirstRunDefaults();
+    }
+    return SettingsFile::write(kSettingsSection, name, value);
+}
+
+bool setFlag(const QString &name, bool on) { return writeKey(name, on ? kOn : kOff); }
 
 } // namespace
 
-bool autoBackup() { return flag(key::autoBackup); }
+bool autoBackup() { return flag(key::autoBackup, true); }
 bool setAutoBackup(bool on) { return setFlag(key::autoBackup, on); }
-bool autoUpgrade() { return flag(key::autoUpgrade); }
+bool autoUpgrade() { return flag(key::autoUpgrade, true); }
 bool setAutoUpgrade(bool on) { return setFlag(key::autoUpgrade, on); }
-bool autoShortcut() { return flag(key::autoShortcut); }
+bool autoShortcut() { return flag(key::autoShortcut, false); }
 bool setAutoShortcut(bool on) { return setFlag(key::autoShortcut, on); }
-bool askPassword() { return flag(key::askPassword); }
+bool askPassword() { return flag(key::askPassword, false); }
 bool setAskPassword(bool on) { return setFlag(key::askPassword, on); }
 
 QString passwordHash() { return SettingsFile::read(kSettingsSection, key::passwordHash); }
-bool setPasswordHash(const QString &stored)
-{
-    return SettingsFile::write(kSettingsSection, key::passwordHash, stored);
-}
+bool setPasswordHash(const QString &stored) { return writeKey(key::passwordHash, stored); }
 
 bool writeFirstRunDefaults()
 {
-    // Each write is tried even when an earlier one failed.
-    const bool backup = setAutoBackup(true);
-    const bool upgrade = setAutoUpgrade(true);
-    const bool shortcut = setAutoShortcut(false);
+    // Written one by one so the lines stand in this order; each is tried
+    // even when an earlier one failed.
+    const bool backup = SettingsFile::write(kSettingsSection, key::autoBackup, kOn);
+    const bool upgrade = SettingsFile::write(kSettingsSection, key::autoUpgrade, kOn);
+    const bool shortcut = SettingsFile::write(kSettingsSection, key::autoShortcut, kOff);
     return backup && upgrade && shortcut;
+}
+
+FileCheck prepareFile()
+{
+    const QString file = SettingsFile::path();
+    FileCheck check;
+    check.found = SettingsFile::state(file);
+    switch (check.found) {
+    case SettingsFileState::Missing:
+        check.defaultsWritten = writeFirstRunDefaults();
+        break;
+    case SettingsFileState::Damaged:
+        check.keptAs = SettingsFile::keepAside(file);
+        if (!check.keptAs.isEmpty())
+            check.defaultsWritten = writeFirstRunDefaults();
+        break;
+    case SettingsFileState::Ok:
+    case SettingsFileState::Unreadable:
+    case SettingsFileState::Directory:
+        break;
+    }
+    return check;
 }
 
 } // namespace moquan::settings

@@ -2,6 +2,8 @@
 // The program's options, one typed accessor per key of the settings file's
 // section "软件设置".  Callers never spell a key: the names below are the
 // only place the file's key texts appear.
+#include "platform/SettingsFile.h"
+
 #include <QString>
 
 namespace moquan::settings {
@@ -16,7 +18,10 @@ inline const QString passwordHash = QStringLiteral("请设置密码");
 } // namespace key
 
 // On/off options are stored as "1" or "0"; any other text reads as off.
-// The setters return false when the file could not be written.
+// While the file cannot be read as ours (missing, damaged, unreadable, a
+// directory) every option reads as on the first run, so a lost file never
+// silently turns the backup at close off.  The setters return false when the
+// file could not be written; a damaged file is first replaced as at start.
 
 // Back the database up when the program ends.
 bool autoBackup();
@@ -39,5 +44,16 @@ bool setPasswordHash(const QString &stored);
 // The first run's settings, in this order: 自动备份 on, 自动升级 on,
 // 自动创建快捷方式 off.  False when any of them could not be written.
 bool writeFirstRunDefaults();
+
+// What start-up found in the settings file and did about it.
+struct FileCheck {
+    SettingsFileState found = SettingsFileState::Ok;
+    QString keptAs;              // where a damaged file was moved; empty when not moved
+    bool defaultsWritten = false;
+};
+// Start-up's care of the file: a missing file gets the first-run settings; a
+// damaged one is kept aside (SettingsFile::keepAside) and replaced by them.
+// Nothing else is touched.
+FileCheck prepareFile();
 
 } // namespace moquan::settings

@@ -5,6 +5,7 @@
 #include "store/DataDirectory.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace moquan {
@@ -60,6 +61,11 @@ int findSection(const QStringList &lines, const QString &section)
 
 bool blank(const QString &s) { return s.trimmed().isEmpty(); }
 
+ProtectedRead readPlain(const QString &file, QByteArray *plain)
+{
+    return readProtectedFile(file, kPassword, plain, kMaxSettingsBytes);
+}
+
 } // namespace
 
 QString SettingsFile::path() { return dataFile(QStringLiteral("rivi.kemotari")); }
@@ -77,16 +83,52 @@ bool SettingsFile::write(const QString &section, const QString &key, const QStri
 QStringList SettingsFile::lines(const QString &file)
 {
     QByteArray plain;
-    if (readProtectedFile(file, kPassword, &plain) != ProtectedRead::Ok)
+    if (readPlain(file, &plain) != ProtectedRead::Ok)
         return {};
     return splitLines(plain);
+}
+
+SettingsFileState SettingsFile::state(const QString &file)
+{
+    if (QFileInfo(file).isDir())
+        return SettingsFileState::Directory;
+    QByteArray plain;
+    switch (readPlain(file, &plain)) {
+    case ProtectedRead::Ok:
+        return SettingsFileState::Ok;
+    case ProtectedRead::Missing:
+        return SettingsFileState::Missing;
+    case ProtectedRead::Unreadable:
+        return SettingsFileState::Unreadable;
+    case ProtectedRead::Corrupt:
+        break;
+    }
+    return SettingsFileState::Damaged;
+}
+
+QString SettingsFile::keepAside(const QString &file)
+{
+    if (!QFileInfo(file).isFile())
+        return QString();
+    for (int n = 1; n < 10000; ++n) {
+        const QString aside = file + QStringLiteral(".bad") + QString::number(n);
+        if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink())
+            continue;
+        // QFile::rename never replaces an existing file, so two starts racing
+        // for the same number cannot lose a copy: the loser tries the next.
+        if (QFile::rename(file, aside))
+            return aside;
+        if (!QFileInfo::exists(aside))
+            return QString();
+    }
+    return QString();
 }
 
 QString SettingsFile::readFrom(const QString &file, const QString &section, const QString &key,
                                const QString &fallback)
 {
     QByteArray plain;
-    if (readProtectedFile(file, kPassword, &plain) != ProtectedRead::Ok)
+    if (readPlain(file, &plain) != ProtectedRead::Ok)
         return QString();
     const QStringList all = splitLines(plain);
     const int start = findSection(all, section);
@@ -111,14 +153,12 @@ bool SettingsFile::writeTo(const QString &file, const QString &section, const QS
     if (blank(section) || blank(key) || blank(value))
         return false;
     QByteArray plain;
-    const ProtectedRead state = readProtectedFile(file, kPassword, &plain);
+    const ProtectedRead state = readPlain(file, &plain);
     if (state == ProtectedRead::Unreadable)
         return false;
     if (state == ProtectedRead::Corrupt) {
         // A damaged file is kept aside, never overwritten silently.
-        const QString aside = file + QStringLiteral(".bad");
-        QFile::remove(aside);
-        if (!QFile::rename(file, aside))
+        if (keepAside(file).isEmpty())
             return false;
         plain.clear();
     }

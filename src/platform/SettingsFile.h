@@ -10,6 +10,18 @@ namespace moquan {
 // accessors are in Settings.h.
 inline const QString kSettingsSection = QStringLiteral("软件设置");
 
+// The program writes a few hundred bytes; a settings file larger than this is
+// damage (or not ours) and is never read into memory.
+inline constexpr qint64 kMaxSettingsBytes = 1024 * 1024;
+
+enum class SettingsFileState {
+    Ok,         // deciphers under the program's password
+    Missing,
+    Unreadable, // cannot be opened, or is not a regular file
+    Damaged,    // does not decipher: flipped or cut bytes, zero bytes, foreign, too large
+    Directory,
+};
+
 class SettingsFile {
 public:
     // The file of the data directory.
@@ -28,6 +40,13 @@ public:
                         const QString &value);
     // The deciphered lines of a file, for inspection.
     static QStringList lines(const QString &file);
+
+    // What lies at `file`.
+    static SettingsFileState state(const QString &file);
+    // Moves a damaged file aside under the first free name of file + ".bad1",
+    // ".bad2", ...; an earlier kept copy is never replaced.  The new path, or
+    // the empty text when it could not be moved.
+    static QString keepAside(const QString &file);
 };
 
 } // namespace moquan

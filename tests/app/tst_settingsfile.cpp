@@ -1,4 +1,5 @@
 #include "platform/LoginPassword.h"
+#include "platform/Settings.h"
 #include "platform/SettingsFile.h"
 #include "platform/Gbk.h"
 #include "platform/ProtectedFile.h"
@@ -113,24 +114,52 @@ private Q_SLOTS:
         QCOMPARE(SettingsFile::lines(file).at(1), QString("x=9"));
     }
 
-    void damagedFileIsKeptAside()
+    void damagedFileIsKeptAsideUnderANewNumber()
     {
         TestHome home;
-        SettingsFile::write(S, "自动备份", "1");
-        QFile f(SettingsFile::path());
-        QVERIFY(f.open(QIODevice::ReadWrite));
-        QByteArray raw = f.readAll();
-        raw[raw.size() - 1] = char(raw[raw.size() - 1] ^ 0x55);
-        f.seek(0);
-        f.write(raw);
-        f.close();
-        QCOMPARE(SettingsFile::read(S, "自动备份"), QString());
-        QVERIFY(SettingsFile::write(S, "自动升级", "1"));
-        QVERIFY(QFile::exists(SettingsFile::path() + ".bad"));
-        QFile bad(SettingsFile::path() + ".bad");
-        QVERIFY(bad.open(QIODevice::ReadOnly));
-        QCOMPARE(bad.readAll(), raw);
-        QCOMPARE(SettingsFile::read(S, "自动升级"), QString("1"));
+        const QString file = SettingsFile::path();
+        QByteArray damaged[2];
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(SettingsFile::write(S, "自动备份", "0"));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            damaged[round] = f.readAll();
+            damaged[round][damaged[round].size() - 1 - round] ^= 0x55;
+            QVERIFY(f.seek(0));
+            f.write(damaged[round]);
+            f.close();
+            QCOMPARE(SettingsFile::state(file), SettingsFileState::Damaged);
+            QCOMPARE(SettingsFile::read(S, "自动备份"), QString());
+            QVERIFY(SettingsFile::write(S, "自动升级", "1"));
+            QCOMPARE(SettingsFile::lines(file), QStringList({"[软件设置]", "自动升级=1"}));
+        }
+        // The second damage went to the next number; the first copy is untouched.
+        for (int round = 0; round < 2; ++round) {
+            QFile kept(file + ".bad" + QString::number(round + 1));
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), damaged[round]);
+        }
+        QVERIFY(!QFile::exists(file + ".bad3"));
+    }
+
+    void typedAccessorsOverADamagedFile()
+    {
+        TestHome home;
+        const QString file = SettingsFile::path();
+        QVERIFY(settings::setAutoBackup(false));
+        QVERIFY(settings::setAutoShortcut(true));
+        QFile f(file);
+        QVERIFY(f.resize(10));
+        // Read as on the first run, not as "everything off".
+        QVERIFY(settings::autoBackup());
+        QVERIFY(settings::autoUpgrade());
+        QVERIFY(!settings::autoShortcut());
+        QVERIFY(!settings::askPassword());
+        // A write brings the whole first-run file back, not this key alone.
+        QVERIFY(settings::setAskPassword(true));
+        QCOMPARE(SettingsFile::lines(file), QStringList({"[软件设置]", "自动备份=1", "自动升级=1",
+                                                         "自动创建快捷方式=0", "设置软件密码=1"}));
+        QVERIFY(QFile::exists(file + ".bad1"));
     }
 
     void passwordScrambling_data()

@@ -4,6 +4,8 @@
 #include "platform/SettingsFile.h"
 #include "app/Startup.h"
 #include "chrome/DialogService.h"
+#include "platform/Gbk.h"
+#include "platform/ProtectedFile.h"
 #include "platform/SystemMarks.h"
 #include "store/DataDirectory.h"
 #include "support/TestHome.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QTest>
 
@@ -35,6 +38,43 @@ struct Sandbox {
     }
     QString desktopShortcut() const { return desktopDirectory() + "/" + shortcutFileName(); }
 };
+
+// Damages the settings file in one of the ways a crash, a bad disk or a
+// stray program can; returns the bytes left in it.
+static QByteArray damaged(const QString &file, const QString &how, int seed)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = f.readAll();
+    f.close();
+    if (how == "flip") {
+        bytes[bytes.size() / 2 + seed] ^= 0x01;
+    } else if (how == "cut") {
+        bytes.truncate(bytes.size() / 2 + seed);
+    } else if (how == "empty") {
+        bytes.clear();
+    } else if (how == "random") {
+        QRandomGenerator gen(quint32(7 + seed));
+        bytes.resize(300);
+        for (char &c : bytes)
+            c = char(gen.bounded(256));
+    } else if (how == "large") {
+        // Well formed and under the right password, but no settings file of
+        // ours is this large.
+        QByteArray plain = toGbk("[软件设置]\r\n自动备份=0\r\n");
+        plain += QByteArray(kMaxSettingsBytes + seed, 'x') + "\r\n";
+        if (!writeProtectedFile(file, "9157", plain))
+            return {};
+        QFile back(file);
+        back.open(QIODevice::ReadOnly);
+        return back.readAll();
+    }
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    f.write(bytes);
+    return bytes;
+}
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -66,6 +106,49 @@ private Q_SLOTS:
         std::unique_ptr<SingleInstance> lock;
         QVERIFY(runStartupSequence(lock));
         QCOMPARE(SettingsFile::lines(SettingsFile::path()), QStringList({"[软件设置]", "自动升级=0"}));
+    }
+
+    void damagedSettingsFileIsKeptAndReplaced_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("flipped byte") << "flip";
+        QTest::newRow("cut") << "cut";
+        QTest::newRow("zero bytes") << "empty";
+        QTest::newRow("random bytes") << "random";
+        QTest::newRow("over 1 MB") << "large";
+    }
+    void damagedSettingsFileIsKeptAndReplaced()
+    {
+        QFETCH(QString, damage);
+        Sandbox box;
+        const QString file = SettingsFile::path();
+        QByteArray kept[2];
+        // A second damage must not overwrite the copy of the first.
+        for (int round = 0; round < 2; ++round) {
+            dlg->clear();
+            QVERIFY(settings::setAutoBackup(false));
+            QVERIFY(settings::setAskPassword(true));
+            QVERIFY(settings::setPasswordHash(ScramblePassword("旧密码")));
+            kept[round] = damaged(file, damage, round);
+            std::unique_ptr<SingleInstance> lock;
+            QVERIFY(runStartupSequence(lock));
+            lock.reset();
+
+            const QString aside = file + ".bad" + QString::number(round + 1);
+            QCOMPARE(dlg->messages().size(), 1);
+            QCOMPARE(dlg->lastTitle(), QString("提示"));
+            QVERIFY2(dlg->lastMessage().contains(aside), qPrintable(dlg->lastMessage()));
+            QVERIFY(dlg->lastMessage().contains("已损坏"));
+            QVERIFY(dlg->lastMessage().contains("登录密码"));
+            QCOMPARE(SettingsFile::lines(file),
+                     QStringList({"[软件设置]", "自动备份=1", "自动升级=1", "自动创建快捷方式=0"}));
+            QVERIFY(settings::autoBackup());
+        }
+        for (int round = 0; round < 2; ++round) {
+            QFile f(file + ".bad" + QString::number(round + 1));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), kept[round]);
+        }
     }
 
     void secondInstanceIsRefusedAfterMakingTheShortcut()
