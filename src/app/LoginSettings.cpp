@@ -8,8 +8,7 @@ namespace moquan {
 
 void runLoginSettings(QWidget *parent)
 {
-    const QString stored = UnscramblePassword(settings::passwordHash());
-    const QString expected = stored.isEmpty() ? kDefaultPassword : stored;
+    const QString stored = settings::passwordHash();
     const QString prompt = stored.isEmpty()
                                ? QStringLiteral("请输入密码，默认密码为 ") + kDefaultPassword
                                : QStringLiteral("密码已设置，请输入正确的密码");
@@ -20,7 +19,9 @@ void runLoginSettings(QWidget *parent)
     const std::optional<QString> current = dialogs().inputText(parent, prompt, QString(), QString(), true);
     if (!current)
         return;
-    if (*current != expected) {
+    const bool known = stored.isEmpty() ? *current == kDefaultPassword
+                                        : passwordMatches(*current, stored);
+    if (!known) {
         warn(QStringLiteral("你输入的密码认证错误，请重新输入！"));
         return;
     }
@@ -36,10 +37,25 @@ void runLoginSettings(QWidget *parent)
         warn(QStringLiteral("对不起，你两次输入的密码不一致，请重新设置！"));
         return;
     }
-    settings::setAskPassword(!first->isEmpty());
-    // An empty new password scrambles to the empty text, which the settings
-    // file refuses: the old password stays stored but is no longer asked for.
-    settings::setPasswordHash(ScramblePassword(*first));
+    // An empty new password only switches the prompt off: the settings file
+    // refuses empty values, so the old password stays stored and the
+    // dialogue keeps asking for it.  The hash goes first, so a failed write
+    // never leaves the prompt switched on for a password that was not stored.
+    if (!first->isEmpty()) {
+        const QString hash = hashPassword(*first);
+        if (hash.isEmpty()) {
+            warn(QStringLiteral("密码没有设置成功：计算机内存不足。"));
+            return;
+        }
+        if (!settings::setPasswordHash(hash)) {
+            warn(QStringLiteral("密码没有设置成功：设置文件无法写入。"));
+            return;
+        }
+    }
+    if (!settings::setAskPassword(!first->isEmpty())) {
+        warn(QStringLiteral("密码没有设置成功：设置文件无法写入。"));
+        return;
+    }
     warn(QStringLiteral("你的密码已设置，请重新启动软件方可生效！"));
 }
 

@@ -70,13 +70,13 @@ bool runStartupSequence(std::unique_ptr<SingleInstance> &instance)
         return false;
     }
 
-    const QString stored = UnscramblePassword(settings::passwordHash());
+    const QString stored = settings::passwordHash();
     if (!stored.isEmpty() && settings::askPassword()) {
         const std::optional<QString> typed =
             dialogs().inputText(nullptr, QStringLiteral("请输入密码进入操作！"), QString(), QString(), false);
         if (!typed)
             return false;
-        if (*typed != stored) {
+        if (!passwordMatches(*typed, stored)) {
             dialogs().messageBox(nullptr, QStringLiteral("你输入的密码认证错误，请重新输入！"),
                                  QStringLiteral("提示"), DialogIcon::Warning, DialogButtons::Ok);
             return false;

@@ -2,9 +2,56 @@
 
 #include "platform/Gbk.h"
 
+#include <sodium.h>
+
 #include <array>
 
 namespace moquan {
+
+namespace {
+
+// libsodium's interactive limits: 2 passes over 64 MiB, about a tenth of a
+// second, paid once per start and once per login dialogue.
+constexpr unsigned long long kHashPasses = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+constexpr size_t kHashMemory = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+
+bool sodiumReady()
+{
+    static const bool ok = sodium_init() >= 0;
+    return ok;
+}
+
+} // namespace
+
+QString hashPassword(const QString &password)
+{
+    if (!sodiumReady())
+        return QString();
+    const QByteArray utf8 = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES] = {};
+    if (crypto_pwhash_str(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
+                          kHashPasses, kHashMemory)
+        != 0)
+        return QString();
+    return QString::fromLatin1(QByteArray(out).toHex().toUpper());
+}
+
+bool passwordMatches(const QString &typed, const QString &stored)
+{
+    if (stored.isEmpty() || !sodiumReady())
+        return false;
+    const QByteArray hashText = QByteArray::fromHex(stored.toLatin1());
+    // The verifier reads up to the first NUL inside a fixed-size buffer.
+    if (hashText.isEmpty() || hashText.size() >= qsizetype(crypto_pwhash_STRBYTES)
+        || hashText.contains('\0'))
+        return false;
+    char str[crypto_pwhash_STRBYTES] = {};
+    std::copy(hashText.cbegin(), hashText.cend(), str);
+    const QByteArray utf8 = typed.toUtf8();
+    return crypto_pwhash_str_verify(str, utf8.constData(),
+                                    static_cast<unsigned long long>(utf8.size()))
+        == 0;
+}
 
 static QByteArray rc4(const QByteArray &input)
 {

@@ -48,12 +48,13 @@ private Q_SLOTS:
     {
         TestHome home;
         SettingsFile::write(S, "自动备份", "1");
-        SettingsFile::write(S, "请设置密码", ScramblePassword("ruvel"));
+        const QString hash = hashPassword("ruvel");
+        SettingsFile::write(S, "请设置密码", hash);
         QFile f(SettingsFile::path());
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray raw = f.readAll();
         for (const QString &word : {QString("软件设置"), QString("自动备份"), QString("请设置密码"),
-                                    ScramblePassword("ruvel")}) {
+                                    hash}) {
             QVERIFY(!raw.contains(toGbk(word)));
             QVERIFY(!raw.contains(word.toUtf8()));
         }
@@ -160,6 +161,40 @@ private Q_SLOTS:
         QCOMPARE(SettingsFile::lines(file), QStringList({"[软件设置]", "自动备份=1", "自动升级=1",
                                                          "自动创建快捷方式=0", "设置软件密码=1"}));
         QVERIFY(QFile::exists(file + ".bad1"));
+    }
+
+    void passwordHash_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QStringList>("wrong");
+        QTest::newRow("default") << "ruvel" << QStringList({"Ruvel", "ruvel ", ""});
+        // GBK has no emoji: a GBK-based form would make these "a" and "".
+        QTest::newRow("emoji") << "a😀" << QStringList({"a", "a?", "a😁", ""});
+        QTest::newRow("emoji only") << "😀😀" << QStringList({"", "😀", "?"});
+        QTest::newRow("blanks and CJK") << " 密码 1 " << QStringList({"密码 1", " 密码 1"});
+    }
+    void passwordHash()
+    {
+        QFETCH(QString, password);
+        QFETCH(QStringList, wrong);
+        const QString stored = hashPassword(password);
+        QVERIFY(passwordMatches(password, stored));
+        for (const QString &other : wrong)
+            QVERIFY2(!passwordMatches(other, stored), qPrintable(other));
+        // One-way: the file holds no form of the password that reads back.
+        QVERIFY(QByteArray::fromHex(stored.toLatin1()).startsWith("$argon2id$"));
+        const QByteArray utf8 = password.toUtf8();
+        QVERIFY(!stored.toLatin1().contains(utf8.toHex().toUpper()));
+        QVERIFY(!QByteArray::fromHex(stored.toLatin1()).contains(utf8));
+        // A fresh salt each time.
+        QVERIFY(hashPassword(password) != stored);
+    }
+
+    void malformedStoredPasswordNeverMatches()
+    {
+        for (const QString &stored : {QString(), QString("ZZ"), ScramblePassword("ruvel"),
+                                      QString::fromLatin1(QByteArray("$argon2id$v=19$").toHex())})
+            QVERIFY(!passwordMatches("ruvel", stored));
     }
 
     void passwordScrambling_data()

@@ -80,6 +80,26 @@ class TestStartup : public QObject {
     Q_OBJECT
 private:
     ScriptedDialogs *dlg = nullptr;
+
+    // Runs the start-up sequence answering the login prompt with `typed`;
+    // true when the program would go on.
+    bool startsWith(const QString &typed)
+    {
+        dlg->clear();
+        dlg->answerText(typed);
+        std::unique_ptr<SingleInstance> lock;
+        return runStartupSequence(lock);
+    }
+    // The login dialogue with the current password and the new one twice.
+    void changePassword(const QString &current, const QString &first, const QString &second)
+    {
+        dlg->clear();
+        dlg->answerText(current);
+        dlg->answerText(first);
+        dlg->answerText(second);
+        runLoginSettings(nullptr);
+    }
+
 private Q_SLOTS:
     void init() { dlg = ScriptedDialogs::installNew(); }
 
@@ -122,13 +142,14 @@ private Q_SLOTS:
         QFETCH(QString, damage);
         Sandbox box;
         const QString file = SettingsFile::path();
+        static const QString oldPassword = hashPassword("旧密码");
         QByteArray kept[2];
         // A second damage must not overwrite the copy of the first.
         for (int round = 0; round < 2; ++round) {
             dlg->clear();
             QVERIFY(settings::setAutoBackup(false));
             QVERIFY(settings::setAskPassword(true));
-            QVERIFY(settings::setPasswordHash(ScramblePassword("旧密码")));
+            QVERIFY(settings::setPasswordHash(oldPassword));
             kept[round] = damaged(file, damage, round);
             std::unique_ptr<SingleInstance> lock;
             QVERIFY(runStartupSequence(lock));
@@ -184,6 +205,12 @@ private Q_SLOTS:
         QTest::newRow("empty typed") << "1" << "x" << QVariant("") << true << false
                                      << "你输入的密码认证错误，请重新输入！";
         QTest::newRow("cancel") << "1" << "x" << QVariant() << true << false << "";
+        // Characters outside GBK count like any other.
+        QTest::newRow("emoji") << "1" << "a😀" << QVariant("a😀") << true << true << "";
+        QTest::newRow("emoji dropped") << "1" << "a😀" << QVariant("a") << true << false
+                                       << "你输入的密码认证错误，请重新输入！";
+        QTest::newRow("emoji only, empty typed") << "1" << "😀" << QVariant("") << true << false
+                                                 << "你输入的密码认证错误，请重新输入！";
     }
     void loginPrompt()
     {
@@ -196,7 +223,7 @@ private Q_SLOTS:
         Sandbox box;
         SettingsFile::write(kSettingsSection, settings::key::askPassword, flag);
         if (!stored.isEmpty())
-            settings::setPasswordHash(ScramblePassword(stored));
+            settings::setPasswordHash(hashPassword(stored));
         if (typed.isValid())
             dlg->answerText(typed.toString());
         else
@@ -216,45 +243,51 @@ private Q_SLOTS:
     {
         Sandbox box;
         // First use: the default password opens the dialogue.
-        dlg->answerText("ruvel");
-        dlg->answerText("新密码");
-        dlg->answerText("新密码");
-        runLoginSettings(nullptr);
+        changePassword("ruvel", "a😀", "a😀");
         QCOMPARE(dlg->shown.first().title, QString("请输入密码，默认密码为 ruvel"));
         QCOMPARE(dlg->lastMessage(), QString("你的密码已设置，请重新启动软件方可生效！"));
-        QCOMPARE(SettingsFile::read(kSettingsSection, settings::key::askPassword), QString("1"));
-        QCOMPARE(UnscramblePassword(settings::passwordHash()), QString("新密码"));
+        QVERIFY(settings::askPassword());
+        QVERIFY(startsWith("a😀"));
+        QVERIFY(!startsWith("a"));
+        QCOMPARE(dlg->lastMessage(), QString("你输入的密码认证错误，请重新输入！"));
+        QVERIFY(!startsWith("ruvel"));
+
+        // A password of characters GBK lacks replaces the old one.
+        changePassword("a😀", "😀😀", "😀😀");
+        QCOMPARE(dlg->shown.first().title, QString("密码已设置，请输入正确的密码"));
+        QCOMPARE(dlg->lastMessage(), QString("你的密码已设置，请重新启动软件方可生效！"));
+        QVERIFY(startsWith("😀😀"));
+        QVERIFY(!startsWith("a😀"));
+        QVERIFY(!startsWith(""));
 
         // Mismatching entries change nothing.
-        dlg->clear();
-        dlg->answerText("新密码");
-        dlg->answerText("a");
-        dlg->answerText("b");
-        runLoginSettings(nullptr);
-        QCOMPARE(dlg->shown.first().title, QString("密码已设置，请输入正确的密码"));
+        changePassword("😀😀", "a", "b");
         QCOMPARE(dlg->lastMessage(), QString("对不起，你两次输入的密码不一致，请重新设置！"));
-        QCOMPARE(UnscramblePassword(settings::passwordHash()), QString("新密码"));
+        QVERIFY(startsWith("😀😀"));
 
         // An empty new password switches the prompt off but keeps the old one.
-        dlg->clear();
-        dlg->answerText("新密码");
-        dlg->answerText("");
-        dlg->answerText("");
-        runLoginSettings(nullptr);
+        changePassword("😀😀", "", "");
         QCOMPARE(SettingsFile::read(kSettingsSection, settings::key::askPassword), QString("0"));
-        QCOMPARE(UnscramblePassword(settings::passwordHash()), QString("新密码"));
-        std::unique_ptr<SingleInstance> lock;
         dlg->clear();
+        std::unique_ptr<SingleInstance> lock;
         QVERIFY(runStartupSequence(lock));
         QVERIFY(dlg->shown.isEmpty());
-
-        // A wrong current password stops at once.
         lock.reset();
-        dlg->clear();
-        dlg->answerText("ruvel");
-        runLoginSettings(nullptr);
+
+        // The dialogue still asks for the stored one, and stops at a wrong one.
+        changePassword("ruvel", "x", "x");
         QCOMPARE(dlg->lastMessage(), QString("你输入的密码认证错误，请重新输入！"));
         QCOMPARE(dlg->shown.size(), 2);
+        QVERIFY(passwordMatches("😀😀", settings::passwordHash()));
+    }
+
+    void loginSettingsReportsAFailedWrite()
+    {
+        Sandbox box;
+        QVERIFY(QDir().mkpath(SettingsFile::path()));
+        changePassword("ruvel", "新密码", "新密码");
+        QCOMPARE(dlg->lastMessage(), QString("密码没有设置成功：设置文件无法写入。"));
+        QVERIFY(!dlg->messages().contains("你的密码已设置，请重新启动软件方可生效！"));
     }
 };
 
