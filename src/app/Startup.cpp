@@ -64,9 +64,20 @@ bool runStartupSequence(std::unique_ptr<SingleInstance> &instance)
         writeShortcut(desktopDirectory(), QCoreApplication::applicationFilePath(), dir);
 
     auto lock = std::make_unique<SingleInstance>(dir);
-    if (!lock->isFirst()) {
+    switch (lock->state()) {
+    case SingleInstance::State::First:
+        break;
+    case SingleInstance::State::AlreadyRunning:
         dialogs().messageBox(nullptr, QStringLiteral("软件已经在运行"), kDefaultTitle,
                              DialogIcon::Warning, DialogButtons::Ok);
+        return false;
+    case SingleInstance::State::Failed:
+        // A folder that cannot take this small file will not take the
+        // database's writes either; saying "already running" would send the
+        // user looking for a program that is not there.
+        warn(QStringLiteral("无法在数据文件夹 %1 中建立运行标记文件 moquan.lock：%2。\n"
+                            "请检查这个文件夹的写入权限和磁盘空间后再启动软件。")
+                 .arg(QDir::toNativeSeparators(dir), lock->errorText()));
         return false;
     }
 

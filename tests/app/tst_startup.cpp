@@ -18,6 +18,12 @@
 #include <QSettings>
 #include <QTest>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace moquan;
 
 // Keeps the registry file and the desktop inside the test's directory.
@@ -74,6 +80,38 @@ static QByteArray damaged(const QString &file, const QString &how, int seed)
         return {};
     f.write(bytes);
     return bytes;
+}
+
+// A child process that holds the lock file the way a running program does
+// (an flock) and waits to be killed.  Only async-signal-safe calls after the
+// fork.  The child's pid, or -1.
+static pid_t holdLockInChild(const QString &lockFile)
+{
+    const QByteArray name = QFile::encodeName(lockFile);
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT, 0600);
+        const char ok = (fd >= 0 && ::flock(fd, LOCK_EX) == 0) ? '1' : '0';
+        if (::write(ready[1], &ok, 1) != 1)
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char ok = '0';
+    const bool told = ::read(ready[0], &ok, 1) == 1;
+    ::close(ready[0]);
+    if (pid < 0 || !told || ok != '1') {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        return -1;
+    }
+    return pid;
 }
 
 class TestStartup : public QObject {
@@ -187,6 +225,84 @@ private Q_SLOTS:
         QFile f(box.desktopShortcut());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll().contains("Name=墨泉进销存"));
+    }
+
+    void instanceLock_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("runs");
+        QTest::addColumn<QString>("message"); // a part of the one message shown
+        QTest::newRow("no lock file") << "none" << true << "";
+        QTest::newRow("empty lock file") << "empty" << true << "";
+        QTest::newRow("garbage lock file") << "garbage" << true << "";
+        QTest::newRow("dead pid in lock file") << "dead pid" << true << "";
+        QTest::newRow("left by a killed process") << "killed" << true << "";
+        QTest::newRow("held by a live process") << "live" << false << "软件已经在运行";
+        QTest::newRow("lock name is a directory") << "directory" << false << "同名的是一个文件夹";
+        QTest::newRow("data folder is a file") << "folder is file" << false << "文件夹不存在";
+        QTest::newRow("read-only data folder") << "read-only" << false << "没有写入权限";
+    }
+    void instanceLock()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, runs);
+        QFETCH(QString, message);
+        Sandbox box;
+        QString dir = dataDirectory();
+        const QString lockFile = dir + "/moquan.lock";
+        pid_t holder = -1;
+        const auto writeLock = [&](const QByteArray &bytes) {
+            QFile f(lockFile);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        if (setup == "empty") {
+            writeLock("");
+        } else if (setup == "garbage") {
+            writeLock(QByteArray("\xff\x00garbage\n\n\x01", 13));
+        } else if (setup == "dead pid") {
+            writeLock("999999999\nmoquan\nsomehost\n");
+        } else if (setup == "killed" || setup == "live") {
+            holder = holdLockInChild(lockFile);
+            QVERIFY(holder > 0);
+            if (setup == "killed") {
+                ::kill(holder, SIGKILL);
+                ::waitpid(holder, nullptr, 0);
+                holder = -1;
+                QVERIFY(QFile::exists(lockFile));
+            }
+        } else if (setup == "directory") {
+            QVERIFY(QDir().mkpath(lockFile));
+        } else if (setup == "folder is file") {
+            dir = box.home.file("plain-file");
+            QFile f(dir);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            qputenv("MOQUAN_HOME", dir.toUtf8());
+        } else if (setup == "read-only") {
+            if (::geteuid() == 0)
+                QSKIP("root writes into a read-only folder all the same");
+            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+        std::unique_ptr<SingleInstance> lock;
+        const bool ran = runStartupSequence(lock);
+        if (holder > 0) {
+            ::kill(holder, SIGKILL);
+            ::waitpid(holder, nullptr, 0);
+        }
+        QFile::setPermissions(box.home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                   | QFileDevice::ExeOwner);
+        QCOMPARE(ran, runs);
+        QCOMPARE(lock != nullptr, runs);
+        if (message.isEmpty()) {
+            QVERIFY2(dlg->messages().isEmpty(), qPrintable(dlg->messages().join('|')));
+            return;
+        }
+        QCOMPARE(dlg->messages().size(), 1);
+        QVERIFY2(dlg->lastMessage().contains(message), qPrintable(dlg->lastMessage()));
+        if (!runs && setup != "live") {
+            QVERIFY(!dlg->lastMessage().contains("软件已经在运行"));
+            QVERIFY(dlg->lastMessage().contains(dir));
+        }
     }
 
     void loginPrompt_data()
