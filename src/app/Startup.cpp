@@ -43,6 +43,16 @@ void reportSettingsFile(const settings::FileCheck &check, const QString &file)
                                 "请检查数据文件夹的写入权限和磁盘空间。\n")
                      .arg(shown)
                  + password);
+    } else if (check.found == SettingsFileState::Directory) {
+        warn(QStringLiteral("设置文件 %1 是一个文件夹，不是本软件的设置文件。\n"
+                            "本次按初次运行时的默认设置运行，设置的更改无法保存；"
+                            "请把这个文件夹移走或改名后重新启动软件。")
+                 .arg(shown));
+    } else if (check.found == SettingsFileState::Unreadable) {
+        warn(QStringLiteral("无法读取设置文件 %1。\n"
+                            "本次按初次运行时的默认设置运行，设置的更改无法保存；"
+                            "请检查这个文件的权限后重新启动软件。")
+                 .arg(shown));
     }
 }
 
@@ -58,7 +68,9 @@ bool runStartupSequence(std::unique_ptr<SingleInstance> &instance)
     // aside and replaced by the defaults.
     reportSettingsFile(settings::prepareFile(), settingsPath);
     writeRegistryMarks(dir);
-    if (QFile::exists(settingsPath))
+    // The stand-in for the system attribute: only on a file that deciphers as
+    // ours, never on a directory or a stranger's file that took its name.
+    if (SettingsFile::state(settingsPath) == SettingsFileState::Ok)
         QFile::setPermissions(settingsPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (settings::autoShortcut())
         writeShortcut(desktopDirectory(), QCoreApplication::applicationFilePath(), dir);

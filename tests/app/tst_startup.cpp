@@ -21,6 +21,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -225,6 +226,43 @@ private Q_SLOTS:
         QFile f(box.desktopShortcut());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll().contains("Name=墨泉进销存"));
+    }
+
+    void settingsNameTakenByAStranger_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("directory") << "directory" << "是一个文件夹";
+        // Opening a FIFO to read it would wait for a writer for ever.
+        QTest::newRow("fifo") << "fifo" << "无法读取设置文件";
+    }
+    void settingsNameTakenByAStranger()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        Sandbox box;
+        const QString file = SettingsFile::path();
+        const QByteArray name = QFile::encodeName(file);
+        if (kind == "directory")
+            QCOMPARE(::mkdir(name.constData(), 0755), 0);
+        else
+            QCOMPARE(::mkfifo(name.constData(), 0644), 0);
+        struct stat before {};
+        QCOMPARE(::stat(name.constData(), &before), 0);
+
+        std::unique_ptr<SingleInstance> lock;
+        QVERIFY(runStartupSequence(lock));
+        QCOMPARE(dlg->messages().size(), 1);
+        QVERIFY2(dlg->lastMessage().contains(message), qPrintable(dlg->lastMessage()));
+        QVERIFY(dlg->lastMessage().contains(file));
+        struct stat after {};
+        QCOMPARE(::stat(name.constData(), &after), 0);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_ino, before.st_ino);
+        // The program runs as on its first day, backup at close included.
+        QVERIFY(settings::autoBackup());
+        QVERIFY(!settings::setAutoBackup(false));
+        QVERIFY(settings::autoBackup());
     }
 
     void instanceLock_data()
