@@ -4,7 +4,6 @@
 #include "app/ProgramEnd.h"
 #include "chrome/WindowRegistry.h"
 #include "platform/Settings.h"
-#include "platform/SettingsFile.h"
 #include "chrome/DialogService.h"
 #include "store/Backup.h"
 #include "store/DataDirectory.h"
