@@ -30,7 +30,8 @@ public:
     // `fallback` when the section or key is not found.
     static QString read(const QString &section, const QString &key, const QString &fallback = {});
     // Writes a key (replacing its line in place, or appending it at the end of its
-    // section).  Empty or blank section, key or value write nothing: false.
+    // section).  Empty or blank section, key or value write nothing: false.  A
+    // damaged file is kept aside (keepAside) and the key starts a new file.
     static bool write(const QString &section, const QString &key, const QString &value);
 
     // The same operations on another file (tests and tools).

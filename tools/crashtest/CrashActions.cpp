@@ -1,0 +1,299 @@
+#include "CrashActions.h"
+
+#include "catalog/CatalogStore.h"
+#include "stock/StockStore.h"
+#include "store/Backup.h"
+#include "store/DataDirectory.h"
+#include "store/Database.h"
+#include "store/DateText.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QRandomGenerator>
+
+namespace moquan::crashtest {
+
+namespace {
+
+// Where a name of each kind is copied to: table and column.
+struct Place {
+    const char *table;
+    const char *column;
+};
+const QList<Place> kBrandPlaces = {
+    {"品牌", "品牌"}, {"产品", "大类别"}, {"类别", "所属品牌"}, {"进货", "大类别"}};
+const QList<Place> kCategoryPlaces = {
+    {"类别", "类别名称"}, {"产品", "类别"}, {"进货", "类别"}, {"销售", "类别"}};
+const QList<Place> kProductPlaces = {
+    {"产品", "产品名称"}, {"进货", "产品名称"}, {"销售", "购买产品"}};
+
+qint64 scalar(Database &db, const QString &sql, const QVariantList &params = {})
+{
+    Recordset rs = db.Query(sql, params);
+    return rs.isValid() && !rs.IsEOF() ? rs.ReadColByIndex(1).toLongLong() : -1;
+}
+
+// How many rows carry `name` in the given places.
+qint64 references(Database &db, const QList<Place> &places, const QString &name)
+{
+    qint64 n = 0;
+    for (const Place &p : places)
+        n += scalar(db, QStringLiteral("select count(*) from \"%1\" where \"%2\" = ?")
+                            .arg(QString::fromUtf8(p.table), QString::fromUtf8(p.column)),
+                    {name});
+    return n;
+}
+
+// A rename is present when every reference moved to the new name, absent
+// when none did.
+Finding renameFinding(Database &db, const QList<Place> &places, const QJsonObject &f)
+{
+    const QString from = f[QStringLiteral("from")].toString();
+    const QString to = f[QStringLiteral("to")].toString();
+    const qint64 count = f[QStringLiteral("references")].toInteger();
+    const qint64 old = references(db, places, from);
+    const qint64 now = references(db, places, to);
+    if (old == 0 && now == count)
+        return {Verdict::Present, {}};
+    if (old == count && now == 0)
+        return {Verdict::Absent, {}};
+    return {Verdict::Partial, QStringLiteral("%1 of %2 references under the old name, %3 under the new")
+                                  .arg(old)
+                                  .arg(count)
+                                  .arg(now)};
+}
+
+template <typename T>
+const T &pick(QRandomGenerator &rng, const QList<T> &list)
+{
+    return list.at(int(rng.bounded(quint32(list.size()))));
+}
+
+// Brand renames -------------------------------------------------------------
+
+std::optional<QJsonObject> prepareBrandRename(Database &db, QRandomGenerator &rng,
+                                              const QString &unique)
+{
+    const QStringList brands = CatalogStore(db).brands();
+    if (brands.isEmpty())
+        return std::nullopt;
+    const QString from = pick(rng, brands);
+    return QJsonObject{{"from", from},
+                       {"to", QStringLiteral("品牌") + unique},
+                       {"references", references(db, kBrandPlaces, from)}};
+}
+
+bool performBrandRename(Database &db, const QJsonObject &f)
+{
+    return CatalogStore(db).renameBrand(f[QStringLiteral("from")].toString(),
+                                        f[QStringLiteral("to")].toString())
+        == CatalogResult::Ok;
+}
+
+// Category renames (through the category editor's save) --------------------
+
+std::optional<QJsonObject> prepareCategoryRename(Database &db, QRandomGenerator &rng,
+                                                 const QString &unique)
+{
+    const QList<Category> all = CatalogStore(db).categories();
+    if (all.isEmpty())
+        return std::nullopt;
+    const Category &c = pick(rng, all);
+    return QJsonObject{{"from", c.name},
+                       {"to", QStringLiteral("类别") + unique},
+                       {"brand", c.brand},
+                       {"ratio", c.ratio},
+                       {"references", references(db, kCategoryPlaces, c.name)}};
+}
+
+bool performCategoryRename(Database &db, const QJsonObject &f)
+{
+    return CatalogStore(db).editCategory(f[QStringLiteral("from")].toString(),
+                                         f[QStringLiteral("brand")].toString(),
+                                         f[QStringLiteral("to")].toString(),
+                                         f[QStringLiteral("ratio")].toString())
+        == CatalogResult::Ok;
+}
+
+// Product saves: a new name and price, carried into every purchase and sale
+// row of the product ------------------------------------------------------------
+
+std::optional<QJsonObject> prepareProductSave(Database &db, QRandomGenerator &rng,
+                                              const QString &unique)
+{
+    const qint64 count = scalar(db, QStringLiteral("select count(*) from 产品"));
+    if (count <= 0)
+        return std::nullopt;
+    // Every third save goes to one of the products with the most rows, so
+    // kills land inside long transactions too.
+    const QString order = rng.bounded(3) == 0
+                              ? QStringLiteral("(select count(*) from 进货 where 进货.产品名称 = "
+                                               "产品.产品名称) desc limit 4")
+                              : QStringLiteral("id");
+    Recordset rs = db.Query(QStringLiteral("select id from 产品 order by ") + order);
+    QList<qint64> ids;
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+        ids << rs.integer(QStringLiteral("id"));
+    rs.CloseRecordset();
+    const std::optional<Product> p = CatalogStore(db).productById(pick(rng, ids));
+    if (!p)
+        return std::nullopt;
+    const double price = double(10 + rng.bounded(490)) + 0.5;
+    return QJsonObject{{"id", p->id},
+                       {"from", p->name},
+                       {"to", QStringLiteral("产品") + unique},
+                       {"price", price},
+                       {"references", references(db, kProductPlaces, p->name)}};
+}
+
+bool performProductSave(Database &db, const QJsonObject &f)
+{
+    CatalogStore store(db);
+    const std::optional<Product> p = store.productById(f[QStringLiteral("id")].toInteger());
+    if (!p)
+        return false;
+    // The editor's fields as it would load them, with a new name and price;
+    // the stock field is the stored stock, as the editor shows it.
+    ProductFields fields;
+    fields.name = f[QStringLiteral("to")].toString();
+    fields.number = p->number;
+    fields.price = numberText(f[QStringLiteral("price")].toDouble());
+    fields.stock = QString::number(p->stock);
+    fields.alertLevel = QString::number(p->alertLevel);
+    fields.category = p->category;
+    fields.brand = p->brand;
+    fields.daysOfUse = QString::number(p->daysOfUse);
+    fields.introduction = p->introduction;
+    fields.quickCode = p->quickCode;
+    fields.picture = p->picture;
+    return store.saveProduct(f[QStringLiteral("from")].toString(), fields) == CatalogResult::Ok;
+}
+
+Finding checkProductSave(Database &db, const QJsonObject &f)
+{
+    Finding found = renameFinding(db, kProductPlaces, f);
+    if (found.verdict != Verdict::Present)
+        return found;
+    // Present means the new price reached every row, too.
+    const qint64 stale = scalar(db, QStringLiteral("select (select count(*) from 进货 where 产品名称 = ?1 "
+                                                   "and 产品定价 <> ?2) + (select count(*) from 销售 "
+                                                   "where 购买产品 = ?1 and 产品定价 <> ?2)"),
+                                {f[QStringLiteral("to")].toString(), f[QStringLiteral("price")].toDouble()});
+    if (stale != 0)
+        return {Verdict::Partial, QStringLiteral("%1 rows renamed but not repriced").arg(stale)};
+    return found;
+}
+
+// Stock corrections: the product list's in-place stock change --------------
+
+std::optional<QJsonObject> prepareStockCorrection(Database &db, QRandomGenerator &rng,
+                                                  const QString &)
+{
+    Recordset rs = db.Query(QStringLiteral("select id from 产品"));
+    QList<qint64> ids;
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+        ids << rs.integer(QStringLiteral("id"));
+    rs.CloseRecordset();
+    if (ids.isEmpty())
+        return std::nullopt;
+    const std::optional<Product> p = CatalogStore(db).productById(pick(rng, ids));
+    if (!p)
+        return std::nullopt;
+    const qint64 change = qint64(rng.bounded(25)) - 5;
+    return QJsonObject{{"id", p->id},
+                       {"name", p->name},
+                       {"days", p->daysOfUse},
+                       {"from", p->stock},
+                       {"to", p->stock + (change == 0 ? 1 : change)},
+                       {"purchases", scalar(db, QStringLiteral("select count(*) from 进货 where 产品名称 = ?"),
+                                            {p->name})}};
+}
+
+bool performStockCorrection(Database &db, const QJsonObject &f)
+{
+    const ProductCorrection c{f[QStringLiteral("id")].toInteger(), f[QStringLiteral("days")].toInteger(),
+                              f[QStringLiteral("to")].toInteger()};
+    return StockStore(db).saveProductCorrections({c}, todayDateText()).ok;
+}
+
+Finding checkStockCorrection(Database &db, const QJsonObject &f)
+{
+    const qint64 stock = scalar(db, QStringLiteral("select 库存数 from 产品 where id = ?"),
+                                {f[QStringLiteral("id")].toInteger()});
+    const qint64 rows = scalar(db, QStringLiteral("select count(*) from 进货 where 产品名称 = ?"),
+                               {f[QStringLiteral("name")].toString()});
+    const qint64 before = f[QStringLiteral("purchases")].toInteger();
+    if (stock == f[QStringLiteral("to")].toInteger() && rows == before + 1)
+        return {Verdict::Present, {}};
+    if (stock == f[QStringLiteral("from")].toInteger() && rows == before)
+        return {Verdict::Absent, {}};
+    return {Verdict::Partial, QStringLiteral("stock %1 (from %2 to %3), %4 purchase rows (before %5)")
+                                  .arg(stock)
+                                  .arg(f[QStringLiteral("from")].toInteger())
+                                  .arg(f[QStringLiteral("to")].toInteger())
+                                  .arg(rows)
+                                  .arg(before)};
+}
+
+// Backups --------------------------------------------------------------------
+
+std::optional<QJsonObject> prepareBackup(Database &, QRandomGenerator &, const QString &)
+{
+    return QJsonObject{{"file", backupFileName(QDate::currentDate())}};
+}
+
+bool performBackup(Database &db, const QJsonObject &)
+{
+    return makeBackup(db, QDate::currentDate());
+}
+
+// Today's copy is there and good, or not there; a copy under its final name
+// that is not a good database is a half backup.
+Finding checkBackup(Database &, const QJsonObject &f)
+{
+    const QString path = backupDirectory() + QLatin1Char('/') + f[QStringLiteral("file")].toString();
+    if (!QFileInfo::exists(path))
+        return {Verdict::Absent, {}};
+    if (isGoodDatabaseFile(path))
+        return {Verdict::Present, {}};
+    return {Verdict::Partial, QStringLiteral("%1 is not a good database").arg(path)};
+}
+
+} // namespace
+
+const QList<Action> &actions()
+{
+    static const QList<Action> all = {
+        {QStringLiteral("brand rename"), 3, prepareBrandRename, performBrandRename,
+         [](Database &db, const QJsonObject &f) { return renameFinding(db, kBrandPlaces, f); }},
+        {QStringLiteral("category rename"), 3, prepareCategoryRename, performCategoryRename,
+         [](Database &db, const QJsonObject &f) { return renameFinding(db, kCategoryPlaces, f); }},
+        {QStringLiteral("product save"), 3, prepareProductSave, performProductSave, checkProductSave},
+        {QStringLiteral("stock correction"), 4, prepareStockCorrection, performStockCorrection,
+         checkStockCorrection},
+        {QStringLiteral("backup"), 1, prepareBackup, performBackup, checkBackup, true},
+    };
+    return all;
+}
+
+const Action *findAction(const QString &kind)
+{
+    for (const Action &a : actions())
+        if (a.kind == kind)
+            return &a;
+    return nullptr;
+}
+
+QString verdictText(Verdict v)
+{
+    switch (v) {
+    case Verdict::Present: return QStringLiteral("present");
+    case Verdict::Absent: return QStringLiteral("absent");
+    case Verdict::Partial: return QStringLiteral("PARTIAL");
+    }
+    return {};
+}
+
+} // namespace moquan::crashtest
