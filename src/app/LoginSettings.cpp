@@ -1,8 +1,8 @@
 #include "app/LoginSettings.h"
 
+#include "chrome/DialogService.h"
 #include "platform/LoginPassword.h"
 #include "platform/Settings.h"
-#include "chrome/DialogService.h"
 
 namespace moquan {
 

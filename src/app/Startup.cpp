@@ -1,9 +1,9 @@
 #include "app/Startup.h"
 
+#include "chrome/DialogService.h"
 #include "platform/LoginPassword.h"
 #include "platform/Settings.h"
 #include "platform/SettingsFile.h"
-#include "chrome/DialogService.h"
 #include "platform/SystemMarks.h"
 #include "store/DataDirectory.h"
 

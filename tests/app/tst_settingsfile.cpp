@@ -1,8 +1,8 @@
+#include "platform/Gbk.h"
 #include "platform/LoginPassword.h"
+#include "platform/ProtectedFile.h"
 #include "platform/Settings.h"
 #include "platform/SettingsFile.h"
-#include "platform/Gbk.h"
-#include "platform/ProtectedFile.h"
 #include "support/TestHome.h"
 
 #include <QFile>

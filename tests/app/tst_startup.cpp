@@ -1,15 +1,15 @@
-#include "platform/LoginPassword.h"
 #include "app/LoginSettings.h"
-#include "platform/Settings.h"
-#include "platform/SettingsFile.h"
 #include "app/Startup.h"
 #include "chrome/DialogService.h"
 #include "platform/Gbk.h"
+#include "platform/LoginPassword.h"
 #include "platform/ProtectedFile.h"
+#include "platform/Settings.h"
+#include "platform/SettingsFile.h"
 #include "platform/SystemMarks.h"
 #include "store/DataDirectory.h"
-#include "support/TestHome.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestHome.h"
 
 #include <QApplication>
 #include <QDir>
