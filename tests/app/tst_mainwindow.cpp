@@ -198,7 +198,7 @@ private Q_SLOTS:
         QFETCH(QString, harm);
         QFETCH(QString, message);
         TestHome home;
-        setSetting("自动备份", "1");
+        settings::setAutoBackup(true);
         MainWindow w;
         w.show();
         if (harm == "overwrite") {
