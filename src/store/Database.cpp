@@ -1,9 +1,9 @@
 #include "store/Database.h"
 
+#include "store/Money.h"
 #include "store/Schema.h"
 
 #include <QFileInfo>
-#include <cmath>
 #include <sqlite3.h>
 
 namespace moquan {
@@ -309,13 +309,8 @@ Database &database()
     return db;
 }
 
-double currencyValue(double v) { return std::round(v * 10000.0) / 10000.0; }
+double currencyValue(double v) { return money::rounded(v); }
 
-QString numberText(double v)
-{
-    if (v == 0)
-        return QStringLiteral("0");
-    return QString::asprintf("%.13g", v);
-}
+QString numberText(double v) { return money::numberText(v); }
 
 } // namespace moquan

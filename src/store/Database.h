@@ -133,9 +133,9 @@ private:
 // The process-wide connection; the main window opens it and closes it at the end.
 Database &database();
 
-// Money as stored: rounded to four decimals.
+// Forwards to money::rounded and money::numberText (store/Money.h) for the
+// callers written before the money module.
 double currencyValue(double v);
-// A number as text with at most 13 significant digits.
 QString numberText(double v);
 
 } // namespace moquan
