@@ -168,6 +168,7 @@ Database::OpenResult Database::open(const QString &path)
 
 void Database::close()
 {
+    depth_ = 0;
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -235,6 +236,12 @@ sqlite3_stmt *Database::prepare(const QString &sql, const QVariantList &params)
 {
     if (!db_ || sql.trimmed().isEmpty())
         return nullptr;
+    if (transactionLost()) {
+        // Run now, the statement would be stored alone, outside the action
+        // it belongs to.
+        lastError_ = QStringLiteral("the transaction was rolled back");
+        return nullptr;
+    }
     sqlite3_stmt *stmt = nullptr;
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK
@@ -285,23 +292,59 @@ qint64 Database::lastInsertId() const { return db_ ? sqlite3_last_insert_rowid(d
 
 int Database::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
 
-bool Database::begin() { return run(QStringLiteral("BEGIN IMMEDIATE")); }
+bool Database::transactionLost() const
+{
+    return db_ && depth_ > 0 && sqlite3_get_autocommit(db_);
+}
+
+// Savepoint names follow the depth they were opened at, so the innermost
+// open level is always moquan_level_<depth - 1>.
+static QString savepointName(int depth) { return QStringLiteral("moquan_level_%1").arg(depth); }
+
+bool Database::begin()
+{
+    if (!db_ || transactionLost())
+        return false;
+    const bool ok = depth_ == 0 ? run(QStringLiteral("BEGIN IMMEDIATE"))
+                                : run(QStringLiteral("SAVEPOINT ") + savepointName(depth_));
+    if (ok)
+        ++depth_;
+    return ok;
+}
 
 bool Database::commit()
 {
+    if (!db_ || depth_ == 0)
+        return false;
+    --depth_;
+    if (depth_ > 0)
+        return !transactionLost() && run(QStringLiteral("RELEASE ") + savepointName(depth_));
     if (run(QStringLiteral("COMMIT")))
         return true;
-    rollback();
+    // A COMMIT that failed (busy, disk full) may leave the transaction open.
+    if (!sqlite3_get_autocommit(db_))
+        run(QStringLiteral("ROLLBACK"));
     return false;
 }
 
 void Database::rollback()
 {
-    if (db_ && !sqlite3_get_autocommit(db_))
+    if (!db_)
+        return;
+    if (depth_ > 0)
+        --depth_;
+    if (sqlite3_get_autocommit(db_))
+        return; // nothing open any more: SQLite already rolled it all back
+    if (depth_ > 0) {
+        const QString name = savepointName(depth_);
+        run(QStringLiteral("ROLLBACK TO ") + name);
+        run(QStringLiteral("RELEASE ") + name);
+    } else {
         run(QStringLiteral("ROLLBACK"));
+    }
 }
 
-bool Database::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+bool Database::inTransaction() const { return db_ && (depth_ > 0 || !sqlite3_get_autocommit(db_)); }
 
 Database &database()
 {

@@ -88,11 +88,23 @@ public:
     int changes() const;
     QString lastError() const { return lastError_; }
 
-    // One user action: begin, then commit or (on destruction) roll back.
+    // One user action: begin, then commit or roll back; use Transaction rather
+    // than these.  Transactions nest: the outermost begin() starts the write
+    // transaction (BEGIN IMMEDIATE), each inner one a savepoint.  Committing an
+    // inner level only releases its savepoint: nothing is stored until the
+    // outermost commit.  Rolling an inner level back undoes the work done since
+    // its begin() and nothing else; the outer level then decides, from the
+    // result the inner code returned, whether to commit the rest or roll back.
+    // When SQLite itself has rolled the whole transaction back (a full disk,
+    // an I/O error), every further statement, begin() and commit() fails until
+    // the outermost level has ended, so no statement of the action is ever
+    // stored on its own.
     bool begin();
     bool commit();
     void rollback();
     bool inTransaction() const;
+    // How many transactions are open, the outermost counted as 1.
+    int transactionDepth() const { return depth_; }
 
     // A handle for the backup API.
     sqlite3 *handle() const { return db_; }
@@ -101,12 +113,16 @@ private:
     sqlite3_stmt *prepare(const QString &sql, const QVariantList &params);
     bool bind(sqlite3_stmt *stmt, const QVariantList &params, int first = 1);
     bool run(const QString &sql);
+    bool transactionLost() const;
     sqlite3 *db_ = nullptr;
+    int depth_ = 0;
     QString path_;
     QString lastError_;
 };
 
 // Commits when commit() is called; rolls back when it goes out of scope without.
+// May be opened inside another one (see Database::begin): a store function
+// that guards itself can be called alone or as part of a larger action.
 class Transaction {
 public:
     explicit Transaction(Database &db) : db_(db) { ok_ = db_.begin(); }
@@ -115,6 +131,8 @@ public:
         if (ok_ && !done_)
             db_.rollback();
     }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
     bool isActive() const { return ok_ && !done_; }
     bool commit()
     {

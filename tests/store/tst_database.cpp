@@ -11,6 +11,18 @@
 
 using namespace moquan;
 
+namespace {
+
+QStringList brands(Database &db)
+{
+    QStringList out;
+    for (Recordset rs = db.Query("select 品牌 from 品牌 order by rowid"); !rs.IsEOF(); rs.MoveNext())
+        out << rs.text("品牌");
+    return out;
+}
+
+} // namespace
+
 class TestDatabase : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -146,6 +158,104 @@ private Q_SLOTS:
             QVERIFY(tx.commit());
         }
         QCOMPARE(db.Query("select * from 品牌").text("品牌"), QString("乙"));
+    }
+
+    // A store function guards itself with a Transaction and may be called
+    // inside a larger action that has its own.
+    void nestedTransactions_data()
+    {
+        QTest::addColumn<bool>("innerFails");
+        QTest::addColumn<bool>("innerCommits");
+        QTest::addColumn<bool>("outerCommits");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("both commit") << false << true << true << QStringList{"甲", "乙"};
+        QTest::newRow("inner failure, outer keeps the rest")
+            << true << false << true << QStringList{"甲"};
+        QTest::newRow("inner failure, outer rolls back") << true << false << false << QStringList{};
+        QTest::newRow("inner success, outer rolls back") << false << true << false << QStringList{};
+    }
+    void nestedTransactions()
+    {
+        QFETCH(bool, innerFails);
+        QFETCH(bool, innerCommits);
+        QFETCH(bool, outerCommits);
+        QFETCH(QStringList, stored);
+        TestHome home;
+        Database db;
+        db.open(databasePath());
+        {
+            Transaction outer(db);
+            QVERIFY(outer.isActive());
+            QVERIFY(db.ExecuteSql("insert into 品牌 (品牌) values (?)", {"甲"}));
+            {
+                Transaction inner(db);
+                QVERIFY(inner.isActive());
+                QCOMPARE(db.transactionDepth(), 2);
+                QVERIFY(db.ExecuteSql("insert into 品牌 (品牌) values (?)", {"乙"}));
+                if (innerFails)
+                    QVERIFY(!db.ExecuteSql("insert into 产品 (库存数) values (?)", {"x"}));
+                if (innerCommits)
+                    QVERIFY(inner.commit());
+            }
+            QCOMPARE(db.transactionDepth(), 1);
+            if (outerCommits)
+                QVERIFY(outer.commit());
+        }
+        QVERIFY(!db.inTransaction());
+        QCOMPARE(brands(db), stored);
+        // The connection takes the next action as usual.
+        Transaction next(db);
+        QVERIFY(next.isActive());
+        QVERIFY(db.ExecuteSql("insert into 品牌 (品牌) values (?)", {"丙"}));
+        QVERIFY(next.commit());
+        QCOMPARE(brands(db), stored + QStringList{"丙"});
+    }
+
+    void innerRollbackTakesWhatItsInnerLevelsCommitted()
+    {
+        TestHome home;
+        Database db;
+        db.open(databasePath());
+        {
+            Transaction outer(db);
+            QVERIFY(db.ExecuteSql("insert into 品牌 (品牌) values (?)", {"甲"}));
+            {
+                Transaction middle(db);
+                QVERIFY(db.ExecuteSql("insert into 品牌 (品牌) values (?)", {"乙"}));
+                Transaction inner(db);
+                QCOMPARE(db.transactionDepth(), 3);
+                QVERIFY(db.ExecuteSql("insert into 品牌 (品牌) values (?)", {"丙"}));
+                QVERIFY(inner.commit());
+            } // middle rolled back
+            QVERIFY(outer.commit());
+        }
+        QVERIFY(!db.inTransaction());
+        QCOMPARE(brands(db), QStringList{"甲"});
+    }
+
+    // SQLite rolls a whole transaction back by itself on some failures (a full
+    // disk, an I/O error).  The statements after it must not be stored alone.
+    void nothingIsStoredAfterTheTransactionWasLost()
+    {
+        TestHome home;
+        Database db;
+        db.open(databasePath());
+        {
+            Transaction outer(db);
+            QVERIFY(db.ExecuteSql("insert into 品牌 (品牌) values (?)", {"甲"}));
+            {
+                Transaction inner(db);
+                QVERIFY(db.ExecuteSql("ROLLBACK")); // as SQLite does on such a failure
+            }
+            QVERIFY(!db.ExecuteSql("insert into 品牌 (品牌) values (?)", {"乙"}));
+            Transaction another(db);
+            QVERIFY(!another.isActive());
+            QVERIFY(!outer.commit());
+        }
+        QVERIFY(!db.inTransaction());
+        QCOMPARE(brands(db), QStringList{});
+        QVERIFY(db.ExecuteSql("insert into 品牌 (品牌) values (?)", {"丙"}));
+        QCOMPARE(brands(db), QStringList{"丙"});
     }
 
     void backupIsACheckedCopyPrunedToFive()
