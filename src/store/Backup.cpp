@@ -2,6 +2,7 @@
 
 #include "store/DataDirectory.h"
 #include "store/Database.h"
+#include "store/DatabaseProbe.h"
 #include "store/Schema.h"
 
 #include <QDir>
@@ -20,16 +21,7 @@ QString backupFileName(const QDate &day)
 
 bool isGoodDatabaseFile(const QString &path)
 {
-    if (!QFileInfo(path).isFile())
-        return false;
-    Database probe;
-    if (probe.open(path) != Database::OpenResult::Opened)
-        return false;
-    Recordset rs = probe.Query(QStringLiteral("PRAGMA integrity_check"));
-    const bool ok = rs.isValid() && !rs.IsEOF() && rs.ReadColByIndex(1).toString() == QLatin1String("ok");
-    rs.CloseRecordset();
-    probe.close();
-    return ok;
+    return probeDatabaseFile(path, ProbeDepth::Integrity) == ProbeResult::Good;
 }
 
 static bool copyThroughBackupApi(sqlite3 *source, const QString &target, QString *error)

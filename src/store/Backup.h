@@ -19,7 +19,9 @@ bool makeBackup(Database &db, const QDate &today = QDate::currentDate(), QString
 QStringList backupSet();
 // Deletes all but the `keep` names of the backup set that sort last.
 void pruneBackups(int keep = 5);
-// Whether a file is a database with integrity "ok" holding our tables.
+// Whether a file is a database with integrity "ok" holding our tables; read
+// only, the file is left as it was (probeDatabaseFile, ProbeDepth::Integrity).
+// A zero-byte file is refused.
 bool isGoodDatabaseFile(const QString &path);
 
 } // namespace moquan

@@ -4,6 +4,7 @@
 #include "store/Schema.h"
 
 #include <QFileInfo>
+#include <QUrl>
 #include <sqlite3.h>
 
 namespace moquan {
@@ -132,8 +133,27 @@ Database::OpenResult Database::open(const QString &path)
 {
     close();
     path_ = path;
-    const QFileInfo info(path);
-    const bool create = !info.exists() || info.size() == 0;
+    openCheck_ = probeDatabaseFile(path, ProbeDepth::Tables);
+    const bool create = openCheck_ == ProbeResult::Missing || openCheck_ == ProbeResult::Empty;
+    switch (openCheck_) {
+    case ProbeResult::Good:
+    case ProbeResult::Missing:
+    case ProbeResult::Empty:
+        break;
+    case ProbeResult::ForeignTables:
+        lastError_ = probeResultText(openCheck_);
+        return OpenResult::MissingTables;
+    case ProbeResult::NotAFile:
+    case ProbeResult::Unreadable:
+        lastError_ = probeResultText(openCheck_);
+        return OpenResult::CannotOpen;
+    case ProbeResult::NotADatabase:
+    case ProbeResult::Truncated:
+    case ProbeResult::PendingLog:
+    case ProbeResult::Damaged:
+        lastError_ = probeResultText(openCheck_);
+        return OpenResult::NotADatabase;
+    }
     sqlite3 *db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
@@ -143,27 +163,36 @@ Database::OpenResult Database::open(const QString &path)
     }
     sqlite3_busy_timeout(db, 2000);
     db_ = db;
-    // Reading the schema tells a database from any other file.
-    if (!create) {
-        const SchemaCheck check = checkSchema(*this);
-        if (check != SchemaCheck::Ok) {
-            sqlite3_close(db_);
-            db_ = nullptr;
-            return check == SchemaCheck::NotADatabase ? OpenResult::NotADatabase
-                                                      : OpenResult::MissingTables;
-        }
-    }
     run(QStringLiteral("PRAGMA synchronous=FULL"));
     run(QStringLiteral("PRAGMA foreign_keys=OFF"));
     if (create) {
         if (!createSchema(*this)) {
-            sqlite3_close(db_);
-            db_ = nullptr;
+            close();
             return OpenResult::CannotOpen;
         }
         return OpenResult::Created;
     }
     return OpenResult::Opened;
+}
+
+bool Database::openForReading(const QString &path, Reading reading)
+{
+    close();
+    path_ = path;
+    QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded()
+                     + QByteArrayLiteral("?mode=ro");
+    if (reading == Reading::Frozen)
+        uri += QByteArrayLiteral("&immutable=1");
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
+        != SQLITE_OK) {
+        lastError_ = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    db_ = db;
+    return true;
 }
 
 void Database::close()

@@ -2,6 +2,8 @@
 // The one connection to the program's SQLite database and the record access
 // every window uses.  Values are always bound as parameters ("?" in the SQL
 // text), never pasted into it.
+#include "store/DatabaseProbe.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -72,9 +74,26 @@ public:
     Database &operator=(const Database &) = delete;
 
     // Opens the file; a missing or zero-byte file is created with the eight
-    // tables.  A file that is not a database, or lacks the tables, is left
-    // untouched and the connection stays closed.
+    // tables.  An existing file is first probed read-only (probeDatabaseFile,
+    // ProbeDepth::Tables): one that is not our database is left byte for byte
+    // as it was, nothing is created beside it, and the connection stays
+    // closed; openCheck() then says why.
     OpenResult open(const QString &path);
+    // How the last open() judged the existing file (Missing or Empty when it
+    // created the database).
+    ProbeResult openCheck() const { return openCheck_; }
+
+    enum class Reading {
+        // With SQLite's usual locks: sees the file as the program's own
+        // connection committed it.  For checking our live database.
+        Shared,
+        // As a file that nothing changes (SQLite's immutable mode): no locks,
+        // no journal or -wal is read, nothing is ever written or created beside
+        // the file.  For files not yet known to be ours.
+        Frozen,
+    };
+    // Opens an existing file for reading only, with no check of what it holds.
+    bool openForReading(const QString &path, Reading reading);
     void close();
     bool isOpen() const { return db_ != nullptr; }
     QString path() const { return path_; }
@@ -118,6 +137,7 @@ private:
     int depth_ = 0;
     QString path_;
     QString lastError_;
+    ProbeResult openCheck_ = ProbeResult::Missing;
 };
 
 // Commits when commit() is called; rolls back when it goes out of scope without.
