@@ -18,8 +18,32 @@ namespace moquan {
 
 class Database;
 
+// Why a statement failed, from the SQLite result code.
+enum class DbFailure {
+    None,
+    NotOpen,    // the connection is closed
+    Busy,       // another program holds the database (busy or locked)
+    DiskFull,   // the disk (or the database's page limit) is full
+    ReadOnly,   // the database file or its folder cannot be written
+    TooLong,    // a text over the length its column holds
+    NotANumber, // a text where a number column wants a number
+    Constraint, // another rule of the tables
+    Damaged,    // the file is damaged
+    IoError,    // reading or writing the file failed
+    Other,
+};
+
+// The reason in Chinese, for the second line under "添加失败" or "修改失败";
+// `column` names the column for TooLong and NotANumber when it is known.
+// Empty for None.
+QString failureText(DbFailure failure, const QString &column = QString());
+
 // The rows of one query, positioned on at most one current row.  An invalid
-// Recordset stands for "no recordset" (failed query or closed connection).
+// Recordset stands for "no recordset": the query failed, the connection is
+// closed, or reading the rows stopped at an error.  A query that could not
+// be read is therefore never mistaken for one without rows: a list loader
+// checks isValid() after its walk (IsEOF() is also true on a failed one) and
+// says the list could not be read instead of showing it empty.
 // Move-only; closed when it goes out of scope.
 class Recordset {
 public:
@@ -30,7 +54,7 @@ public:
     Recordset(const Recordset &) = delete;
     Recordset &operator=(const Recordset &) = delete;
 
-    bool isValid() const { return stmt_ != nullptr; }
+    bool isValid() const { return stmt_ != nullptr && failure_ == DbFailure::None; }
     explicit operator bool() const { return isValid(); }
 
     void MoveFirst();
@@ -56,11 +80,18 @@ public:
     // reading column 0 gives the empty text, as a missing name does.
     int columnIndex(const QString &column) const;
 
+    // Why reading stopped early (None while the rows read fine).
+    DbFailure failure() const { return failure_; }
+    QString failureText() const { return moquan::failureText(failure_, failureColumn_); }
+
 private:
     friend class Database;
     Recordset(sqlite3_stmt *stmt);
+    void step();
     sqlite3_stmt *stmt_ = nullptr;
     bool onRow_ = false;
+    DbFailure failure_ = DbFailure::None;
+    QString failureColumn_;
     QHash<QString, int> columns_; // lower-cased name -> index from 0
 };
 
@@ -105,7 +136,17 @@ public:
                              const QVariantList &paramsAfter = {});
     qint64 lastInsertId() const;
     int changes() const;
+    // SQLite's own words for the last failure (for logs and tests).
     QString lastError() const { return lastError_; }
+    // The kind of failure of the last statement, begin() or commit() that ran
+    // (None when it succeeded; a rollback leaves it as it was), and its reason
+    // in Chinese: show "添加失败" + "\n" + failureText().
+    DbFailure lastFailure() const { return lastFailure_; }
+    QString failureText() const;
+
+    // How long a statement waits for another program's lock before it fails
+    // as Busy.
+    static constexpr int kBusyTimeoutMs = 2500;
 
     // One user action: begin, then commit or roll back; use Transaction rather
     // than these.  Transactions nest: the outermost begin() starts the write
@@ -131,13 +172,18 @@ public:
 private:
     sqlite3_stmt *prepare(const QString &sql, const QVariantList &params);
     bool bind(sqlite3_stmt *stmt, const QVariantList &params, int first = 1);
-    bool run(const QString &sql);
+    bool run(const QString &sql, bool record = true);
     bool transactionLost() const;
+    bool startStatement();
+    void recordFailure();
+    void recordFailure(DbFailure failure, const QString &message);
     sqlite3 *db_ = nullptr;
     int depth_ = 0;
     QString path_;
     QString lastError_;
     ProbeResult openCheck_ = ProbeResult::Missing;
+    DbFailure lastFailure_ = DbFailure::None;
+    QString failureColumn_;
 };
 
 // Commits when commit() is called; rolls back when it goes out of scope without.
