@@ -74,6 +74,8 @@ Classified classify(sqlite3 *db)
 
 } // namespace
 
+DbFailure failureOf(sqlite3 *connection) { return classify(connection).failure; }
+
 QString failureText(DbFailure failure, const QString &column)
 {
     switch (failure) {
