@@ -52,8 +52,9 @@ QString writeFailureText(int error)
 // and anything SQLite kept beside it.
 void removeLeftovers(const QDir &dir)
 {
-    const QStringList names = dir.entryList({QStringLiteral("自动备份*.kemotari") + kTempSuffix + QLatin1Char('*')},
-                                            QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList names =
+        dir.entryList({QStringLiteral("自动备份*.kemotari") + kTempSuffix + QLatin1Char('*')},
+                      QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names)
         QFile::remove(dir.filePath(name));
 }
@@ -62,10 +63,11 @@ bool copyThroughBackupApi(sqlite3 *source, const QString &target, QString *error
 {
     sqlite3 *dest = nullptr;
     if (sqlite3_open_v2(target.toUtf8().constData(), &dest,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK) {
         if (error)
             *error = QStringLiteral("无法创建备份文件（") + failureText(failureOf(dest))
-                     + QStringLiteral("）");
+                + QStringLiteral("）");
         sqlite3_close(dest);
         return false;
     }
@@ -80,7 +82,8 @@ bool copyThroughBackupApi(sqlite3 *source, const QString &target, QString *error
         sqlite3_backup_finish(b);
     }
     if (rc != SQLITE_DONE && error) {
-        const DbFailure failure = failureOf(rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? source : dest);
+        const DbFailure failure =
+            failureOf(rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? source : dest);
         *error = QStringLiteral("复制数据库失败（") + failureText(failure) + QStringLiteral("）");
     }
     sqlite3_close(dest);
@@ -144,9 +147,10 @@ bool makeBackup(Database &db, const QDate &today, QString *error)
     }
     // Today's earlier copy stays until the new one has replaced it in one
     // step: rename(2) over an existing name never leaves the name missing.
-    if (copied && std::rename(QFile::encodeName(tempPath).constData(),
-                              QFile::encodeName(finalPath).constData())
-                      != 0) {
+    if (copied
+        && std::rename(QFile::encodeName(tempPath).constData(),
+                       QFile::encodeName(finalPath).constData())
+            != 0) {
         copied = false;
         reason = writeFailureText(errno);
     }
@@ -164,7 +168,8 @@ bool makeBackup(Database &db, const QDate &today, QString *error)
 QStringList backupSet()
 {
     QDir dir(backupDirectory());
-    QStringList names = dir.entryList({QStringLiteral("自动备份*.kemotari")}, QDir::Files, QDir::Name);
+    QStringList names =
+        dir.entryList({QStringLiteral("自动备份*.kemotari")}, QDir::Files, QDir::Name);
     names.sort();
     return names;
 }

@@ -79,22 +79,31 @@ DbFailure failureOf(sqlite3 *connection) { return classify(connection).failure; 
 QString failureText(DbFailure failure, const QString &column)
 {
     switch (failure) {
-    case DbFailure::None: return QString();
-    case DbFailure::NotOpen: return QStringLiteral("数据库没有打开");
-    case DbFailure::Busy: return QStringLiteral("数据库正被其他程序占用，请稍后再试");
-    case DbFailure::DiskFull: return QStringLiteral("磁盘空间不足");
-    case DbFailure::ReadOnly: return QStringLiteral("数据文件或数据目录是只读的");
+    case DbFailure::None:
+        return QString();
+    case DbFailure::NotOpen:
+        return QStringLiteral("数据库没有打开");
+    case DbFailure::Busy:
+        return QStringLiteral("数据库正被其他程序占用，请稍后再试");
+    case DbFailure::DiskFull:
+        return QStringLiteral("磁盘空间不足");
+    case DbFailure::ReadOnly:
+        return QStringLiteral("数据文件或数据目录是只读的");
     case DbFailure::TooLong:
         return (column.isEmpty() ? QStringLiteral("有一项内容太长")
                                  : QStringLiteral("“%1”太长").arg(column))
-               + QStringLiteral("（最多 %1 个字）").arg(kTextLength);
+            + QStringLiteral("（最多 %1 个字）").arg(kTextLength);
     case DbFailure::NotANumber:
         return column.isEmpty() ? QStringLiteral("有一项必须是数字")
                                 : QStringLiteral("“%1”必须是数字").arg(column);
-    case DbFailure::Constraint: return QStringLiteral("内容不符合数据表的要求");
-    case DbFailure::Damaged: return QStringLiteral("数据文件已损坏，请在“数据管理”中还原备份");
-    case DbFailure::IoError: return QStringLiteral("读写数据文件时出错");
-    case DbFailure::Other: return QStringLiteral("数据库出错");
+    case DbFailure::Constraint:
+        return QStringLiteral("内容不符合数据表的要求");
+    case DbFailure::Damaged:
+        return QStringLiteral("数据文件已损坏，请在“数据管理”中还原备份");
+    case DbFailure::IoError:
+        return QStringLiteral("读写数据文件时出错");
+    case DbFailure::Other:
+        return QStringLiteral("数据库出错");
     }
     return QString();
 }
@@ -293,7 +302,7 @@ bool Database::openForReading(const QString &path, Reading reading)
     close();
     path_ = path;
     QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded()
-                     + QByteArrayLiteral("?mode=ro");
+        + QByteArrayLiteral("?mode=ro");
     if (reading == Reading::Frozen)
         uri += QByteArrayLiteral("&immutable=1");
     sqlite3 *db = nullptr;
@@ -336,8 +345,8 @@ QString Database::failureText() const
 {
     const QString text = moquan::failureText(lastFailure_, failureColumn_);
     return lastFailure_ == DbFailure::Other && !lastError_.isEmpty()
-               ? text + QStringLiteral("（") + lastError_ + QStringLiteral("）")
-               : text;
+        ? text + QStringLiteral("（") + lastError_ + QStringLiteral("）")
+        : text;
 }
 
 // Every statement, begin() and commit() starts here, so lastFailure() always
@@ -482,10 +491,7 @@ qint64 Database::lastInsertId() const { return db_ ? sqlite3_last_insert_rowid(d
 
 int Database::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
 
-bool Database::transactionLost() const
-{
-    return db_ && depth_ > 0 && sqlite3_get_autocommit(db_);
-}
+bool Database::transactionLost() const { return db_ && depth_ > 0 && sqlite3_get_autocommit(db_); }
 
 // Savepoint names follow the depth they were opened at, so the innermost
 // open level is always moquan_level_<depth - 1>.

@@ -41,8 +41,8 @@ HealthReport quickCheckDatabase(const QString &path, const std::atomic_bool *can
     for (; rs.isValid() && !rs.IsEOF(); rs.MoveNext())
         findings << rs.ReadColByIndex(1).toString();
     const DbFailure failure = rs.isValid() ? DbFailure::None
-                              : rs.failure() != DbFailure::None ? rs.failure()
-                                                                : db.lastFailure();
+        : rs.failure() != DbFailure::None  ? rs.failure()
+                                           : db.lastFailure();
     const QString message = QString::fromUtf8(sqlite3_errmsg(db.handle()));
     if (failure == DbFailure::Damaged)
         return {HealthStatus::Damaged, message};
@@ -72,7 +72,8 @@ Writability databaseWritability(const QString &path)
 QString writabilityText(Writability writability)
 {
     switch (writability) {
-    case Writability::Writable: return QString();
+    case Writability::Writable:
+        return QString();
     case Writability::FileReadOnly:
         return QStringLiteral("数据文件是只读的，新的内容和修改都无法保存。");
     case Writability::FolderReadOnly:

@@ -46,8 +46,7 @@ ProbeResult checkHeader(const QString &path, qint64 size)
     // The page count in the header is trusted by SQLite only when the change
     // counter matches the "version valid for" field.
     const quint32 pages = bigEndian32(h, 28);
-    if (pages != 0 && bigEndian32(h, 24) == bigEndian32(h, 92)
-        && qint64(pages) * pageSize > size)
+    if (pages != 0 && bigEndian32(h, 24) == bigEndian32(h, 92) && qint64(pages) * pageSize > size)
         return ProbeResult::Truncated;
     return ProbeResult::Good;
 }
@@ -84,7 +83,8 @@ ProbeResult probeRolledBackCopy(const QString &path)
         || !QFile::copy(path + QStringLiteral("-journal"), copy + QStringLiteral("-journal")))
         return ProbeResult::Unreadable;
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(copy.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+    if (sqlite3_open_v2(copy.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
+        == SQLITE_OK)
         sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     if (QFileInfo::exists(copy + QStringLiteral("-journal")) && hasPendingJournal(copy))
@@ -139,18 +139,26 @@ ProbeResult probeDatabaseFile(const QString &path, ProbeDepth depth)
 QString probeResultText(ProbeResult result)
 {
     switch (result) {
-    case ProbeResult::Good: return QString();
-    case ProbeResult::Missing: return QStringLiteral("文件不存在");
-    case ProbeResult::Empty: return QStringLiteral("文件是空的（0 字节）");
-    case ProbeResult::NotAFile: return QStringLiteral("这不是一个文件");
-    case ProbeResult::Unreadable: return QStringLiteral("文件无法读取");
-    case ProbeResult::NotADatabase: return QStringLiteral("文件不是本软件的数据库");
-    case ProbeResult::Truncated: return QStringLiteral("数据库文件不完整（被截断）");
+    case ProbeResult::Good:
+        return QString();
+    case ProbeResult::Missing:
+        return QStringLiteral("文件不存在");
+    case ProbeResult::Empty:
+        return QStringLiteral("文件是空的（0 字节）");
+    case ProbeResult::NotAFile:
+        return QStringLiteral("这不是一个文件");
+    case ProbeResult::Unreadable:
+        return QStringLiteral("文件无法读取");
+    case ProbeResult::NotADatabase:
+        return QStringLiteral("文件不是本软件的数据库");
+    case ProbeResult::Truncated:
+        return QStringLiteral("数据库文件不完整（被截断）");
     case ProbeResult::PendingLog:
         return QStringLiteral("文件旁有尚未写入它的日志文件（-wal 或 -journal），文件本身不完整");
     case ProbeResult::ForeignTables:
         return QStringLiteral("这是其他程序的数据库，缺少本软件的数据表");
-    case ProbeResult::Damaged: return QStringLiteral("数据库文件已损坏");
+    case ProbeResult::Damaged:
+        return QStringLiteral("数据库文件已损坏");
     }
     return QString();
 }

@@ -46,10 +46,11 @@ inline bool addProducts(Database &db, int count, const QString &prefix = QString
 {
     Transaction tx(db);
     for (int i = 0; i < count; ++i) {
-        if (!db.ExecuteSql(QStringLiteral("insert into 产品 (产品名称, 产品编号, 产品定价, 库存数, 产品介绍) "
-                                          "values (?, ?, ?, ?, ?)"),
-                           {prefix + QString::number(i), QString::number(i), 99.5, i,
-                            QString(600, QChar(u'介'))}))
+        if (!db.ExecuteSql(
+                QStringLiteral("insert into 产品 (产品名称, 产品编号, 产品定价, 库存数, 产品介绍) "
+                               "values (?, ?, ?, ?, ?)"),
+                {prefix + QString::number(i), QString::number(i), 99.5, i,
+                 QString(600, QChar(u'介'))}))
             return false;
     }
     return tx.commit();

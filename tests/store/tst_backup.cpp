@@ -23,7 +23,8 @@ QStringList brandsIn(const QString &path)
     if (db.open(path) != Database::OpenResult::Opened)
         return {"(not opened)"};
     QStringList out;
-    for (Recordset rs = db.Query("select 品牌 from 品牌 order by rowid"); !rs.IsEOF(); rs.MoveNext())
+    for (Recordset rs = db.Query("select 品牌 from 品牌 order by rowid"); !rs.IsEOF();
+         rs.MoveNext())
         out << rs.text("品牌");
     return out;
 }
@@ -130,7 +131,8 @@ private Q_SLOTS:
         QVERIFY(db.ExecuteSql("insert into 品牌 (品牌) values (?)", {"下午的"}));
         QVERIFY2(makeBackup(db, kToday, &error), qPrintable(error));
         QCOMPARE(brandsIn(backupPath(kToday)), QStringList({"早上的", "下午的"}));
-        QCOMPARE(QDir(backupDirectory()).entryList(QDir::Files), QStringList{backupFileName(kToday)});
+        QCOMPARE(QDir(backupDirectory()).entryList(QDir::Files),
+                 QStringList{backupFileName(kToday)});
     }
 };
 

@@ -16,7 +16,8 @@ namespace {
 QStringList brands(Database &db)
 {
     QStringList out;
-    for (Recordset rs = db.Query("select 品牌 from 品牌 order by rowid"); !rs.IsEOF(); rs.MoveNext())
+    for (Recordset rs = db.Query("select 品牌 from 品牌 order by rowid"); !rs.IsEOF();
+         rs.MoveNext())
         out << rs.text("品牌");
     return out;
 }
@@ -31,10 +32,12 @@ private Q_SLOTS:
         TestHome home;
         Database db;
         QCOMPARE(db.open(databasePath()), Database::OpenResult::Created);
-        const QStringList expected = {"备忘", "产品", "顾客", "进货", "课程", "类别", "品牌", "销售"};
+        const QStringList expected = {"备忘", "产品", "顾客", "进货",
+                                      "课程", "类别", "品牌", "销售"};
         QCOMPARE(tableNames(), expected);
         for (const QString &table : expected) {
-            Recordset rs = db.Query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+            Recordset rs =
+                db.Query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
             QStringList cols;
             for (; !rs.IsEOF(); rs.MoveNext())
                 cols << rs.text("name");
@@ -56,7 +59,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("result");
         QTest::newRow("text file") << QByteArray("not a database at all, just some text\n")
                                    << int(Database::OpenResult::NotADatabase);
-        QTest::newRow("other sqlite db") << QByteArray() << int(Database::OpenResult::MissingTables);
+        QTest::newRow("other sqlite db")
+            << QByteArray() << int(Database::OpenResult::MissingTables);
     }
     void foreignFilesAreLeftUntouched()
     {
@@ -106,7 +110,8 @@ private Q_SLOTS:
         db.open(databasePath());
         const QString name = QStringLiteral("O'Neil 100% _x_");
         QVERIFY(db.ExecuteSql("insert into 品牌 (品牌) values (?)", {name}));
-        QVERIFY(db.ExecuteSql("insert into 品牌 (品牌) values (?)", {QStringLiteral("O'Neil 1000 ax")}));
+        QVERIFY(db.ExecuteSql("insert into 品牌 (品牌) values (?)",
+                              {QStringLiteral("O'Neil 1000 ax")}));
         Recordset rs = db.Query("select * from 品牌 where 品牌=?", {name});
         QCOMPARE(rs.text("品牌"), name);
         rs.MoveNext();
@@ -135,7 +140,8 @@ private Q_SLOTS:
         QVERIFY(db.ExecuteSql("insert into 品牌 (品牌) values (?)", {QString(50, QChar(u'字'))}));
         // Picture bytes come back unchanged.
         QByteArray picture("GIF89a\x00\x01\xff", 9);
-        QVERIFY(db.ExecuteSqlWithBytes("update 产品 set 产品图片=? where 产品名称=?", picture, {"A"}));
+        QVERIFY(
+            db.ExecuteSqlWithBytes("update 产品 set 产品图片=? where 产品名称=?", picture, {"A"}));
         QCOMPARE(db.Query("select 产品图片 from 产品").bytes("产品图片"), picture);
         // Table and column names are matched without regard to Latin case.
         QVERIFY(db.Query("select id from 产品 where ID=1").isValid());

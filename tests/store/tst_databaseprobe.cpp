@@ -69,10 +69,10 @@ bool makeCandidate(const QString &kind, const QString &path, const QString &work
         // changes that are not yet in the file.
         sqlite3 *db = nullptr;
         sqlite3_open(ours.toUtf8().constData(), &db);
-        const bool ok = exec(db, "PRAGMA journal_mode=WAL") && exec(db, "PRAGMA wal_autocheckpoint=0")
-                        && exec(db, "create table notes (text)")
-                        && exec(db, "insert into notes values ('x')")
-                        && QFile::copy(ours, path) && QFile::copy(ours + "-wal", path + "-wal");
+        const bool ok = exec(db, "PRAGMA journal_mode=WAL")
+            && exec(db, "PRAGMA wal_autocheckpoint=0") && exec(db, "create table notes (text)")
+            && exec(db, "insert into notes values ('x')") && QFile::copy(ours, path)
+            && QFile::copy(ours + "-wal", path + "-wal");
         sqlite3_close(db);
         return ok;
     }
@@ -84,11 +84,13 @@ bool makeCandidate(const QString &kind, const QString &path, const QString &work
         sqlite3 *db = nullptr;
         sqlite3_open(ours.toUtf8().constData(), &db);
         bool ok = exec(db, "PRAGMA cache_size=10") && exec(db, "BEGIN IMMEDIATE")
-                  && exec(db, "update 产品 set 库存数 = 库存数 + 1000")
-                  && exec(db, "insert into 产品 (产品名称, 产品介绍) select 产品名称 || 'b', "
-                              "产品介绍 from 产品")
-                  && exec(db, "insert into 产品 (产品名称, 产品介绍) select 产品名称 || 'c', "
-                              "产品介绍 from 产品");
+            && exec(db, "update 产品 set 库存数 = 库存数 + 1000")
+            && exec(db,
+                    "insert into 产品 (产品名称, 产品介绍) select 产品名称 || 'b', "
+                    "产品介绍 from 产品")
+            && exec(db,
+                    "insert into 产品 (产品名称, 产品介绍) select 产品名称 || 'c', "
+                    "产品介绍 from 产品");
         ok = ok && QFile::copy(ours, path) && QFile::copy(ours + "-journal", path + "-journal");
         exec(db, "ROLLBACK");
         sqlite3_close(db);
@@ -153,7 +155,8 @@ private Q_SLOTS:
         Database db;
         QCOMPARE(db.open(path), open);
         QCOMPARE(db.openCheck(), tables);
-        const bool opened = open == Database::OpenResult::Opened || open == Database::OpenResult::Created;
+        const bool opened =
+            open == Database::OpenResult::Opened || open == Database::OpenResult::Created;
         QCOMPARE(db.isOpen(), opened);
         if (!opened) {
             QVERIFY(!probeResultText(tables).isEmpty());

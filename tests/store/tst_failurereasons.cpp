@@ -22,15 +22,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cause");
         QTest::addColumn<DbFailure>("failure");
         QTest::addColumn<QString>("text");
-        QTest::newRow("text too long") << "too long" << DbFailure::TooLong
-                                       << "“品牌”太长（最多 50 个字）";
+        QTest::newRow("text too long")
+            << "too long" << DbFailure::TooLong << "“品牌”太长（最多 50 个字）";
         QTest::newRow("text in a number column")
             << "not a number" << DbFailure::NotANumber << "“库存数”必须是数字";
         QTest::newRow("disk full") << "disk full" << DbFailure::DiskFull << "磁盘空间不足";
-        QTest::newRow("read-only file") << "read-only file" << DbFailure::ReadOnly
-                                        << "数据文件或数据目录是只读的";
-        QTest::newRow("read-only folder") << "read-only folder" << DbFailure::ReadOnly
-                                          << "数据文件或数据目录是只读的";
+        QTest::newRow("read-only file")
+            << "read-only file" << DbFailure::ReadOnly << "数据文件或数据目录是只读的";
+        QTest::newRow("read-only folder")
+            << "read-only folder" << DbFailure::ReadOnly << "数据文件或数据目录是只读的";
         QTest::newRow("closed") << "closed" << DbFailure::NotOpen << "数据库没有打开";
     }
     void reasons()
@@ -77,9 +77,10 @@ private Q_SLOTS:
             // As a store function does it: the failure is read after the
             // transaction has rolled back.
             Transaction tx(db);
-            QVERIFY(!db.ExecuteSql("insert into 品牌 (品牌) values (?)", {name})
-                    || !db.ExecuteSql("insert into 产品 (产品介绍, 产品名称, 库存数) values (?, ?, ?)",
-                                      {introduction, name, stock}));
+            QVERIFY(
+                !db.ExecuteSql("insert into 品牌 (品牌) values (?)", {name})
+                || !db.ExecuteSql("insert into 产品 (产品介绍, 产品名称, 库存数) values (?, ?, ?)",
+                                  {introduction, name, stock}));
         }
         QCOMPARE(db.lastFailure(), failure);
         QCOMPARE(db.failureText(), text);
@@ -111,7 +112,8 @@ private Q_SLOTS:
         const qint64 waited = clock.elapsed();
         QCOMPARE(db.lastFailure(), DbFailure::Busy);
         QCOMPARE(db.failureText(), busy);
-        QVERIFY2(waited >= Database::kBusyTimeoutMs - 200 && waited < Database::kBusyTimeoutMs + 1500,
+        QVERIFY2(waited >= Database::kBusyTimeoutMs - 200
+                     && waited < Database::kBusyTimeoutMs + 1500,
                  qPrintable(QString::number(waited)));
         {
             Transaction tx(db);
