@@ -1,7 +1,7 @@
 #include "dashboard/CommissionScale.h"
 
-#include "store/Database.h"
 #include "store/DateText.h"
+#include "store/Money.h"
 
 #include <cmath>
 
@@ -31,11 +31,6 @@ const Threshold *stepReached(double net)
     return nullptr;
 }
 
-double netOf(double amount) { return amount * kNetFactor; }
-
-// Truncation towards zero; + 0.0 turns -0 into 0.
-double truncated(double v) { return std::trunc(v) + 0.0; }
-
 QString wholeText(double v) { return QString::number(v, 'f', 0); }
 
 MonthFigures figures(double amountWhole, double net)
@@ -43,7 +38,7 @@ MonthFigures figures(double amountWhole, double net)
     const CommissionStep step = commissionStep(net);
     MonthFigures f;
     f.amount = QStringLiteral("￥") + wholeText(amountWhole);
-    f.net = QStringLiteral("￥") + numberText(net);
+    f.net = money::text(net);
     f.rate = step.text;
     f.commission = QStringLiteral("￥") + wholeText(commission(net));
     return f;
@@ -64,14 +59,14 @@ double commission(double netAmount)
     const Threshold *t = stepReached(netAmount);
     if (!t)
         return 0;
-    return truncated(netAmount * t->percent / 100.0);
+    return money::whole(netAmount * t->percent / 100.0);
 }
 
 MonthFigures monthFiguresOfSum(double sum)
 {
     if (!std::isfinite(sum))
         sum = 0;
-    return figures(truncated(sum), netOf(sum));
+    return figures(money::whole(sum), money::net(sum));
 }
 
 MonthFigures monthFiguresOfStock(double purchaseSum, double saleSum)
@@ -80,8 +75,8 @@ MonthFigures monthFiguresOfStock(double purchaseSum, double saleSum)
         purchaseSum = 0;
     if (!std::isfinite(saleSum))
         saleSum = 0;
-    const double difference = truncated(purchaseSum) - truncated(saleSum) + 0.0;
-    return figures(difference, netOf(difference));
+    const double difference = money::whole(purchaseSum) - money::whole(saleSum) + 0.0;
+    return figures(difference, money::net(difference));
 }
 
 QString monthFirstDay(int year, int month)

@@ -1,14 +1,12 @@
 #pragma once
 // The monthly figures of the main window's group 月统计: a month's amount, its
-// net amount (85 %), the commission rate that the net amount reaches on the
-// tiered scale, and the commission. Plain arithmetic; the month sums come from
-// the database in the window.
+// net amount (money::kNetFactor of it), the commission rate that the net amount
+// reaches on the tiered scale, and the commission. Plain arithmetic; the month
+// sums come from the database in the window.
 #include <QString>
 
 namespace moquan {
 
-// The net amount is this share of the month's amount.
-inline constexpr double kNetFactor = 0.85;
 // A net amount reaches a threshold when it is no more than this below it.
 inline constexpr double kThresholdTolerance = 0.0000001;
 

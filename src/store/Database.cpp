@@ -1,12 +1,112 @@
 #include "store/Database.h"
 
+#include "store/Money.h"
 #include "store/Schema.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <cmath>
+#include <QRegularExpression>
+#include <QUrl>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace moquan {
+
+namespace {
+
+struct Classified {
+    DbFailure failure;
+    QString column;
+};
+
+// The kind of a failure from the extended result code that SQLite left on
+// the connection, and the column its message names where the user can act on it.
+Classified classify(sqlite3 *db)
+{
+    const int code = sqlite3_extended_errcode(db);
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return {DbFailure::Busy, {}};
+    case SQLITE_FULL:
+        return {DbFailure::DiskFull, {}};
+    case SQLITE_READONLY:
+        return {DbFailure::ReadOnly, {}};
+    case SQLITE_CANTOPEN: {
+        // On an open connection this is the journal that could not be made
+        // beside the file, usually in a folder that cannot be written.
+        const char *file = sqlite3_db_filename(db, "main");
+        const QString folder = QFileInfo(QString::fromUtf8(file ? file : "")).absolutePath();
+        if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+            return {DbFailure::ReadOnly, {}};
+        return {DbFailure::IoError, {}};
+    }
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return {DbFailure::Damaged, {}};
+    case SQLITE_IOERR:
+        return {DbFailure::IoError, {}};
+    case SQLITE_MISMATCH:
+        return {DbFailure::NotANumber, {}};
+    case SQLITE_CONSTRAINT:
+        if (code == SQLITE_CONSTRAINT_CHECK) {
+            // The only CHECKs of our tables are the text lengths:
+            // 'CHECK constraint failed: length("产品编号") <= 50'.
+            static const QRegularExpression length(QStringLiteral("length\\(\"?([^\")]+)\"?\\)"));
+            const QRegularExpressionMatch m = length.match(message);
+            if (m.hasMatch())
+                return {DbFailure::TooLong, m.captured(1)};
+            return {DbFailure::Constraint, {}};
+        }
+#ifdef SQLITE_CONSTRAINT_DATATYPE
+        if (code == SQLITE_CONSTRAINT_DATATYPE) {
+            // STRICT tables: 'cannot store TEXT value in INTEGER column 产品.库存数'.
+            const int dot = message.lastIndexOf(QLatin1Char('.'));
+            return {DbFailure::NotANumber, dot < 0 ? QString() : message.mid(dot + 1)};
+        }
+#endif
+        return {DbFailure::Constraint, {}};
+    default:
+        return {DbFailure::Other, {}};
+    }
+}
+
+} // namespace
+
+DbFailure failureOf(sqlite3 *connection) { return classify(connection).failure; }
+
+QString failureText(DbFailure failure, const QString &column)
+{
+    switch (failure) {
+    case DbFailure::None:
+        return QString();
+    case DbFailure::NotOpen:
+        return QStringLiteral("数据库没有打开");
+    case DbFailure::Busy:
+        return QStringLiteral("数据库正被其他程序占用，请稍后再试");
+    case DbFailure::DiskFull:
+        return QStringLiteral("磁盘空间不足");
+    case DbFailure::ReadOnly:
+        return QStringLiteral("数据文件或数据目录是只读的");
+    case DbFailure::TooLong:
+        return (column.isEmpty() ? QStringLiteral("有一项内容太长")
+                                 : QStringLiteral("“%1”太长").arg(column))
+            + QStringLiteral("（最多 %1 个字）").arg(kTextLength);
+    case DbFailure::NotANumber:
+        return column.isEmpty() ? QStringLiteral("有一项必须是数字")
+                                : QStringLiteral("“%1”必须是数字").arg(column);
+    case DbFailure::Constraint:
+        return QStringLiteral("内容不符合数据表的要求");
+    case DbFailure::Damaged:
+        return QStringLiteral("数据文件已损坏，请在“数据管理”中还原备份");
+    case DbFailure::IoError:
+        return QStringLiteral("读写数据文件时出错");
+    case DbFailure::Other:
+        return QStringLiteral("数据库出错");
+    }
+    return QString();
+}
 
 // ---- Recordset -------------------------------------------------------------
 
@@ -24,10 +124,12 @@ Recordset::Recordset(sqlite3_stmt *stmt) : stmt_(stmt)
 Recordset::~Recordset() { CloseRecordset(); }
 
 Recordset::Recordset(Recordset &&other) noexcept
-    : stmt_(other.stmt_), onRow_(other.onRow_), columns_(std::move(other.columns_))
+    : stmt_(other.stmt_), onRow_(other.onRow_), failure_(other.failure_),
+      failureColumn_(std::move(other.failureColumn_)), columns_(std::move(other.columns_))
 {
     other.stmt_ = nullptr;
     other.onRow_ = false;
+    other.failure_ = DbFailure::None;
 }
 
 Recordset &Recordset::operator=(Recordset &&other) noexcept
@@ -36,11 +138,25 @@ Recordset &Recordset::operator=(Recordset &&other) noexcept
         CloseRecordset();
         stmt_ = other.stmt_;
         onRow_ = other.onRow_;
+        failure_ = other.failure_;
+        failureColumn_ = std::move(other.failureColumn_);
         columns_ = std::move(other.columns_);
         other.stmt_ = nullptr;
         other.onRow_ = false;
+        other.failure_ = DbFailure::None;
     }
     return *this;
+}
+
+void Recordset::step()
+{
+    const int rc = sqlite3_step(stmt_);
+    onRow_ = rc == SQLITE_ROW;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        const Classified c = classify(sqlite3_db_handle(stmt_));
+        failure_ = c.failure;
+        failureColumn_ = c.column;
+    }
 }
 
 void Recordset::MoveFirst()
@@ -48,14 +164,16 @@ void Recordset::MoveFirst()
     if (!stmt_)
         return;
     sqlite3_reset(stmt_);
-    onRow_ = sqlite3_step(stmt_) == SQLITE_ROW;
+    failure_ = DbFailure::None;
+    failureColumn_.clear();
+    step();
 }
 
 void Recordset::MoveNext()
 {
     if (!stmt_ || !onRow_)
         return;
-    onRow_ = sqlite3_step(stmt_) == SQLITE_ROW;
+    step();
 }
 
 QVariant Recordset::ReadColByIndex(int column) const
@@ -122,6 +240,7 @@ void Recordset::CloseRecordset()
         sqlite3_finalize(stmt_);
     stmt_ = nullptr;
     onRow_ = false;
+    failure_ = DbFailure::None;
 }
 
 // ---- Database --------------------------------------------------------------
@@ -132,8 +251,27 @@ Database::OpenResult Database::open(const QString &path)
 {
     close();
     path_ = path;
-    const QFileInfo info(path);
-    const bool create = !info.exists() || info.size() == 0;
+    openCheck_ = probeDatabaseFile(path, ProbeDepth::Tables);
+    const bool create = openCheck_ == ProbeResult::Missing || openCheck_ == ProbeResult::Empty;
+    switch (openCheck_) {
+    case ProbeResult::Good:
+    case ProbeResult::Missing:
+    case ProbeResult::Empty:
+        break;
+    case ProbeResult::ForeignTables:
+        lastError_ = probeResultText(openCheck_);
+        return OpenResult::MissingTables;
+    case ProbeResult::NotAFile:
+    case ProbeResult::Unreadable:
+        lastError_ = probeResultText(openCheck_);
+        return OpenResult::CannotOpen;
+    case ProbeResult::NotADatabase:
+    case ProbeResult::Truncated:
+    case ProbeResult::PendingLog:
+    case ProbeResult::Damaged:
+        lastError_ = probeResultText(openCheck_);
+        return OpenResult::NotADatabase;
+    }
     sqlite3 *db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
@@ -141,24 +279,17 @@ Database::OpenResult Database::open(const QString &path)
         sqlite3_close(db);
         return OpenResult::CannotOpen;
     }
-    sqlite3_busy_timeout(db, 2000);
+    // Long enough to wait out another program's short write or our own
+    // backup's read lock, short enough that a window answers with a message
+    // rather than seeming to hang: an action runs a few statements, and each
+    // may wait this long.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     db_ = db;
-    // Reading the schema tells a database from any other file.
-    if (!create) {
-        const SchemaCheck check = checkSchema(*this);
-        if (check != SchemaCheck::Ok) {
-            sqlite3_close(db_);
-            db_ = nullptr;
-            return check == SchemaCheck::NotADatabase ? OpenResult::NotADatabase
-                                                      : OpenResult::MissingTables;
-        }
-    }
     run(QStringLiteral("PRAGMA synchronous=FULL"));
     run(QStringLiteral("PRAGMA foreign_keys=OFF"));
     if (create) {
         if (!createSchema(*this)) {
-            sqlite3_close(db_);
-            db_ = nullptr;
+            close();
             return OpenResult::CannotOpen;
         }
         return OpenResult::Created;
@@ -166,23 +297,87 @@ Database::OpenResult Database::open(const QString &path)
     return OpenResult::Opened;
 }
 
+bool Database::openForReading(const QString &path, Reading reading)
+{
+    close();
+    path_ = path;
+    QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded()
+        + QByteArrayLiteral("?mode=ro");
+    if (reading == Reading::Frozen)
+        uri += QByteArrayLiteral("&immutable=1");
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
+        != SQLITE_OK) {
+        lastError_ = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    db_ = db;
+    return true;
+}
+
 void Database::close()
 {
+    depth_ = 0;
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
 }
 
-bool Database::run(const QString &sql)
+void Database::recordFailure(DbFailure failure, const QString &message)
+{
+    lastFailure_ = failure;
+    failureColumn_.clear();
+    lastError_ = message;
+}
+
+void Database::recordFailure()
+{
+    const Classified c = classify(db_);
+    lastFailure_ = c.failure;
+    failureColumn_ = c.column;
+    lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
+}
+
+QString Database::failureText() const
+{
+    const QString text = moquan::failureText(lastFailure_, failureColumn_);
+    return lastFailure_ == DbFailure::Other && !lastError_.isEmpty()
+        ? text + QStringLiteral("（") + lastError_ + QStringLiteral("）")
+        : text;
+}
+
+// Every statement, begin() and commit() starts here, so lastFailure() always
+// speaks of the latest of them.
+bool Database::startStatement()
+{
+    if (!db_) {
+        recordFailure(DbFailure::NotOpen, QStringLiteral("the database is not open"));
+        return false;
+    }
+    if (transactionLost()) {
+        // Run now, the statement would be stored alone, outside the action it
+        // belongs to.  The failure that lost the transaction stays the reason.
+        if (lastFailure_ == DbFailure::None)
+            recordFailure(DbFailure::Other, QString());
+        lastError_ = QStringLiteral("the transaction was rolled back");
+        return false;
+    }
+    lastFailure_ = DbFailure::None;
+    failureColumn_.clear();
+    lastError_.clear();
+    return true;
+}
+
+bool Database::run(const QString &sql, bool record)
 {
     if (!db_)
         return false;
-    char *err = nullptr;
-    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
-    if (rc != SQLITE_OK) {
-        lastError_ = QString::fromUtf8(err ? err : "error");
-        sqlite3_free(err);
+    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (record)
+            recordFailure();
         return false;
     }
     return true;
@@ -223,7 +418,7 @@ bool Database::bind(sqlite3_stmt *stmt, const QVariantList &params, int first)
             }
         }
         if (rc != SQLITE_OK) {
-            lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
+            recordFailure();
             return false;
         }
         ++index;
@@ -233,13 +428,17 @@ bool Database::bind(sqlite3_stmt *stmt, const QVariantList &params, int first)
 
 sqlite3_stmt *Database::prepare(const QString &sql, const QVariantList &params)
 {
-    if (!db_ || sql.trimmed().isEmpty())
+    if (!startStatement())
         return nullptr;
+    if (sql.trimmed().isEmpty()) {
+        recordFailure(DbFailure::Other, QStringLiteral("empty statement"));
+        return nullptr;
+    }
     sqlite3_stmt *stmt = nullptr;
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK
         || !stmt) {
-        lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        recordFailure();
         sqlite3_finalize(stmt);
         return nullptr;
     }
@@ -255,7 +454,14 @@ Recordset Database::Query(const QString &sql, const QVariantList &params)
     sqlite3_stmt *stmt = prepare(sql, params);
     if (!stmt)
         return Recordset();
-    return Recordset(stmt);
+    Recordset rs(stmt);
+    // A first row that could not be read (another program's lock, a damaged
+    // page) is a failed query, not an empty result.
+    if (rs.failure() != DbFailure::None) {
+        recordFailure();
+        return Recordset();
+    }
+    return rs;
 }
 
 bool Database::ExecuteSql(const QString &sql, const QVariantList &params)
@@ -267,7 +473,7 @@ bool Database::ExecuteSql(const QString &sql, const QVariantList &params)
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE)
-        lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        recordFailure();
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE;
 }
@@ -285,23 +491,63 @@ qint64 Database::lastInsertId() const { return db_ ? sqlite3_last_insert_rowid(d
 
 int Database::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
 
-bool Database::begin() { return run(QStringLiteral("BEGIN IMMEDIATE")); }
+bool Database::transactionLost() const { return db_ && depth_ > 0 && sqlite3_get_autocommit(db_); }
+
+// Savepoint names follow the depth they were opened at, so the innermost
+// open level is always moquan_level_<depth - 1>.
+static QString savepointName(int depth) { return QStringLiteral("moquan_level_%1").arg(depth); }
+
+bool Database::begin()
+{
+    if (!startStatement())
+        return false;
+    const bool ok = depth_ == 0 ? run(QStringLiteral("BEGIN IMMEDIATE"))
+                                : run(QStringLiteral("SAVEPOINT ") + savepointName(depth_));
+    if (ok)
+        ++depth_;
+    return ok;
+}
 
 bool Database::commit()
 {
+    if (!db_ || depth_ == 0) {
+        recordFailure(db_ ? DbFailure::Other : DbFailure::NotOpen,
+                      QStringLiteral("no transaction to commit"));
+        return false;
+    }
+    const bool lost = transactionLost();
+    --depth_;
+    if (lost)
+        return false; // the failure that lost it stays the reason
+    startStatement();
+    if (depth_ > 0)
+        return run(QStringLiteral("RELEASE ") + savepointName(depth_));
     if (run(QStringLiteral("COMMIT")))
         return true;
-    rollback();
+    // A COMMIT that failed (busy, disk full) may leave the transaction open.
+    if (!sqlite3_get_autocommit(db_))
+        run(QStringLiteral("ROLLBACK"), false);
     return false;
 }
 
 void Database::rollback()
 {
-    if (db_ && !sqlite3_get_autocommit(db_))
-        run(QStringLiteral("ROLLBACK"));
+    if (!db_)
+        return;
+    if (depth_ > 0)
+        --depth_;
+    if (sqlite3_get_autocommit(db_))
+        return; // nothing open any more: SQLite already rolled it all back
+    if (depth_ > 0) {
+        const QString name = savepointName(depth_);
+        run(QStringLiteral("ROLLBACK TO ") + name, false);
+        run(QStringLiteral("RELEASE ") + name, false);
+    } else {
+        run(QStringLiteral("ROLLBACK"), false);
+    }
 }
 
-bool Database::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+bool Database::inTransaction() const { return db_ && (depth_ > 0 || !sqlite3_get_autocommit(db_)); }
 
 Database &database()
 {
@@ -309,13 +555,8 @@ Database &database()
     return db;
 }
 
-double currencyValue(double v) { return std::round(v * 10000.0) / 10000.0; }
+double currencyValue(double v) { return money::rounded(v); }
 
-QString numberText(double v)
-{
-    if (v == 0)
-        return QStringLiteral("0");
-    return QString::asprintf("%.13g", v);
-}
+QString numberText(double v) { return money::numberText(v); }
 
 } // namespace moquan

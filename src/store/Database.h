@@ -2,6 +2,8 @@
 // The one connection to the program's SQLite database and the record access
 // every window uses.  Values are always bound as parameters ("?" in the SQL
 // text), never pasted into it.
+#include "store/DatabaseProbe.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -16,8 +18,35 @@ namespace moquan {
 
 class Database;
 
+// Why a statement failed, from the SQLite result code.
+enum class DbFailure {
+    None,
+    NotOpen,    // the connection is closed
+    Busy,       // another program holds the database (busy or locked)
+    DiskFull,   // the disk (or the database's page limit) is full
+    ReadOnly,   // the database file or its folder cannot be written
+    TooLong,    // a text over the length its column holds
+    NotANumber, // a text where a number column wants a number
+    Constraint, // another rule of the tables
+    Damaged,    // the file is damaged
+    IoError,    // reading or writing the file failed
+    Other,
+};
+
+// The reason in Chinese, for the second line under "添加失败" or "修改失败";
+// `column` names the column for TooLong and NotANumber when it is known.
+// Empty for None.
+QString failureText(DbFailure failure, const QString &column = QString());
+// The kind of the failure SQLite last reported on a connection of its own
+// (the backup's copy, a check's connection).
+DbFailure failureOf(sqlite3 *connection);
+
 // The rows of one query, positioned on at most one current row.  An invalid
-// Recordset stands for "no recordset" (failed query or closed connection).
+// Recordset stands for "no recordset": the query failed, the connection is
+// closed, or reading the rows stopped at an error.  A query that could not
+// be read is therefore never mistaken for one without rows: a list loader
+// checks isValid() after its walk (IsEOF() is also true on a failed one) and
+// says the list could not be read instead of showing it empty.
 // Move-only; closed when it goes out of scope.
 class Recordset {
 public:
@@ -28,7 +57,7 @@ public:
     Recordset(const Recordset &) = delete;
     Recordset &operator=(const Recordset &) = delete;
 
-    bool isValid() const { return stmt_ != nullptr; }
+    bool isValid() const { return stmt_ != nullptr && failure_ == DbFailure::None; }
     explicit operator bool() const { return isValid(); }
 
     void MoveFirst();
@@ -54,11 +83,18 @@ public:
     // reading column 0 gives the empty text, as a missing name does.
     int columnIndex(const QString &column) const;
 
+    // Why reading stopped early (None while the rows read fine).
+    DbFailure failure() const { return failure_; }
+    QString failureText() const { return moquan::failureText(failure_, failureColumn_); }
+
 private:
     friend class Database;
     Recordset(sqlite3_stmt *stmt);
+    void step();
     sqlite3_stmt *stmt_ = nullptr;
     bool onRow_ = false;
+    DbFailure failure_ = DbFailure::None;
+    QString failureColumn_;
     QHash<QString, int> columns_; // lower-cased name -> index from 0
 };
 
@@ -72,9 +108,26 @@ public:
     Database &operator=(const Database &) = delete;
 
     // Opens the file; a missing or zero-byte file is created with the eight
-    // tables.  A file that is not a database, or lacks the tables, is left
-    // untouched and the connection stays closed.
+    // tables.  An existing file is first probed read-only (probeDatabaseFile,
+    // ProbeDepth::Tables): one that is not our database is left byte for byte
+    // as it was, nothing is created beside it, and the connection stays
+    // closed; openCheck() then says why.
     OpenResult open(const QString &path);
+    // How the last open() judged the existing file (Missing or Empty when it
+    // created the database).
+    ProbeResult openCheck() const { return openCheck_; }
+
+    enum class Reading {
+        // With SQLite's usual locks: sees the file as the program's own
+        // connection committed it.  For checking our live database.
+        Shared,
+        // As a file that nothing changes (SQLite's immutable mode): no locks,
+        // no journal or -wal is read, nothing is ever written or created beside
+        // the file.  For files not yet known to be ours.
+        Frozen,
+    };
+    // Opens an existing file for reading only, with no check of what it holds.
+    bool openForReading(const QString &path, Reading reading);
     void close();
     bool isOpen() const { return db_ != nullptr; }
     QString path() const { return path_; }
@@ -86,13 +139,35 @@ public:
                              const QVariantList &paramsAfter = {});
     qint64 lastInsertId() const;
     int changes() const;
+    // SQLite's own words for the last failure (for logs and tests).
     QString lastError() const { return lastError_; }
+    // The kind of failure of the last statement, begin() or commit() that ran
+    // (None when it succeeded; a rollback leaves it as it was), and its reason
+    // in Chinese: show "添加失败" + "\n" + failureText().
+    DbFailure lastFailure() const { return lastFailure_; }
+    QString failureText() const;
 
-    // One user action: begin, then commit or (on destruction) roll back.
+    // How long a statement waits for another program's lock before it fails
+    // as Busy.
+    static constexpr int kBusyTimeoutMs = 2500;
+
+    // One user action: begin, then commit or roll back; use Transaction rather
+    // than these.  Transactions nest: the outermost begin() starts the write
+    // transaction (BEGIN IMMEDIATE), each inner one a savepoint.  Committing an
+    // inner level only releases its savepoint: nothing is stored until the
+    // outermost commit.  Rolling an inner level back undoes the work done since
+    // its begin() and nothing else; the outer level then decides, from the
+    // result the inner code returned, whether to commit the rest or roll back.
+    // When SQLite itself has rolled the whole transaction back (a full disk,
+    // an I/O error), every further statement, begin() and commit() fails until
+    // the outermost level has ended, so no statement of the action is ever
+    // stored on its own.
     bool begin();
     bool commit();
     void rollback();
     bool inTransaction() const;
+    // How many transactions are open, the outermost counted as 1.
+    int transactionDepth() const { return depth_; }
 
     // A handle for the backup API.
     sqlite3 *handle() const { return db_; }
@@ -100,13 +175,23 @@ public:
 private:
     sqlite3_stmt *prepare(const QString &sql, const QVariantList &params);
     bool bind(sqlite3_stmt *stmt, const QVariantList &params, int first = 1);
-    bool run(const QString &sql);
+    bool run(const QString &sql, bool record = true);
+    bool transactionLost() const;
+    bool startStatement();
+    void recordFailure();
+    void recordFailure(DbFailure failure, const QString &message);
     sqlite3 *db_ = nullptr;
+    int depth_ = 0;
     QString path_;
     QString lastError_;
+    ProbeResult openCheck_ = ProbeResult::Missing;
+    DbFailure lastFailure_ = DbFailure::None;
+    QString failureColumn_;
 };
 
 // Commits when commit() is called; rolls back when it goes out of scope without.
+// May be opened inside another one (see Database::begin): a store function
+// that guards itself can be called alone or as part of a larger action.
 class Transaction {
 public:
     explicit Transaction(Database &db) : db_(db) { ok_ = db_.begin(); }
@@ -115,6 +200,8 @@ public:
         if (ok_ && !done_)
             db_.rollback();
     }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
     bool isActive() const { return ok_ && !done_; }
     bool commit()
     {
@@ -133,9 +220,9 @@ private:
 // The process-wide connection; the main window opens it and closes it at the end.
 Database &database();
 
-// Money as stored: rounded to four decimals.
+// Forwards to money::rounded and money::numberText (store/Money.h) for the
+// callers written before the money module.
 double currencyValue(double v);
-// A number as text with at most 13 significant digits.
 QString numberText(double v);
 
 } // namespace moquan

@@ -73,7 +73,8 @@ QString columnDefinition(const Column &c)
     case Long: return n + QStringLiteral(" INTEGER");
     case Currency: return n + QStringLiteral(" REAL");
     case Text50:
-        return n + QStringLiteral(" TEXT COLLATE NOCASE CHECK (length(%1) <= 50)").arg(n);
+        return n
+            + QStringLiteral(" TEXT COLLATE NOCASE CHECK (length(%1) <= %2)").arg(n).arg(kTextLength);
     case Memo: return n + QStringLiteral(" TEXT COLLATE NOCASE");
     case Ole: return n + QStringLiteral(" BLOB");
     }

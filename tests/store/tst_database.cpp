@@ -11,6 +11,19 @@
 
 using namespace moquan;
 
+namespace {
+
+QStringList brands(Database &db)
+{
+    QStringList out;
+    for (Recordset rs = db.Query("select 品牌 from 品牌 order by rowid"); !rs.IsEOF();
+         rs.MoveNext())
+        out << rs.text("品牌");
+    return out;
+}
+
+} // namespace
+
 class TestDatabase : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -19,10 +32,12 @@ private Q_SLOTS:
         TestHome home;
         Database db;
         QCOMPARE(db.open(databasePath()), Database::OpenResult::Created);
-        const QStringList expected = {"备忘", "产品", "顾客", "进货", "课程", "类别", "品牌", "销售"};
+        const QStringList expected = {"备忘", "产品", "顾客", "进货",
+                                      "课程", "类别", "品牌", "销售"};
         QCOMPARE(tableNames(), expected);
         for (const QString &table : expected) {
-            Recordset rs = db.Query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+            Recordset rs =
+                db.Query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
             QStringList cols;
             for (; !rs.IsEOF(); rs.MoveNext())
                 cols << rs.text("name");
@@ -44,7 +59,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("result");
         QTest::newRow("text file") << QByteArray("not a database at all, just some text\n")
                                    << int(Database::OpenResult::NotADatabase);
-        QTest::newRow("other sqlite db") << QByteArray() << int(Database::OpenResult::MissingTables);
+        QTest::newRow("other sqlite db")
+            << QByteArray() << int(Database::OpenResult::MissingTables);
     }
     void foreignFilesAreLeftUntouched()
     {
@@ -94,7 +110,8 @@ private Q_SLOTS:
         db.open(databasePath());
         const QString name = QStringLiteral("O'Neil 100% _x_");
         QVERIFY(db.ExecuteSql("insert into 品牌 (品牌) values (?)", {name}));
-        QVERIFY(db.ExecuteSql("insert into 品牌 (品牌) values (?)", {QStringLiteral("O'Neil 1000 ax")}));
+        QVERIFY(db.ExecuteSql("insert into 品牌 (品牌) values (?)",
+                              {QStringLiteral("O'Neil 1000 ax")}));
         Recordset rs = db.Query("select * from 品牌 where 品牌=?", {name});
         QCOMPARE(rs.text("品牌"), name);
         rs.MoveNext();
@@ -123,7 +140,8 @@ private Q_SLOTS:
         QVERIFY(db.ExecuteSql("insert into 品牌 (品牌) values (?)", {QString(50, QChar(u'字'))}));
         // Picture bytes come back unchanged.
         QByteArray picture("GIF89a\x00\x01\xff", 9);
-        QVERIFY(db.ExecuteSqlWithBytes("update 产品 set 产品图片=? where 产品名称=?", picture, {"A"}));
+        QVERIFY(
+            db.ExecuteSqlWithBytes("update 产品 set 产品图片=? where 产品名称=?", picture, {"A"}));
         QCOMPARE(db.Query("select 产品图片 from 产品").bytes("产品图片"), picture);
         // Table and column names are matched without regard to Latin case.
         QVERIFY(db.Query("select id from 产品 where ID=1").isValid());
@@ -146,6 +164,104 @@ private Q_SLOTS:
             QVERIFY(tx.commit());
         }
         QCOMPARE(db.Query("select * from 品牌").text("品牌"), QString("乙"));
+    }
+
+    // A store function guards itself with a Transaction and may be called
+    // inside a larger action that has its own.
+    void nestedTransactions_data()
+    {
+        QTest::addColumn<bool>("innerFails");
+        QTest::addColumn<bool>("innerCommits");
+        QTest::addColumn<bool>("outerCommits");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("both commit") << false << true << true << QStringList{"甲", "乙"};
+        QTest::newRow("inner failure, outer keeps the rest")
+            << true << false << true << QStringList{"甲"};
+        QTest::newRow("inner failure, outer rolls back") << true << false << false << QStringList{};
+        QTest::newRow("inner success, outer rolls back") << false << true << false << QStringList{};
+    }
+    void nestedTransactions()
+    {
+        QFETCH(bool, innerFails);
+        QFETCH(bool, innerCommits);
+        QFETCH(bool, outerCommits);
+        QFETCH(QStringList, stored);
+        TestHome home;
+        Database db;
+        db.open(databasePath());
+        {
+            Transaction outer(db);
+            QVERIFY(outer.isActive());
+            QVERIFY(db.ExecuteSql("insert into 品牌 (品牌) values (?)", {"甲"}));
+            {
+                Transaction inner(db);
+                QVERIFY(inner.isActive());
+                QCOMPARE(db.transactionDepth(), 2);
+                QVERIFY(db.ExecuteSql("insert into 品牌 (品牌) values (?)", {"乙"}));
+                if (innerFails)
+                    QVERIFY(!db.ExecuteSql("insert into 产品 (库存数) values (?)", {"x"}));
+                if (innerCommits)
+                    QVERIFY(inner.commit());
+            }
+            QCOMPARE(db.transactionDepth(), 1);
+            if (outerCommits)
+                QVERIFY(outer.commit());
+        }
+        QVERIFY(!db.inTransaction());
+        QCOMPARE(brands(db), stored);
+        // The connection takes the next action as usual.
+        Transaction next(db);
+        QVERIFY(next.isActive());
+        QVERIFY(db.ExecuteSql("insert into 品牌 (品牌) values (?)", {"丙"}));
+        QVERIFY(next.commit());
+        QCOMPARE(brands(db), stored + QStringList{"丙"});
+    }
+
+    void innerRollbackTakesWhatItsInnerLevelsCommitted()
+    {
+        TestHome home;
+        Database db;
+        db.open(databasePath());
+        {
+            Transaction outer(db);
+            QVERIFY(db.ExecuteSql("insert into 品牌 (品牌) values (?)", {"甲"}));
+            {
+                Transaction middle(db);
+                QVERIFY(db.ExecuteSql("insert into 品牌 (品牌) values (?)", {"乙"}));
+                Transaction inner(db);
+                QCOMPARE(db.transactionDepth(), 3);
+                QVERIFY(db.ExecuteSql("insert into 品牌 (品牌) values (?)", {"丙"}));
+                QVERIFY(inner.commit());
+            } // middle rolled back
+            QVERIFY(outer.commit());
+        }
+        QVERIFY(!db.inTransaction());
+        QCOMPARE(brands(db), QStringList{"甲"});
+    }
+
+    // SQLite rolls a whole transaction back by itself on some failures (a full
+    // disk, an I/O error).  The statements after it must not be stored alone.
+    void nothingIsStoredAfterTheTransactionWasLost()
+    {
+        TestHome home;
+        Database db;
+        db.open(databasePath());
+        {
+            Transaction outer(db);
+            QVERIFY(db.ExecuteSql("insert into 品牌 (品牌) values (?)", {"甲"}));
+            {
+                Transaction inner(db);
+                QVERIFY(db.ExecuteSql("ROLLBACK")); // as SQLite does on such a failure
+            }
+            QVERIFY(!db.ExecuteSql("insert into 品牌 (品牌) values (?)", {"乙"}));
+            Transaction another(db);
+            QVERIFY(!another.isActive());
+            QVERIFY(!outer.commit());
+        }
+        QVERIFY(!db.inTransaction());
+        QCOMPARE(brands(db), QStringList{});
+        QVERIFY(db.ExecuteSql("insert into 品牌 (品牌) values (?)", {"丙"}));
+        QCOMPARE(brands(db), QStringList{"丙"});
     }
 
     void backupIsACheckedCopyPrunedToFive()

@@ -1,0 +1,39 @@
+#pragma once
+// Money as the program computes, stores and shows it.  Amounts are doubles;
+// the rules that every window shares (the net factor, the whole part of a
+// price, four decimals when stored, the range a typed number may take, the
+// text form with "￥") live here once.
+#include <QString>
+#include <optional>
+
+namespace moquan::money {
+
+// The net amount of a sale or purchase is this share of its amount.
+inline constexpr double kNetFactor = 0.85;
+// The largest amount, in yuan, that a typed number may hold: a seller's prices,
+// quantities and totals fit with room to spare, and at this size four decimals
+// are still exact in a double, so a stored amount reads back as it was typed.
+inline constexpr double kLargestTyped = 999999999.9999;
+
+// An amount as it is stored: the number as the program shows it (13
+// significant digits, which drops the noise of binary arithmetic such as
+// 0.1 + 0.2) rounded half away from zero to four decimals.  Values too large
+// to carry a fraction, and inf or nan, come back unchanged.
+double rounded(double amount);
+// The whole part of a price: the fraction is dropped, not rounded (-2.7 gives -2).
+double whole(double price);
+// The net amount of an amount.
+inline double net(double amount) { return amount * kNetFactor; }
+// Whether a number may be taken as typed: finite and within ±kLargestTyped.
+bool inRange(double value);
+// The amount a user typed: blanks around it are ignored; anything else than
+// a plain decimal number (optionally with exponent) within range is refused.
+std::optional<double> parse(const QString &text);
+
+// A number as the program shows it: at most 13 significant digits, no
+// trailing zeros, "0" for zero (also -0).
+QString numberText(double value);
+// An amount as shown in lists and labels: "￥" + numberText.
+QString text(double amount);
+
+} // namespace moquan::money
