@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSet>
 #include <QTreeWidget>
 
 namespace moquan {
@@ -229,15 +230,12 @@ void ProductListWindow::fillList(const ProductQuery &query)
     }
     const QList<ProductListEntry> entries =
         CatalogStore().productEntries(filter_ == StockFilter::None ? query : stockFilterQuery(filter_));
-    QList<ReportRow> rows;
+    ReportRows rows(ProductListColumnCount);
     rows.reserve(entries.size());
     listed_.clear();
     listed_.reserve(entries.size());
     for (const ProductListEntry &e : entries) {
-        ReportRow r;
-        r.cells = productListCells(e);
-        r.value = e.id;
-        rows.append(std::move(r));
+        rows.append(productListRowCells(e), e.id);
         listed_.insert(e.id, {e.days, e.stock});
     }
     model()->setRows(std::move(rows));
@@ -256,11 +254,10 @@ void ProductListWindow::updateCounts()
 
 void ProductListWindow::updateTotals()
 {
-    QList<QStringList> cells;
-    cells.reserve(model()->rowCount());
-    for (const ReportRow &r : model()->rows())
-        cells.append(r.cells);
-    const ProductTotals t = productTotals(cells);
+    const ReportModel *m = model();
+    const ProductTotals t = productTotals(m->rowCount(), [m](qsizetype row, int column) {
+        return m->number(int(row), column);
+    });
     fitMoneyColumns();
     stockSum_->setText(stockTotalText(t));
     valueSum_->setText(valueTotalText(t));
@@ -275,15 +272,29 @@ void ProductListWindow::fitMoneyColumns()
     static const QList<QPair<int, int>> money = {
         {ColPrice, 60}, {ColValue, 60}, {ColNet, 60}, {ColNetValue, 60}};
     const QFontMetrics fm(list_->font());
+    const ReportModel *m = model();
+    const int rows = m->rowCount();
     for (const auto &[column, least] : money) {
-        // Digits are equally wide, so only the longest texts need measuring.
+        // Digits are equally wide, so only the longest texts need measuring,
+        // and of those only one of each shape (where the sign, point and
+        // exponent stand); the lengths are found without writing the
+        // amounts out.
         qsizetype longest = 0;
-        for (const ReportRow &r : model()->rows())
-            longest = qMax(longest, r.cells.value(column).size());
+        for (int row = 0; row < rows; ++row)
+            longest = qMax(longest, m->textLength(row, column));
+        QSet<QString> shapes;
+        for (int row = 0; row < rows; ++row) {
+            if (m->textLength(row, column) != longest)
+                continue;
+            QString shape = m->text(row, column);
+            for (QChar &c : shape)
+                if (c.isDigit())
+                    c = QLatin1Char('0');
+            shapes.insert(shape);
+        }
         int widest = 0;
-        for (const ReportRow &r : model()->rows())
-            if (r.cells.value(column).size() == longest)
-                widest = qMax(widest, fm.horizontalAdvance(r.cells.value(column)));
+        for (const QString &shape : std::as_const(shapes))
+            widest = qMax(widest, fm.horizontalAdvance(shape));
         list_->setColumnWidth(column, qMax(least, widest + 12));
     }
 }
