@@ -228,15 +228,16 @@ void ProductListWindow::fillList(const ProductQuery &query)
         commit_->hide();
         list_->setEnabled(true);
     }
-    const QList<ProductListEntry> entries =
+    QList<ProductListEntry> entries =
         CatalogStore().productEntries(filter_ == StockFilter::None ? query : stockFilterQuery(filter_));
     ReportRows rows(ProductListColumnCount);
     rows.reserve(entries.size());
     listed_.clear();
     listed_.reserve(entries.size());
-    for (const ProductListEntry &e : entries) {
-        rows.append(productListRowCells(e), e.id);
+    for (ProductListEntry &e : entries) {
         listed_.insert(e.id, {e.days, e.stock});
+        const qint64 id = e.id;
+        rows.append(productListRowCells(std::move(e)), id);
     }
     model()->setRows(std::move(rows));
     productName_->setText(QStringLiteral("产品名称"));

@@ -135,18 +135,23 @@ QString stockNetValueCell(double w, qint64 stock) { return moneyText(w * double(
 
 double wholePriceOfCell(const QString &priceCell) { return cellNumber(priceCell); }
 
-std::array<ListCell, ProductListColumnCount> productListRowCells(const ProductListEntry &e)
+std::array<ListCell, ProductListColumnCount> productListRowCells(ProductListEntry &&e)
 {
     const double w = wholePrice(e.price);
-    return {ListCell(e.name),
-            ListCell(e.number),
+    return {ListCell(std::move(e.name)),
+            ListCell(std::move(e.number)),
             ListCell::money(w),
             ListCell::money(w * double(e.stock)),
             ListCell::money(w * 0.85),
             ListCell::money(w * double(e.stock) * 0.85),
             ListCell::integer(e.days),
             ListCell::integer(e.stock),
-            ListCell(e.category)};
+            ListCell(std::move(e.category))};
+}
+
+std::array<ListCell, ProductListColumnCount> productListRowCells(const ProductListEntry &e)
+{
+    return productListRowCells(ProductListEntry(e));
 }
 
 QStringList productListCells(const ProductListEntry &e)

@@ -106,6 +106,8 @@ QStringList productListCells(const ProductListEntry &entry);
 // The same cells for the list itself, the amounts kept as numbers until they
 // are shown.
 std::array<ListCell, ProductListColumnCount> productListRowCells(const ProductListEntry &entry);
+// The same, taking over the entry's texts.
+std::array<ListCell, ProductListColumnCount> productListRowCells(ProductListEntry &&entry);
 // The cells 3 (value) and 5 (net value) of a row whose stock became `stock`.
 QString stockValueCell(double wholePriceValue, qint64 stock);
 QString stockNetValueCell(double wholePriceValue, qint64 stock);

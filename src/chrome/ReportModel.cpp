@@ -2,9 +2,12 @@
 
 #include "listtools/ListSort.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 namespace moquan {
 
@@ -354,9 +357,60 @@ Qt::ItemFlags ReportModel::flags(const QModelIndex &index) const
 
 // ---------------------------------------------------------------- ReportView
 
+namespace {
+
+// Draws a cell's text in one plain text draw, cut with "…" at the right.  The
+// style's own item drawing lays every cell's text out twice (once to measure
+// it, once to draw it), which made painting a page of a long list cost as
+// much as filling it.  Background, selection, check box and picture are
+// still the style's.
+class ReportDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        opt.features &= ~QStyleOptionViewItem::HasDisplay;
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        if (text.isEmpty())
+            return;
+
+        int left = opt.rect.left();
+        if (opt.features & QStyleOptionViewItem::HasCheckIndicator)
+            left = qMax(left, style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, widget).right() + 1);
+        if (opt.features & QStyleOptionViewItem::HasDecoration)
+            left = qMax(left, style->subElementRect(QStyle::SE_ItemViewItemDecoration, &opt, widget).right() + 1);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect box(left + margin, opt.rect.top(), opt.rect.right() - margin - (left + margin) + 1,
+                        opt.rect.height());
+        if (box.width() <= 0)
+            return;
+
+        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+            : (opt.state & QStyle::State_Active)                               ? QPalette::Normal
+                                                                               : QPalette::Inactive;
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                      : QPalette::Text));
+        painter->drawText(box, int(opt.displayAlignment) | Qt::TextSingleLine,
+                          opt.fontMetrics.elidedText(text, opt.textElideMode, box.width()));
+        painter->restore();
+    }
+};
+
+} // namespace
+
 ReportView::ReportView(QWidget *parent) : QTableView(parent), model_(new ReportModel(this))
 {
     setModel(model_);
+    setItemDelegate(new ReportDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
