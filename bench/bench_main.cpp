@@ -202,7 +202,7 @@ constexpr int kSalesAmountColumn = 7; // "总金额"
 Measure sortMeasure(ReportView &view, const QList<ReportRow> &rows)
 {
     Measure m;
-    m.name = QStringLiteral("sort %1-row list by 总金额").arg(rows.size());
+    m.name = QStringLiteral("sort %1-row sales list by amount").arg(rows.size());
     m.goal = 2.0;
     m.program = [&view, &rows] {
         ReportModel *model = view.reportModel();
