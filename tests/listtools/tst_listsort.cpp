@@ -193,11 +193,13 @@ void TestListSort::cellKeyIsTheKeyOfItsText()
     const ListCell cell = ListCell::money(amount);
     QCOMPARE(cell.text(), QStringLiteral("￥") + numberText(amount));
     QCOMPARE(cell.sortKey(), moquan::sortKey(cell.text()));
+    QCOMPARE(cell.textLength(), cell.text().size());
     QVERIFY(!cell.isText());
 
     const ListCell whole = ListCell::integer(qint64(-42));
     QCOMPARE(whole.text(), QStringLiteral("-42"));
     QCOMPARE(whole.sortKey(), -42.0);
+    QCOMPARE(whole.textLength(), 3);
     QCOMPARE(ListCell(QStringLiteral("3号")).sortKey(), 3.0);
 }
 
@@ -209,7 +211,7 @@ void TestListSort::amountCellsOverManyAmounts()
         const double q = double(int(rng.bounded(2001)) - 1000);
         for (const double v : {w * q, w * q * 0.85, w * 0.85, w * q * 0.85 / 7}) {
             const ListCell cell = ListCell::money(v);
-            if (cell.sortKey() != moquan::sortKey(cell.text()))
+            if (cell.sortKey() != moquan::sortKey(cell.text()) || cell.textLength() != cell.text().size())
                 QFAIL(qPrintable(QStringLiteral("%1: %2").arg(v, 0, 'g', 17).arg(cell.text())));
         }
     }
