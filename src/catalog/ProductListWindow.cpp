@@ -19,6 +19,8 @@
 #include <QSet>
 #include <QTreeWidget>
 
+#include <cmath>
+
 namespace moquan {
 
 namespace {
@@ -283,10 +285,19 @@ void ProductListWindow::fitMoneyColumns()
         qsizetype longest = 0;
         for (int row = 0; row < rows; ++row)
             longest = qMax(longest, m->textLength(row, column));
+        // A shape is told by the amount: its sign, a fraction (a point) and
+        // an exponent (13 digits and more), so only the first text of each
+        // is written out.
         QSet<QString> shapes;
+        bool seen[8] = {};
         for (int row = 0; row < rows; ++row) {
             if (m->textLength(row, column) != longest)
                 continue;
+            const double v = m->number(row, column);
+            const int kind = (v < 0 ? 1 : 0) | (v != std::trunc(v) ? 2 : 0) | (std::fabs(v) >= 1e13 ? 4 : 0);
+            if (seen[kind])
+                continue;
+            seen[kind] = true;
             QString shape = m->text(row, column);
             for (QChar &c : shape)
                 if (c.isDigit())
