@@ -1,13 +1,20 @@
-// Times the operations that carry performance goals, on generated data in a
-// temporary data directory, and prints one line per measurement:
-//   sort of 200 000 list rows            (goal: well under 1 s)
-//   opening the product list, 10 000 products (goal: no visible pause)
-//   writing a 70 000-row workbook
+// moquan_bench: times the operations that carry performance goals against
+// their floor, the least the same work could cost on this machine, measured
+// side by side in the same run.  An absolute time says little on a shared
+// machine; the ratio holds.  See bench/README.md.
+//
+//   moquan_bench [--factor F] [--runs N] [--only TEXT] [--keep DIR]
+//
+// The data is a seller's ten years made by the data generator at the given
+// factor (1 for the goals) in a temporary data directory.
 #include "app/ProgramEnd.h"
+#include "bench/DataGenerator.h"
+#include "catalog/CatalogStore.h"
 #include "catalog/ProductListWindow.h"
-#include "chrome/ReportModel.h"
+#include "catalog/ProductSearch.h"
 #include "chrome/AppLook.h"
 #include "chrome/DialogService.h"
+#include "chrome/ReportModel.h"
 #include "listtools/ListSort.h"
 #include "listtools/XlsWriter.h"
 #include "store/DataDirectory.h"
@@ -15,101 +22,464 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QRandomGenerator>
+#include <QFile>
+#include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
+
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <sqlite3.h>
+#include <time.h>
+#include <vector>
 
 using namespace moquan;
 
 namespace {
 
-void report(const char *what, qint64 ms, const char *goal)
+// Work inside this process is timed in the processor time of its thread:
+// on a machine shared with builds and other runs, wall time mostly says how
+// busy the others were.  (Start-up, a process of its own, is timed on the
+// wall clock; see timeToFirstFrame.)
+class Clock {
+public:
+    void start() { start_ = now(); }
+    qint64 nsecsElapsed() const { return now() - start_; }
+
+private:
+    static qint64 now()
+    {
+        timespec ts;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    }
+    qint64 start_ = 0;
+};
+
+template <class Timer> double msSince(const Timer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// One measure: the program's way and the floor, each returning the
+// milliseconds of the part it times (set-up that is not part of the work is
+// left out of both).
+struct Measure {
+    QString name;
+    double goal = 0;                    // the ratio to stay within; 0 for none
+    std::function<double()> program;
+    std::function<double()> floor;
+    std::function<qint64()> peakKiB;    // where a goal names memory
+};
+
+struct Options {
+    int runs = 5;
+};
+
+double median(std::vector<double> v)
 {
-    std::printf("%-44s %7lld ms   (%s)\n", what, static_cast<long long>(ms), goal);
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-void benchSort()
+// A warm-up of each, then the runs with program and floor taking turns, so
+// that a busy moment of the machine falls on both alike.
+void runMeasure(const Measure &m, const Options &o)
 {
-    QRandomGenerator rng(42);
-    QList<ListRow> rows;
-    rows.reserve(200000);
-    for (int i = 0; i < 200000; ++i) {
-        ListRow r;
-        r.cells = {QStringLiteral("产品%1").arg(i), QStringLiteral("￥%1").arg(rng.bounded(5000)),
-                   QStringLiteral("2011-%1-%2").arg(rng.bounded(1, 13)).arg(rng.bounded(1, 29))};
-        r.hiddenValue = i;
-        rows << r;
+    m.program();
+    m.floor();
+    std::vector<double> program, floor;
+    for (int i = 0; i < o.runs; ++i) {
+        program.push_back(m.program());
+        floor.push_back(m.floor());
     }
-    for (int col = 0; col < 3; ++col) {
-        QList<ListRow> copy = rows;
-        QElapsedTimer t;
+    const double p = median(program);
+    const double f = median(floor);
+    const double ratio = f > 0 ? p / f : 0;
+    const bool met = m.goal <= 0 || ratio <= m.goal;
+    QString line = QStringLiteral("%1  program %2 ms  floor %3 ms  ratio %4")
+                       .arg(m.name, -44)
+                       .arg(p, 8, 'f', 1)
+                       .arg(f, 8, 'f', 1)
+                       .arg(ratio, 5, 'f', 2);
+    if (m.goal > 0)
+        line += QStringLiteral("  goal ≤ %1  %2").arg(m.goal, 0, 'g', 3).arg(met ? QStringLiteral("met") : QStringLiteral("MISSED"));
+    if (m.peakKiB)
+        line += QStringLiteral("  peak %1 MB").arg(double(m.peakKiB()) / 1024.0, 0, 'f', 0);
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+// ---- raw SQLite ------------------------------------------------------------
+
+// A statement stepped by hand: the floor of every list and export.
+class RawStatement {
+public:
+    explicit RawStatement(const QString &sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        sqlite3_prepare_v2(database().handle(), text.constData(), int(text.size()), &stmt_, nullptr);
+    }
+    ~RawStatement() { sqlite3_finalize(stmt_); }
+    bool step() { return stmt_ && sqlite3_step(stmt_) == SQLITE_ROW; }
+    qint64 integer(int i) const { return sqlite3_column_int64(stmt_, i); }
+    double real(int i) const { return sqlite3_column_double(stmt_, i); }
+    QString text(int i) const
+    {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt_, i)),
+                                 sqlite3_column_bytes(stmt_, i));
+    }
+    sqlite3_stmt *handle() const { return stmt_; }
+
+private:
+    sqlite3_stmt *stmt_ = nullptr;
+};
+
+// ---- product list ----------------------------------------------------------
+
+// The product list in its largest view (every product): the open window
+// lists it again and paints, against stepping the same statement into plain
+// values.
+Measure productListMeasure(ProductListWindow &window)
+{
+    Measure m;
+    m.name = QStringLiteral("product list, %1 products").arg(CatalogStore().productCount());
+    m.goal = 2.0;
+    m.program = [&window] {
+        Clock t;
         t.start();
-        sortRows(copy, col, Qt::DescendingOrder);
-        report(qPrintable(QStringLiteral("sort 200 000 rows, column %1").arg(col + 1)), t.elapsed(),
-               "goal: well under 1000 ms");
-    }
+        window.reloadForCurrentNode();
+        // What the event loop does next: lays out and paints what changed.
+        QCoreApplication::processEvents();
+        return msSince(t);
+    };
+    m.floor = [] {
+        struct Row {
+            qint64 id;
+            QString name, number;
+            double price;
+            qint64 stock, days;
+            QString category;
+        };
+        Clock t;
+        t.start();
+        std::vector<Row> rows;
+        RawStatement st(allProductsQuery().sql);
+        // Columns as the list selects them: ID,产品名称,产品编号,产品定价,库存数,使用天数,类别,大类别.
+        while (st.step())
+            rows.push_back({st.integer(0), st.text(1), st.text(2), st.real(3), st.integer(4),
+                            st.integer(5), st.text(6)});
+        return msSince(t);
+    };
+    return m;
 }
 
-void benchProductList()
+// ---- sort ------------------------------------------------------------------
+
+// The rows of the sales list in its view "显示全部", as that list shows them.
+QList<ReportRow> salesListRows()
 {
-    Database &db = database();
-    {
-        Transaction tx(db);
-        for (int i = 0; i < 10000; ++i)
-            db.ExecuteSql(QStringLiteral("insert into 产品 (产品名称, 产品编号, 产品定价, 库存数, 类别, 大类别, "
-                                         "使用天数, 快速取编号) values (?, ?, ?, ?, ?, ?, ?, ?)"),
-                          {QStringLiteral("产品%1").arg(i), QStringLiteral("A%1").arg(i), 99.5, i % 7,
-                           QStringLiteral("类别%1").arg(i % 20), QStringLiteral("品牌%1").arg(i % 5), 30,
-                           QStringLiteral("CP%1").arg(i)});
-        tx.commit();
+    QList<ReportRow> rows;
+    RawStatement st(QStringLiteral("select ID,购买顾客,购买产品,产品编号,购买日期,产品定价,数量,"
+                                   "客户意见,销售单号,类别 from 销售 order by 购买日期 desc"));
+    while (st.step()) {
+        const double p = std::trunc(st.real(5));
+        const qint64 q = st.integer(6);
+        ReportRow r;
+        r.value = st.integer(0);
+        r.cells = {st.text(1), st.text(2), st.text(3), st.text(4), ListCell::money(p),
+                   ListCell::money(p * 0.85), ListCell::integer(q), ListCell::money(p * double(q)),
+                   ListCell::money(p * double(q) * 0.85), st.text(7), st.text(8), st.text(9)};
+        rows.append(std::move(r));
     }
-    QElapsedTimer t;
-    t.start();
-    {
-        ProductListWindow w;
-        w.show();
-        QApplication::processEvents();
-        const qint64 ms = t.elapsed();
-        report(qPrintable(QStringLiteral("open the product list, %1 products listed").arg(w.model()->rowCount())),
-               ms, "goal: no visible pause");
-    }
+    return rows;
 }
 
-void benchWorkbook()
+constexpr int kSalesAmountColumn = 7; // "总金额"
+
+Measure sortMeasure(ReportView &view, const QList<ReportRow> &rows)
 {
-    QTemporaryDir dir;
-    QList<QList<QVariant>> rows;
-    rows.reserve(70000);
-    for (int i = 0; i < 70000; ++i)
-        rows.append(QList<QVariant>{qint64(i), QStringLiteral("顾客%1").arg(i), QStringLiteral("产品%1").arg(i % 300),
-                                    QStringLiteral("2011-03-05"), 84.15, qint64(i % 9)});
+    Measure m;
+    m.name = QStringLiteral("sort %1-row sales list by amount").arg(rows.size());
+    m.goal = 2.0;
+    m.program = [&view, &rows] {
+        ReportModel *model = view.reportModel();
+        // The list owns its rows, as a window's list does.
+        QList<ReportRow> own = rows;
+        own.detach();
+        model->setRows(std::move(own));
+        QCoreApplication::processEvents();
+        Clock t;
+        t.start();
+        model->sortByColumn(kSalesAmountColumn, Qt::DescendingOrder);
+        QCoreApplication::processEvents();
+        return msSince(t);
+    };
+    std::vector<double> keys;
+    keys.reserve(rows.size());
+    for (const ReportRow &r : rows)
+        keys.push_back(r.cells.value(kSalesAmountColumn).sortKey());
+    m.floor = [keys] {
+        std::vector<double> k = keys;
+        Clock t;
+        t.start();
+        std::stable_sort(k.begin(), k.end());
+        return msSince(t);
+    };
+    return m;
+}
+
+// ---- start-up --------------------------------------------------------------
+
+// Starts a program that prints "first-frame" once its window's first frame is
+// painted and then ends; the milliseconds from start to that line.
+double timeToFirstFrame(const QString &program, const QStringList &args,
+                        const QProcessEnvironment &env, QSize *size = nullptr)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
     QElapsedTimer t;
     t.start();
-    QString error;
-    const bool ok = saveXlsWorkbook(dir.filePath(QStringLiteral("销售列表.xls")), QStringLiteral("销售列表"),
-                                    {QStringLiteral("ID"), QStringLiteral("购买顾客"), QStringLiteral("购买产品"),
-                                     QStringLiteral("购买日期"), QStringLiteral("总金额"), QStringLiteral("数量")},
-                                    rows, &error);
-    report(ok ? "write a 70 000-row workbook" : "write a 70 000-row workbook FAILED", t.elapsed(),
-           "for reference");
+    p.start(program, args);
+    QByteArray out;
+    double ms = -1;
+    while (p.waitForReadyRead(30000)) {
+        out += p.readAllStandardOutput();
+        if (out.contains("first-frame")) {
+            ms = msSince(t);
+            break;
+        }
+    }
+    if (!p.waitForFinished(30000))
+        p.kill();
+    out += p.readAllStandardOutput();
+    if (ms < 0) {
+        std::fprintf(stderr, "%s did not paint: %s\n", qPrintable(program),
+                     p.readAllStandardError().constData());
+        return 0;
+    }
+    if (size) {
+        // "first-frame 641x576"
+        const QByteArray line = out.mid(out.indexOf("first-frame")).split('\n').first();
+        const QList<QByteArray> wh = line.mid(12).split('x');
+        if (wh.size() == 2)
+            *size = QSize(wh[0].toInt(), wh[1].toInt());
+    }
+    return ms;
+}
+
+Measure startupMeasure(const QString &dataDir, const QString &configDir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MOQUAN_HOME"), dataDir);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir);
+    env.insert(QStringLiteral("MOQUAN_MUTE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("MOQUAN_FIRST_FRAME_EXIT"), QStringLiteral("1"));
+    const QString program = QStringLiteral(MOQUAN_PROGRAM_PATH);
+    const QString bare = QStringLiteral(MOQUAN_BARE_WINDOW_PATH);
+
+    auto size = std::make_shared<QSize>(641, 576);
+    Measure m;
+    m.name = QStringLiteral("start-up to the main window's first frame");
+    m.goal = 1.5;
+    m.program = [env, program, size] { return timeToFirstFrame(program, {}, env, size.get()); };
+    m.floor = [env, bare, size] {
+        return timeToFirstFrame(bare, {QString::number(size->width()), QString::number(size->height())},
+                                env);
+    };
+    return m;
+}
+
+// ---- export ----------------------------------------------------------------
+
+const QString kSalesExportSql = QStringLiteral("select * from 销售 order by 购买日期 desc");
+
+Measure exportMeasure(const QString &dir)
+{
+    Measure m;
+    m.name = QStringLiteral("export the sales view to .xls");
+    m.goal = 3.0;
+    const QString xls = dir + QStringLiteral("/销售列表.xls");
+    const QString csv = dir + QStringLiteral("/销售列表.csv");
+    m.program = [xls] {
+        Clock t;
+        t.start();
+        Recordset rs = database().Query(kSalesExportSql);
+        QStringList columns;
+        for (int c = 1; c <= rs.columnCount(); ++c)
+            columns << rs.columnName(c);
+        XlsWriter w;
+        w.begin(QStringLiteral("销售列表"), columns);
+        QList<QVariant> values(columns.size());
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            for (int c = 0; c < columns.size(); ++c)
+                values[c] = rs.ReadColByIndex(c + 1);
+            w.addRow(values);
+        }
+        if (!w.save(xls))
+            std::fprintf(stderr, "export failed: %s\n", qPrintable(w.errorString()));
+        return msSince(t);
+    };
+    m.floor = [csv] {
+        Clock t;
+        t.start();
+        RawStatement st(kSalesExportSql);
+        QSaveFile file(csv);
+        file.open(QIODevice::WriteOnly);
+        sqlite3_stmt *s = st.handle();
+        const int n = sqlite3_column_count(s);
+        QByteArray buf;
+        auto cell = [&buf](const char *text, int size) {
+            buf += '"';
+            for (int i = 0; i < size; ++i) {
+                if (text[i] == '"')
+                    buf += '"';
+                buf += text[i];
+            }
+            buf += '"';
+        };
+        for (int c = 0; c < n; ++c) {
+            const char *name = sqlite3_column_name(s, c);
+            cell(name, int(qstrlen(name)));
+            buf += c + 1 < n ? ',' : '\n';
+        }
+        while (st.step()) {
+            for (int c = 0; c < n; ++c) {
+                switch (sqlite3_column_type(s, c)) {
+                case SQLITE_INTEGER: buf += QByteArray::number(sqlite3_column_int64(s, c)); break;
+                case SQLITE_FLOAT: buf += QByteArray::number(sqlite3_column_double(s, c), 'g', 15); break;
+                case SQLITE_TEXT:
+                    cell(reinterpret_cast<const char *>(sqlite3_column_text(s, c)), sqlite3_column_bytes(s, c));
+                    break;
+                default: break;
+                }
+                buf += c + 1 < n ? ',' : '\n';
+            }
+            if (buf.size() > (1 << 20)) {
+                file.write(buf);
+                buf.clear();
+            }
+        }
+        file.write(buf);
+        file.commit();
+        return msSince(t);
+    };
+    return m;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // Headless unless told otherwise; the start-up measure starts its
+    // programs on the same platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("MOQUAN_MUTE", "1");
-    QTemporaryDir home;
-    qputenv("MOQUAN_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption factorOpt(QStringLiteral("factor"), QStringLiteral("data size (1 for the goals)"),
+                                       QStringLiteral("F"), QStringLiteral("1"));
+    const QCommandLineOption runsOpt(QStringLiteral("runs"), QStringLiteral("timed runs of each (at least 5)"),
+                                     QStringLiteral("N"), QStringLiteral("5"));
+    const QCommandLineOption onlyOpt(QStringLiteral("only"), QStringLiteral("measures whose name contains TEXT"),
+                                     QStringLiteral("TEXT"));
+    const QCommandLineOption keepOpt(QStringLiteral("keep"),
+                                     QStringLiteral("data directory to keep (made when missing)"),
+                                     QStringLiteral("DIR"));
+    parser.addOptions({factorOpt, runsOpt, onlyOpt, keepOpt});
+    parser.process(app);
+
+    Options options;
+    options.runs = std::max(5, parser.value(runsOpt).toInt());
+    GeneratorOptions gen;
+    gen.factor = parser.value(factorOpt).toDouble();
+    if (!(gen.factor > 0)) {
+        std::fprintf(stderr, "bad --factor\n");
+        return 2;
+    }
+
+    QTemporaryDir temp;
+    const QString home = parser.isSet(keepOpt) ? QDir(parser.value(keepOpt)).absolutePath() : temp.path();
+    QDir().mkpath(home);
+    qputenv("MOQUAN_HOME", home.toUtf8());
+    const QString configDir = temp.path() + QStringLiteral("/config");
+    const QString outDir = temp.path() + QStringLiteral("/out");
+    QDir().mkpath(configDir);
+    QDir().mkpath(outDir);
+
     applyApplicationLook(app);
     ScriptedDialogs::installNew();
     resetProgramEndForTest();
-    database().open(databasePath());
-    benchSort();
-    benchProductList();
-    benchWorkbook();
+
+    if (!QFile::exists(databasePath())) {
+        QElapsedTimer t;
+        t.start();
+        QString error;
+        GeneratedCounts c;
+        if (!generateDatabaseFile(databasePath(), gen, &c, &error)) {
+            std::fprintf(stderr, "data generator: %s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("data: factor %g, %lld products, %lld purchases, %lld sales, %lld customers "
+                    "(made in %.0f ms)\n",
+                    gen.factor, static_cast<long long>(c.products), static_cast<long long>(c.purchases),
+                    static_cast<long long>(c.sales), static_cast<long long>(c.customers), msSince(t));
+    } else {
+        std::printf("data: %s as it is\n", qPrintable(databasePath()));
+    }
+    std::printf("runs: median of %d after a warm-up; platform %s\n", options.runs,
+                qPrintable(QGuiApplication::platformName()));
+    std::fflush(stdout);
+
+    if (database().open(databasePath()) != Database::OpenResult::Opened) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(databasePath()));
+        return 1;
+    }
+
+    const QString only = parser.value(onlyOpt);
+    auto wanted = [&only](const QString &name) { return only.isEmpty() || name.contains(only); };
+    auto run = [&](const Measure &m) {
+        if (wanted(m.name))
+            runMeasure(m, options);
+    };
+
+    if (wanted(QStringLiteral("product list"))) {
+        ProductListWindow window;
+        window.show();
+        QApplication::processEvents();
+        run(productListMeasure(window));
+    }
+    // Later list windows add their largest view here, each against the same
+    // statement stepped raw: purchase list and sales list in 显示全部
+    // (200 000 rows each), customer list (5 000), stock window (10 000);
+    // with them the dashboard refresh against its statements stepped raw,
+    // idle CPU with the main window open, and peak memory with the sales
+    // list open.
+    if (wanted(QStringLiteral("sort"))) {
+        const QList<ReportRow> rows = salesListRows();
+        ReportView view;
+        view.resize(848, 400);
+        view.reportModel()->setColumns({{QStringLiteral("购买顾客"), 100}, {QStringLiteral("购买产品"), 170},
+                                        {QStringLiteral("产品编号"), 60}, {QStringLiteral("销售日期"), 60},
+                                        {QStringLiteral("产品定价"), 60}, {QStringLiteral("净额"), 60},
+                                        {QStringLiteral("数量"), 60}, {QStringLiteral("总金额"), 65},
+                                        {QStringLiteral("总净额"), 65}, {QStringLiteral("客户意见"), 120},
+                                        {QStringLiteral("销售单号"), 0}, {QStringLiteral("类别"), 0}});
+        view.reportModel()->setCheckable(true);
+        view.show();
+        QApplication::processEvents();
+        run(sortMeasure(view, rows));
+    }
+    run(exportMeasure(outDir));
     database().close();
+    if (wanted(QStringLiteral("start-up")))
+        run(startupMeasure(home, configDir));
+
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
@@ -130,6 +131,26 @@ int takeCommandLine(int argc, char *argv[])
     return -1;
 }
 
+// With MOQUAN_FIRST_FRAME_EXIT=1 the program ends as soon as the main
+// window's first frame is painted, after saying "first-frame WxH" on its
+// output: the benchmark times start-up with it.
+class FirstFrameExit : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            const QSize size = static_cast<QWidget *>(watched)->size();
+            QTimer::singleShot(0, [size] {
+                std::printf("first-frame %dx%d\n", size.width(), size.height());
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -148,6 +169,9 @@ int main(int argc, char *argv[])
     if (!moquan::runStartupSequence(instance))
         return 0;
     moquan::MainWindow window;
+    FirstFrameExit firstFrameExit;
+    if (qEnvironmentVariable("MOQUAN_FIRST_FRAME_EXIT") == QLatin1String("1"))
+        window.installEventFilter(&firstFrameExit);
     window.show();
     return app.exec();
 }

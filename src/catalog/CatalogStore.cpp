@@ -439,13 +439,13 @@ QList<ProductListEntry> CatalogStore::productEntries(const ProductQuery &query) 
     const int category = rs.columnIndex(QStringLiteral("类别"));
     for (; !rs.IsEOF(); rs.MoveNext()) {
         ProductListEntry e;
-        e.id = rs.ReadColByIndex(id).toLongLong();
-        e.name = rs.ReadColByIndex(name).toString();
-        e.number = rs.ReadColByIndex(number).toString();
-        e.price = rs.ReadColByIndex(price).toDouble();
-        e.stock = rs.ReadColByIndex(stock).toLongLong();
-        e.days = rs.ReadColByIndex(days).toLongLong();
-        e.category = rs.ReadColByIndex(category).toString();
+        e.id = rs.integerAt(id);
+        e.name = rs.textAt(name);
+        e.number = rs.textAt(number);
+        e.price = rs.numberAt(price);
+        e.stock = rs.integerAt(stock);
+        e.days = rs.integerAt(days);
+        e.category = rs.textAt(category);
         out.append(std::move(e));
     }
     return out;

@@ -16,7 +16,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSet>
 #include <QTreeWidget>
+
+#include <cmath>
 
 namespace moquan {
 
@@ -227,18 +230,16 @@ void ProductListWindow::fillList(const ProductQuery &query)
         commit_->hide();
         list_->setEnabled(true);
     }
-    const QList<ProductListEntry> entries =
+    QList<ProductListEntry> entries =
         CatalogStore().productEntries(filter_ == StockFilter::None ? query : stockFilterQuery(filter_));
-    QList<ReportRow> rows;
+    ReportRows rows(ProductListColumnCount);
     rows.reserve(entries.size());
     listed_.clear();
     listed_.reserve(entries.size());
-    for (const ProductListEntry &e : entries) {
-        ReportRow r;
-        r.cells = productListCells(e);
-        r.value = e.id;
-        rows.append(std::move(r));
+    for (ProductListEntry &e : entries) {
         listed_.insert(e.id, {e.days, e.stock});
+        const qint64 id = e.id;
+        rows.append(productListRowCells(std::move(e)), id);
     }
     model()->setRows(std::move(rows));
     productName_->setText(QStringLiteral("产品名称"));
@@ -256,11 +257,10 @@ void ProductListWindow::updateCounts()
 
 void ProductListWindow::updateTotals()
 {
-    QList<QStringList> cells;
-    cells.reserve(model()->rowCount());
-    for (const ReportRow &r : model()->rows())
-        cells.append(r.cells);
-    const ProductTotals t = productTotals(cells);
+    const ReportModel *m = model();
+    const ProductTotals t = productTotals(m->rowCount(), [m](qsizetype row, int column) {
+        return m->number(int(row), column);
+    });
     fitMoneyColumns();
     stockSum_->setText(stockTotalText(t));
     valueSum_->setText(valueTotalText(t));
@@ -275,15 +275,38 @@ void ProductListWindow::fitMoneyColumns()
     static const QList<QPair<int, int>> money = {
         {ColPrice, 60}, {ColValue, 60}, {ColNet, 60}, {ColNetValue, 60}};
     const QFontMetrics fm(list_->font());
+    const ReportModel *m = model();
+    const int rows = m->rowCount();
     for (const auto &[column, least] : money) {
-        // Digits are equally wide, so only the longest texts need measuring.
+        // Digits are equally wide, so only the longest texts need measuring,
+        // and of those only one of each shape (where the sign, point and
+        // exponent stand); the lengths are found without writing the
+        // amounts out.
         qsizetype longest = 0;
-        for (const ReportRow &r : model()->rows())
-            longest = qMax(longest, r.cells.value(column).size());
+        for (int row = 0; row < rows; ++row)
+            longest = qMax(longest, m->textLength(row, column));
+        // A shape is told by the amount: its sign, a fraction (a point) and
+        // an exponent (13 digits and more), so only the first text of each
+        // is written out.
+        QSet<QString> shapes;
+        bool seen[8] = {};
+        for (int row = 0; row < rows; ++row) {
+            if (m->textLength(row, column) != longest)
+                continue;
+            const double v = m->number(row, column);
+            const int kind = (v < 0 ? 1 : 0) | (v != std::trunc(v) ? 2 : 0) | (std::fabs(v) >= 1e13 ? 4 : 0);
+            if (seen[kind])
+                continue;
+            seen[kind] = true;
+            QString shape = m->text(row, column);
+            for (QChar &c : shape)
+                if (c.isDigit())
+                    c = QLatin1Char('0');
+            shapes.insert(shape);
+        }
         int widest = 0;
-        for (const ReportRow &r : model()->rows())
-            if (r.cells.value(column).size() == longest)
-                widest = qMax(widest, fm.horizontalAdvance(r.cells.value(column)));
+        for (const QString &shape : std::as_const(shapes))
+            widest = qMax(widest, fm.horizontalAdvance(shape));
         list_->setColumnWidth(column, qMax(least, widest + 12));
     }
 }

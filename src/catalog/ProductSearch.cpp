@@ -135,31 +135,39 @@ QString stockNetValueCell(double w, qint64 stock) { return moneyText(w * double(
 
 double wholePriceOfCell(const QString &priceCell) { return cellNumber(priceCell); }
 
-QStringList productListCells(const ProductListEntry &e)
+std::array<ListCell, ProductListColumnCount> productListRowCells(ProductListEntry &&e)
 {
     const double w = wholePrice(e.price);
-    return {e.name,
-            e.number,
-            moneyText(w),
-            stockValueCell(w, e.stock),
-            moneyText(w * 0.85),
-            stockNetValueCell(w, e.stock),
-            QString::number(e.days),
-            QString::number(e.stock),
-            e.category};
+    return {ListCell(std::move(e.name)),
+            ListCell(std::move(e.number)),
+            ListCell::money(w),
+            ListCell::money(w * double(e.stock)),
+            ListCell::money(w * 0.85),
+            ListCell::money(w * double(e.stock) * 0.85),
+            ListCell::integer(e.days),
+            ListCell::integer(e.stock),
+            ListCell(std::move(e.category))};
+}
+
+std::array<ListCell, ProductListColumnCount> productListRowCells(const ProductListEntry &e)
+{
+    return productListRowCells(ProductListEntry(e));
+}
+
+QStringList productListCells(const ProductListEntry &e)
+{
+    QStringList texts;
+    for (const ListCell &cell : productListRowCells(e))
+        texts.append(cell.text());
+    return texts;
 }
 
 ProductTotals productTotals(const QList<QStringList> &rows)
 {
-    ProductTotals t;
-    for (const QStringList &cells : rows) {
-        if (cells.size() <= ColStock)
-            continue;
-        t.stock += cellNumber(cells.at(ColStock));
-        t.value += cellNumber(cells.at(ColValue));
-        t.net += cellNumber(cells.at(ColNetValue));
-    }
-    return t;
+    return productTotals(rows.size(), [&rows](qsizetype row, int column) {
+        const QStringList &cells = rows.at(row);
+        return cells.size() > ColStock ? cellNumber(cells.at(column)) : 0.0;
+    });
 }
 
 QString stockTotalText(const ProductTotals &t)

@@ -2,9 +2,11 @@
 // Finding and listing products, without widgets: the quick product search
 // (by product number or by quick code), the queries of the product list, and
 // the cells and totals of the product list.  CatalogStore runs the queries.
+#include "listtools/ListCell.h"
 #include "store/Database.h"
 
 #include <QList>
+#include <array>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -101,6 +103,11 @@ QString moneyText(double value);
 // "￥"+whole price×stock, "￥"+whole price×0.85, "￥"+whole price×stock×0.85,
 // days of use, stock, category.
 QStringList productListCells(const ProductListEntry &entry);
+// The same cells for the list itself, the amounts kept as numbers until they
+// are shown.
+std::array<ListCell, ProductListColumnCount> productListRowCells(const ProductListEntry &entry);
+// The same, taking over the entry's texts.
+std::array<ListCell, ProductListColumnCount> productListRowCells(ProductListEntry &&entry);
 // The cells 3 (value) and 5 (net value) of a row whose stock became `stock`.
 QString stockValueCell(double wholePriceValue, qint64 stock);
 QString stockNetValueCell(double wholePriceValue, qint64 stock);
@@ -116,6 +123,18 @@ struct ProductTotals {
     double net = 0;
 };
 ProductTotals productTotals(const QList<QStringList> &rows);
+// The same over rowCount rows whose cells number(row, column) reads as
+// numbers.
+template <class CellNumber> ProductTotals productTotals(qsizetype rowCount, CellNumber number)
+{
+    ProductTotals t;
+    for (qsizetype row = 0; row < rowCount; ++row) {
+        t.stock += number(row, ColStock);
+        t.value += number(row, ColValue);
+        t.net += number(row, ColNetValue);
+    }
+    return t;
+}
 // The texts of the labels 现有产品, 现有产品总余额 and 现有产品净额.
 QString stockTotalText(const ProductTotals &t);   // "总进货数量:12"
 QString valueTotalText(const ProductTotals &t);   // "总进货金额:￥123.00元"

@@ -1,8 +1,13 @@
 #include "chrome/ReportModel.h"
 
+#include "listtools/ListSort.h"
+
+#include <QApplication>
 #include <QCursor>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 namespace moquan {
 
@@ -12,6 +17,7 @@ void ReportModel::setColumns(const QList<ReportColumn> &columns)
 {
     beginResetModel();
     columns_ = columns;
+    widenRows(int(columns_.size()));
     endResetModel();
     Q_EMIT columnsChanged();
 }
@@ -49,93 +55,145 @@ void ReportModel::setCheckable(bool checkable)
     endResetModel();
 }
 
+// ---- ReportModel rows
+
 void ReportModel::clear()
 {
-    if (rows_.isEmpty())
+    if (rows_.info_.isEmpty())
         return;
     beginResetModel();
-    rows_.clear();
+    rows_ = ReportRows(rows_.columns_);
     endResetModel();
 }
 
-void ReportModel::setRows(QList<ReportRow> rows)
+void ReportModel::setRows(const QList<ReportRow> &rows)
+{
+    int columns = int(columns_.size());
+    for (const ReportRow &r : rows)
+        columns = qMax(columns, int(r.cells.size()));
+    ReportRows all(columns);
+    all.reserve(rows.size());
+    for (const ReportRow &r : rows) {
+        all.append(r.cells, r.value, r.checked);
+        all.info_.last().image = r.image;
+    }
+    setRows(std::move(all));
+}
+
+void ReportModel::setRows(ReportRows rows)
 {
     beginResetModel();
     rows_ = std::move(rows);
+    widenRows(int(columns_.size()));
     endResetModel();
+}
+
+void ReportModel::widenRows(int columns)
+{
+    if (columns <= rows_.columns_)
+        return;
+    ReportRows wider(columns);
+    wider.reserve(rows_.info_.size());
+    for (const ReportRows::Info &info : std::as_const(rows_.info_)) {
+        const auto from = rows_.cells_.cbegin() + info.first;
+        wider.append(QList<ListCell>(from, from + rows_.columns_), info.value, info.checked);
+        wider.info_.last().image = info.image;
+    }
+    rows_ = std::move(wider);
 }
 
 int ReportModel::addRow(const ReportRow &row)
 {
-    const int at = int(rows_.size());
+    widenRows(int(row.cells.size()));
+    const int at = int(rows_.info_.size());
     beginInsertRows({}, at, at);
-    rows_.append(row);
+    rows_.append(row.cells, row.value, row.checked);
+    rows_.info_.last().image = row.image;
     endInsertRows();
     return at;
 }
 
 int ReportModel::addRow(const QStringList &cells, qint64 value)
 {
-    ReportRow r;
-    r.cells = cells;
-    r.value = value;
-    return addRow(r);
+    return addRow(ReportRow(ListCell::fromTexts(cells), value));
 }
 
 void ReportModel::removeRowAt(int row)
 {
-    if (row < 0 || row >= rows_.size())
+    if (!validRow(row))
         return;
     beginRemoveRows({}, row, row);
-    rows_.removeAt(row);
+    // Its cells stay in the block until the rows are replaced.
+    rows_.info_.removeAt(row);
     endRemoveRows();
+}
+
+const ListCell *ReportModel::cell(int row, int column) const
+{
+    if (!validRow(row) || column < 0 || column >= rows_.columns_)
+        return nullptr;
+    return &rows_.cells_.at(rows_.info_.at(row).first + column);
 }
 
 QString ReportModel::text(int row, int column) const
 {
-    if (row < 0 || row >= rows_.size())
-        return {};
-    return rows_[row].cells.value(column);
+    const ListCell *c = cell(row, column);
+    return c ? c->text() : QString();
+}
+
+double ReportModel::number(int row, int column) const
+{
+    const ListCell *c = cell(row, column);
+    return c ? c->sortKey() : 0.0;
+}
+
+qsizetype ReportModel::textLength(int row, int column) const
+{
+    const ListCell *c = cell(row, column);
+    return c ? c->textLength() : 0;
 }
 
 void ReportModel::setText(int row, int column, const QString &text)
 {
-    if (row < 0 || row >= rows_.size() || column < 0)
+    if (!validRow(row) || column < 0)
         return;
-    QStringList &cells = rows_[row].cells;
-    while (cells.size() <= column)
-        cells.append(QString());
-    cells[column] = text;
+    widenRows(column + 1);
+    rows_.cells_[rows_.info_.at(row).first + column] = ListCell(text);
     const QModelIndex i = index(row, column);
     Q_EMIT dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
 }
 
 QStringList ReportModel::rowCells(int row) const
 {
-    return row >= 0 && row < rows_.size() ? rows_[row].cells : QStringList();
+    QStringList out;
+    if (!validRow(row))
+        return out;
+    for (int c = 0; c < rows_.columns_; ++c)
+        out.append(text(row, c));
+    return out;
 }
 
 qint64 ReportModel::value(int row) const
 {
-    return row >= 0 && row < rows_.size() ? rows_[row].value : 0;
+    return validRow(row) ? rows_.info_.at(row).value : 0;
 }
 
 void ReportModel::setValue(int row, qint64 value)
 {
-    if (row >= 0 && row < rows_.size())
-        rows_[row].value = value;
+    if (validRow(row))
+        rows_.info_[row].value = value;
 }
 
 bool ReportModel::isChecked(int row) const
 {
-    return row >= 0 && row < rows_.size() && rows_[row].checked;
+    return validRow(row) && rows_.info_.at(row).checked;
 }
 
 void ReportModel::setChecked(int row, bool checked)
 {
-    if (row < 0 || row >= rows_.size() || rows_[row].checked == checked)
+    if (!validRow(row) || rows_.info_.at(row).checked == checked)
         return;
-    rows_[row].checked = checked;
+    rows_.info_[row].checked = checked;
     const QModelIndex i = index(row, 0);
     Q_EMIT dataChanged(i, i, {Qt::CheckStateRole});
 }
@@ -143,49 +201,51 @@ void ReportModel::setChecked(int row, bool checked)
 QList<int> ReportModel::checkedRows() const
 {
     QList<int> out;
-    for (int i = 0; i < rows_.size(); ++i)
-        if (rows_[i].checked)
+    for (int i = 0; i < rows_.info_.size(); ++i)
+        if (rows_.info_.at(i).checked)
             out.append(i);
     return out;
 }
 
 void ReportModel::setRowImage(int row, const QIcon &image)
 {
-    if (row < 0 || row >= rows_.size())
+    if (!validRow(row))
         return;
-    rows_[row].image = image;
+    rows_.info_[row].image = image;
     const QModelIndex i = index(row, 0);
     Q_EMIT dataChanged(i, i, {Qt::DecorationRole});
 }
 
 int ReportModel::findValue(qint64 value) const
 {
-    for (int i = 0; i < rows_.size(); ++i)
-        if (rows_[i].value == value)
+    for (int i = 0; i < rows_.info_.size(); ++i)
+        if (rows_.info_.at(i).value == value)
             return i;
     return -1;
 }
 
 void ReportModel::applyOrder(const QList<int> &order)
 {
-    if (order.size() != rows_.size())
+    const qsizetype n = rows_.info_.size();
+    if (order.size() != n)
         return;
-    QList<bool> seen(rows_.size(), false);
+    QList<bool> seen(n, false);
     for (int from : order) {
-        if (from < 0 || from >= rows_.size() || seen[from])
+        if (from < 0 || from >= n || seen[from])
             return;   // not a permutation: leave the rows as they are
         seen[from] = true;
     }
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
-    QList<int> newPlace(rows_.size());
-    for (int to = 0; to < order.size(); ++to)
+    QList<int> newPlace(n);
+    for (int to = 0; to < n; ++to)
         newPlace[order[to]] = to;
-    QList<ReportRow> sorted;
-    sorted.reserve(rows_.size());
+    // Only the row records move; the cells stay where they are.
+    QList<ReportRows::Info> sorted;
+    sorted.reserve(n);
     for (int from : order)
-        sorted.append(std::move(rows_[from]));
-    rows_ = std::move(sorted);
+        sorted.append(std::move(rows_.info_[from]));
+    rows_.info_ = std::move(sorted);
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex &i : before)
@@ -194,9 +254,18 @@ void ReportModel::applyOrder(const QList<int> &order)
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+void ReportModel::sortByColumn(int column, Qt::SortOrder order)
+{
+    const qsizetype n = rows_.info_.size();
+    QList<double> keys(n);
+    for (qsizetype i = 0; i < n; ++i)
+        keys[i] = number(int(i), column);
+    applyOrder(sortPermutation(keys, order));
+}
+
 int ReportModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(rows_.size());
+    return parent.isValid() ? 0 : int(rows_.info_.size());
 }
 
 int ReportModel::columnCount(const QModelIndex &parent) const
@@ -206,13 +275,13 @@ int ReportModel::columnCount(const QModelIndex &parent) const
 
 QVariant ReportModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= rows_.size())
+    if (!index.isValid() || !validRow(index.row()))
         return {};
-    const ReportRow &r = rows_[index.row()];
+    const ReportRows::Info &r = rows_.info_.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return r.cells.value(index.column());
+        return text(index.row(), index.column());
     case Qt::CheckStateRole:
         if (checkable_ && index.column() == 0)
             return r.checked ? Qt::Checked : Qt::Unchecked;
@@ -234,20 +303,20 @@ QVariant ReportModel::data(const QModelIndex &index, int role) const
 
 bool ReportModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || index.row() >= rows_.size())
+    if (!index.isValid() || !validRow(index.row()))
         return false;
     const int row = index.row();
     if (role == Qt::CheckStateRole && checkable_ && index.column() == 0) {
         const bool checked = value.toInt() == Qt::Checked;
-        if (rows_[row].checked != checked) {
-            rows_[row].checked = checked;
+        if (rows_.info_.at(row).checked != checked) {
+            rows_.info_[row].checked = checked;
             Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
             Q_EMIT checkToggled(row, checked);
         }
         return true;
     }
     if (role == Qt::EditRole && isColumnEditable(index.column())) {
-        const QString old = rows_[row].cells.value(index.column());
+        const QString old = text(row, index.column());
         const QString now = value.toString();
         if (old != now) {
             setText(row, index.column(), now);
@@ -288,9 +357,60 @@ Qt::ItemFlags ReportModel::flags(const QModelIndex &index) const
 
 // ---------------------------------------------------------------- ReportView
 
+namespace {
+
+// Draws a cell's text in one plain text draw, cut with "…" at the right.  The
+// style's own item drawing lays every cell's text out twice (once to measure
+// it, once to draw it), which made painting a page of a long list cost as
+// much as filling it.  Background, selection, check box and picture are
+// still the style's.
+class ReportDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        opt.features &= ~QStyleOptionViewItem::HasDisplay;
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        if (text.isEmpty())
+            return;
+
+        int left = opt.rect.left();
+        if (opt.features & QStyleOptionViewItem::HasCheckIndicator)
+            left = qMax(left, style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, widget).right() + 1);
+        if (opt.features & QStyleOptionViewItem::HasDecoration)
+            left = qMax(left, style->subElementRect(QStyle::SE_ItemViewItemDecoration, &opt, widget).right() + 1);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect box(left + margin, opt.rect.top(), opt.rect.right() - margin - (left + margin) + 1,
+                        opt.rect.height());
+        if (box.width() <= 0)
+            return;
+
+        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+            : (opt.state & QStyle::State_Active)                               ? QPalette::Normal
+                                                                               : QPalette::Inactive;
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                      : QPalette::Text));
+        painter->drawText(box, int(opt.displayAlignment) | Qt::TextSingleLine,
+                          opt.fontMetrics.elidedText(text, opt.textElideMode, box.width()));
+        painter->restore();
+    }
+};
+
+} // namespace
+
 ReportView::ReportView(QWidget *parent) : QTableView(parent), model_(new ReportModel(this))
 {
     setModel(model_);
+    setItemDelegate(new ReportDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);

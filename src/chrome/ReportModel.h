@@ -1,13 +1,17 @@
 #pragma once
-// The report-style list: a table model holding rows of text cells, each row
-// with a hidden integer value, a check state and a picture, and a table view
-// that shows it with the events of the forms.  Built for long lists: setRows
-// replaces all rows in one step (100 000 rows fill quickly).
+// The report-style list: a table model holding rows of cells, each row with a
+// hidden integer value, a check state and a picture, and a table view that
+// shows it with the events of the forms.  Built for long lists: setRows
+// replaces all rows in one step, and cells that hold numbers are written out
+// only when they are shown (ListCell), so 200 000 rows fill quickly.
+#include "listtools/ListCell.h"
+
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <QList>
 #include <QStringList>
 #include <QTableView>
+#include <type_traits>
 
 namespace moquan {
 
@@ -25,13 +29,68 @@ struct ReportColumn {
 
 struct ReportRow {
     ReportRow() = default;
-    ReportRow(const QStringList &cells_, qint64 value_ = 0, bool checked_ = false)
-        : cells(cells_), value(value_), checked(checked_) {}
+    ReportRow(QList<ListCell> cells_, qint64 value_ = 0, bool checked_ = false)
+        : cells(std::move(cells_)), value(value_), checked(checked_) {}
 
-    QStringList cells;
+    QList<ListCell> cells;
     qint64 value = 0;        // the hidden value (a record id)
     bool checked = false;
     QIcon image;             // picture before the first cell
+};
+
+// The rows of a list being filled, handed to ReportModel::setRows whole.  The
+// cells of all rows lie in one block, `columns` to a row, so a list of
+// 200 000 rows costs no allocation per row (the texts aside).
+class ReportRows {
+public:
+    explicit ReportRows(int columns = 0) : columns_(qMax(columns, 0)) {}
+    int columnCount() const { return columns_; }
+    qsizetype size() const { return info_.size(); }
+    void reserve(qsizetype rows)
+    {
+        cells_.reserve(rows * columns_);
+        info_.reserve(rows);
+    }
+    // Adds a row: its cells (those past the column count are dropped, missing
+    // ones are empty) and its hidden value.
+    void append(std::initializer_list<ListCell> cells, qint64 value = 0, bool checked = false)
+    {
+        append<const std::initializer_list<ListCell> &>(cells, value, checked);
+    }
+    // Cells handed over as a temporary are moved, not copied.
+    template <class Cells> void append(Cells &&cells, qint64 value = 0, bool checked = false)
+    {
+        constexpr bool move = std::is_rvalue_reference_v<Cells &&>
+            && !std::is_const_v<std::remove_reference_t<Cells>>;
+        Info info;
+        info.value = value;
+        info.first = cells_.size();
+        info.checked = checked;
+        info_.append(std::move(info));
+        qsizetype n = 0;
+        for (auto &c : cells) {
+            if (n++ == columns_)
+                break;
+            if constexpr (move)
+                cells_.append(std::move(c));
+            else
+                cells_.append(c);
+        }
+        for (; n < columns_; ++n)
+            cells_.append(ListCell());
+    }
+
+private:
+    friend class ReportModel;
+    struct Info {
+        qint64 value = 0;
+        qsizetype first = 0;   // where the row's cells start in cells_
+        bool checked = false;
+        QIcon image;
+    };
+    int columns_;
+    QList<ListCell> cells_;
+    QList<Info> info_;   // in list order; sorting moves only these
 };
 
 class ReportModel : public QAbstractTableModel {
@@ -52,15 +111,18 @@ public:
 
     // Rows.
     void clear();
-    void setRows(QList<ReportRow> rows);
+    void setRows(const QList<ReportRow> &rows);
+    void setRows(ReportRows rows);
     int addRow(const ReportRow &row);
     int addRow(const QStringList &cells, qint64 value = 0);
     void removeRowAt(int row);
-    const QList<ReportRow> &rows() const { return rows_; }
-    const ReportRow &rowAt(int row) const { return rows_.at(row); }
 
     QString text(int row, int column) const;
     void setText(int row, int column, const QString &text);
+    // A cell read as a number, as the list sorts it (ListCell::sortKey).
+    double number(int row, int column) const;
+    // The length of a cell's text, without writing out a number's text.
+    qsizetype textLength(int row, int column) const;
     QStringList rowCells(int row) const;
     qint64 value(int row) const;
     void setValue(int row, qint64 value);
@@ -74,6 +136,9 @@ public:
     // Puts the rows in a new order: the row at position i becomes the row that
     // was at order[i].  order must be a permutation of 0..rowCount()-1.
     void applyOrder(const QList<int> &order);
+    // Sorts the rows by a column, each cell read as its sort key once (see
+    // listtools/ListSort.h); a row without that cell counts as empty.
+    void sortByColumn(int column, Qt::SortOrder order);
 
     // QAbstractTableModel.
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -94,8 +159,13 @@ Q_SIGNALS:
     void columnsChanged();
 
 private:
+    bool validRow(int row) const { return row >= 0 && row < rows_.info_.size(); }
+    const ListCell *cell(int row, int column) const;
+    // Gives every row at least `columns` cells.
+    void widenRows(int columns);
+
     QList<ReportColumn> columns_;
-    QList<ReportRow> rows_;
+    ReportRows rows_;
     bool checkable_ = false;
 };
 

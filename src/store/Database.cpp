@@ -198,6 +198,31 @@ QVariant Recordset::ReadColByIndex(int column) const
     }
 }
 
+qint64 Recordset::integerAt(int column) const
+{
+    const int i = column - 1;
+    if (!stmt_ || !onRow_ || i < 0 || i >= sqlite3_column_count(stmt_))
+        return 0;
+    return sqlite3_column_int64(stmt_, i);
+}
+
+double Recordset::numberAt(int column) const
+{
+    const int i = column - 1;
+    if (!stmt_ || !onRow_ || i < 0 || i >= sqlite3_column_count(stmt_))
+        return 0;
+    return sqlite3_column_double(stmt_, i);
+}
+
+QString Recordset::textAt(int column) const
+{
+    const int i = column - 1;
+    if (!stmt_ || !onRow_ || i < 0 || i >= sqlite3_column_count(stmt_))
+        return QString();
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, i));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt_, i)) : QString();
+}
+
 int Recordset::columnIndex(const QString &column) const
 {
     const auto it = columns_.constFind(column.toLower());

@@ -69,6 +69,12 @@ public:
     QVariant ReadColByName(const QString &column) const;
     // Column numbers count from 1.
     QVariant ReadColByIndex(int column) const;
+    // Typed reads by column number, for loops over long results: no QVariant
+    // on the way.  A NULL, a missing column or no current row gives 0 or the
+    // empty text; a column of another type is converted as SQLite does.
+    qint64 integerAt(int column) const;
+    double numberAt(int column) const;
+    QString textAt(int column) const;
     void CloseRecordset();
 
     // Shorthands over ReadColByName.

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void reportModelBulkFill();
     void reportModelUserEdits();
     void reportModelOrder();
+    void reportModelSortsByColumn();
     void reportView();
     void controlsByFormTable();
     void skinSounds();
@@ -195,6 +196,47 @@ void TestFormKit::reportModelOrder()
     m.applyOrder({0, 1});
     QCOMPARE(m.text(0, 0), QStringLiteral("r3"));
     QCOMPARE(m.text(3, 0), QStringLiteral("r2"));
+}
+
+// Rows handed over whole, amounts kept as numbers: a column sort by the
+// shown amounts moves whole rows, keeps ticks and a held index with their
+// rows, and ties keep their order ascending.
+void TestFormKit::reportModelSortsByColumn()
+{
+    ReportModel m;
+    m.setColumns(columns());
+    m.setCheckable(true);
+    ReportRows rows(3);
+    rows.append({QStringLiteral("甲"), ListCell::money(99 * 0.85), ListCell::integer(2)}, 1);
+    rows.append({QStringLiteral("乙"), ListCell::money(12.5), ListCell::integer(2)}, 2, true);
+    rows.append({QStringLiteral("丙"), ListCell::money(100)}, 3);
+    rows.append({QStringLiteral("丁"), QStringLiteral("￥20"), ListCell::integer(-1)}, 4);
+    m.setRows(std::move(rows));
+    QCOMPARE(m.text(0, 1), QStringLiteral("￥84.15"));
+    QCOMPARE(m.data(m.index(2, 2), Qt::DisplayRole).toString(), QString());
+    QCOMPARE(m.number(0, 1), 84.15);
+    QPersistentModelIndex held(m.index(1, 0));
+
+    auto values = [&m] {
+        QList<qint64> v;
+        for (int r = 0; r < m.rowCount(); ++r)
+            v << m.value(r);
+        return v;
+    };
+    m.sortByColumn(1, Qt::AscendingOrder);
+    QCOMPARE(values(), QList<qint64>({2, 4, 1, 3}));
+    QCOMPARE(m.rowCells(1), QStringList({QStringLiteral("丁"), QStringLiteral("￥20"), QStringLiteral("-1")}));
+    QCOMPARE(m.checkedRows(), QList<int>({0}));
+    QCOMPARE(held.row(), 0);
+    m.sortByColumn(2, Qt::AscendingOrder);   // an empty cell counts as 0
+    QCOMPARE(values(), QList<qint64>({4, 3, 2, 1}));
+    m.sortByColumn(2, Qt::DescendingOrder);   // ties come out reversed
+    QCOMPARE(values(), QList<qint64>({1, 2, 3, 4}));
+
+    // An edit in place turns a number into the typed text.
+    m.setText(1, 1, QStringLiteral("7"));
+    QCOMPARE(m.number(1, 1), 7.0);
+    QCOMPARE(m.text(1, 1), QStringLiteral("7"));
 }
 
 void TestFormKit::reportView()

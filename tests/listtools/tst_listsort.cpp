@@ -1,4 +1,6 @@
+#include "listtools/ListCell.h"
 #include "listtools/ListSort.h"
+#include "store/Database.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -18,6 +20,9 @@ private slots:
     void sortRows_data();
     void sortRows();
     void wholeRowsMove();
+    void cellKeyIsTheKeyOfItsText_data();
+    void cellKeyIsTheKeyOfItsText();
+    void amountCellsOverManyAmounts();
     void matchesStableInsertionOnManyTies();
     void directionRule();
     void reopenedWindowKeepsLastColumnButNoMarker();
@@ -103,6 +108,12 @@ void TestListSort::sortRows_data()
     const QStringList close{"1.00000005", "0.5", "1", "1.0000001"};
     QTest::newRow("keys within tolerance tie") << close << true << QList<int>{1, 0, 2, 3};
 
+    // Signs, magnitudes and zeros of both signs; the keys around zero are
+    // within the tolerance of each other and keep their order.
+    const QStringList extremes{"-1e300", "1e-300", "-0", "0", "-5", "1e300", "-1e-300"};
+    QTest::newRow("extremes ascending") << extremes << true << QList<int>{0, 4, 1, 2, 3, 6, 5};
+    QTest::newRow("extremes descending") << extremes << false << QList<int>{5, 6, 3, 2, 1, 4, 0};
+
     QTest::newRow("empty list") << QStringList{} << true << QList<int>{};
     QTest::newRow("one row") << QStringList{"x"} << false << QList<int>{0};
 }
@@ -154,6 +165,56 @@ void TestListSort::wholeRowsMove()
     QCOMPARE(rows[1].hiddenValue, qint64(101));
     QCOMPARE(rows[2].hiddenValue, qint64(102));
     QCOMPARE(rows[2].image, 2);
+}
+
+void TestListSort::cellKeyIsTheKeyOfItsText_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::newRow("zero") << 0.0;
+    QTest::newRow("negative zero") << -0.0;
+    QTest::newRow("whole") << 198.0;
+    QTest::newRow("cents as computed") << 99 * 0.85;
+    QTest::newRow("negative cents") << -2 * 99 * 0.85;
+    QTest::newRow("a third") << 1.0 / 3;
+    QTest::newRow("tenths that do not add up") << 0.1 + 0.2;
+    QTest::newRow("13 digits") << 9999999999999.0;
+    QTest::newRow("past 13 digits") << 12345678901234.0;
+    QTest::newRow("large with cents") << 123456789012.35;
+    QTest::newRow("tiny") << 1.5e-9;
+    QTest::newRow("infinity") << qInf();
+    QTest::newRow("not a number") << qQNaN();
+}
+
+// Money cells find their key without writing their text; the key must be the
+// one the text gives.
+void TestListSort::cellKeyIsTheKeyOfItsText()
+{
+    QFETCH(double, amount);
+    const ListCell cell = ListCell::money(amount);
+    QCOMPARE(cell.text(), QStringLiteral("￥") + numberText(amount));
+    QCOMPARE(cell.sortKey(), moquan::sortKey(cell.text()));
+    QCOMPARE(cell.textLength(), cell.text().size());
+    QVERIFY(!cell.isText());
+
+    const ListCell whole = ListCell::integer(qint64(-42));
+    QCOMPARE(whole.text(), QStringLiteral("-42"));
+    QCOMPARE(whole.sortKey(), -42.0);
+    QCOMPARE(whole.textLength(), 3);
+    QCOMPARE(ListCell(QStringLiteral("3号")).sortKey(), 3.0);
+}
+
+void TestListSort::amountCellsOverManyAmounts()
+{
+    QRandomGenerator rng(42);
+    for (int i = 0; i < 20000; ++i) {
+        const double w = double(rng.bounded(1, 100000));
+        const double q = double(int(rng.bounded(2001)) - 1000);
+        for (const double v : {w * q, w * q * 0.85, w * 0.85, w * q * 0.85 / 7}) {
+            const ListCell cell = ListCell::money(v);
+            if (cell.sortKey() != moquan::sortKey(cell.text()) || cell.textLength() != cell.text().size())
+                QFAIL(qPrintable(QStringLiteral("%1: %2").arg(v, 0, 'g', 17).arg(cell.text())));
+        }
+    }
 }
 
 // The order against a plain insertion, row by row into a growing list, each

@@ -1,0 +1,145 @@
+#include "listtools/ListCell.h"
+
+#include "listtools/ListSort.h"
+#include "store/Database.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace moquan {
+
+namespace {
+
+// Money columns show at most 13 significant digits (numberText).
+constexpr int kMoneyDigits = 13;
+// Below this a whole amount is written with all its digits, so the shown
+// text reads back as the amount itself.
+constexpr double kWholeDigitsLimit = 1e13;
+
+} // namespace
+
+ListCell ListCell::integer(qint64 value)
+{
+    ListCell c;
+    c.kind_ = Kind::Integer;
+    c.integer_ = value;
+    return c;
+}
+
+ListCell ListCell::money(double amount)
+{
+    ListCell c;
+    c.kind_ = Kind::Money;
+    c.money_ = amount;
+    return c;
+}
+
+QString ListCell::text() const
+{
+    switch (kind_) {
+    case Kind::Integer:
+        return QString::number(integer_);
+    case Kind::Money:
+        return QChar(0xFFE5) + numberText(money_);
+    case Kind::Text:
+        break;
+    }
+    return text_;
+}
+
+double ListCell::sortKey() const
+{
+    switch (kind_) {
+    case Kind::Integer:
+        return double(integer_);
+    case Kind::Money: {
+        const double v = money_;
+        if (!std::isfinite(v))
+            return 0.0; // shown as "￥inf" / "￥nan": no leading number
+        if (v == std::trunc(v) && std::fabs(v) < kWholeDigitsLimit)
+            return v == 0 ? 0.0 : v;
+        // Amounts are mostly cents (a whole price times 0.85): when the
+        // amount lies so close to a number of cents that its 13 digits show
+        // exactly those cents, the key is that number of cents read back,
+        // which a correctly rounded division gives.  The margin (a quarter of
+        // the 13th digit) is far above the rounding error of the test.
+        const double cents = std::round(v * 100);
+        if (std::fabs(cents) < kWholeDigitsLimit) {
+            const double shown = cents / 100;
+            if (std::fabs(v - shown) < 0.25e-13 * std::fabs(v))
+                return shown;
+        }
+        // The key of the shown text: the amount rounded to its 13 significant
+        // digits and read back, as the list would read "￥84.15".
+        char buf[40];
+        const auto written = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general,
+                                           kMoneyDigits);
+        double key = 0;
+        std::from_chars(buf, written.ptr, key);
+        return key;
+    }
+    case Kind::Text:
+        break;
+    }
+    return moquan::sortKey(text_);
+}
+
+namespace {
+
+qsizetype digitCount(quint64 n)
+{
+    qsizetype d = 1;
+    while (n >= 10) {
+        n /= 10;
+        ++d;
+    }
+    return d;
+}
+
+quint64 magnitude(qint64 n) { return n < 0 ? quint64(0) - quint64(n) : quint64(n); }
+
+} // namespace
+
+qsizetype ListCell::textLength() const
+{
+    switch (kind_) {
+    case Kind::Integer:
+        return digitCount(magnitude(integer_)) + (integer_ < 0 ? 1 : 0);
+    case Kind::Money: {
+        const double v = money_;
+        if (v == 0)
+            return 2; // "￥0"
+        if (!std::isfinite(v))
+            return text().size();
+        if (v == std::trunc(v) && std::fabs(v) < kWholeDigitsLimit)
+            return 1 + digitCount(quint64(std::fabs(v))) + (v < 0 ? 1 : 0);
+        char buf[40];
+        const auto written = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general,
+                                           kMoneyDigits);
+        return 1 + (written.ptr - buf);
+    }
+    case Kind::Text:
+        break;
+    }
+    return text_.size();
+}
+
+QList<ListCell> ListCell::fromTexts(const QStringList &texts)
+{
+    QList<ListCell> cells;
+    cells.reserve(texts.size());
+    for (const QString &t : texts)
+        cells.append(ListCell(t));
+    return cells;
+}
+
+QStringList ListCell::texts(const QList<ListCell> &cells)
+{
+    QStringList out;
+    out.reserve(cells.size());
+    for (const ListCell &c : cells)
+        out.append(c.text());
+    return out;
+}
+
+} // namespace moquan
