@@ -66,8 +66,7 @@ bool copyThroughBackupApi(sqlite3 *source, const QString &target, QString *error
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
         != SQLITE_OK) {
         if (error)
-            *error = QStringLiteral("无法创建备份文件（") + failureText(failureOf(dest))
-                + QStringLiteral("）");
+            *error = QString::fromUtf8(dest ? sqlite3_errmsg(dest) : "out of memory");
         sqlite3_close(dest);
         return false;
     }
@@ -81,11 +80,8 @@ bool copyThroughBackupApi(sqlite3 *source, const QString &target, QString *error
         rc = sqlite3_backup_step(b, -1);
         sqlite3_backup_finish(b);
     }
-    if (rc != SQLITE_DONE && error) {
-        const DbFailure failure =
-            failureOf(rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? source : dest);
-        *error = QStringLiteral("复制数据库失败（") + failureText(failure) + QStringLiteral("）");
-    }
+    if (rc != SQLITE_DONE && error)
+        *error = QString::fromUtf8(sqlite3_errmsg(dest));
     sqlite3_close(dest);
     return rc == SQLITE_DONE;
 }

@@ -74,8 +74,6 @@ Classified classify(sqlite3 *db)
 
 } // namespace
 
-DbFailure failureOf(sqlite3 *connection) { return classify(connection).failure; }
-
 QString failureText(DbFailure failure, const QString &column)
 {
     switch (failure) {

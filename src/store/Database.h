@@ -37,9 +37,6 @@ enum class DbFailure {
 // `column` names the column for TooLong and NotANumber when it is known.
 // Empty for None.
 QString failureText(DbFailure failure, const QString &column = QString());
-// The kind of the failure SQLite last reported on a connection of its own
-// (the backup's copy, a check's connection).
-DbFailure failureOf(sqlite3 *connection);
 
 // The rows of one query, positioned on at most one current row.  An invalid
 // Recordset stands for "no recordset": the query failed, the connection is
