@@ -190,7 +190,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("harm");
         QTest::addColumn<QString>("message");
         QTest::newRow("database overwritten while open")
-            << "overwrite" << "自动备份失败：复制数据库失败（数据文件已损坏，请在“数据管理”中还原备份）";
+            << "overwrite" << "自动备份失败：数据文件已损坏，不再是数据库文件\n详细信息：file is not a database";
         QTest::newRow("backup folder is a file") << "folder" << "自动备份失败：无法创建备份目录";
     }
     void failedBackupSaysWhyInChinese()
