@@ -1,5 +1,7 @@
 #include "catalog/CatalogStore.h"
 
+#include "store/Money.h"
+
 #include <QSet>
 #include <cmath>
 #include <limits>
@@ -7,9 +9,6 @@
 namespace moquan {
 
 namespace {
-
-// A money amount as written: at most 13 significant digits, four decimals.
-double money(double v) { return currencyValue(numberText(v).toDouble()); }
 
 std::optional<double> parseNumber(const QString &text)
 {
@@ -37,15 +36,31 @@ struct ProductValues {
     qint64 daysOfUse = 0;
 };
 
-std::optional<ProductValues> productValues(const ProductFields &f)
+// The number fields as typed, or the problem of the first one that is not
+// such a number.  A price must be a finite amount within the money range: a
+// price of 1e308 would be stored as Inf and re-price every sale of the product.
+std::optional<ProductValues> productValues(const ProductFields &f, QString *problem)
 {
-    const std::optional<double> price = parseNumber(f.price);
-    const std::optional<qint64> stock = parseLong(f.stock);
-    const std::optional<qint64> alert = parseLong(f.alertLevel);
-    const std::optional<qint64> days = parseLong(f.daysOfUse);
-    if (!price || !stock || !alert || !days)
+    const std::optional<double> price = money::parse(f.price);
+    if (!price) {
+        *problem = QStringLiteral("产品定价必须是一个不超过 %1 的数字。")
+                       .arg(money::numberText(money::kLargestTyped));
         return std::nullopt;
-    return ProductValues{currencyValue(*price), *stock, *alert, *days};
+    }
+    const QList<std::pair<QString, const QString *>> whole = {
+        {QStringLiteral("库存数"), &f.stock},
+        {QStringLiteral("警戒库存"), &f.alertLevel},
+        {QStringLiteral("预计可用天数"), &f.daysOfUse}};
+    qint64 values[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<qint64> v = parseLong(*whole[i].second);
+        if (!v) {
+            *problem = whole[i].first + QStringLiteral("必须是一个整数。");
+            return std::nullopt;
+        }
+        values[i] = *v;
+    }
+    return ProductValues{money::rounded(*price), values[0], values[1], values[2]};
 }
 
 } // namespace
@@ -278,7 +293,7 @@ CatalogResult CatalogStore::addProduct(const ProductFields &f)
     if (!fits(QStringLiteral("产品名称"), f.name) || !fits(QStringLiteral("产品编号"), f.number)
         || !fits(QStringLiteral("快速助记词"), f.quickCode))
         return CatalogResult::TooLong;
-    const std::optional<ProductValues> v = productValues(f);
+    const std::optional<ProductValues> v = productValues(f, &problem_);
     if (!v)
         return CatalogResult::Invalid;
     if (productExists(f.name))
@@ -300,14 +315,14 @@ CatalogResult CatalogStore::saveProduct(const QString &keyName, const ProductFie
     if (!fits(QStringLiteral("产品名称"), f.name) || !fits(QStringLiteral("产品编号"), f.number)
         || !fits(QStringLiteral("快速助记词"), f.quickCode))
         return CatalogResult::TooLong;
-    const std::optional<ProductValues> v = productValues(f);
+    const std::optional<ProductValues> v = productValues(f, &problem_);
     if (!v)
         return CatalogResult::Invalid;
     if (nameTaken(QStringLiteral("产品"), QStringLiteral("产品名称"), f.name, keyName))
         return CatalogResult::Exists;
     // Purchases and sales are priced at the whole part of the price.
-    const double whole = std::trunc(v->price);
-    const double net = money(whole * 0.85);
+    const double whole = money::whole(v->price);
+    const double net = money::rounded(money::net(whole));
 
     Transaction tx(db_);
     if (!tx.isActive())
@@ -343,7 +358,7 @@ CatalogResult CatalogStore::saveProduct(const QString &keyName, const ProductFie
     auto amount = [whole](const QVariant &quantity, double factor) -> QVariant {
         if (!quantity.isValid())
             return QVariant();
-        return money(whole * double(quantity.toLongLong()) * factor);
+        return money::rounded(whole * double(quantity.toLongLong()) * factor);
     };
 
     const std::optional<QList<Row>> purchases = rowsOf(
@@ -356,7 +371,7 @@ CatalogResult CatalogStore::saveProduct(const QString &keyName, const ProductFie
                                            "净额 = ?, 进货合计 = ?, 进货净额 = ?, 类别 = ? "
                                            "where id = ?"),
                             {f.name, f.number, v->price, net, amount(r.quantity, 1.0),
-                             amount(r.quantity, 0.85), f.category, r.id}))
+                             amount(r.quantity, money::kNetFactor), f.category, r.id}))
             return CatalogResult::Failed;
     }
 
@@ -370,7 +385,7 @@ CatalogResult CatalogStore::saveProduct(const QString &keyName, const ProductFie
                                            "净额 = ?, 总金额 = ?, 总净额 = ?, 类别 = ? "
                                            "where ID = ?"),
                             {f.name, f.number, v->price, net, amount(r.quantity, 1.0),
-                             amount(r.quantity, 0.85), f.category, r.id}))
+                             amount(r.quantity, money::kNetFactor), f.category, r.id}))
             return CatalogResult::Failed;
     }
     return tx.commit() ? CatalogResult::Ok : CatalogResult::Failed;

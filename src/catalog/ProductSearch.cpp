@@ -1,5 +1,7 @@
 #include "catalog/ProductSearch.h"
 
+#include "store/Money.h"
+
 #include "listtools/ListSort.h"
 
 #include <cmath>
@@ -131,7 +133,7 @@ QString moneyText(double value) { return QChar(0xFFE5) + numberText(value); }
 
 QString stockValueCell(double w, qint64 stock) { return moneyText(w * double(stock)); }
 
-QString stockNetValueCell(double w, qint64 stock) { return moneyText(w * double(stock) * 0.85); }
+QString stockNetValueCell(double w, qint64 stock) { return moneyText(w * double(stock) * money::kNetFactor); }
 
 double wholePriceOfCell(const QString &priceCell) { return cellNumber(priceCell); }
 
@@ -142,8 +144,8 @@ std::array<ListCell, ProductListColumnCount> productListRowCells(ProductListEntr
             ListCell(std::move(e.number)),
             ListCell::money(w),
             ListCell::money(w * double(e.stock)),
-            ListCell::money(w * 0.85),
-            ListCell::money(w * double(e.stock) * 0.85),
+            ListCell::money(w * money::kNetFactor),
+            ListCell::money(w * double(e.stock) * money::kNetFactor),
             ListCell::integer(e.days),
             ListCell::integer(e.stock),
             ListCell(std::move(e.category))};

@@ -1,5 +1,7 @@
 #include "stock/StockStore.h"
 
+#include "store/Money.h"
+
 #include "catalog/ProductSearch.h"
 
 namespace moquan {
@@ -70,10 +72,10 @@ CorrectionResult StockStore::saveProductCorrections(const QList<ProductCorrectio
                                          number,
                                          today,
                                          currencyValue(price),
-                                         currencyValue(w * 0.85),
+                                         currencyValue(w * money::kNetFactor),
                                          delta,
                                          currencyValue(w * double(delta)),
-                                         currencyValue(w * double(delta) * 0.85),
+                                         currencyValue(w * double(delta) * money::kNetFactor),
                                          category,
                                          brand};
             if (!db.ExecuteSql(sql, params)) {

@@ -251,9 +251,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("title");
         QTest::newRow("add: name exists") << Add << "产品定价" << "雪花膏" << "1" << "雪花膏已经存在拉!" << "失败";
-        QTest::newRow("add: price not a number") << Add << "产品定价" << "新产品" << "十块" << "添加失败" << "失败";
+        QTest::newRow("add: price not a number") << Add << "产品定价" << "新产品" << "十块" << "添加失败\n产品定价必须是一个不超过 999999999.9999 的数字。" << "失败";
+        QTest::newRow("add: price 1e308") << Add << "产品定价" << "新产品" << "1e308" << "添加失败\n产品定价必须是一个不超过 999999999.9999 的数字。" << "失败";
+        QTest::newRow("add: price inf") << Add << "产品定价" << "新产品" << "inf" << "添加失败\n产品定价必须是一个不超过 999999999.9999 的数字。" << "失败";
+        QTest::newRow("edit: price 1e20") << Edit << "产品定价" << "雪花膏" << "1e20" << "修改失败\n产品定价必须是一个不超过 999999999.9999 的数字。" << "提示";
         QTest::newRow("edit: another product's name") << Edit << "库存数" << "口红一号" << "5" << "口红一号已经存在拉!" << "失败";
-        QTest::newRow("edit: stock not a number") << Edit << "库存数" << "雪花膏" << "五" << "修改失败" << "提示";
+        QTest::newRow("edit: stock not a number") << Edit << "库存数" << "雪花膏" << "五" << "修改失败\n库存数必须是一个整数。" << "提示";
     }
     void saveRefusals()
     {
@@ -264,7 +267,11 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QString, title);
         CHECKED(seed());
-        const QStringList before = column("select 产品名称 || '/' || 产品定价 || '/' || 库存数 from 产品 order by id");
+        const auto stored = [] {
+            return column("select 产品名称 || '/' || 产品定价 || '/' || 库存数 from 产品 order by id")
+                + column("select 购买产品 || '/' || ifnull(产品定价, '') || '/' || ifnull(总金额, '') from 销售 order by id");
+        };
+        const QStringList before = stored();
         auto w = openEditor(mode, mode == Edit ? QStringLiteral("雪花膏") : QString());
         w->show();
         edit(w.get(), "产品名称")->setText(name);
@@ -274,7 +281,7 @@ private Q_SLOTS:
         QCOMPARE(dlg->lastTitle(), title);
         QVERIFY(w->isVisible());
         QCOMPARE(edit(w.get(), "产品名称")->text(), name);
-        QCOMPARE(column("select 产品名称 || '/' || 产品定价 || '/' || 库存数 from 产品 order by id"), before);
+        QCOMPARE(stored(), before);
     }
 
     void deleteActsOnTheProductShown()
