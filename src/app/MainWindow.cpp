@@ -2,6 +2,8 @@
 
 #include "app/ProgramEnd.h"
 #include "app/BackupProgressWindow.h"
+#include "app/BasicSettingsWindow.h"
+#include "app/DataManagementWindow.h"
 #include "app/HelpWindow.h"
 #include "app/LoginSettings.h"
 #include "platform/Settings.h"
@@ -222,11 +224,11 @@ void MainWindow::buildMenus()
     };
 
     QMenu *settings = makeMenu(QStringLiteral("设置(&S)"));
-    item(settings, QStringLiteral("基本设置(&J)"), [] {});
+    item(settings, QStringLiteral("基本设置(&J)"), [this] { openModal<BasicSettingsWindow>(this); });
     settings->addSeparator();
     item(settings, QStringLiteral("登陆设置(&L)"), [this] { runLoginSettings(this); });
     settings->addSeparator();
-    item(settings, QStringLiteral("数据管理(&D)"), [] {});
+    item(settings, QStringLiteral("数据管理(&D)"), [this] { openModal<DataManagementWindow>(this); });
     settings->addSeparator();
     item(settings, QStringLiteral("在线升级(&Z)"), [this] {
         dialogs().inform(this, QStringLiteral("在线升级暂不可用，请到官方网站下载新版本。"),

@@ -1,0 +1,275 @@
+#include "app/DataManagementWindow.h"
+#include "app/MainWindow.h"
+#include "store/Backup.h"
+#include "store/DataDirectory.h"
+#include "store/Database.h"
+#include "support/Unwritable.h"
+#include "support/Drive.h"
+#include "support/ScriptedDialogs.h"
+#include "support/Sql.h"
+#include "support/TestHome.h"
+
+#include <QAction>
+#include <QDir>
+#include <QListWidget>
+#include <QMenu>
+#include <QTest>
+
+using namespace moquan;
+using namespace moquan::testing;
+
+namespace {
+
+const QString kAsk = QStringLiteral("询问");
+
+QString todaysBackup() { return backupFileName(QDate::currentDate()); }
+
+QString inBackups(const QString &name) { return backupDirectory() + "/" + name; }
+
+QListWidget *listOf(DataManagementWindow &w) { return child<QListWidget>(&w, "备份列表"); }
+
+void select(DataManagementWindow &w, const QString &name)
+{
+    QListWidget *list = listOf(w);
+    const auto found = list->findItems(name, Qt::MatchExactly);
+    QVERIFY2(found.size() == 1, qPrintable(name));
+    list->setCurrentItem(found.first());
+}
+
+void addProduct(const QString &name)
+{
+    EXEC("insert into 产品 (产品名称, 产品编号, 产品定价, 库存数) values (?, '1', 10, 1)", {name});
+}
+
+QStringList products() { return column("select 产品名称 from 产品 order by 产品名称"); }
+
+} // namespace
+
+class TestDataManagement : public QObject {
+    Q_OBJECT
+private:
+    ScriptedDialogs *dlg = nullptr;
+
+private Q_SLOTS:
+    void init() { dlg = ScriptedDialogs::installNew(); }
+
+    // The connection is closed while the window is open, so a restore can
+    // replace the file, and open again once it closes.
+    void theDatabaseIsClosedWhileOpen()
+    {
+        DatabaseHome home;
+        QVERIFY(QDir().mkpath(backupDirectory()));
+        CHECKED(writeFile(inBackups("b.kemotari"), "x"));
+        CHECKED(writeFile(inBackups("a.kemotari"), "x"));
+        {
+            DataManagementWindow w;
+            w.show();
+            QVERIFY(!database().isOpen());
+            QCOMPARE(lines(listOf(w)), QStringList({"a.kemotari", "b.kemotari"}));
+            QVERIFY(listOf(w)->selectedItems().isEmpty());
+            click(&w, "关闭");
+            QVERIFY(database().isOpen());
+        }
+        QVERIFY(database().isOpen());
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
+    // Through the main window's menu: back up, add a product, restore the
+    // backup, and the product is gone once the window has closed.
+    void backUpThenRestoreFromTheMenu()
+    {
+        DatabaseHome home;
+        MainWindow main;
+        dlg->clear();
+        addProduct("雪花膏");
+        QAction *item = main.menu("设置(&S)")->findChild<QAction *>("数据管理(&D)");
+        QVERIFY(item);
+        {
+            auto driver = whenOpen<DataManagementWindow>([&](DataManagementWindow *w) {
+                click(w, "备份数据");
+            });
+            item->trigger();
+        }
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(dlg->lastMessage(), QString("真的要备份数据么？"));
+        QVERIFY(database().isOpen());
+        addProduct("洗面奶");
+        {
+            auto driver = whenOpen<DataManagementWindow>([&](DataManagementWindow *w) {
+                select(*w, todaysBackup());
+                click(w, "还原数据");
+            });
+            item->trigger();
+        }
+        QCOMPARE(dlg->lastMessage(), QString("还原完毕"));
+        QCOMPARE(dlg->lastTitle(), QString("恭喜"));
+        QVERIFY(database().isOpen());
+        QCOMPARE(products(), QStringList{"雪花膏"});
+    }
+
+    void backupButton()
+    {
+        DatabaseHome home;
+        addProduct("雪花膏");
+        database().close();
+        DataManagementWindow w;
+        // No: nothing is written.
+        dlg->answer(DialogAnswer::No);
+        click(&w, "备份数据");
+        QCOMPARE(dlg->beeps, 1);
+        QCOMPARE(dlg->shown.last().title, kAsk);
+        QVERIFY(!QFileInfo::exists(inBackups(todaysBackup())));
+        // Yes: today's copy, listed, and no message.
+        dlg->clear();
+        click(&w, "备份数据");
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(lines(listOf(w)), QStringList{todaysBackup()});
+        QVERIFY(isGoodDatabaseFile(inBackups(todaysBackup())));
+    }
+
+    // Six days of backups and a copy made by hand: a new backup leaves the
+    // five newest days and the hand-made copy.
+    void backupPrunesToTheFiveNewest()
+    {
+        DatabaseHome home;
+        database().close();
+        QVERIFY(QDir().mkpath(backupDirectory()));
+        const QDate today = QDate::currentDate();
+        for (int d = 1; d <= 6; ++d)
+            CHECKED(writeFile(inBackups(backupFileName(today.addDays(-d))), "old"));
+        CHECKED(writeFile(inBackups("我的副本.kemotari"), "mine"));
+        DataManagementWindow w;
+        click(&w, "备份数据");
+        QStringList expected{"我的副本.kemotari"};
+        for (int d = 0; d <= 4; ++d)
+            expected << backupFileName(today.addDays(-d));
+        expected.sort();
+        QCOMPARE(lines(listOf(w)), expected);
+    }
+
+    // A failed backup says so and costs no old backup.
+    void aFailedBackupSaysSoAndPrunesNothing()
+    {
+        DatabaseHome home;
+        database().close();
+        QVERIFY(QDir().mkpath(backupDirectory()));
+        const QDate today = QDate::currentDate();
+        for (int d = 1; d <= 6; ++d)
+            CHECKED(writeFile(inBackups(backupFileName(today.addDays(-d))), "old"));
+        QVERIFY(QFile::remove(databasePath()));
+        DataManagementWindow w;
+        click(&w, "备份数据");
+        QCOMPARE(dlg->lastMessage(), QString("备份失败：数据库文件不存在"));
+        QCOMPARE(dlg->lastTitle(), QString("失败"));
+        QCOMPARE(listOf(w)->count(), 6);
+    }
+
+    void restoreButton()
+    {
+        DatabaseHome home;
+        addProduct("雪花膏");
+        QVERIFY(makeBackup(database()));
+        addProduct("洗面奶");
+        CHECKED(writeFile(inBackups("笔记.kemotari"), "这不是数据库"));
+        database().close();
+        const QByteArray before = fileBytes(databasePath());
+        DataManagementWindow w;
+
+        // Nothing selected.
+        click(&w, "还原数据");
+        QCOMPARE(dlg->lastMessage(), QString("请选择一个？"));
+        QCOMPARE(dlg->lastTitle(), kAsk);
+        QCOMPARE(dlg->shown.size(), 1);
+        // No.
+        dlg->clear();
+        select(w, todaysBackup());
+        dlg->answer(DialogAnswer::No);
+        click(&w, "还原数据");
+        QCOMPARE(dlg->lastMessage(), QString("真的要还原这个备份数据么？"));
+        // A file that is not a database is refused and changes nothing.
+        dlg->clear();
+        select(w, "笔记.kemotari");
+        click(&w, "还原数据");
+        QCOMPARE(dlg->lastMessage(), QString("无法还原：文件不是本软件的数据库。\n数据库没有改动。"));
+        QCOMPARE(dlg->lastTitle(), QString("失败"));
+        QCOMPARE(fileBytes(databasePath()), before);
+        QCOMPARE(listOf(w)->count(), 2);
+        // Yes: restored; the database as it was is listed beside the backups.
+        dlg->clear();
+        select(w, todaysBackup());
+        click(&w, "还原数据");
+        QCOMPARE(dlg->beeps, 1);
+        QCOMPARE(dlg->lastMessage(), QString("还原完毕"));
+        QCOMPARE(listOf(w)->count(), 3);
+        const QStringList aside = lines(listOf(w)).filter("还原前");
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(fileBytes(inBackups(aside.first())), before);
+        w.done(0);
+        QCOMPARE(products(), QStringList{"雪花膏"});
+    }
+
+    void deleteButton()
+    {
+        DatabaseHome home;
+        database().close();
+        QVERIFY(QDir().mkpath(backupDirectory()));
+        CHECKED(writeFile(inBackups("a.kemotari"), "a"));
+        CHECKED(writeFile(inBackups("b.kemotari"), "b"));
+        DataManagementWindow w;
+        click(&w, "删除备份");
+        QCOMPARE(dlg->lastMessage(), QString("请选择一个？"));
+        dlg->clear();
+        select(w, "a.kemotari");
+        dlg->answer(DialogAnswer::No);
+        click(&w, "删除备份");
+        QCOMPARE(dlg->lastMessage(), QString("真的要删除这个备份数据么？"));
+        QCOMPARE(listOf(w)->count(), 2);
+        dlg->clear();
+        select(w, "a.kemotari");
+        click(&w, "删除备份");
+        QCOMPARE(dlg->lastMessage(), QString("删除完毕"));
+        QCOMPARE(dlg->lastTitle(), QString("恭喜"));
+        QCOMPARE(lines(listOf(w)), QStringList{"b.kemotari"});
+
+        // A folder that cannot be written: the file stays, and the user is told.
+        Unwritable locked(backupDirectory());
+        if (!locked.ok())
+            QSKIP("no way to make a folder read-only here");
+        dlg->clear();
+        select(w, "b.kemotari");
+        click(&w, "删除备份");
+        QVERIFY(dlg->lastMessage().startsWith("删除失败："));
+        QCOMPARE(lines(listOf(w)), QStringList{"b.kemotari"});
+    }
+
+    void clearButton()
+    {
+        DatabaseHome home;
+        database().close();
+        QVERIFY(QDir().mkpath(backupDirectory() + "/子目录"));
+        CHECKED(writeFile(inBackups("a.kemotari"), "a"));
+        CHECKED(writeFile(inBackups("子目录/b"), "b"));
+        DataManagementWindow w;
+        dlg->answer(DialogAnswer::No);
+        click(&w, "清空备份");
+        QCOMPARE(dlg->lastMessage(), QString("真的要清空么？清空将删除所有备份的文件。"));
+        QVERIFY(QFileInfo::exists(inBackups("a.kemotari")));
+        dlg->clear();
+        click(&w, "清空备份");
+        QCOMPARE(dlg->lastMessage(), QString("删除完毕"));
+        QCOMPARE(QDir(backupDirectory()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), {});
+        QCOMPARE(listOf(w)->count(), 0);
+
+        CHECKED(writeFile(inBackups("c.kemotari"), "c"));
+        Unwritable locked(backupDirectory());
+        if (!locked.ok())
+            QSKIP("no way to make a folder read-only here");
+        dlg->clear();
+        click(&w, "清空备份");
+        QVERIFY(dlg->lastMessage().startsWith("删除失败："));
+        QCOMPARE(lines(listOf(w)), QStringList{"c.kemotari"});
+    }
+};
+
+QTEST_MAIN(TestDataManagement)
+#include "tst_datamanagement.moc"
