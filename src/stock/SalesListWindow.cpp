@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -38,8 +39,8 @@ SalesListWindow::SalesListWindow(QWidget *parent) : FramedWindow(kWindow, kFormS
     {
         const QSignalBlocker blockYear(year_);
         const QSignalBlocker blockMonth(month_);
-        year_->setCurrentText(QString::number(view_.year));
-        month_->setCurrentText(QString::number(view_.month));
+        year_->setCurrentIndex(year_->findText(QString::number(view_.year)));
+        month_->setCurrentIndex(month_->findText(QString::number(view_.month)));
     }
     skinButtons();
     showView();
@@ -69,15 +70,15 @@ void SalesListWindow::buildForm()
     QStringList years;
     for (int y = kFirstYear; y <= QDate::currentDate().year() + 1; ++y)
         years << QString::number(y);
-    year_ = form::comboBox(group_, QStringLiteral("年"), QRect(213, 15, 52, 20), false, years);
-    form::label(group_, QStringLiteral("标签年"), QStringLiteral("年"), QRect(268, 15, 14, 20));
+    year_ = form::comboBox(group_, QStringLiteral("年"), QRect(209, 15, 62, 20), false, years);
+    form::label(group_, QStringLiteral("标签年"), QStringLiteral("年"), QRect(273, 15, 14, 20));
     QStringList months;
     for (int m = 1; m <= 12; ++m)
         months << QString::number(m);
-    month_ = form::comboBox(group_, QStringLiteral("月"), QRect(285, 15, 32, 20), false, months);
-    form::label(group_, QStringLiteral("标签月"), QStringLiteral("月"), QRect(319, 15, 14, 20));
+    month_ = form::comboBox(group_, QStringLiteral("月"), QRect(289, 15, 44, 20), false, months);
+    form::label(group_, QStringLiteral("标签月"), QStringLiteral("月"), QRect(335, 15, 14, 20));
     quantitySum_ = form::label(group_, QStringLiteral("总数量"), QStringLiteral("总数量"),
-                               QRect(337, 15, 110, 20));
+                               QRect(351, 15, 100, 20));
     amountSum_ = form::label(group_, QStringLiteral("现有产品总余额"),
                              QStringLiteral("现有产品总余额"), QRect(452, 15, 170, 20));
     netSum_ = form::label(group_, QStringLiteral("现有产品净额"), QStringLiteral("现有产品净额"),
@@ -153,6 +154,7 @@ void SalesListWindow::showView()
     for (const SaleListEntry &e : entries)
         rows.append(ReportRow(saleListCells(e), e.id));
     model()->setRows(std::move(rows));
+    fitColumns();
     const SalesTotals totals = salesTotals(entries);
     quantitySum_->setText(salesQuantityText(totals));
     amountSum_->setText(salesAmountText(totals));
@@ -161,6 +163,28 @@ void SalesListWindow::showView()
     if (store.listFailed())
         dialogs().messageBox(this, QStringLiteral("销售记录读取失败\n") + store.problem(),
                              QStringLiteral("失败"), DialogIcon::Warning);
+}
+
+void SalesListWindow::fitColumns()
+{
+    // The form's widths are the least; the date and money columns grow to
+    // show their widest text whole (a DateText and four-digit amounts with
+    // decimals do not fit in 60 pixels of our font).
+    static const QList<QPair<int, int>> fitted = {{SaleColDate, 60},   {SaleColPrice, 60},
+                                                  {SaleColNet, 60},    {SaleColAmount, 65},
+                                                  {SaleColNetAmount, 65}};
+    const QFontMetrics fm(list_->font());
+    for (const auto &[column, least] : fitted) {
+        // Digits are equally wide, so only the longest texts need measuring.
+        qsizetype longest = 0;
+        for (const ReportRow &r : model()->rows())
+            longest = qMax(longest, r.cells.value(column).size());
+        int widest = 0;
+        for (const ReportRow &r : model()->rows())
+            if (r.cells.value(column).size() == longest)
+                widest = qMax(widest, fm.horizontalAdvance(r.cells.value(column)));
+        list_->setColumnWidth(column, qMax(least, widest + 12));
+    }
 }
 
 void SalesListWindow::showAll()

@@ -49,6 +49,7 @@ private:
     void checkAll();
     void rightClicked(int row, const QPoint &globalPos);
     void layOutList();
+    void fitColumns();
 
     ReportView *list_ = nullptr;
     QGroupBox *group_ = nullptr;
