@@ -149,10 +149,10 @@ void SalesListWindow::showView()
     setEnabled(false);
     StockStore store;
     const QList<SaleListEntry> entries = store.saleEntries(view_);
-    QList<ReportRow> rows;
+    ReportRows rows(SaleListColumnCount);
     rows.reserve(entries.size());
     for (const SaleListEntry &e : entries)
-        rows.append(ReportRow(saleListCells(e), e.id));
+        rows.append(saleListRow(e), e.id);
     model()->setRows(std::move(rows));
     fitColumns();
     const SalesTotals totals = salesTotals(entries);
@@ -173,16 +173,24 @@ void SalesListWindow::fitColumns()
     static const QList<QPair<int, int>> fitted = {{SaleColDate, 60},   {SaleColPrice, 60},
                                                   {SaleColNet, 60},    {SaleColAmount, 65},
                                                   {SaleColNetAmount, 65}};
+    // Digits are equally wide, so only texts of the longest length need
+    // measuring, and a few of them show every shape (sign, point) there is.
+    constexpr int kMeasured = 8;
     const QFontMetrics fm(list_->font());
+    const ReportModel *m = model();
+    const int rows = m->rowCount();
     for (const auto &[column, least] : fitted) {
-        // Digits are equally wide, so only the longest texts need measuring.
         qsizetype longest = 0;
-        for (const ReportRow &r : model()->rows())
-            longest = qMax(longest, r.cells.value(column).size());
+        for (int row = 0; row < rows; ++row)
+            longest = qMax(longest, m->textLength(row, column));
         int widest = 0;
-        for (const ReportRow &r : model()->rows())
-            if (r.cells.value(column).size() == longest)
-                widest = qMax(widest, fm.horizontalAdvance(r.cells.value(column)));
+        int measured = 0;
+        for (int row = 0; row < rows && measured < kMeasured; ++row) {
+            if (m->textLength(row, column) != longest)
+                continue;
+            widest = qMax(widest, fm.horizontalAdvance(m->text(row, column)));
+            ++measured;
+        }
         list_->setColumnWidth(column, qMax(least, widest + 12));
     }
 }

@@ -103,7 +103,7 @@ CorrectionResult StockStore::saveProductCorrections(const QList<ProductCorrectio
 
 // ---- Sales -----------------------------------------------------------------
 
-QStringList saleListCells(const SaleListEntry &e)
+QList<ListCell> saleListRow(const SaleListEntry &e)
 {
     const double p = money::whole(e.price);
     const double amount = p * double(e.quantity);
@@ -111,14 +111,19 @@ QStringList saleListCells(const SaleListEntry &e)
             e.product,
             e.productNumber,
             e.date,
-            money::text(p),
-            money::text(money::net(p)),
-            QString::number(e.quantity),
-            money::text(amount),
-            money::text(money::net(amount)),
+            ListCell::money(p),
+            ListCell::money(money::net(p)),
+            ListCell::integer(e.quantity),
+            ListCell::money(amount),
+            ListCell::money(money::net(amount)),
             e.comment,
             e.saleNumber,
             e.category};
+}
+
+QStringList saleListCells(const SaleListEntry &e)
+{
+    return ListCell::texts(saleListRow(e));
 }
 
 SalesTotals salesTotals(const QList<SaleListEntry> &entries)

@@ -2,6 +2,7 @@
 // Stock as the stock windows change it.  Stock (产品.库存数) moves only with
 // the purchase and sale rows that explain it, always relative to the stored
 // value and in the same transaction as those rows.
+#include "listtools/ListCell.h"
 #include "stock/ListView.h"
 #include "store/Database.h"
 
@@ -105,6 +106,8 @@ enum SaleListColumn {
 // The twelve cells of a sale's row.  The money columns come from the whole
 // part of the price, not from the amounts stored with the sale: ￥P, ￥P×0.85,
 // the quantity, ￥P×Q, ￥P×Q×0.85.
+// The amounts are kept as numbers and written out only when a cell is shown.
+QList<ListCell> saleListRow(const SaleListEntry &entry);
 QStringList saleListCells(const SaleListEntry &entry);
 
 // The sums under the list, in double precision so that 200 000 rows do not
