@@ -17,6 +17,7 @@
 #include "chrome/WindowSettings.h"
 #include "dashboard/CalendarTexts.h"
 #include "platform/SystemMarks.h"
+#include "stock/SalesListWindow.h"
 #include "store/DataDirectory.h"
 #include "store/Database.h"
 
@@ -117,7 +118,9 @@ void MainWindow::buildForm()
     // The windows of stock, customers and notes are wired here as they are
     // built; until then their buttons do nothing.
     const QList<std::function<void()>> opens = {
-        {}, {}, {},
+        {},
+        {},
+        [this] { openModal<SalesListWindow>(this); },
         [this] { openModal<BrandWindow>(this); },
         [this] { openModal<CategoryWindow>(this); },
         [this] { openModal<ProductListWindow>(this); },
@@ -247,7 +250,7 @@ void MainWindow::buildMenus()
     QMenu *trade = makeMenu(QStringLiteral("经销(&V)"));
     item(trade, QStringLiteral("进货(&J)"), [] {});
     trade->addSeparator();
-    item(trade, QStringLiteral("销售(&X)"), [] {});
+    item(trade, QStringLiteral("销售(&X)"), [this] { openModal<SalesListWindow>(this); });
     trade->addSeparator();
     item(trade, QStringLiteral("库存(&K)"), [] {});
 

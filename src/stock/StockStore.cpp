@@ -3,6 +3,8 @@
 #include "store/Money.h"
 
 #include "catalog/ProductSearch.h"
+#include "store/DateText.h"
+#include "store/Money.h"
 
 namespace moquan {
 
@@ -99,6 +101,338 @@ CorrectionResult StockStore::saveProductCorrections(const QList<ProductCorrectio
     }
     result.ok = true;
     return result;
+}
+
+// ---- Sales -----------------------------------------------------------------
+
+QList<ListCell> saleListRow(const SaleListEntry &e)
+{
+    const double p = money::whole(e.price);
+    const double amount = p * double(e.quantity);
+    return {e.customer,
+            e.product,
+            e.productNumber,
+            e.date,
+            ListCell::money(p),
+            ListCell::money(money::net(p)),
+            ListCell::integer(e.quantity),
+            ListCell::money(amount),
+            ListCell::money(money::net(amount)),
+            e.comment,
+            e.saleNumber,
+            e.category};
+}
+
+QStringList saleListCells(const SaleListEntry &e)
+{
+    return ListCell::texts(saleListRow(e));
+}
+
+SalesTotals salesTotals(const QList<SaleListEntry> &entries)
+{
+    SalesTotals t;
+    for (const SaleListEntry &e : entries) {
+        const double amount = money::whole(e.price) * double(e.quantity);
+        t.quantity += double(e.quantity);
+        t.amount += amount;
+        t.net += money::net(amount);
+    }
+    return t;
+}
+
+QString salesQuantityText(const SalesTotals &t)
+{
+    return QStringLiteral("总进货数量:") + QString::number(t.quantity, 'f', 0);
+}
+
+QString salesAmountText(const SalesTotals &t)
+{
+    return QStringLiteral("总进货金额:￥") + QString::number(t.amount, 'f', 2) + QStringLiteral("元");
+}
+
+QString salesNetText(const SalesTotals &t)
+{
+    return QStringLiteral("总净额:￥") + QString::number(t.net, 'f', 2) + QStringLiteral("元");
+}
+
+QString monthStart(int year, int month)
+{
+    return dateText(QDate(year, month, 1));
+}
+
+QString monthEnd(int year, int month)
+{
+    const QDate first(year, month, 1);
+    return dateText(first.addDays(first.daysInMonth() - 1));
+}
+
+QStringList StockStore::customerNames() const
+{
+    QStringList names;
+    Recordset rs = db_.Query(QStringLiteral("select 姓名 from 顾客 order by id"));
+    for (; !rs.IsEOF(); rs.MoveNext())
+        names << rs.ReadColByIndex(1).toString();
+    return names;
+}
+
+bool StockStore::isCustomer(const QString &name) const
+{
+    if (name.isEmpty())
+        return true;
+    // The register is searched as the database compares, the name then
+    // compared byte for byte: a sale keeps the customer's name exactly as
+    // registered, so that a rename of the customer finds it.
+    Recordset rs = db_.Query(QStringLiteral("select 姓名 from 顾客 where 姓名=?"), {name});
+    for (; !rs.IsEOF(); rs.MoveNext())
+        if (rs.ReadColByIndex(1).toString() == name)
+            return true;
+    return false;
+}
+
+SaleResult StockStore::failed()
+{
+    problem_ = db_.failureText();
+    if (problem_.isEmpty())
+        problem_ = db_.lastError();
+    return SaleResult::Failed;
+}
+
+bool StockStore::moveStock(const QString &product, qint64 delta)
+{
+    if (delta == 0)
+        return true;
+    return db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where 产品名称=?"),
+                          {delta, product});
+}
+
+bool StockStore::checkSaleFields(const SaleFields &sale, SaleResult *refusal)
+{
+    if (!isCustomer(sale.customer)) {
+        problem_ = sale.customer + QStringLiteral(" 用户不存在");
+        *refusal = SaleResult::NoSuchCustomer;
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+const QString kSaleValues = QStringLiteral(
+    "购买顾客=?,购买产品=?,产品编号=?,购买日期=?,预期用至=?,产品定价=?,总金额=?,数量=?,"
+    "净额=?,总净额=?,客户意见=?,销售单号=?,类别=?");
+
+struct CatalogProduct {
+    QString number;
+    QString category;
+};
+
+std::optional<CatalogProduct> catalogProduct(Database &db, const QString &name)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    Recordset rs = db.Query(QStringLiteral("select 产品编号,类别 from 产品 where 产品名称=?"),
+                            {name});
+    if (rs.IsEOF())
+        return std::nullopt;
+    return CatalogProduct{rs.ReadColByIndex(1).toString(), rs.ReadColByIndex(2).toString()};
+}
+
+QVariantList saleParams(const SaleFields &s, const CatalogProduct &p)
+{
+    return {s.customer,
+            s.product,
+            p.number,
+            s.date,
+            s.useUntil,
+            money::rounded(s.price),
+            money::rounded(s.amount),
+            s.quantity,
+            money::rounded(money::net(money::whole(s.price))),
+            money::rounded(s.netAmount),
+            s.comment,
+            s.saleNumber,
+            p.category};
+}
+
+} // namespace
+
+SaleResult StockStore::addSale(const SaleFields &sale)
+{
+    problem_.clear();
+    SaleResult refusal = SaleResult::Ok;
+    if (!checkSaleFields(sale, &refusal))
+        return refusal;
+    Transaction tx(db_);
+    if (!tx.isActive())
+        return failed();
+    const std::optional<CatalogProduct> product = catalogProduct(db_, sale.product);
+    if (!product) {
+        problem_ = sale.product + QStringLiteral(" 产品不存在");
+        return SaleResult::NoSuchProduct;
+    }
+    if (!db_.ExecuteSql(QStringLiteral("INSERT INTO 销售 (购买顾客,购买产品,产品编号,购买日期,"
+                                       "预期用至,产品定价,总金额,数量,净额,总净额,客户意见,"
+                                       "销售单号,类别) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                        saleParams(sale, *product)))
+        return failed();
+    const qint64 id = db_.lastInsertId();
+    if (!moveStock(sale.product, -sale.quantity))
+        return failed();
+    if (!db_.ExecuteSql(QStringLiteral("update 产品 set 产品定价=? where 产品名称=?"),
+                        {money::rounded(sale.price), sale.product}))
+        return failed();
+    if (!tx.commit())
+        return failed();
+    lastSaleId_ = id;
+    return SaleResult::Ok;
+}
+
+SaleResult StockStore::modifySale(qint64 id, const SaleFields &sale)
+{
+    problem_.clear();
+    SaleResult refusal = SaleResult::Ok;
+    if (!checkSaleFields(sale, &refusal))
+        return refusal;
+    Transaction tx(db_);
+    if (!tx.isActive())
+        return failed();
+    const std::optional<Sale> old = this->sale(id);
+    if (!old) {
+        problem_ = QStringLiteral("这条销售记录已被删除");
+        return SaleResult::NoSuchSale;
+    }
+    const std::optional<CatalogProduct> product = catalogProduct(db_, sale.product);
+    if (!product) {
+        problem_ = sale.product + QStringLiteral(" 产品不存在");
+        return SaleResult::NoSuchProduct;
+    }
+    QVariantList params = saleParams(sale, *product);
+    params << id;
+    if (!db_.ExecuteSql(QStringLiteral("update 销售 set ") + kSaleValues
+                            + QStringLiteral(" where ID=?"),
+                        params))
+        return failed();
+    // The old quantity goes back to the product it was taken from and the new
+    // one is taken from the sale's product: for the same product that is the
+    // rule's S − (Q − O).
+    if (old->product == sale.product) {
+        if (!moveStock(sale.product, old->quantity - sale.quantity))
+            return failed();
+    } else if (!moveStock(old->product, old->quantity) || !moveStock(sale.product, -sale.quantity)) {
+        return failed();
+    }
+    if (!db_.ExecuteSql(QStringLiteral("update 产品 set 产品定价=? where 产品名称=?"),
+                        {money::rounded(sale.price), sale.product}))
+        return failed();
+    if (!tx.commit())
+        return failed();
+    return SaleResult::Ok;
+}
+
+SaleResult StockStore::deleteSale(qint64 id)
+{
+    problem_.clear();
+    Transaction tx(db_);
+    if (!tx.isActive())
+        return failed();
+    const std::optional<Sale> old = sale(id);
+    if (!old) {
+        problem_ = QStringLiteral("这条销售记录已被删除");
+        return SaleResult::NoSuchSale;
+    }
+    if (!moveStock(old->product, old->quantity))
+        return failed();
+    if (!db_.ExecuteSql(QStringLiteral("delete from 销售 where ID=?"), {id}))
+        return failed();
+    if (!tx.commit())
+        return failed();
+    return SaleResult::Ok;
+}
+
+SaleResult StockStore::deleteSales(const QList<qint64> &ids)
+{
+    problem_.clear();
+    Transaction tx(db_);
+    if (!tx.isActive())
+        return failed();
+    for (qint64 id : ids) {
+        const SaleResult r = deleteSale(id);
+        if (r != SaleResult::Ok)
+            return r;
+    }
+    if (!tx.commit())
+        return failed();
+    return SaleResult::Ok;
+}
+
+std::optional<Sale> StockStore::sale(qint64 id) const
+{
+    Recordset rs = db_.Query(QStringLiteral("select * from 销售 where ID=?"), {id});
+    if (rs.IsEOF())
+        return std::nullopt;
+    Sale s;
+    s.id = id;
+    s.customer = rs.text(QStringLiteral("购买顾客"));
+    s.product = rs.text(QStringLiteral("购买产品"));
+    s.productNumber = rs.text(QStringLiteral("产品编号"));
+    s.date = rs.text(QStringLiteral("购买日期"));
+    s.useUntil = rs.text(QStringLiteral("预期用至"));
+    s.price = rs.number(QStringLiteral("产品定价"));
+    s.quantity = rs.integer(QStringLiteral("数量"));
+    s.comment = rs.text(QStringLiteral("客户意见"));
+    s.saleNumber = rs.text(QStringLiteral("销售单号"));
+    s.category = rs.text(QStringLiteral("类别"));
+    return s;
+}
+
+QList<SaleListEntry> StockStore::saleEntries(const ListView &view)
+{
+    problem_.clear();
+    listFailed_ = false;
+    const QString columns = QStringLiteral(
+        "select ID,购买顾客,购买产品,产品编号,购买日期,产品定价,数量,客户意见,销售单号,类别 "
+        "from 销售 ");
+    const QString order = QStringLiteral(" order by 购买日期 desc");
+    Recordset rs;
+    switch (view.kind) {
+    case ListView::Kind::All:
+        rs = db_.Query(columns + order);
+        break;
+    case ListView::Kind::Month:
+        rs = db_.Query(columns + QStringLiteral("where 购买日期 between ? and ?") + order,
+                       {monthStart(view.year, view.month), monthEnd(view.year, view.month)});
+        break;
+    case ListView::Kind::DateRange:
+        rs = db_.Query(columns + QStringLiteral("where 购买日期 between ? and ?") + order,
+                       {view.from, view.to});
+        break;
+    case ListView::Kind::Product:
+        rs = db_.Query(columns + QStringLiteral("where 购买产品=?") + order, {view.product});
+        break;
+    }
+    QList<SaleListEntry> out;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        SaleListEntry e;
+        e.id = rs.ReadColByIndex(1).toLongLong();
+        e.customer = rs.ReadColByIndex(2).toString();
+        e.product = rs.ReadColByIndex(3).toString();
+        e.productNumber = rs.ReadColByIndex(4).toString();
+        e.date = rs.ReadColByIndex(5).toString();
+        e.price = rs.ReadColByIndex(6).toDouble();
+        e.quantity = rs.ReadColByIndex(7).toLongLong();
+        e.comment = rs.ReadColByIndex(8).toString();
+        e.saleNumber = rs.ReadColByIndex(9).toString();
+        e.category = rs.ReadColByIndex(10).toString();
+        out << std::move(e);
+    }
+    if (!rs.isValid()) {
+        listFailed_ = true;
+        problem_ = rs.failureText();
+        if (problem_.isEmpty())
+            problem_ = db_.failureText();
+        return {};
+    }
+    return out;
 }
 
 } // namespace moquan

@@ -2,10 +2,14 @@
 // Stock as the stock windows change it.  Stock (产品.库存数) moves only with
 // the purchase and sale rows that explain it, always relative to the stored
 // value and in the same transaction as those rows.
+#include "listtools/ListCell.h"
+#include "stock/ListView.h"
 #include "store/Database.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 namespace moquan {
 
@@ -28,6 +32,100 @@ struct CorrectionResult {
     QString failedProduct;    // the product whose change the database refused
 };
 
+// ---- Sales -----------------------------------------------------------------
+
+// A sale as the sale entry window hands it to the store.  The product's
+// number and category are taken from the catalogue, not from the window.
+struct SaleFields {
+    QString customer;    // 购买顾客, may be empty
+    QString product;     // 购买产品, a product of the catalogue
+    QString date;        // 购买日期, a DateText
+    QString useUntil;    // 预期用至, a DateText
+    double price = 0;    // 产品定价 as typed; also becomes the product's price
+    double amount = 0;   // 总金额
+    qint64 quantity = 0; // 数量
+    double netAmount = 0; // 总净额
+    QString comment;     // 客户意见
+    QString saleNumber;  // 销售单号
+};
+
+// A sale row as stored.
+struct Sale {
+    qint64 id = 0;
+    QString customer;
+    QString product;
+    QString productNumber;
+    QString date;
+    QString useUntil;
+    double price = 0;
+    qint64 quantity = 0;
+    QString comment;
+    QString saleNumber;
+    QString category;
+};
+
+enum class SaleResult {
+    Ok,
+    NoSuchProduct,  // the product is not in the catalogue
+    NoSuchCustomer, // a customer name that is not in the register
+    NoSuchSale,     // the sale was deleted meanwhile
+    Failed,         // the database refused a statement; nothing was changed
+};
+
+// One row of the sales list: what its twelve columns are made from.
+struct SaleListEntry {
+    qint64 id = 0;
+    QString customer;
+    QString product;
+    QString productNumber;
+    QString date;
+    double price = 0;
+    qint64 quantity = 0;
+    QString comment;
+    QString saleNumber;
+    QString category;
+};
+
+// The sales list's columns, by index.
+enum SaleListColumn {
+    SaleColCustomer = 0,
+    SaleColProduct = 1,
+    SaleColNumber = 2,
+    SaleColDate = 3,
+    SaleColPrice = 4,
+    SaleColNet = 5,
+    SaleColQuantity = 6,
+    SaleColAmount = 7,
+    SaleColNetAmount = 8,
+    SaleColComment = 9,
+    SaleColSaleNumber = 10,
+    SaleColCategory = 11,
+    SaleListColumnCount = 12
+};
+
+// The twelve cells of a sale's row.  The money columns come from the whole
+// part of the price, not from the amounts stored with the sale: ￥P, ￥P×0.85,
+// the quantity, ￥P×Q, ￥P×Q×0.85.
+// The amounts are kept as numbers and written out only when a cell is shown.
+QList<ListCell> saleListRow(const SaleListEntry &entry);
+QStringList saleListCells(const SaleListEntry &entry);
+
+// The sums under the list, in double precision so that 200 000 rows do not
+// lose their cents.
+struct SalesTotals {
+    double quantity = 0;
+    double amount = 0;
+    double net = 0;
+};
+SalesTotals salesTotals(const QList<SaleListEntry> &entries);
+QString salesQuantityText(const SalesTotals &t); // "总进货数量:12"
+QString salesAmountText(const SalesTotals &t);   // "总进货金额:￥123.00元"
+QString salesNetText(const SalesTotals &t);      // "总净额:￥104.55元"
+
+// The first and last DateText of a month.
+QString monthStart(int year, int month);
+QString monthEnd(int year, int month);
+
 class StockStore {
 public:
     explicit StockStore(Database &db = database()) : db_(db) {}
@@ -41,8 +139,44 @@ public:
     CorrectionResult saveProductCorrections(const QList<ProductCorrection> &corrections,
                                             const QString &today);
 
+    // ---- Sales ----
+    // The stock rule for sales: a sale of Q lowers its product's stock by Q,
+    // a change from O to Q by Q − O, a deletion of N raises it by N, always
+    // relative to the stock stored at that moment.  Adding and changing a sale
+    // also make its price the product's list price.  Each call is one
+    // transaction (a savepoint inside a caller's).
+
+    // The names of the customer register, in the order the rows were written.
+    QStringList customerNames() const;
+    // Whether a customer of exactly this name (byte for byte) is registered;
+    // the empty name counts as registered, for a sale without a customer.
+    bool isCustomer(const QString &name) const;
+
+    SaleResult addSale(const SaleFields &sale);
+    SaleResult modifySale(qint64 id, const SaleFields &sale);
+    SaleResult deleteSale(qint64 id);
+    // Deletes the sales, each with its stock restored, all or none.
+    SaleResult deleteSales(const QList<qint64> &ids);
+
+    std::optional<Sale> sale(qint64 id) const;
+    // The rows of a view of the sales list, newest first; empty (and
+    // listFailed()) when the list could not be read.
+    QList<SaleListEntry> saleEntries(const ListView &view);
+    bool listFailed() const { return listFailed_; }
+    // Why the last sale action or list failed, in Chinese; empty after a success.
+    QString problem() const { return problem_; }
+    qint64 lastSaleId() const { return lastSaleId_; }
+
 private:
+    SaleResult failed();
+    // Moves a product's stock by `delta` (relative to what is stored).
+    bool moveStock(const QString &product, qint64 delta);
+    bool checkSaleFields(const SaleFields &sale, SaleResult *refusal);
+
     Database &db_;
+    QString problem_;
+    bool listFailed_ = false;
+    qint64 lastSaleId_ = 0;
 };
 
 } // namespace moquan

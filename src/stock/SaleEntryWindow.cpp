@@ -1,0 +1,495 @@
+#include "stock/SaleEntryWindow.h"
+
+#include "catalog/CatalogStore.h"
+#include "catalog/ProductEditWindow.h"
+#include "catalog/ProductFinderWindow.h"
+#include "catalog/ProductInfoPopup.h"
+#include "chrome/DialogService.h"
+#include "chrome/FormKit.h"
+#include "chrome/Messages.h"
+#include "chrome/WindowRegistry.h"
+#include "stock/SalesListWindow.h"
+#include "stock/StockStore.h"
+#include "store/DateText.h"
+#include "store/Money.h"
+#include "store/Schema.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QTimer>
+
+namespace moquan {
+
+namespace {
+
+const QString kWindow = QStringLiteral("SaleEntryWindow");
+// The product box's text before a product is picked.
+const QString kNoProduct = QStringLiteral("*");
+const QString kFailed = QStringLiteral("失败");
+
+// A label with the box's own name, left of the box.
+void nameLabel(QWidget *parent, const QString &name, const QRect &box)
+{
+    QLabel *l = form::label(parent, QStringLiteral("标签") + name, name,
+                            QRect(box.x() - 72, box.y(), 68, box.height()));
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+LineEdit *labelledEdit(QWidget *parent, const QString &name, const QRect &geom,
+                       const QString &text = {})
+{
+    nameLabel(parent, name, geom);
+    LineEdit *e = form::edit(parent, name, geom, text);
+    e->setColumnLimit(kTextLength);
+    return e;
+}
+
+// A quantity as typed: a whole number (blanks around it allowed) that fits
+// the 数量 column.
+std::optional<qint64> parseQuantity(const QString &text)
+{
+    qint64 v = 0;
+    if (text.trimmed().isEmpty() || !parseCorrectionNumber(text, &v))
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+QString newSaleNumber(const QDateTime &now)
+{
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return QString::number(d.year()) + QString::number(d.month()) + QString::number(d.day())
+         + QString::number(t.hour()) + QString::number(t.minute()) + QString::number(t.second());
+}
+
+SaleEntryWindow::SaleEntryWindow(Mode mode, qint64 saleId, QWidget *parent)
+    : SaleEntryWindow(mode, saleId, QString(), parent)
+{
+}
+
+SaleEntryWindow::SaleEntryWindow(Mode mode, qint64 saleId, const QString &presetDate,
+                                 QWidget *parent)
+    : FramedWindow(kWindow, QSize(462, 399), parent), mode_(mode), saleId_(saleId)
+{
+    saleNumber_ = labelledEdit(this, QStringLiteral("销售单号"), QRect(90, 36, 130, 20));
+    nameLabel(this, QStringLiteral("购买顾客"), QRect(90, 66, 130, 20));
+    customer_ = form::comboBox(this, QStringLiteral("购买顾客"), QRect(90, 66, 130, 20));
+    customer_->lineEdit()->setMaxLength(kTextLength);
+    SkinButton *customerInfo = form::button(this, QStringLiteral("客户信息"),
+                                            QStringLiteral("客户信息"), QRect(224, 64, 64, 22), 1);
+    SkinButton *addCustomerButton = form::button(
+        this, QStringLiteral("增加客户"), QStringLiteral("增加客户"), QRect(289, 64, 64, 22), 2);
+    SkinButton *viewProductButton = form::button(
+        this, QStringLiteral("查看产品"), QStringLiteral("查看产品"), QRect(373, 64, 64, 22), 3);
+
+    product_ = labelledEdit(this, QStringLiteral("购买产品"), QRect(90, 101, 166, 20), kNoProduct);
+    product_->setEnabled(false);
+    QLabel *quickLabel = form::label(this, QStringLiteral("标签快速取词"),
+                                     QStringLiteral("快速取词"), QRect(262, 101, 50, 20));
+    quickLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    quick_ = form::edit(this, QStringLiteral("快速取词"), QRect(315, 101, 52, 20));
+    quick_->setColumnLimit(kTextLength);
+    quick_->setEnabled(false);
+    finder_ = form::button(this, QStringLiteral("选择产品"), QStringLiteral("选择产品"),
+                           QRect(373, 99, 64, 22), 4);
+    finder_->setEnabled(false);
+
+    date_ = labelledEdit(this, QStringLiteral("购买日期"), QRect(90, 130, 126, 20));
+    datePicker_ = form::datePickerButton(this, QStringLiteral("日期框1"), QRect(203, 130, 16, 20));
+    date_->resize(113, 20); // the picker button stands at its right end
+    productNumber_ = labelledEdit(this, QStringLiteral("产品编号"), QRect(310, 129, 130, 20));
+    productNumber_->setEnabled(false);
+    useUntil_ = labelledEdit(this, QStringLiteral("预期用至"), QRect(90, 161, 126, 20));
+    useUntilPicker_ =
+        form::datePickerButton(this, QStringLiteral("日期框2"), QRect(203, 161, 16, 20));
+    useUntil_->resize(113, 20);
+    stock_ = labelledEdit(this, QStringLiteral("现有存货"), QRect(310, 160, 130, 20));
+    stock_->setEnabled(false);
+    price_ = labelledEdit(this, QStringLiteral("产品定价"), QRect(90, 194, 130, 20),
+                          QStringLiteral("0"));
+    quantity_ = labelledEdit(this, QStringLiteral("购买数量"), QRect(311, 193, 113, 20),
+                             QStringLiteral("1"));
+    amount_ = labelledEdit(this, QStringLiteral("总金额"), QRect(90, 228, 130, 20),
+                           QStringLiteral("0"));
+    amount_->setEnabled(false);
+    netAmount_ = labelledEdit(this, QStringLiteral("总净额"), QRect(312, 228, 130, 20),
+                              QStringLiteral("0"));
+    netAmount_->setEnabled(false);
+    nameLabel(this, QStringLiteral("客户意见"), QRect(90, 263, 351, 20));
+    comment_ = form::multiEdit(this, QStringLiteral("客户意见"), QRect(90, 263, 351, 57));
+    reminder_ = form::edit(this, QStringLiteral("预计使用完提示"), QRect(90, 327, 130, 20),
+                           QStringLiteral("0"));
+    {
+        QLabel *l = form::label(this, QStringLiteral("标签预计使用完提示"),
+                                QStringLiteral("用完提示"), QRect(18, 327, 68, 20));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    reminder_->setColumnLimit(kTextLength);
+    autoOrder_ = form::checkBox(this, QStringLiteral("自动增加定货"), QStringLiteral("自动增加定货"),
+                                QRect(238, 328, 131, 22));
+    QLabel *rule = form::label(this, QStringLiteral("标签15"), QString(), QRect(0, 356, 462, 2));
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    SkinButton *saveButton = form::button(this, QStringLiteral("保存"), QStringLiteral("保   存"),
+                                          QRect(89, 364, 64, 22), 5);
+    delete_ = form::button(this, QStringLiteral("删除"), QStringLiteral("删   除"),
+                           QRect(188, 364, 64, 22), 6);
+    delete_->setEnabled(false);
+    SkinButton *quit = form::button(this, QStringLiteral("退出"), QStringLiteral("退   出"),
+                                    QRect(289, 364, 64, 22), 7);
+    // The list of matches drops over the boxes below the product box.
+    list_ = form::listBox(this, QStringLiteral("列表"), QRect(90, 121, 198, 96));
+    list_->hide();
+
+    connect(customerInfo, &QPushButton::clicked, this, &SaleEntryWindow::viewCustomer);
+    connect(addCustomerButton, &QPushButton::clicked, this, &SaleEntryWindow::addCustomer);
+    connect(viewProductButton, &QPushButton::clicked, this, &SaleEntryWindow::viewProduct);
+    connect(product_, &LineEdit::focusEntered, list_, &QWidget::show);
+    connect(product_, &LineEdit::focusLeft, this, &SaleEntryWindow::listFocusLeft);
+    connect(quick_, &QLineEdit::textChanged, this, &SaleEntryWindow::quickSearch);
+    connect(finder_, &QPushButton::clicked, this, &SaleEntryWindow::openFinder);
+    connect(list_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { pickProduct(item->text()); });
+    connect(list_, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem *item) { pickProduct(item->text()); });
+    connect(date_, &QLineEdit::textChanged, this, &SaleEntryWindow::recomputeUseUntil);
+    connect(datePicker_, &DatePickerButton::dateChosen, this,
+            [this](const QDate &d) { date_->setText(dateText(d)); });
+    connect(useUntilPicker_, &DatePickerButton::dateChosen, this,
+            [this](const QDate &d) { useUntil_->setText(dateText(d)); });
+    connect(price_, &QLineEdit::textChanged, this, &SaleEntryWindow::recomputeFromPrice);
+    connect(quantity_, &QLineEdit::textChanged, this, &SaleEntryWindow::recomputeFromQuantity);
+    connect(saveButton, &QPushButton::clicked, this, &SaleEntryWindow::save);
+    connect(delete_, &QPushButton::clicked, this, &SaleEntryWindow::deleteSale);
+    connect(quit, &QPushButton::clicked, this, &SaleEntryWindow::frameClose);
+
+    setUpFrame();
+    setMaximizeEnabled(false);
+    fillCustomers();
+    if (mode_ == Mode::New) {
+        const QString today = todayDateText();
+        {
+            const QSignalBlocker block(date_);
+            date_->setText(today);
+        }
+        useUntil_->setText(today);
+        saleNumber_->setText(newSaleNumber(QDateTime::currentDateTime()));
+        product_->setEnabled(true);
+        quick_->setEnabled(true);
+        finder_->setEnabled(true);
+    } else {
+        loadSale();
+        delete_->setEnabled(true);
+    }
+    skinButtons();
+    if (!presetDate.isEmpty())
+        date_->setText(presetDate);
+}
+
+SaleEntryWindow::~SaleEntryWindow() = default;
+
+void SaleEntryWindow::fillCustomers()
+{
+    const QString shown = customer_->currentText();
+    customer_->clear();
+    customer_->addItems(StockStore().customerNames());
+    customer_->setCurrentIndex(-1);
+    customer_->setEditText(shown);
+}
+
+void SaleEntryWindow::loadSale()
+{
+    StockStore store;
+    const std::optional<Sale> s = store.sale(saleId_);
+    if (!s)
+        return;
+    const QSignalBlocker blockDate(date_);
+    const QSignalBlocker blockPrice(price_);
+    const QSignalBlocker blockQuantity(quantity_);
+    saleNumber_->setText(s->saleNumber);
+    customer_->setEditText(s->customer);
+    product_->setText(s->product);
+    date_->setText(s->date);
+    useUntil_->setText(s->useUntil);
+    productNumber_->setText(s->productNumber);
+    price_->setText(money::numberText(money::whole(s->price)));
+    quantity_->setText(QString::number(s->quantity));
+    comment_->setText(s->comment);
+    storedQuantity_ = s->quantity;
+    const std::optional<Product> p = CatalogStore().product(s->product);
+    stockRead_ = p ? p->stock : 0;
+    stock_->setText(p ? QString::number(p->stock) : QString());
+    recomputeFromQuantity();
+}
+
+void SaleEntryWindow::listFocusLeft()
+{
+    // A click on the list takes the focus from the product box: the list
+    // stays while it has the focus, so the click still picks.
+    QTimer::singleShot(0, this, [this] {
+        if (!list_->hasFocus() && !product_->hasFocus())
+            list_->hide();
+    });
+}
+
+void SaleEntryWindow::quickSearch(const QString &text)
+{
+    QStringList names;
+    Recordset rs = CatalogStore().quickSearch(text, QStringLiteral("产品名称"));
+    for (; !rs.IsEOF(); rs.MoveNext())
+        names << rs.text(QStringLiteral("产品名称"));
+    rs.CloseRecordset();
+    {
+        const QSignalBlocker block(list_);
+        list_->clear();
+        list_->addItems(names);
+    }
+    list_->show();
+    list_->raise();
+    // Until a match is picked no product is chosen: its figures go.
+    const QSignalBlocker blockPrice(price_);
+    const QSignalBlocker blockQuantity(quantity_);
+    product_->clear();
+    productNumber_->clear();
+    stock_->clear();
+    stockRead_ = 0;
+    price_->setText(QStringLiteral("0"));
+    amount_->setText(QStringLiteral("0"));
+    netAmount_->setText(QStringLiteral("0"));
+    useUntil_->setText(DateAddDays(date_->text(), QString()));
+}
+
+void SaleEntryWindow::pickProduct(const QString &name)
+{
+    const std::optional<Product> p = CatalogStore().product(name);
+    if (!p)
+        return;
+    const QSignalBlocker blockPrice(price_);
+    const QSignalBlocker blockQuantity(quantity_);
+    product_->setText(p->name);
+    productNumber_->setText(p->number);
+    stockRead_ = p->stock;
+    stock_->setText(QString::number(p->stock));
+    const double whole = money::whole(p->price);
+    price_->setText(money::numberText(whole));
+    showTotals(whole, parseQuantity(quantity_->text()).value_or(0));
+    useUntil_->setText(DateAddDays(date_->text(), QString::number(p->daysOfUse)));
+    list_->hide();
+    showPopup();
+    if (customer_->count() > 0) {
+        customer_->setCurrentIndex(0);
+        if (isVisible())
+            customer_->showPopup();
+    }
+}
+
+void SaleEntryWindow::openFinder()
+{
+    ProductFinderWindow finder(nullptr, this);
+    if (finder.exec() == QDialog::Accepted && !finder.chosenProduct().isEmpty())
+        pickProduct(finder.chosenProduct());
+    else
+        showPopup(); // the finder took the popup with it
+}
+
+void SaleEntryWindow::showPopup()
+{
+    const QString name = product_->text();
+    if (name.isEmpty() || name == kNoProduct)
+        return;
+    if (ProductInfoPopup *popup = ProductInfoPopup::show(name, this)) {
+        if (SalesListWindow *list = openWindow<SalesListWindow>())
+            move(list->frameGeometry().x() + 30, y());
+        popup->follow(this);
+    }
+}
+
+void SaleEntryWindow::showEvent(QShowEvent *e)
+{
+    FramedWindow::showEvent(e);
+    showPopup();
+}
+
+double SaleEntryWindow::storedWholePrice() const
+{
+    const std::optional<Product> p = CatalogStore().product(product_->text());
+    return p ? money::whole(p->price) : 0;
+}
+
+void SaleEntryWindow::showTotals(double wholePrice, qint64 quantity)
+{
+    const double amount = wholePrice * double(quantity);
+    amount_->setText(money::numberText(amount));
+    netAmount_->setText(money::numberText(money::net(amount)));
+}
+
+// A new quantity counts at the product's stored price, whatever price was typed.
+void SaleEntryWindow::recomputeFromQuantity()
+{
+    const std::optional<qint64> q = parseQuantity(quantity_->text());
+    if (!q)
+        return;
+    showTotals(storedWholePrice(), *q);
+    const qint64 difference = mode_ == Mode::Modify ? *q - storedQuantity_ : 0;
+    if (!stock_->text().isEmpty() || mode_ == Mode::Modify)
+        stock_->setText(QString::number(stockRead_ - difference));
+}
+
+void SaleEntryWindow::recomputeFromPrice()
+{
+    const std::optional<double> p = money::parse(price_->text());
+    const std::optional<qint64> q = parseQuantity(quantity_->text());
+    if (!p || !q)
+        return;
+    showTotals(money::whole(*p), *q);
+}
+
+void SaleEntryWindow::recomputeUseUntil()
+{
+    const std::optional<Product> p = CatalogStore().product(product_->text());
+    useUntil_->setText(DateAddDays(date_->text(), p ? QString::number(p->daysOfUse) : QString()));
+}
+
+void SaleEntryWindow::viewProduct()
+{
+    const QString name = product_->text();
+    if (name.isEmpty() || name == kNoProduct)
+        return;
+    openModal<ProductEditWindow>(this, ProductEditWindow::Mode::Edit, name);
+}
+
+void SaleEntryWindow::viewCustomer()
+{
+    const QString name = customer_->currentText();
+    if (name.isEmpty()) {
+        dialogs().messageBox(this, QStringLiteral("请选择顾客再查看!!!"), kFailed);
+        return;
+    }
+    if (!StockStore().isCustomer(name)) {
+        dialogs().messageBox(this, name + QStringLiteral(" 用户不存在"), kFailed);
+        return;
+    }
+    // The customer editor (Edit mode for `name`) opens here once the customer
+    // register is part of the program; refill the buyers when it returns.
+    fillCustomers();
+}
+
+void SaleEntryWindow::addCustomer()
+{
+    // The customer editor (Add mode) opens here once the customer register is
+    // part of the program; when it returns accepted the buyers are listed
+    // again and the saved name becomes the buyer.
+    fillCustomers();
+}
+
+void SaleEntryWindow::save()
+{
+    const QString product = product_->text();
+    if (product.isEmpty() || product == kNoProduct) {
+        dialogs().messageBox(this, QStringLiteral("请选择要销售的产品!!!"), kFailed);
+        return;
+    }
+    const QString customer = customer_->currentText();
+    if (customer.isEmpty()
+        && !dialogs().confirm(this, QStringLiteral("真的要留空顾客名销售么?"),
+                              QStringLiteral("提示")))
+        return;
+    StockStore store;
+    if (!store.isCustomer(customer)) {
+        dialogs().messageBox(this, customer + QStringLiteral(" 用户不存在"), kFailed);
+        return;
+    }
+
+    const std::optional<double> price = money::parse(price_->text());
+    if (!price) {
+        dialogs().messageBox(this, QStringLiteral("产品定价必须是一个数字（不超过±999999999.9999）"),
+                             kFailed);
+        return;
+    }
+    const std::optional<qint64> quantity = parseQuantity(quantity_->text());
+    if (!quantity) {
+        dialogs().messageBox(this, QStringLiteral("购买数量必须是一个整数"), kFailed);
+        return;
+    }
+    if (!isValidDateText(date_->text())) {
+        dialogs().messageBox(this, QStringLiteral("购买日期不是一个有效的日期"), kFailed);
+        return;
+    }
+    // The use-until date is the 30-day-month sum of the sale date and the
+    // product's days of use; stored as the real date it means so that the
+    // reminder list, which compares date texts, finds it.
+    const QString useUntil = isValidDateText(useUntil_->text())
+                               ? ToDateText(useUntil_->text())
+                               : carriedDateText(useUntil_->text());
+    if (useUntil == ToDateText(QString())) {
+        dialogs().messageBox(this, QStringLiteral("预期用至不是一个有效的日期"), kFailed);
+        return;
+    }
+
+    SaleFields s;
+    s.customer = customer;
+    s.product = product;
+    s.date = ToDateText(date_->text());
+    s.useUntil = useUntil;
+    s.price = *price;
+    s.quantity = *quantity;
+    s.amount = money::parse(amount_->text()).value_or(money::whole(*price) * double(*quantity));
+    s.netAmount = money::parse(netAmount_->text()).value_or(money::net(s.amount));
+    s.comment = comment_->text();
+    s.saleNumber = saleNumber_->text();
+
+    const bool adding = mode_ == Mode::New;
+    const SaleResult r = adding ? store.addSale(s) : store.modifySale(saleId_, s);
+    switch (r) {
+    case SaleResult::Ok:
+        break;
+    case SaleResult::NoSuchProduct:
+    case SaleResult::NoSuchCustomer:
+        dialogs().messageBox(this, store.problem(), kFailed);
+        return;
+    case SaleResult::NoSuchSale:
+    case SaleResult::Failed:
+        if (adding)
+            messages::addFailed(this, store.problem());
+        else
+            messages::changeFailed(this, store.problem());
+        return;
+    }
+    if (adding) {
+        saleId_ = store.lastSaleId();
+        messages::added(this);
+    } else {
+        messages::changed(this);
+    }
+    accept();
+}
+
+void SaleEntryWindow::deleteSale()
+{
+    if (mode_ != Mode::Modify)
+        return;
+    if (!messages::confirmDelete(this))
+        return;
+    StockStore store;
+    if (store.deleteSale(saleId_) != SaleResult::Ok) {
+        messages::deleteFailed(this, store.problem());
+        return;
+    }
+    messages::deleted(this);
+    accept();
+}
+
+void SaleEntryWindow::done(int r)
+{
+    ProductInfoPopup::closePopup();
+    FramedWindow::done(r);
+}
+
+} // namespace moquan

@@ -1,0 +1,97 @@
+#pragma once
+// SaleEntryWindow (销售): records a new sale or changes or deletes one, the
+// stock moving with it by the stock rule for sales (StockStore).  It closes
+// accepted when it saved or deleted; the sales list then lists its view again.
+#include "chrome/FramedWindow.h"
+
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QListWidget;
+
+namespace moquan {
+
+class DatePickerButton;
+class LineEdit;
+class SkinButton;
+class TextEdit;
+
+class SaleEntryWindow : public FramedWindow {
+    Q_OBJECT
+public:
+    enum class Mode {
+        New,    // a new sale
+        Modify, // the sale `saleId`
+    };
+
+    // `saleId` is the sale to change (Modify); unused for a new sale.
+    SaleEntryWindow(Mode mode, qint64 saleId, QWidget *parent);
+    // A new sale dated `presetDate` (a date text) when it is not empty.
+    SaleEntryWindow(Mode mode, qint64 saleId, const QString &presetDate, QWidget *parent);
+    ~SaleEntryWindow() override;
+
+    Mode mode() const { return mode_; }
+    qint64 saleId() const { return saleId_; }
+
+public Q_SLOTS:
+    // *Save* ("保存").
+    void save();
+    // *Delete the sale* ("删除", Modify only).
+    void deleteSale();
+    // *Pick a product*: the product's figures into the form.
+    void pickProduct(const QString &name);
+
+protected:
+    void done(int r) override;
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void fillCustomers();
+    void loadSale();
+    void quickSearch(const QString &text);
+    void openFinder();
+    void viewProduct();
+    void viewCustomer();
+    void addCustomer();
+    void recomputeFromQuantity();
+    void recomputeFromPrice();
+    void recomputeUseUntil();
+    void showTotals(double wholePrice, qint64 quantity);
+    void showPopup();
+    void listFocusLeft();
+    // The product's stored whole price and days of use (0 when it names none).
+    double storedWholePrice() const;
+
+    Mode mode_;
+    qint64 saleId_ = 0;
+    qint64 stockRead_ = 0;
+    qint64 storedQuantity_ = 0;
+
+    LineEdit *saleNumber_ = nullptr;
+    QComboBox *customer_ = nullptr;
+    LineEdit *product_ = nullptr;
+    LineEdit *quick_ = nullptr;
+    SkinButton *finder_ = nullptr;
+    QListWidget *list_ = nullptr;
+    LineEdit *date_ = nullptr;
+    DatePickerButton *datePicker_ = nullptr;
+    LineEdit *productNumber_ = nullptr;
+    LineEdit *useUntil_ = nullptr;
+    DatePickerButton *useUntilPicker_ = nullptr;
+    LineEdit *stock_ = nullptr;
+    LineEdit *price_ = nullptr;
+    LineEdit *quantity_ = nullptr;
+    LineEdit *amount_ = nullptr;
+    LineEdit *netAmount_ = nullptr;
+    TextEdit *comment_ = nullptr;
+    LineEdit *reminder_ = nullptr;
+    QCheckBox *autoOrder_ = nullptr;
+    SkinButton *delete_ = nullptr;
+};
+
+// A new sale number: year, month, day, hour, minute and second, each without
+// leading zeros, joined with nothing between them.
+QString newSaleNumber(const QDateTime &now);
+
+} // namespace moquan

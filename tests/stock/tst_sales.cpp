@@ -1,0 +1,294 @@
+// SaleEntryWindow and SalesListWindow driven through their named controls:
+// a sale picked, computed and saved, changed and deleted with the stock
+// following; the refusals; the list's cells, deletions and the filtered view
+// shown again after a deletion.
+#include "catalog/ProductInfoPopup.h"
+#include "chrome/ReportModel.h"
+#include "stock/ListFilterWindow.h"
+#include "stock/SaleEntryWindow.h"
+#include "stock/SalesListWindow.h"
+#include "stock/StockStore.h"
+#include "support/Drive.h"
+#include "support/ScriptedDialogs.h"
+#include "support/Seed.h"
+#include "support/TestHome.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <memory>
+
+using namespace moquan;
+using namespace moquan::testing;
+
+namespace {
+
+QString text(QWidget *w, const char *name)
+{
+    auto *e = w->findChild<QLineEdit *>(QString::fromUtf8(name));
+    return e ? e->text() : QStringLiteral("<missing>");
+}
+
+void setText(QWidget *w, const char *name, const QString &t)
+{
+    auto *e = w->findChild<QLineEdit *>(QString::fromUtf8(name));
+    QVERIFY2(e, name);
+    e->setText(t);
+}
+
+QString stockOf(const QString &product)
+{
+    return one(QStringLiteral("select 库存数 from 产品 where 产品名称=?"), {product});
+}
+
+// Types the quick code and picks the first match, as the user does.
+void pickByQuickCode(SaleEntryWindow *w, const QString &code)
+{
+    setText(w, "快速取词", code);
+    auto *list = w->findChild<QListWidget *>(QStringLiteral("列表"));
+    QVERIFY(list && list->count() > 0);
+    w->pickProduct(list->item(0)->text());
+}
+
+qint64 addStoredSale(const QString &product, qint64 quantity, const QString &date,
+                     double price = 99)
+{
+    database().ExecuteSql(QStringLiteral("insert into 销售 (购买顾客,购买产品,购买日期,预期用至,产品定价,数量,类别) "
+                                         "values ('张三',?,?,?,?,?,'护肤')"),
+                          {product, date, date, price, quantity});
+    return database().lastInsertId();
+}
+
+} // namespace
+
+class TestSales : public QObject {
+    Q_OBJECT
+    std::unique_ptr<DatabaseHome> home;
+    ScriptedDialogs *dlg = nullptr;
+
+private Q_SLOTS:
+    void init()
+    {
+        home = std::make_unique<DatabaseHome>();
+        QVERIFY(home->opened());
+        dlg = ScriptedDialogs::installNew();
+        CHECKED(addBrands({"安利"}));
+        CHECKED(addCategory("安利", "护肤"));
+        ProductFields f = productFields("雅姿乳液", "安利", "护肤");
+        f.number = "A12";
+        f.price = "99.9";
+        f.stock = "10";
+        f.daysOfUse = "30";
+        f.quickCode = "YZRY";
+        CHECKED(addProduct(f));
+        EXEC("insert into 顾客 (姓名) values ('张三'),('Lily')");
+    }
+    void cleanup()
+    {
+        ProductInfoPopup::closePopup();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        home.reset();
+    }
+
+    void aNewSaleIsComputedSavedAndMovesTheStock()
+    {
+        SaleEntryWindow w(SaleEntryWindow::Mode::New, 0, nullptr);
+        QCOMPARE(items(child<QComboBox>(&w, "购买顾客")), (QStringList{"张三", "Lily"}));
+        QVERIFY(!child<QPushButton>(&w, "删除")->isEnabled());
+        setText(&w, "购买日期", "2011-03-05");
+        setText(&w, "购买数量", "2");
+        CHECKED(pickByQuickCode(&w, "yzry"));
+        QCOMPARE(text(&w, "购买产品"), QString("雅姿乳液"));
+        QCOMPARE(text(&w, "产品编号"), QString("A12"));
+        QCOMPARE(text(&w, "现有存货"), QString("10"));
+        QCOMPARE(text(&w, "产品定价"), QString("99"));
+        QCOMPARE(text(&w, "总金额"), QString("198"));
+        QCOMPARE(text(&w, "总净额"), QString("168.3"));
+        QCOMPARE(text(&w, "预期用至"), QString("2011-4-5"));
+        QCOMPARE(child<QComboBox>(&w, "购买顾客")->currentText(), QString("张三"));
+
+        click(&w, "保存");
+        QCOMPARE(dlg->messages(), QStringList{"添加成功"});
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(stockOf("雅姿乳液"), QString("8"));
+        QCOMPARE(one("select 产品定价 from 产品").toDouble(), 99.0);
+        QCOMPARE(one("select 购买顾客 || '/' || 购买日期 || '/' || 预期用至 || '/' || 数量 || '/' || 产品编号 || '/' || 类别 from 销售"),
+                 QString("张三/2011-03-05/2011-04-05/2/A12/护肤"));
+    }
+
+    void theUseUntilDateIsStoredAsTheRealDate()
+    {
+        SaleEntryWindow w(SaleEntryWindow::Mode::New, 0, nullptr);
+        CHECKED(pickByQuickCode(&w, "YZRY"));
+        setText(&w, "购买日期", "2011-01-30");
+        QCOMPARE(text(&w, "预期用至"), QString("2011-2-30"));
+        child<QComboBox>(&w, "购买顾客")->setEditText("张三");
+        click(&w, "保存");
+        QCOMPARE(dlg->lastMessage(), QString("添加成功"));
+        QCOMPARE(one("select 预期用至 from 销售"), QString("2011-03-02"));
+    }
+
+    void aQuantityCountsAtTheStoredPrice()
+    {
+        SaleEntryWindow w(SaleEntryWindow::Mode::New, 0, nullptr);
+        CHECKED(pickByQuickCode(&w, "YZRY"));
+        setText(&w, "产品定价", "120");
+        QCOMPARE(text(&w, "总金额"), QString("120"));
+        setText(&w, "购买数量", "3");
+        QCOMPARE(text(&w, "总金额"), QString("297"));
+        QCOMPARE(text(&w, "总净额"), QString("252.45"));
+        child<QComboBox>(&w, "购买顾客")->setEditText("张三");
+        click(&w, "保存");
+        // The typed price is the sale's and becomes the product's.
+        QCOMPARE(one("select 产品定价 from 销售").toDouble(), 120.0);
+        QCOMPARE(one("select 产品定价 from 产品").toDouble(), 120.0);
+        QCOMPARE(stockOf("雅姿乳液"), QString("7"));
+    }
+
+    void refusedSavesStoreNothing_data()
+    {
+        QTest::addColumn<bool>("pick");
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no product") << false << "张三" << "" << "" << "请选择要销售的产品!!!";
+        QTest::newRow("unknown customer") << true << "李四" << "" << "" << "李四 用户不存在";
+        QTest::newRow("customer in other case") << true << "lily" << "" << "" << "lily 用户不存在";
+        QTest::newRow("price out of range")
+            << true << "张三" << "产品定价" << "1e308"
+            << "产品定价必须是一个数字（不超过±999999999.9999）";
+        QTest::newRow("quantity not whole") << true << "张三" << "购买数量" << "1.5"
+                                            << "购买数量必须是一个整数";
+        QTest::newRow("no date") << true << "张三" << "购买日期" << "" << "购买日期不是一个有效的日期";
+        QTest::newRow("no use-until date") << true << "张三" << "预期用至" << "明天"
+                                           << "预期用至不是一个有效的日期";
+    }
+    void refusedSavesStoreNothing()
+    {
+        QFETCH(bool, pick);
+        QFETCH(QString, customer);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        SaleEntryWindow w(SaleEntryWindow::Mode::New, 0, nullptr);
+        w.show();
+        if (pick)
+            CHECKED(pickByQuickCode(&w, "YZRY"));
+        child<QComboBox>(&w, "购买顾客")->setEditText(customer);
+        if (!field.isEmpty())
+            CHECKED(setText(&w, field.toUtf8().constData(), value));
+        dlg->clear();
+        click(&w, "保存");
+        QCOMPARE(dlg->messages(), QStringList{message});
+        QCOMPARE(dlg->lastTitle(), QString("失败"));
+        QVERIFY(w.isVisible());
+        QCOMPARE(one("select count(*) from 销售"), QString("0"));
+        QCOMPARE(stockOf("雅姿乳液"), QString("10"));
+    }
+
+    void anEmptyCustomerIsAskedFor()
+    {
+        SaleEntryWindow w(SaleEntryWindow::Mode::New, 0, nullptr);
+        CHECKED(pickByQuickCode(&w, "YZRY"));
+        child<QComboBox>(&w, "购买顾客")->setEditText("");
+        dlg->answer(DialogAnswer::Cancel);
+        click(&w, "保存");
+        QCOMPARE(dlg->messages(), QStringList{"真的要留空顾客名销售么?"});
+        QCOMPARE(one("select count(*) from 销售"), QString("0"));
+        dlg->clear();
+        dlg->answer(DialogAnswer::Ok);
+        click(&w, "保存");
+        QCOMPARE(dlg->messages(), (QStringList{"真的要留空顾客名销售么?", "添加成功"}));
+        QCOMPARE(one("select count(*) from 销售 where 购买顾客=''"), QString("1"));
+    }
+
+    void modifyAndDeleteFromTheList()
+    {
+        const QString month = QDate::currentDate().toString("yyyy-MM-") + "01";
+        const qint64 id = addStoredSale("雅姿乳液", 5, month);
+        SalesListWindow list(nullptr);
+        QCOMPARE(list.model()->rowCount(), 1);
+        list.view()->setCurrentRow(0);
+
+        auto modify = whenOpen<SaleEntryWindow>([](SaleEntryWindow *e) {
+            QCOMPARE(e->mode(), SaleEntryWindow::Mode::Modify);
+            QVERIFY(!e->findChild<QLineEdit *>("购买产品")->isEnabled());
+            QCOMPARE(text(e, "购买数量"), QString("5"));
+            setText(e, "购买数量", "3");
+            QCOMPARE(text(e, "现有存货"), QString("12"));
+            click(e, "保存");
+        });
+        click(&list, "修改");
+        QVERIFY(modify.ran());
+        QCOMPARE(dlg->lastMessage(), QString("修改成功"));
+        QCOMPARE(stockOf("雅姿乳液"), QString("12"));
+        QCOMPARE(column(list.model(), SaleColQuantity), QStringList{"3"});
+
+        list.view()->setCurrentRow(0);
+        auto del = whenOpen<SaleEntryWindow>([](SaleEntryWindow *e) { click(e, "删除"); });
+        click(&list, "修改");
+        QVERIFY(del.ran());
+        QCOMPARE(dlg->lastMessage(), QString("删除成功"));
+        QCOMPARE(stockOf("雅姿乳液"), QString("15"));
+        QCOMPARE(list.model()->rowCount(), 0);
+        QCOMPARE(one("select count(*) from 销售 where ID=?", {id}), QString("0"));
+    }
+
+    void listCellsAndCheckedDeletion()
+    {
+        EXEC("update 产品 set 库存数=0");
+        addStoredSale("雅姿乳液", 3, "2011-03-05", 12.5);
+        addStoredSale("雅姿乳液", 1, "2011-03-06");
+        addStoredSale("雅姿乳液", 2, "2011-03-07");
+        SalesListWindow list(nullptr);
+        child<QCheckBox>(&list, "显示全部")->click();
+        QCOMPARE(list.listView().kind, ListView::Kind::All);
+        QCOMPARE(list.model()->rowCount(), 3);
+        QCOMPARE(list.model()->rowCells(2).mid(SaleColPrice, 5),
+                 (QStringList{"￥12", "￥10.2", "3", "￥36", "￥30.6"}));
+        QCOMPARE(child<QLabel>(&list, "总数量")->text(), QString("总进货数量:6"));
+        QCOMPARE(child<QLabel>(&list, "现有产品总余额")->text(), QString("总进货金额:￥333.00元"));
+
+        // Nothing ticked is said; two ticked sales of 1 and 2 give back 3.
+        click(&list, "删除选中");
+        QCOMPARE(dlg->lastMessage(), QString("没有勾选任何记录，请先勾选要删除的记录。"));
+        list.model()->setChecked(0, true);
+        list.model()->setChecked(1, true);
+        click(&list, "删除选中");
+        QCOMPARE(dlg->lastMessage(), QString("删除成功"));
+        QCOMPARE(stockOf("雅姿乳液"), QString("3"));
+        QCOMPARE(column(list.model(), SaleColDate), QStringList{"2011-03-05"});
+    }
+
+    void aDeletionShowsTheSameFilterAgain()
+    {
+        addStoredSale("雅姿乳液", 1, "2011-02-28");
+        addStoredSale("雅姿乳液", 1, "2011-03-01");
+        addStoredSale("雅姿乳液", 4, "2011-03-31");
+        addStoredSale("雅姿乳液", 1, "2011-04-01");
+        SalesListWindow list(nullptr);
+        auto find = whenOpen<ListFilterWindow>([](ListFilterWindow *f) {
+            QCOMPARE(f->target(), ListFilterWindow::Target::Sales);
+            f->findChild<QCheckBox *>("按日期")->click();
+            f->findChild<QDateEdit *>("日期框1")->setDate(QDate(2011, 3, 1));
+            f->findChild<QDateEdit *>("日期框2")->setDate(QDate(2011, 3, 31));
+            click(f, "确定");
+        });
+        click(&list, "查找");
+        QVERIFY(find.ran());
+        QCOMPARE(column(list.model(), SaleColDate), (QStringList{"2011-03-31", "2011-03-01"}));
+        list.view()->setCurrentRow(0);
+        click(&list, "删除");
+        QCOMPARE(dlg->lastMessage(), QString("删除成功"));
+        QCOMPARE(stockOf("雅姿乳液"), QString("14"));
+        QCOMPARE(column(list.model(), SaleColDate), QStringList{"2011-03-01"});
+    }
+};
+
+QTEST_MAIN(TestSales)
+#include "tst_sales.moc"

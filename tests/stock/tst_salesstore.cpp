@@ -1,0 +1,329 @@
+// The stock rule for sales as StockStore keeps it: adding, changing and
+// deleting sales (one and several) with the stock moved relative to what is
+// stored, the product's new price, the refusals, a failure in the middle of
+// an action, and the sales list's cells, totals and views.
+#include "stock/StockStore.h"
+#include "support/Seed.h"
+#include "store/Money.h"
+#include "support/Sql.h"
+#include "support/TestHome.h"
+
+#include <QTest>
+#include <memory>
+
+using namespace moquan;
+using namespace moquan::testing;
+
+Q_DECLARE_METATYPE(moquan::ListView)
+
+namespace {
+
+// A product of 安利/护肤 with a price, a stock and 30 days of use.
+void addProductWith(const QString &name, const QString &price, const QString &stock)
+{
+    ProductFields f = productFields(name, QStringLiteral("安利"), QStringLiteral("护肤"));
+    f.number = QStringLiteral("A-") + name.left(2);
+    f.price = price;
+    f.stock = stock;
+    f.daysOfUse = QStringLiteral("30");
+    addProduct(f);
+}
+
+SaleFields saleOf(const QString &product, qint64 quantity, double price = 99.9)
+{
+    SaleFields s;
+    s.customer = QStringLiteral("张三");
+    s.product = product;
+    s.date = QStringLiteral("2011-03-05");
+    s.useUntil = QStringLiteral("2011-04-05");
+    s.price = price;
+    s.quantity = quantity;
+    s.amount = money::whole(price) * double(quantity);
+    s.netAmount = money::net(s.amount);
+    s.comment = QStringLiteral("好用");
+    s.saleNumber = QStringLiteral("201135101010");
+    return s;
+}
+
+QString stockOf(const QString &product)
+{
+    return one(QStringLiteral("select 库存数 from 产品 where 产品名称=?"), {product});
+}
+
+// Every product's stock and price and every sale, for "nothing changed".
+QStringList snapshot()
+{
+    QStringList s;
+    s << column("select 产品名称 || '/' || 库存数 || '/' || 产品定价 from 产品 order by ID")
+      << column("select ID || '/' || 购买产品 || '/' || 数量 || '/' || 产品定价 from 销售 order by ID");
+    return s;
+}
+
+void breakUpdatesOf(const QString &table)
+{
+    exec(QStringLiteral("create temp trigger fail_update before update on main.%1 "
+                        "begin select raise(abort, 'broken'); end")
+             .arg(table));
+}
+
+} // namespace
+
+class TestSalesStore : public QObject {
+    Q_OBJECT
+    std::unique_ptr<DatabaseHome> home;
+
+private Q_SLOTS:
+    void init()
+    {
+        home = std::make_unique<DatabaseHome>();
+        QVERIFY(home->opened());
+        CHECKED(addBrands({"安利"}));
+        CHECKED(addCategory("安利", "护肤"));
+        CHECKED(addProductWith("雅姿乳液", "99.9", "10"));
+        CHECKED(addProductWith("中国茶", "50", "0"));
+        EXEC("insert into 顾客 (姓名) values ('张三'),('Lily')");
+    }
+    void cleanup() { home.reset(); }
+
+    void addingASaleLowersTheStockAndSetsThePrice()
+    {
+        StockStore store;
+        SaleFields s = saleOf("雅姿乳液", 2, 99);
+        QCOMPARE(store.addSale(s), SaleResult::Ok);
+        QCOMPARE(stockOf("雅姿乳液"), QString("8"));
+        QCOMPARE(one("select 产品定价 from 产品 where 产品名称='雅姿乳液'").toDouble(), 99.0);
+        const std::optional<Sale> stored = store.sale(store.lastSaleId());
+        QVERIFY(stored);
+        QCOMPARE(stored->productNumber, QString("A-雅姿")); // from the catalogue
+        QCOMPARE(stored->category, QString("护肤"));
+        QCOMPARE(stored->useUntil, QString("2011-04-05"));
+        QCOMPARE(one("select 净额 || '/' || 总金额 || '/' || 总净额 from 销售"),
+                 QString("84.15/198.0/168.3"));
+
+        // A typed price of 120 becomes the product's price.
+        QCOMPARE(store.addSale(saleOf("雅姿乳液", 1, 120)), SaleResult::Ok);
+        QCOMPARE(one("select 产品定价 from 产品 where 产品名称='雅姿乳液'").toDouble(), 120.0);
+        QCOMPARE(stockOf("雅姿乳液"), QString("7"));
+    }
+
+    void changingASaleMovesTheStockByTheDifference()
+    {
+        StockStore store;
+        QCOMPARE(store.addSale(saleOf("雅姿乳液", 5)), SaleResult::Ok); // 10 → 5
+        const qint64 id = store.lastSaleId();
+        EXEC("update 产品 set 库存数=10 where 产品名称='雅姿乳液'"); // changed elsewhere meanwhile
+        QCOMPARE(store.modifySale(id, saleOf("雅姿乳液", 3)), SaleResult::Ok);
+        QCOMPARE(stockOf("雅姿乳液"), QString("12"));
+        QCOMPARE(store.sale(id)->quantity, qint64(3));
+
+        // Moved to another product: the old one gets its 3 back, the new one loses 4.
+        QCOMPARE(store.modifySale(id, saleOf("中国茶", 4, 50)), SaleResult::Ok);
+        QCOMPARE(stockOf("雅姿乳液"), QString("15"));
+        QCOMPARE(stockOf("中国茶"), QString("-4"));
+    }
+
+    void deletingSalesRestoresTheStock()
+    {
+        StockStore store;
+        QCOMPARE(store.addSale(saleOf("中国茶", 4, 50)), SaleResult::Ok);
+        const qint64 four = store.lastSaleId();
+        EXEC("update 产品 set 库存数=1 where 产品名称='中国茶'");
+        QCOMPARE(store.deleteSale(four), SaleResult::Ok);
+        QCOMPARE(stockOf("中国茶"), QString("5"));
+        QCOMPARE(one("select count(*) from 销售"), QString("0"));
+        QCOMPARE(store.deleteSale(four), SaleResult::NoSuchSale);
+
+        // Two checked sales of one product, of 1 and 2 units: the stock rises by 3.
+        QCOMPARE(store.addSale(saleOf("雅姿乳液", 1)), SaleResult::Ok);
+        const qint64 a = store.lastSaleId();
+        QCOMPARE(store.addSale(saleOf("雅姿乳液", 2)), SaleResult::Ok);
+        const qint64 b = store.lastSaleId();
+        QCOMPARE(stockOf("雅姿乳液"), QString("7"));
+        QCOMPARE(store.deleteSales({a, b}), SaleResult::Ok);
+        QCOMPARE(stockOf("雅姿乳液"), QString("10"));
+        QCOMPARE(one("select count(*) from 销售"), QString("0"));
+    }
+
+    void refusalsStoreNothing_data()
+    {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<SaleResult>("result");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("no product") << "" << "张三" << SaleResult::NoSuchProduct << " 产品不存在";
+        QTest::newRow("typed name") << "雅姿" << "张三" << SaleResult::NoSuchProduct
+                                    << "雅姿 产品不存在";
+        QTest::newRow("unknown customer") << "雅姿乳液" << "李四" << SaleResult::NoSuchCustomer
+                                          << "李四 用户不存在";
+        QTest::newRow("customer in other case") << "雅姿乳液" << "lily" << SaleResult::NoSuchCustomer
+                                                << "lily 用户不存在";
+    }
+    void refusalsStoreNothing()
+    {
+        QFETCH(QString, product);
+        QFETCH(QString, customer);
+        QFETCH(SaleResult, result);
+        QFETCH(QString, problem);
+        StockStore store;
+        QCOMPARE(store.addSale(saleOf("雅姿乳液", 1)), SaleResult::Ok);
+        const qint64 id = store.lastSaleId();
+        const QStringList before = snapshot();
+        SaleFields s = saleOf(product, 2);
+        s.customer = customer;
+        QCOMPARE(store.addSale(s), result);
+        QCOMPARE(store.problem(), problem);
+        QCOMPARE(store.modifySale(id, s), result);
+        QCOMPARE(snapshot(), before);
+    }
+
+    void anEmptyCustomerIsAllowed()
+    {
+        StockStore store;
+        SaleFields s = saleOf("雅姿乳液", 1);
+        s.customer.clear();
+        QCOMPARE(store.addSale(s), SaleResult::Ok);
+        QCOMPARE(one("select count(*) from 销售 where 购买顾客=''"), QString("1"));
+        QCOMPARE(store.customerNames(), (QStringList{"张三", "Lily"}));
+    }
+
+    // Each action's last statement fails (the product's update, or the
+    // delete): everything before it is undone.
+    void aFailureInTheMiddleChangesNothing_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("broken");
+        QTest::newRow("add") << "add" << "产品";
+        QTest::newRow("modify") << "modify" << "产品";
+        QTest::newRow("delete") << "delete" << "产品";
+        QTest::newRow("delete checked, second row") << "deleteSales" << "second";
+    }
+    void aFailureInTheMiddleChangesNothing()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, broken);
+        StockStore store;
+        QCOMPARE(store.addSale(saleOf("雅姿乳液", 1)), SaleResult::Ok);
+        const qint64 a = store.lastSaleId();
+        QCOMPARE(store.addSale(saleOf("中国茶", 2, 50)), SaleResult::Ok);
+        const qint64 b = store.lastSaleId();
+        const QStringList before = snapshot();
+        if (broken == "second")
+            EXEC(QStringLiteral("create temp trigger fail_delete before delete on main.销售 "
+                                "when old.ID=%1 begin select raise(abort, 'broken'); end")
+                     .arg(b));
+        else
+            CHECKED(breakUpdatesOf(broken));
+
+        SaleResult r = SaleResult::Ok;
+        if (action == "add")
+            r = store.addSale(saleOf("雅姿乳液", 3));
+        else if (action == "modify")
+            r = store.modifySale(a, saleOf("雅姿乳液", 3));
+        else if (action == "delete")
+            r = store.deleteSale(a);
+        else
+            r = store.deleteSales({a, b});
+        QCOMPARE(r, SaleResult::Failed);
+        QVERIFY(!store.problem().isEmpty());
+        QVERIFY(!database().inTransaction());
+        QCOMPARE(snapshot(), before);
+    }
+
+    void listCellsComeFromTheWholePrice_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<qint64>("quantity");
+        QTest::addColumn<QStringList>("cells");
+        QTest::newRow("12.5 × 3") << 12.5 << qint64(3)
+                                  << QStringList{"￥12", "￥10.2", "3", "￥36", "￥30.6"};
+        QTest::newRow("99.9 × 3") << 99.9 << qint64(3)
+                                  << QStringList{"￥99", "￥84.15", "3", "￥297", "￥252.45"};
+        QTest::newRow("99 × 2") << 99.0 << qint64(2)
+                                << QStringList{"￥99", "￥84.15", "2", "￥198", "￥168.3"};
+        QTest::newRow("large, no exponent") << 1234567.0 << qint64(1)
+                                            << QStringList{"￥1234567", "￥1049381.95", "1",
+                                                           "￥1234567", "￥1049381.95"};
+    }
+    void listCellsComeFromTheWholePrice()
+    {
+        QFETCH(double, price);
+        QFETCH(qint64, quantity);
+        QFETCH(QStringList, cells);
+        // Whatever amounts were stored with the sale.
+        EXEC("insert into 销售 (购买顾客,购买产品,产品编号,购买日期,产品定价,数量,总金额,总净额,"
+             "客户意见,销售单号,类别) values ('张三','雅姿乳液','A1','2011-03-05',?,?,1,1,'意见',"
+             "'123','护肤')",
+             {price, quantity});
+        StockStore store;
+        ListView all;
+        all.kind = ListView::Kind::All;
+        const QList<SaleListEntry> rows = store.saleEntries(all);
+        QCOMPARE(rows.size(), 1);
+        const QStringList shown = saleListCells(rows.first());
+        QCOMPARE(shown.size(), int(SaleListColumnCount));
+        QCOMPARE(shown.mid(SaleColPrice, 5), cells);
+        QCOMPARE(shown.mid(0, 4), (QStringList{"张三", "雅姿乳液", "A1", "2011-03-05"}));
+        QCOMPARE(shown.mid(SaleColComment), (QStringList{"意见", "123", "护肤"}));
+    }
+
+    void totalsAreSummedInDoublePrecision()
+    {
+        QList<SaleListEntry> rows;
+        for (int i = 0; i < 200000; ++i) {
+            SaleListEntry e;
+            e.price = 12.5;
+            e.quantity = 3;
+            rows << e;
+        }
+        const SalesTotals t = salesTotals(rows);
+        QCOMPARE(salesQuantityText(t), QString("总进货数量:600000"));
+        QCOMPARE(salesAmountText(t), QString("总进货金额:￥7200000.00元"));
+        QCOMPARE(salesNetText(t), QString("总净额:￥6120000.00元"));
+    }
+
+    void viewsSelectTheirRows_data()
+    {
+        QTest::addColumn<ListView>("view");
+        QTest::addColumn<QStringList>("dates");
+        ListView all;
+        all.kind = ListView::Kind::All;
+        QTest::newRow("all, newest first")
+            << all << QStringList{"2012-02-29", "2011-03-31", "2011-03-01", "2011-02-28", "2011-01-31"};
+        ListView feb11;
+        feb11.year = 2011;
+        feb11.month = 2;
+        QTest::newRow("February 2011") << feb11 << QStringList{"2011-02-28"};
+        ListView feb12 = feb11;
+        feb12.year = 2012;
+        QTest::newRow("February of a leap year") << feb12 << QStringList{"2012-02-29"};
+        ListView mar11 = feb11;
+        mar11.month = 3;
+        QTest::newRow("the 31st is in its month") << mar11 << QStringList{"2011-03-31", "2011-03-01"};
+        ListView range;
+        range.kind = ListView::Kind::DateRange;
+        range.from = "2011-02-28";
+        range.to = "2011-03-01";
+        QTest::newRow("date range, both ends") << range << QStringList{"2011-03-01", "2011-02-28"};
+        ListView product;
+        product.kind = ListView::Kind::Product;
+        product.product = "中国茶";
+        QTest::newRow("one product") << product << QStringList{"2011-03-31"};
+    }
+    void viewsSelectTheirRows()
+    {
+        QFETCH(ListView, view);
+        QFETCH(QStringList, dates);
+        for (const char *d : {"2011-01-31", "2011-02-28", "2011-03-01", "2012-02-29"})
+            EXEC("insert into 销售 (购买产品,购买日期,数量) values ('雅姿乳液',?,1)", {QString(d)});
+        EXEC("insert into 销售 (购买产品,购买日期,数量) values ('中国茶','2011-03-31',1)");
+        StockStore store;
+        QStringList got;
+        for (const SaleListEntry &e : store.saleEntries(view))
+            got << e.date;
+        QCOMPARE(got, dates);
+        QVERIFY(!store.listFailed());
+    }
+};
+
+QTEST_MAIN(TestSalesStore)
+#include "tst_salesstore.moc"
