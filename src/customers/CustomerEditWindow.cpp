@@ -59,9 +59,9 @@ void CustomerEditWindow::buildForm()
         return form::edit(this, word, QRect(x + 56, y, width, 20));
     };
     name_ = box(QStringLiteral("姓名"), 0, 0);
-    sex_ = box(QStringLiteral("性别"), 1, 0, 36);
-    male_ = form::checkBox(this, QStringLiteral("男"), QStringLiteral("男"), QRect(276, 34, 32, 20));
-    female_ = form::checkBox(this, QStringLiteral("女"), QStringLiteral("女"), QRect(308, 34, 32, 20));
+    sex_ = box(QStringLiteral("性别"), 1, 0, 30);
+    male_ = form::checkBox(this, QStringLiteral("男"), QStringLiteral("男"), QRect(270, 34, 36, 20));
+    female_ = form::checkBox(this, QStringLiteral("女"), QStringLiteral("女"), QRect(306, 34, 36, 20));
     card_ = box(QStringLiteral("顾客卡号"), 0, 1);
     department_ = box(QStringLiteral("所属部门"), 1, 1);
     idNumber_ = box(QStringLiteral("身份证"), 0, 2, 266);
