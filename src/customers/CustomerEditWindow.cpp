@@ -5,6 +5,7 @@
 #include "chrome/Messages.h"
 #include "customers/CustomerStore.h"
 #include "store/DateText.h"
+#include "store/Schema.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -56,7 +57,9 @@ void CustomerEditWindow::buildForm()
         const int x = column == 0 ? 14 : 180;
         const int y = 34 + row * 28;
         caption(word, QRect(x, y, 54, 20));
-        return form::edit(this, word, QRect(x + 56, y, width, 20));
+        LineEdit *e = form::edit(this, word, QRect(x + 56, y, width, 20));
+        e->setColumnLimit(kTextLength); // every box but 备注 has a 50-character column
+        return e;
     };
     name_ = box(QStringLiteral("姓名"), 0, 0);
     sex_ = box(QStringLiteral("性别"), 1, 0, 30);

@@ -1,6 +1,7 @@
 #include "customers/CustomerStore.h"
 
 #include "store/DateText.h"
+#include "store/Schema.h"
 
 namespace moquan {
 
@@ -154,12 +155,13 @@ std::optional<CustomerStore::Dates> CustomerStore::check(const CustomerFields &f
     // The name is the customer's key in the sales: a customer without one
     // could never be picked as a buyer.
     if (f.name.trimmed().isEmpty()) {
-        problem_ = QStringLiteral("请输入顾客姓名");
+        problem_ = QStringLiteral("请填写姓名。");
         return std::nullopt;
     }
     for (const auto &[text, word] : shortTexts(f)) {
-        if (characters(*text) > kCustomerTextLength) {
-            problem_ = QStringLiteral("“%1”太长（最多 %2 个字）").arg(word).arg(kCustomerTextLength);
+        const qsizetype n = characters(*text);
+        if (n > kTextLength) {
+            problem_ = QStringLiteral("%1最多%2个字，现在有%3个字。").arg(word).arg(kTextLength).arg(n);
             return std::nullopt;
         }
     }
@@ -169,8 +171,8 @@ std::optional<CustomerStore::Dates> CustomerStore::check(const CustomerFields &f
     for (const auto &[text, word] : dates) {
         if (!isValidDateText(*text)) {
             problem_ = text->trimmed().isEmpty()
-                ? QStringLiteral("请填写“%1”").arg(word)
-                : QStringLiteral("“%1”不是日期：%2").arg(word, *text);
+                ? QStringLiteral("请填写%1。").arg(word)
+                : QStringLiteral("%1“%2”不是日期。").arg(word, *text);
             return std::nullopt;
         }
     }
@@ -222,7 +224,7 @@ CustomerResult CustomerStore::modify(qint64 id, const CustomerFields &f)
     if (!rs.isValid())
         return failed();
     if (rs.IsEOF()) {
-        problem_ = QStringLiteral("这位顾客已经被删除");
+        problem_ = QStringLiteral("找不到这位顾客，可能已被删除。");
         return CustomerResult::Failed;
     }
     const QString oldName = rs.ReadColByIndex(1).toString();

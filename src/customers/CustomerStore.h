@@ -117,7 +117,4 @@ private:
     QString problem_;
 };
 
-// The characters a short text column of 顾客 holds.
-inline constexpr int kCustomerTextLength = 50;
-
 } // namespace moquan

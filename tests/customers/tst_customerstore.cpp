@@ -111,14 +111,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("problem");
         const QString tooLong = QString(51, QChar(u'长'));
-        QTest::newRow("empty name") << "name" << "" << "请输入顾客姓名";
-        QTest::newRow("blank name") << "name" << "   " << "请输入顾客姓名";
-        QTest::newRow("long name") << "name" << tooLong << "“姓名”太长（最多 50 个字）";
-        QTest::newRow("long phone") << "phone" << tooLong << "“联系电话”太长（最多 50 个字）";
-        QTest::newRow("long address") << "address" << tooLong << "“家住地址”太长（最多 50 个字）";
-        QTest::newRow("joined not a date") << "joined" << "2011-02-30" << "“加入日期”不是日期：2011-02-30";
-        QTest::newRow("birthday not a date") << "birthday" << "abc" << "“生日”不是日期：abc";
-        QTest::newRow("empty birthday") << "birthday" << "" << "请填写“生日”";
+        QTest::newRow("empty name") << "name" << "" << "请填写姓名。";
+        QTest::newRow("blank name") << "name" << "   " << "请填写姓名。";
+        QTest::newRow("long name") << "name" << tooLong << "姓名最多50个字，现在有51个字。";
+        QTest::newRow("long phone") << "phone" << tooLong << "联系电话最多50个字，现在有51个字。";
+        QTest::newRow("long address") << "address" << tooLong << "家住地址最多50个字，现在有51个字。";
+        QTest::newRow("joined not a date") << "joined" << "2011-02-30" << "加入日期“2011-02-30”不是日期。";
+        QTest::newRow("birthday not a date") << "birthday" << "abc" << "生日“abc”不是日期。";
+        QTest::newRow("empty birthday") << "birthday" << "" << "请填写生日。";
     }
     void fieldsThatCannotBeStoredAreRefused()
     {
@@ -236,7 +236,7 @@ private Q_SLOTS:
         CHECKED(addSale("Amy", "面霜"));
         QVERIFY(store.remove(id));
         QCOMPARE(store.modify(id, fields("Bob")), CustomerResult::Failed);
-        QCOMPARE(store.problem(), QString("这位顾客已经被删除"));
+        QCOMPARE(store.problem(), QString("找不到这位顾客，可能已被删除。"));
         QVERIFY(store.names().isEmpty());
         // Deleting a customer keeps the sales and the buyer's name on them.
         QCOMPARE(column("select 购买顾客 from 销售"), QStringList({"Amy"}));

@@ -85,6 +85,10 @@ private Q_SLOTS:
         QCOMPARE(edit(&w, "加入日期")->text(), todayDateText());
         QCOMPARE(edit(&w, "生日")->text(), todayDateText());
         QVERIFY(!child<QPushButton>(&w, "删除")->isEnabled());
+        // Each box holds what its column holds; 备注 is a memo.
+        for (const char *box : {"姓名", "性别", "顾客卡号", "所属部门", "身份证", "加入日期", "职业",
+                                "生日", "工作单位", "QQ", "联系电话", "电子邮件", "家住地址"})
+            QCOMPARE(edit(&w, box)->maxLength(), 50);
         w.show();
 
         edit(&w, "姓名")->setText("王丽");
@@ -122,11 +126,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::newRow("name taken") << "姓名" << "李明" << "李明已经存在拉!" << "失败";
         QTest::newRow("name taken, other case") << "姓名" << "amy" << "amy已经存在拉!" << "失败";
-        QTest::newRow("no name") << "姓名" << " " << "添加失败\n请输入顾客姓名" << "失败";
-        QTest::newRow("pasted text too long")
-            << "联系电话" << QString(51, '1') << "添加失败\n“联系电话”太长（最多 50 个字）" << "失败";
+        QTest::newRow("no name") << "姓名" << " " << "添加失败\n请填写姓名。" << "失败";
         QTest::newRow("not a date")
-            << "加入日期" << "2011-13-01" << "添加失败\n“加入日期”不是日期：2011-13-01" << "失败";
+            << "加入日期" << "2011-13-01" << "添加失败\n加入日期“2011-13-01”不是日期。" << "失败";
+        QTest::newRow("no birthday") << "生日" << "" << "添加失败\n请填写生日。" << "失败";
     }
     void refusedSavesKeepTheWindowOpen()
     {
