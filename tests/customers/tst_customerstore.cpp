@@ -77,7 +77,7 @@ private Q_SLOTS:
         f.email = "wl@example.com";
         f.address = "北京市 O'Neil 路 100%";
         f.remark = "第一行\n第二行";
-        f.photo = QByteArray("\xff\xd8\xff\xe0 not checked here", 24);
+        f.photo = QByteArray("\xff\xd8\xff\xe0 photo bytes, not checked here");
         const qint64 id = add(f);
         QVERIFY(id > 0);
 
