@@ -197,6 +197,11 @@ CustomerResult CustomerStore::add(const CustomerFields &f)
     const std::optional<Dates> dates = check(f);
     if (!dates)
         return CustomerResult::Invalid;
+    // The check and the insert together, so no other customer of the name
+    // can come between them.
+    Transaction tx(db_);
+    if (!tx.isActive())
+        return failed();
     if (nameTaken(f.name, 0))
         return CustomerResult::Exists;
     const bool ok = db_.ExecuteSqlWithBytes(
@@ -206,20 +211,17 @@ CustomerResult CustomerStore::add(const CustomerFields &f)
         f.photo,
         {f.name, f.sex, f.cardNumber, f.department, f.idNumber, dates->joined, f.occupation,
          dates->birthday, f.workplace, f.qq, f.phone, f.email, f.address, f.remark});
-    return ok ? CustomerResult::Ok : failed();
+    return ok && tx.commit() ? CustomerResult::Ok : failed();
 }
 
 CustomerResult CustomerStore::modify(qint64 id, const CustomerFields &f)
 {
-    const std::optional<Dates> dates = check(f);
-    if (!dates)
-        return CustomerResult::Invalid;
-    if (nameTaken(f.name, id))
-        return CustomerResult::Exists;
-
+    problem_.clear();
     Transaction tx(db_);
     if (!tx.isActive())
         return failed();
+    // A customer deleted meanwhile (or a name that named none) is said first:
+    // nothing typed could put that right.
     Recordset rs = db_.Query(QStringLiteral("select 姓名 from 顾客 where id = ?"), {id});
     if (!rs.isValid())
         return failed();
@@ -229,6 +231,11 @@ CustomerResult CustomerStore::modify(qint64 id, const CustomerFields &f)
     }
     const QString oldName = rs.ReadColByIndex(1).toString();
     rs.CloseRecordset();
+    const std::optional<Dates> dates = check(f);
+    if (!dates)
+        return CustomerResult::Invalid;
+    if (nameTaken(f.name, id))
+        return CustomerResult::Exists;
 
     if (!db_.ExecuteSqlWithBytes(
             QStringLiteral("update 顾客 set 相片 = ?, 姓名 = ?, 性别 = ?, 顾客卡号 = ?, "

@@ -181,8 +181,7 @@ private Q_SLOTS:
 
     void datePickersFillTheirBoxes()
     {
-        const qint64 id = addCustomer("王丽");
-        Q_UNUSED(id);
+        addCustomer("王丽");
         CustomerEditWindow w(Edit, "王丽");
         auto *joined = child<DatePickerButton>(&w, "日期框1");
         auto *birthday = child<DatePickerButton>(&w, "日期框2");
@@ -267,6 +266,22 @@ private Q_SLOTS:
         QCOMPARE(w.savedName(), QString());
         QCOMPARE(one("select count(*) from 顾客"), QString("0"));
         QCOMPARE(one("select 购买顾客 from 销售"), QString("王丽"));
+    }
+
+    void editingACustomerThatIsGone()
+    {
+        // The sale entry hands over the name in its buyer box, which may name
+        // no customer (any more).
+        CustomerEditWindow w(Edit, "王丽");
+        w.show();
+        QCOMPARE(w.customerId(), 0);
+        QCOMPARE(edit(&w, "姓名")->text(), QString());
+        QVERIFY(!child<QPushButton>(&w, "删除")->isEnabled());
+        edit(&w, "姓名")->setText("王丽");
+        click(&w, "确定");
+        QCOMPARE(dlg->lastMessage(), QString("修改失败\n找不到这位顾客，可能已被删除。"));
+        QVERIFY(w.isVisible());
+        QCOMPARE(one("select count(*) from 顾客"), QString("0"));
     }
 
     // ---- List ----
