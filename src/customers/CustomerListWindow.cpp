@@ -126,12 +126,12 @@ void CustomerListWindow::reload()
 void CustomerListWindow::fillList(qint64 currentId)
 {
     CustomerStore store;
-    const std::optional<QList<CustomerListEntry>> entries = store.entries(search_->text());
-    QList<ReportRow> rows;
+    std::optional<QList<CustomerListEntry>> entries = store.entries(search_->text());
+    ReportRows rows(CustColumnCount);
     if (entries) {
         rows.reserve(entries->size());
-        for (const CustomerListEntry &e : *entries)
-            rows.append(ReportRow(e.cells, e.id));
+        for (CustomerListEntry &e : *entries)
+            rows.append(std::move(e.cells), e.id);
     }
     model()->setRows(std::move(rows));
     clearDetails();

@@ -97,15 +97,14 @@ std::optional<QList<CustomerListEntry>> CustomerStore::entries(const QString &se
     QList<CustomerListEntry> out;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         CustomerListEntry e;
-        e.id = rs.ReadColByIndex(1).toLongLong();
-        e.cells.reserve(CustColumnCount);
+        e.id = rs.integerAt(1);
         for (int c = 0; c < CustColumnCount; ++c)
-            e.cells << rs.ReadColByIndex(c + 2).toString();
+            e.cells[c] = rs.textAt(c + 2);
         out.append(std::move(e));
     }
     // A walk that stopped at an error ends like one that ran out of rows.
     if (!rs.isValid()) {
-        failed();
+        problem_ = rs.failureText();
         return std::nullopt;
     }
     return out;
@@ -188,7 +187,7 @@ bool CustomerStore::nameTaken(const QString &name, qint64 exceptId)
 
 CustomerResult CustomerStore::failed()
 {
-    problem_ = db_.lastError();
+    problem_ = db_.failureText();
     return CustomerResult::Failed;
 }
 

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <optional>
 
 namespace moquan {
@@ -67,7 +68,7 @@ enum CustomerListColumn {
 // columns above (a NULL reads as the empty text).
 struct CustomerListEntry {
     qint64 id = 0;
-    QStringList cells;
+    std::array<QString, CustColumnCount> cells;
 };
 
 class CustomerStore {

@@ -296,9 +296,13 @@ private Q_SLOTS:
         QVERIFY(rows);
         QCOMPARE(rows->size(), 2);
         QCOMPARE(rows->at(0).id, id);
-        QCOMPARE(rows->at(0).cells, QStringList({"王丽", "女", "A1", "2011-03-05", "教师", "139",
-                                                 "杭州", "123", "老顾客"}));
-        QCOMPARE(rows->at(1).cells, QStringList({"旧", "", "", "", "", "", "", "", ""}));
+        auto cells = [&rows](int row) {
+            const auto &c = rows->at(row).cells;
+            return QStringList(c.cbegin(), c.cend());
+        };
+        QCOMPARE(cells(0), QStringList({"王丽", "女", "A1", "2011-03-05", "教师", "139", "杭州",
+                                        "123", "老顾客"}));
+        QCOMPARE(cells(1), QStringList({"旧", "", "", "", "", "", "", "", ""}));
     }
 };
 

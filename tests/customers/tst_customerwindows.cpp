@@ -7,6 +7,7 @@
 #include "customers/CustomerEditWindow.h"
 #include "customers/CustomerListWindow.h"
 #include "customers/CustomerStore.h"
+#include "store/DataDirectory.h"
 #include "store/DateText.h"
 #include "support/Drive.h"
 #include "support/ScriptedDialogs.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QTest>
 #include <memory>
+#include <sqlite3.h>
 
 using namespace moquan;
 using namespace moquan::testing;
@@ -459,6 +461,30 @@ private Q_SLOTS:
         click(&w, "删除用户");
         QVERIFY(dlg->lastMessage().startsWith("删除失败\n"));
         QCOMPARE(column(w.model(), CustName), QStringList({"王丽"}));
+    }
+
+    // Another program holding the database: the list says it could not be
+    // read instead of showing no customers, and an add says why it failed.
+    void aBusyDatabaseIsSaid()
+    {
+        addCustomer("王丽");
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open(databasePath().toUtf8().constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        const QString busy = QStringLiteral("数据库正被其他程序占用，请稍后再试");
+        {
+            CustomerListWindow w;
+            QCOMPARE(dlg->lastMessage(), QString("无法读取顾客列表\n") + busy);
+            QCOMPARE(dlg->lastTitle(), QString("失败"));
+            QCOMPARE(w.model()->rowCount(), 0);
+        }
+        CustomerEditWindow e(Add, QString());
+        edit(&e, "姓名")->setText("李明");
+        click(&e, "确定");
+        QCOMPARE(dlg->lastMessage(), QString("添加失败\n") + busy);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QCOMPARE(CustomerStore().names(), QStringList({"王丽"}));
     }
 
     void menusDoWhatTheButtonsDo()
