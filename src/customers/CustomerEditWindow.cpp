@@ -63,15 +63,19 @@ void CustomerEditWindow::buildForm()
     };
     name_ = box(QStringLiteral("姓名"), 0, 0);
     sex_ = box(QStringLiteral("性别"), 1, 0, 30);
-    male_ = form::checkBox(this, QStringLiteral("男"), QStringLiteral("男"), QRect(270, 34, 36, 20));
-    female_ = form::checkBox(this, QStringLiteral("女"), QStringLiteral("女"), QRect(306, 34, 36, 20));
+    male_ =
+        form::checkBox(this, QStringLiteral("男"), QStringLiteral("男"), QRect(270, 34, 36, 20));
+    female_ =
+        form::checkBox(this, QStringLiteral("女"), QStringLiteral("女"), QRect(306, 34, 36, 20));
     card_ = box(QStringLiteral("顾客卡号"), 0, 1);
     department_ = box(QStringLiteral("所属部门"), 1, 1);
     idNumber_ = box(QStringLiteral("身份证"), 0, 2, 266);
     joined_ = box(QStringLiteral("加入日期"), 0, 3, 82);
-    joinedPicker_ = form::datePickerButton(this, QStringLiteral("日期框1"), QRect(152, 118, 18, 20));
+    joinedPicker_ =
+        form::datePickerButton(this, QStringLiteral("日期框1"), QRect(152, 118, 18, 20));
     birthday_ = box(QStringLiteral("生日"), 1, 3, 82);
-    birthdayPicker_ = form::datePickerButton(this, QStringLiteral("日期框2"), QRect(318, 118, 18, 20));
+    birthdayPicker_ =
+        form::datePickerButton(this, QStringLiteral("日期框2"), QRect(318, 118, 18, 20));
     occupation_ = box(QStringLiteral("职业"), 0, 4);
     workplace_ = box(QStringLiteral("工作单位"), 1, 4);
     qq_ = box(QStringLiteral("QQ"), 0, 5);

@@ -34,10 +34,10 @@ public:
     CustomerFields fields() const;
 
 public Q_SLOTS:
-    void save();            // "确定"
-    void deleteCustomer();  // "删除"
-    void openPhoto();       // "打开图片"
-    void savePhoto();       // "保存图片"
+    void save();           // "确定"
+    void deleteCustomer(); // "删除"
+    void openPhoto();      // "打开图片"
+    void savePhoto();      // "保存图片"
 
 private:
     void buildForm();

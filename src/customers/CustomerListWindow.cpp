@@ -33,9 +33,9 @@ CustomerListWindow::CustomerListWindow(QWidget *parent)
 void CustomerListWindow::buildForm()
 {
     const QList<ReportColumn> columns = {
-        {QStringLiteral("姓名"), 70},     {QStringLiteral("性别"), 40},
-        {QStringLiteral("顾客卡号"), 80}, {QStringLiteral("加入日期"), 80},
-        {QStringLiteral("职业"), 70},     {QStringLiteral("联系电话"), 96},
+        {QStringLiteral("姓名"), 70},      {QStringLiteral("性别"), 40},
+        {QStringLiteral("顾客卡号"), 80},  {QStringLiteral("加入日期"), 80},
+        {QStringLiteral("职业"), 70},      {QStringLiteral("联系电话"), 96},
         {QStringLiteral("家住地址"), 130}, {QStringLiteral("QQ"), 80},
         {QStringLiteral("备注"), 130},
     };
@@ -137,8 +137,9 @@ void CustomerListWindow::fillList(qint64 currentId)
     clearDetails();
     if (!entries) {
         // An empty list would say there are no customers.
-        dialogs().messageBox(this, QStringLiteral("无法读取顾客列表") + QLatin1Char('\n') + store.problem(),
-                             QStringLiteral("失败"));
+        dialogs().messageBox(
+            this, QStringLiteral("无法读取顾客列表") + QLatin1Char('\n') + store.problem(),
+            QStringLiteral("失败"));
         return;
     }
     if (currentId != 0)

@@ -26,9 +26,9 @@ public:
     QString selectedName() const;
 
 public Q_SLOTS:
-    void addCustomer();     // "增加顾客"
-    void editCustomer();    // "修改顾客", a double-click on a row
-    void deleteCustomer();  // "删除用户"
+    void addCustomer();    // "增加顾客"
+    void editCustomer();   // "修改顾客", a double-click on a row
+    void deleteCustomer(); // "删除用户"
     // Lists the customers that the search box lets through again, keeping the
     // current customer current when it is still listed.
     void reload();
@@ -53,8 +53,8 @@ private:
     QLabel *address_ = nullptr;
     QLabel *remark_ = nullptr;
     LineEdit *search_ = nullptr;
-    QMenu *emptyMenu_ = nullptr;  // 右键菜单
-    QMenu *rowMenu_ = nullptr;    // 右键管理
+    QMenu *emptyMenu_ = nullptr; // 右键菜单
+    QMenu *rowMenu_ = nullptr;   // 右键管理
 };
 
 } // namespace moquan

@@ -61,13 +61,13 @@ Customer readCustomer(const Recordset &rs)
     return c;
 }
 
-// The twelve short texts (all but the dates) with the word each box carries.
+// The short texts other than the dates, with the word each box carries.
 QList<std::pair<const QString *, QString>> shortTexts(const CustomerFields &f)
 {
     return {
-        {&f.name, QStringLiteral("姓名")},         {&f.sex, QStringLiteral("性别")},
+        {&f.name, QStringLiteral("姓名")},           {&f.sex, QStringLiteral("性别")},
         {&f.cardNumber, QStringLiteral("顾客卡号")}, {&f.department, QStringLiteral("所属部门")},
-        {&f.idNumber, QStringLiteral("身份证")},    {&f.occupation, QStringLiteral("职业")},
+        {&f.idNumber, QStringLiteral("身份证")},     {&f.occupation, QStringLiteral("职业")},
         {&f.workplace, QStringLiteral("工作单位")},  {&f.qq, QStringLiteral("QQ")},
         {&f.phone, QStringLiteral("联系电话")},      {&f.email, QStringLiteral("电子邮件")},
         {&f.address, QStringLiteral("家住地址")},
@@ -160,7 +160,8 @@ std::optional<CustomerStore::Dates> CustomerStore::check(const CustomerFields &f
     for (const auto &[text, word] : shortTexts(f)) {
         const qsizetype n = characters(*text);
         if (n > kTextLength) {
-            problem_ = QStringLiteral("%1最多%2个字，现在有%3个字。").arg(word).arg(kTextLength).arg(n);
+            problem_ =
+                QStringLiteral("%1最多%2个字，现在有%3个字。").arg(word).arg(kTextLength).arg(n);
             return std::nullopt;
         }
     }

@@ -20,29 +20,29 @@ namespace moquan {
 
 enum class CustomerResult {
     Ok,
-    Exists,   // the name belongs to another customer
-    Invalid,  // a field cannot be stored as typed (see problem())
-    Failed,   // the database refused; nothing was changed (see problem())
+    Exists,  // the name belongs to another customer
+    Invalid, // a field cannot be stored as typed (see problem())
+    Failed,  // the database refused; nothing was changed (see problem())
 };
 
 // A customer as the editor shows and types it.  The two dates are texts as
 // typed; the store turns them into DateText.
 struct CustomerFields {
-    QString name;        // 姓名
-    QString sex;         // 性别
-    QString cardNumber;  // 顾客卡号
-    QString department;  // 所属部门
-    QString idNumber;    // 身份证
-    QString joined;      // 加入日期
-    QString occupation;  // 职业
-    QString birthday;    // 生日
-    QString workplace;   // 工作单位
-    QString qq;          // QQ
-    QString phone;       // 联系电话
-    QString email;       // 电子邮件
-    QString address;     // 家住地址
-    QString remark;      // 备注
-    QByteArray photo;    // 相片: the bytes of the image file, as opened
+    QString name;       // 姓名
+    QString sex;        // 性别
+    QString cardNumber; // 顾客卡号
+    QString department; // 所属部门
+    QString idNumber;   // 身份证
+    QString joined;     // 加入日期
+    QString occupation; // 职业
+    QString birthday;   // 生日
+    QString workplace;  // 工作单位
+    QString qq;         // QQ
+    QString phone;      // 联系电话
+    QString email;      // 电子邮件
+    QString address;    // 家住地址
+    QString remark;     // 备注
+    QByteArray photo;   // 相片: the bytes of the image file, as opened
 };
 
 struct Customer {

@@ -24,7 +24,8 @@ CustomerFields fields(const QString &name)
 
 void addSale(const QString &buyer, const QString &product)
 {
-    exec(QStringLiteral("insert into 销售 (购买顾客, 购买产品, 数量) values (?, ?, 1)"), {buyer, product});
+    exec(QStringLiteral("insert into 销售 (购买顾客, 购买产品, 数量) values (?, ?, 1)"),
+         {buyer, product});
 }
 
 // Every customer row and every sale's buyer, for "nothing changed".
@@ -115,8 +116,10 @@ private Q_SLOTS:
         QTest::newRow("blank name") << "name" << "   " << "请填写姓名。";
         QTest::newRow("long name") << "name" << tooLong << "姓名最多50个字，现在有51个字。";
         QTest::newRow("long phone") << "phone" << tooLong << "联系电话最多50个字，现在有51个字。";
-        QTest::newRow("long address") << "address" << tooLong << "家住地址最多50个字，现在有51个字。";
-        QTest::newRow("joined not a date") << "joined" << "2011-02-30" << "加入日期“2011-02-30”不是日期。";
+        QTest::newRow("long address")
+            << "address" << tooLong << "家住地址最多50个字，现在有51个字。";
+        QTest::newRow("joined not a date")
+            << "joined" << "2011-02-30" << "加入日期“2011-02-30”不是日期。";
         QTest::newRow("birthday not a date") << "birthday" << "abc" << "生日“abc”不是日期。";
         QTest::newRow("empty birthday") << "birthday" << "" << "请填写生日。";
     }

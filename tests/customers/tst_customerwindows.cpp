@@ -51,7 +51,8 @@ qint64 addCustomer(const QString &name, const QString &phone = {}, const QString
 
 void addSale(const QString &buyer)
 {
-    exec(QStringLiteral("insert into 销售 (购买顾客, 购买产品, 数量) values (?, '面霜', 1)"), {buyer});
+    exec(QStringLiteral("insert into 销售 (购买顾客, 购买产品, 数量) values (?, '面霜', 1)"),
+         {buyer});
 }
 
 QStringList customerRows()
@@ -88,8 +89,9 @@ private Q_SLOTS:
         QCOMPARE(edit(&w, "生日")->text(), todayDateText());
         QVERIFY(!child<QPushButton>(&w, "删除")->isEnabled());
         // Each box holds what its column holds; 备注 is a memo.
-        for (const char *box : {"姓名", "性别", "顾客卡号", "所属部门", "身份证", "加入日期", "职业",
-                                "生日", "工作单位", "QQ", "联系电话", "电子邮件", "家住地址"})
+        for (const char *box : {"姓名", "性别", "顾客卡号", "所属部门", "身份证", "加入日期",
+                                "职业", "生日", "工作单位", "QQ", "联系电话", "电子邮件",
+                                "家住地址"})
             QCOMPARE(edit(&w, box)->maxLength(), 50);
         w.show();
 
