@@ -15,6 +15,7 @@
 #include "chrome/AppLook.h"
 #include "chrome/DialogService.h"
 #include "chrome/ReportModel.h"
+#include "customers/CustomerListWindow.h"
 #include "listtools/ListSort.h"
 #include "listtools/XlsWriter.h"
 #include "store/DataDirectory.h"
@@ -171,6 +172,44 @@ Measure productListMeasure(ProductListWindow &window)
         while (st.step())
             rows.push_back({st.integer(0), st.text(1), st.text(2), st.real(3), st.integer(4),
                             st.integer(5), st.text(6)});
+        return msSince(t);
+    };
+    return m;
+}
+
+// ---- customer list ---------------------------------------------------------
+
+// The customer list (every customer): the open window lists them again and
+// paints, against stepping the list's statement into plain values.
+Measure customerListMeasure(CustomerListWindow &window)
+{
+    Measure m;
+    m.name = QStringLiteral("customer list, %1 customers").arg(window.model()->rowCount());
+    m.goal = 2.0;
+    m.program = [&window] {
+        Clock t;
+        t.start();
+        window.reload();
+        QCoreApplication::processEvents();
+        return msSince(t);
+    };
+    m.floor = [] {
+        struct Row {
+            qint64 id;
+            QString cells[9];
+        };
+        Clock t;
+        t.start();
+        std::vector<Row> rows;
+        RawStatement st(QStringLiteral("select id, 姓名, 性别, 顾客卡号, 加入日期, 职业, 联系电话, "
+                                       "家住地址, QQ, 备注 from 顾客 order by id"));
+        while (st.step()) {
+            Row r;
+            r.id = st.integer(0);
+            for (int c = 0; c < 9; ++c)
+                r.cells[c] = st.text(c + 1);
+            rows.push_back(std::move(r));
+        }
         return msSince(t);
     };
     return m;
@@ -455,9 +494,15 @@ int main(int argc, char *argv[])
         QApplication::processEvents();
         run(productListMeasure(window));
     }
+    if (wanted(QStringLiteral("customer list"))) {
+        CustomerListWindow window;
+        window.show();
+        QApplication::processEvents();
+        run(customerListMeasure(window));
+    }
     // Later list windows add their largest view here, each against the same
     // statement stepped raw: purchase list and sales list in 显示全部
-    // (200 000 rows each), customer list (5 000), stock window (10 000);
+    // (200 000 rows each), stock window (10 000);
     // with them the dashboard refresh against its statements stepped raw,
     // idle CPU with the main window open, and peak memory with the sales
     // list open.

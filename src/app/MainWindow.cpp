@@ -15,6 +15,7 @@
 #include "chrome/FormKit.h"
 #include "chrome/WindowRegistry.h"
 #include "chrome/WindowSettings.h"
+#include "customers/CustomerListWindow.h"
 #include "dashboard/CalendarTexts.h"
 #include "platform/SystemMarks.h"
 #include "stock/SalesListWindow.h"
@@ -124,7 +125,8 @@ void MainWindow::buildForm()
         [this] { openModal<BrandWindow>(this); },
         [this] { openModal<CategoryWindow>(this); },
         [this] { openModal<ProductListWindow>(this); },
-        {}, {}, {},
+        [this] { openModal<CustomerListWindow>(this); },
+        {}, {},
     };
     for (int i = 0; i < tools.size(); ++i) {
         QPushButton *b = form::button(this, tools[i].first, tools[i].second,
@@ -255,7 +257,7 @@ void MainWindow::buildMenus()
     item(trade, QStringLiteral("库存(&K)"), [] {});
 
     QMenu *functions = makeMenu(QStringLiteral("功能(&T)"));
-    item(functions, QStringLiteral("顾客列表(&G)"), [] {});
+    item(functions, QStringLiteral("顾客列表(&G)"), [this] { openModal<CustomerListWindow>(this); });
     functions->addSeparator();
     item(functions, QStringLiteral("个人备忘(&B)"), [] {});
     functions->addSeparator();

@@ -1,0 +1,261 @@
+#include "customers/CustomerEditWindow.h"
+
+#include "chrome/DialogService.h"
+#include "chrome/FormKit.h"
+#include "chrome/Messages.h"
+#include "customers/CustomerStore.h"
+#include "store/DateText.h"
+#include "store/Schema.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QImage>
+#include <QSaveFile>
+
+namespace moquan {
+
+namespace {
+
+const QString kWindow = QStringLiteral("CustomerEditWindow");
+const QString kPhotoFilter = QStringLiteral("图像文件 (*.jpg *.jpeg *.bmp *.gif)");
+
+// Keeps a date picker on the date its box holds, so the calendar opens there.
+void follow(DatePickerButton *picker, LineEdit *box)
+{
+    QObject::connect(box, &QLineEdit::textChanged, picker, [picker](const QString &text) {
+        int y, m, d;
+        if (parseDateText(text, &y, &m, &d))
+            picker->setDate(QDate(y, m, d));
+    });
+}
+
+} // namespace
+
+CustomerEditWindow::CustomerEditWindow(Mode mode, const QString &customerName, QWidget *parent)
+    : FramedWindow(kWindow, QSize(451, 458), parent), mode_(mode)
+{
+    buildForm();
+    setUpFrame();
+    if (mode_ == Mode::Add) {
+        joined_->setText(dateText(joinedPicker_->date()));
+        birthday_->setText(dateText(birthdayPicker_->date()));
+    } else {
+        loadCustomer(customerName);
+    }
+    skinButtons();
+}
+
+void CustomerEditWindow::buildForm()
+{
+    auto caption = [this](const QString &word, QRect geom) {
+        form::label(this, QStringLiteral("标签") + word, word, geom);
+    };
+    // Two columns of boxes, each with its word at the left.
+    auto box = [this, &caption](const QString &word, int column, int row, int width = 100) {
+        const int x = column == 0 ? 14 : 180;
+        const int y = 34 + row * 28;
+        caption(word, QRect(x, y, 54, 20));
+        LineEdit *e = form::edit(this, word, QRect(x + 56, y, width, 20));
+        e->setColumnLimit(kTextLength); // every box but 备注 has a 50-character column
+        return e;
+    };
+    name_ = box(QStringLiteral("姓名"), 0, 0);
+    sex_ = box(QStringLiteral("性别"), 1, 0, 30);
+    male_ =
+        form::checkBox(this, QStringLiteral("男"), QStringLiteral("男"), QRect(270, 34, 36, 20));
+    female_ =
+        form::checkBox(this, QStringLiteral("女"), QStringLiteral("女"), QRect(306, 34, 36, 20));
+    card_ = box(QStringLiteral("顾客卡号"), 0, 1);
+    department_ = box(QStringLiteral("所属部门"), 1, 1);
+    idNumber_ = box(QStringLiteral("身份证"), 0, 2, 266);
+    joined_ = box(QStringLiteral("加入日期"), 0, 3, 82);
+    joinedPicker_ =
+        form::datePickerButton(this, QStringLiteral("日期框1"), QRect(152, 118, 18, 20));
+    birthday_ = box(QStringLiteral("生日"), 1, 3, 82);
+    birthdayPicker_ =
+        form::datePickerButton(this, QStringLiteral("日期框2"), QRect(318, 118, 18, 20));
+    occupation_ = box(QStringLiteral("职业"), 0, 4);
+    workplace_ = box(QStringLiteral("工作单位"), 1, 4);
+    qq_ = box(QStringLiteral("QQ"), 0, 5);
+    phone_ = box(QStringLiteral("联系电话"), 1, 5);
+    email_ = box(QStringLiteral("电子邮件"), 0, 6, 266);
+    address_ = box(QStringLiteral("家住地址"), 0, 7, 266);
+    caption(QStringLiteral("备注"), QRect(14, 258, 54, 20));
+    remark_ = form::multiEdit(this, QStringLiteral("备注"), QRect(70, 258, 366, 108));
+
+    QGroupBox *photoGroup = form::groupBox(this, QStringLiteral("相片组"), QStringLiteral("相片"),
+                                           QRect(344, 26, 94, 140));
+    photo_ = form::pictureBox(photoGroup, QStringLiteral("相片"), QRect(6, 18, 82, 114));
+    auto *openPhoto = form::button(this, QStringLiteral("打开图片钮"), QStringLiteral("打开图片"),
+                                   QRect(359, 174, 64, 22), 1);
+    auto *savePhoto = form::button(this, QStringLiteral("保存图片钮"), QStringLiteral("保存图片"),
+                                   QRect(359, 202, 64, 22), 2);
+
+    QLabel *line = form::label(this, QStringLiteral("标签线"), QString(), QRect(4, 376, 443, 2));
+    line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    auto *ok = form::button(this, QStringLiteral("确定"), QStringLiteral("确定"),
+                            QRect(105, 390, 64, 22), 3);
+    delete_ = form::button(this, QStringLiteral("删除"), QStringLiteral("删除"),
+                           QRect(193, 390, 64, 22), 4);
+    delete_->setEnabled(false);
+    auto *quit = form::button(this, QStringLiteral("退出"), QStringLiteral("退出"),
+                              QRect(281, 390, 64, 22), 5);
+
+    // The pickers start on today; in add mode the two date boxes take it.
+    joinedPicker_->setDate(QDate::currentDate());
+    birthdayPicker_->setDate(QDate::currentDate());
+    follow(joinedPicker_, joined_);
+    follow(birthdayPicker_, birthday_);
+    connect(joinedPicker_, &DatePickerButton::dateChosen, this,
+            [this](const QDate &d) { joined_->setText(dateText(d)); });
+    connect(birthdayPicker_, &DatePickerButton::dateChosen, this,
+            [this](const QDate &d) { birthday_->setText(dateText(d)); });
+    connect(male_, &QCheckBox::clicked, this, [this](bool on) { onSexClicked(male_, on); });
+    connect(female_, &QCheckBox::clicked, this, [this](bool on) { onSexClicked(female_, on); });
+    connect(openPhoto, &QPushButton::clicked, this, &CustomerEditWindow::openPhoto);
+    connect(savePhoto, &QPushButton::clicked, this, &CustomerEditWindow::savePhoto);
+    connect(ok, &QPushButton::clicked, this, &CustomerEditWindow::save);
+    connect(delete_, &QPushButton::clicked, this, &CustomerEditWindow::deleteCustomer);
+    connect(quit, &QPushButton::clicked, this, &CustomerEditWindow::frameClose);
+}
+
+void CustomerEditWindow::loadCustomer(const QString &name)
+{
+    const std::optional<Customer> c = CustomerStore().customer(name);
+    if (!c)
+        return; // no such customer: nothing to show, change or delete
+    id_ = c->id;
+    const CustomerFields &f = c->fields;
+    name_->setText(f.name);
+    sex_->setText(f.sex);
+    card_->setText(f.cardNumber);
+    department_->setText(f.department);
+    idNumber_->setText(f.idNumber);
+    joined_->setText(f.joined);
+    occupation_->setText(f.occupation);
+    birthday_->setText(f.birthday);
+    workplace_->setText(f.workplace);
+    qq_->setText(f.qq);
+    phone_->setText(f.phone);
+    email_->setText(f.email);
+    address_->setText(f.address);
+    remark_->setText(f.remark);
+    if (f.photo.isEmpty())
+        photo_->clear();
+    else
+        photo_->setBytes(f.photo);
+    delete_->setEnabled(true);
+}
+
+CustomerFields CustomerEditWindow::fields() const
+{
+    CustomerFields f;
+    f.name = name_->text();
+    f.sex = sex_->text();
+    f.cardNumber = card_->text();
+    f.department = department_->text();
+    f.idNumber = idNumber_->text();
+    f.joined = joined_->text();
+    f.occupation = occupation_->text();
+    f.birthday = birthday_->text();
+    f.workplace = workplace_->text();
+    f.qq = qq_->text();
+    f.phone = phone_->text();
+    f.email = email_->text();
+    f.address = address_->text();
+    f.remark = remark_->text();
+    f.photo = photo_->bytes();
+    return f;
+}
+
+void CustomerEditWindow::onSexClicked(QCheckBox *box, bool checked)
+{
+    QCheckBox *other = box == male_ ? female_ : male_;
+    other->setChecked(!checked);
+    const bool male = (box == male_) == checked;
+    sex_->setText(male ? QStringLiteral("男") : QStringLiteral("女"));
+}
+
+void CustomerEditWindow::openPhoto()
+{
+    const QString path =
+        dialogs().openFileName(this, QStringLiteral("请选择打开文件："), kPhotoFilter);
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        dialogs().messageBox(this, QStringLiteral("无法读取文件：") + path, QStringLiteral("失败"));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (QImage::fromData(bytes).isNull()) {
+        dialogs().messageBox(this, QStringLiteral("不是可以显示的图像文件：") + path,
+                             QStringLiteral("失败"));
+        return;
+    }
+    // The photo reaches the database with 确定.
+    photo_->setBytes(bytes);
+}
+
+void CustomerEditWindow::savePhoto()
+{
+    const QByteArray bytes = photo_->bytes();
+    if (bytes.isEmpty()) {
+        dialogs().messageBox(this, QStringLiteral("没有可以保存的图片"), QStringLiteral("提示"));
+        return;
+    }
+    QString path =
+        dialogs().saveFileName(this, QStringLiteral("请请输入文件名："), kPhotoFilter, QString());
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".jpg");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        dialogs().messageBox(this, QStringLiteral("保存失败：") + path, QStringLiteral("失败"));
+}
+
+void CustomerEditWindow::save()
+{
+    const CustomerFields f = fields();
+    CustomerStore store;
+    const bool adding = mode_ == Mode::Add;
+    const CustomerResult result = adding ? store.add(f) : store.modify(id_, f);
+    if (result == CustomerResult::Exists) {
+        messages::nameExists(this, f.name);
+        return;
+    }
+    if (result != CustomerResult::Ok) {
+        // The window stays open with what was typed, to be put right.
+        if (adding)
+            messages::addFailed(this, store.problem());
+        else
+            messages::changeFailed(this, store.problem());
+        return;
+    }
+    savedName_ = f.name;
+    if (adding)
+        messages::added(this);
+    else
+        messages::changed(this);
+    accept();
+}
+
+void CustomerEditWindow::deleteCustomer()
+{
+    if (mode_ != Mode::Edit || id_ == 0)
+        return;
+    if (!messages::confirmDelete(this))
+        return;
+    CustomerStore store;
+    if (!store.remove(id_)) {
+        messages::deleteFailed(this, store.problem());
+        return;
+    }
+    savedName_.clear();
+    accept();
+}
+
+} // namespace moquan

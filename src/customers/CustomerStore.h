@@ -1,0 +1,121 @@
+#pragma once
+// The customer register as its windows read and change it.  A customer's name
+// is the link to the sales: every sale keeps the buyer's name as text in
+// 销售.购买顾客, so a rename is carried into the sales in the same
+// transaction, and two customers may never share a name (as the database
+// compares names, letter case aside), or a rename, the sale entry's customer
+// check and the editor would not know which of them is meant.  A customer
+// already loaded is changed and deleted by its id, so a name with blanks at
+// either end, or one changed meanwhile, still reaches the customer's own row.
+#include "store/Database.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+namespace moquan {
+
+enum class CustomerResult {
+    Ok,
+    Exists,  // the name belongs to another customer
+    Invalid, // a field cannot be stored as typed (see problem())
+    Failed,  // the database refused; nothing was changed (see problem())
+};
+
+// A customer as the editor shows and types it.  The two dates are texts as
+// typed; the store turns them into DateText.
+struct CustomerFields {
+    QString name;       // 姓名
+    QString sex;        // 性别
+    QString cardNumber; // 顾客卡号
+    QString department; // 所属部门
+    QString idNumber;   // 身份证
+    QString joined;     // 加入日期
+    QString occupation; // 职业
+    QString birthday;   // 生日
+    QString workplace;  // 工作单位
+    QString qq;         // QQ
+    QString phone;      // 联系电话
+    QString email;      // 电子邮件
+    QString address;    // 家住地址
+    QString remark;     // 备注
+    QByteArray photo;   // 相片: the bytes of the image file, as opened
+};
+
+struct Customer {
+    qint64 id = 0;
+    CustomerFields fields;
+};
+
+// The columns of the customer list, in order.
+enum CustomerListColumn {
+    CustName,
+    CustSex,
+    CustCard,
+    CustJoined,
+    CustOccupation,
+    CustPhone,
+    CustAddress,
+    CustQQ,
+    CustRemark,
+    CustColumnCount
+};
+
+// One row of the customer list: the customer's id and the texts of the
+// columns above (a NULL reads as the empty text).
+struct CustomerListEntry {
+    qint64 id = 0;
+    std::array<QString, CustColumnCount> cells;
+};
+
+class CustomerStore {
+public:
+    explicit CustomerStore(Database &db = database()) : db_(db) {}
+
+    // Every customer in the order written; with a search text only those whose
+    // name, phone or card number holds it (letter case aside for Latin
+    // letters).  nullopt when the list could not be read (problem() says
+    // why), which is not the same as no customers.
+    std::optional<QList<CustomerListEntry>> entries(const QString &search = {});
+    std::optional<Customer> customerById(qint64 id);
+    // The first customer of that name, as the database compares names.
+    std::optional<Customer> customer(const QString &name);
+    // The names of all customers in the order written (the sale entry's
+    // buyer list).
+    QStringList names();
+    // Whether a customer has exactly this name, byte for byte.
+    bool isCustomer(const QString &name);
+
+    // Exists when another customer has the name; Invalid when the name is
+    // empty, a text is longer than its column or a date box holds no date.
+    CustomerResult add(const CustomerFields &fields);
+    // Writes every field of customer `id`, photo included, and carries a new
+    // name into the buyer of every sale of the old name, in one transaction.
+    // Exists when another customer has the new name; Failed when customer
+    // `id` is gone.
+    CustomerResult modify(qint64 id, const CustomerFields &fields);
+    // Deletes the customer; the sales keep the buyer's name.
+    bool remove(qint64 id);
+
+    // Why the last action was refused or failed, in Chinese, naming the field
+    // where one is at fault.
+    QString problem() const { return problem_; }
+
+private:
+    struct Dates {
+        QString joined;
+        QString birthday;
+    };
+    // The two dates as stored, or nullopt (with problem()) when a field
+    // cannot be stored as typed.
+    std::optional<Dates> check(const CustomerFields &fields);
+    bool nameTaken(const QString &name, qint64 exceptId);
+    CustomerResult failed();
+    Database &db_;
+    QString problem_;
+};
+
+} // namespace moquan

@@ -1,0 +1,313 @@
+// CustomerStore without windows: what an add stores, the fields it refuses,
+// unique names, a rename carried into the sales in one transaction, and the
+// list with its search.
+#include "customers/CustomerStore.h"
+#include "support/Sql.h"
+#include "support/TestHome.h"
+
+#include <QTest>
+#include <memory>
+
+using namespace moquan;
+using namespace moquan::testing;
+
+namespace {
+
+CustomerFields fields(const QString &name)
+{
+    CustomerFields f;
+    f.name = name;
+    f.joined = QStringLiteral("2011-03-05");
+    f.birthday = QStringLiteral("1980-12-01");
+    return f;
+}
+
+void addSale(const QString &buyer, const QString &product)
+{
+    exec(QStringLiteral("insert into 销售 (购买顾客, 购买产品, 数量) values (?, ?, 1)"),
+         {buyer, product});
+}
+
+// Every customer row and every sale's buyer, for "nothing changed".
+QStringList snapshot()
+{
+    QStringList s;
+    s << column("select id || '/' || 姓名 || '/' || 联系电话 || '/' || 生日 || '/' || "
+                "hex(相片) from 顾客 order by id")
+      << column("select ID || '/' || 购买顾客 from 销售 order by ID");
+    return s;
+}
+
+} // namespace
+
+class TestCustomerStore : public QObject {
+    Q_OBJECT
+    std::unique_ptr<DatabaseHome> home;
+    CustomerStore store;
+
+    qint64 add(const CustomerFields &f)
+    {
+        const CustomerResult r = store.add(f);
+        if (r != CustomerResult::Ok)
+            qWarning("add %s: %s", qPrintable(f.name), qPrintable(store.problem()));
+        return r == CustomerResult::Ok ? database().lastInsertId() : 0;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        home = std::make_unique<DatabaseHome>();
+        QVERIFY(home->opened());
+    }
+    void cleanup() { home.reset(); }
+
+    void addStoresEveryField()
+    {
+        CustomerFields f;
+        f.name = "王丽";
+        f.sex = "女";
+        f.cardNumber = "K-0001";
+        f.department = "三部";
+        f.idNumber = "110101198012010022";
+        f.joined = "2011年3月5日";
+        f.occupation = "教师";
+        f.birthday = "1980-12-1";
+        f.workplace = "第一中学";
+        f.qq = "12345";
+        f.phone = "13800000000";
+        f.email = "wl@example.com";
+        f.address = "北京市 O'Neil 路 100%";
+        f.remark = "第一行\n第二行";
+        f.photo = QByteArray("\xff\xd8\xff\xe0 photo bytes, not checked here");
+        const qint64 id = add(f);
+        QVERIFY(id > 0);
+
+        const std::optional<Customer> c = store.customerById(id);
+        QVERIFY(c);
+        CustomerFields expected = f;
+        expected.joined = "2011-03-05";
+        expected.birthday = "1980-12-01";
+        const CustomerFields &g = c->fields;
+        QCOMPARE(QStringList({g.name, g.sex, g.cardNumber, g.department, g.idNumber, g.joined,
+                              g.occupation, g.birthday, g.workplace, g.qq, g.phone, g.email,
+                              g.address, g.remark}),
+                 QStringList({expected.name, expected.sex, expected.cardNumber,
+                              expected.department, expected.idNumber, expected.joined,
+                              expected.occupation, expected.birthday, expected.workplace,
+                              expected.qq, expected.phone, expected.email, expected.address,
+                              expected.remark}));
+        QCOMPARE(g.photo, f.photo);
+        QCOMPARE(one("select QQ from 顾客"), QString("12345"));
+        // Columns the register never writes stay empty.
+        QCOMPARE(one("select coalesce(不保存生日, '') || coalesce(生日提醒, '') || "
+                     "coalesce(拜访日期, '') from 顾客"),
+                 QString());
+        QCOMPARE(store.customer("王丽")->id, id);
+        QCOMPARE(store.names(), QStringList({"王丽"}));
+    }
+
+    void fieldsThatCannotBeStoredAreRefused_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("problem");
+        const QString tooLong = QString(51, QChar(u'长'));
+        QTest::newRow("empty name") << "name" << "" << "请填写姓名。";
+        QTest::newRow("blank name") << "name" << "   " << "请填写姓名。";
+        QTest::newRow("long name") << "name" << tooLong << "姓名最多50个字，现在有51个字。";
+        QTest::newRow("long phone") << "phone" << tooLong << "联系电话最多50个字，现在有51个字。";
+        QTest::newRow("long address")
+            << "address" << tooLong << "家住地址最多50个字，现在有51个字。";
+        QTest::newRow("joined not a date")
+            << "joined" << "2011-02-30" << "加入日期“2011-02-30”不是日期。";
+        QTest::newRow("birthday not a date") << "birthday" << "abc" << "生日“abc”不是日期。";
+        QTest::newRow("empty birthday") << "birthday" << "" << "请填写生日。";
+    }
+    void fieldsThatCannotBeStoredAreRefused()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, problem);
+        const qint64 id = add(fields("李明"));
+        QVERIFY(id > 0);
+        CustomerFields f = fields("张三");
+        QString *target = field == "name" ? &f.name
+            : field == "phone"            ? &f.phone
+            : field == "address"          ? &f.address
+            : field == "joined"           ? &f.joined
+                                          : &f.birthday;
+        *target = text;
+        const QStringList before = snapshot();
+        QCOMPARE(store.add(f), CustomerResult::Invalid);
+        QCOMPARE(store.problem(), problem);
+        QCOMPARE(store.modify(id, f), CustomerResult::Invalid);
+        QCOMPARE(store.problem(), problem);
+        QCOMPARE(snapshot(), before);
+    }
+
+    void fiftyCharactersFit()
+    {
+        // Characters as the column counts them: one outside the basic plane is one.
+        CustomerFields f = fields(QString(50, QChar(u'中')));
+        QString emoji;
+        for (int i = 0; i < 50; ++i)
+            emoji += QString::fromUtf8("😀");
+        f.address = emoji;
+        f.remark = QString(5000, QChar(u'备')); // a memo, no limit
+        QVERIFY(add(f) > 0);
+        QCOMPARE(one("select length(家住地址) from 顾客"), QString("50"));
+    }
+
+    void namesAreUnique()
+    {
+        const qint64 amy = add(fields("Amy"));
+        const qint64 bob = add(fields("Bob"));
+        QVERIFY(amy > 0 && bob > 0);
+        // As the database compares names: another letter case is the same name.
+        for (const QString &name : {QString("Amy"), QString("AMY")}) {
+            QCOMPARE(store.add(fields(name)), CustomerResult::Exists);
+            QCOMPARE(store.modify(bob, fields(name)), CustomerResult::Exists);
+        }
+        QCOMPARE(store.names(), QStringList({"Amy", "Bob"}));
+        // A customer keeps its own name, and may change its letter case.
+        QCOMPARE(store.modify(amy, fields("Amy")), CustomerResult::Ok);
+        QCOMPARE(store.modify(amy, fields("AMY")), CustomerResult::Ok);
+        QCOMPARE(store.names(), QStringList({"AMY", "Bob"}));
+        QVERIFY(store.isCustomer("AMY"));
+        QVERIFY(!store.isCustomer("Amy"));
+        QVERIFY(!store.isCustomer("AM"));
+    }
+
+    void renameIsCarriedIntoTheSales()
+    {
+        const qint64 amy = add(fields("Amy"));
+        QVERIFY(add(fields("王丽")) > 0);
+        CHECKED(addSale("Amy", "面霜"));
+        CHECKED(addSale("王丽", "面霜"));
+        CHECKED(addSale("Amy", "口红"));
+        CHECKED(addSale("amy", "口红")); // a sale of an earlier customer, deleted since
+        CustomerFields f = fields("Amy Chen");
+        f.phone = "139";
+        QCOMPARE(store.modify(amy, f), CustomerResult::Ok);
+        QCOMPARE(column("select 购买顾客 from 销售 order by ID"),
+                 QStringList({"Amy Chen", "王丽", "Amy Chen", "amy"}));
+        QCOMPARE(store.customerById(amy)->fields.phone, QString("139"));
+        QVERIFY(!database().inTransaction());
+    }
+
+    void photoLandsOnTheCustomersOwnRow()
+    {
+        // Blanks around the name do not lose the photo, and the name keeps them.
+        const qint64 id = add(fields(" 王丽 "));
+        QVERIFY(add(fields("王丽")) > 0);
+        CustomerFields f = fields(" 王丽 ");
+        f.photo = "photo bytes";
+        QCOMPARE(store.modify(id, f), CustomerResult::Ok);
+        QCOMPARE(store.customerById(id)->fields.photo, QByteArray("photo bytes"));
+        QCOMPARE(store.customerById(id)->fields.name, QString(" 王丽 "));
+        QCOMPARE(store.customer("王丽")->fields.photo, QByteArray());
+    }
+
+    void failedRenameChangesNothing_data()
+    {
+        QTest::addColumn<QString>("brokenTable");
+        QTest::newRow("顾客") << "顾客";
+        QTest::newRow("销售 (last)") << "销售";
+    }
+    void failedRenameChangesNothing()
+    {
+        QFETCH(QString, brokenTable);
+        const qint64 amy = add(fields("Amy"));
+        QVERIFY(amy > 0);
+        CHECKED(addSale("Amy", "面霜"));
+        const QStringList before = snapshot();
+        EXEC(QStringLiteral("create temp trigger fail_update before update on main.%1 "
+                            "begin select raise(abort, 'broken'); end")
+                 .arg(brokenTable));
+        CustomerFields f = fields("Amy Chen");
+        f.phone = "139";
+        f.photo = "photo";
+        QCOMPARE(store.modify(amy, f), CustomerResult::Failed);
+        QVERIFY(!store.problem().isEmpty());
+        QCOMPARE(snapshot(), before);
+        QVERIFY(!database().inTransaction());
+    }
+
+    void changingADeletedCustomerFails()
+    {
+        const qint64 id = add(fields("Amy"));
+        CHECKED(addSale("Amy", "面霜"));
+        QVERIFY(store.remove(id));
+        QCOMPARE(store.modify(id, fields("Bob")), CustomerResult::Failed);
+        QCOMPARE(store.problem(), QString("找不到这位顾客，可能已被删除。"));
+        QVERIFY(store.names().isEmpty());
+        // Deleting a customer keeps the sales and the buyer's name on them.
+        QCOMPARE(column("select 购买顾客 from 销售"), QStringList({"Amy"}));
+    }
+
+    void searchFindsNamePhoneOrCard_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("nothing: all, in the order written")
+            << "" << QStringList({"王丽", "Amy", "李_明", "周100%"});
+        QTest::newRow("part of a name") << "丽" << QStringList({"王丽"});
+        QTest::newRow("Latin letters, any case") << "aM" << QStringList({"Amy"});
+        QTest::newRow("phone") << "0571" << QStringList({"王丽", "李_明"});
+        QTest::newRow("card number") << "VIP" << QStringList({"Amy"});
+        QTest::newRow("underscore is itself") << "_" << QStringList({"李_明"});
+        QTest::newRow("percent is itself") << "0%" << QStringList({"周100%"});
+        QTest::newRow("not the address") << "杭州" << QStringList();
+    }
+    void searchFindsNamePhoneOrCard()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, names);
+        struct Seed {
+            const char *name, *phone, *card;
+        };
+        for (const Seed &s : {Seed{"王丽", "0571-888", "A1"}, Seed{"Amy", "139", "vip-2"},
+                              Seed{"李_明", "0571-999", ""}, Seed{"周100%", "", "B3"}}) {
+            CustomerFields f = fields(QString::fromUtf8(s.name));
+            f.phone = QString::fromUtf8(s.phone);
+            f.cardNumber = QString::fromUtf8(s.card);
+            f.address = "杭州";
+            QVERIFY(add(f) > 0);
+        }
+        const std::optional<QList<CustomerListEntry>> rows = store.entries(search);
+        QVERIFY(rows);
+        QStringList found;
+        for (const CustomerListEntry &e : *rows)
+            found << e.cells.at(CustName);
+        QCOMPARE(found, names);
+    }
+
+    void listRowsCarryTheNineColumns()
+    {
+        CustomerFields f = fields("王丽");
+        f.sex = "女";
+        f.cardNumber = "A1";
+        f.occupation = "教师";
+        f.phone = "139";
+        f.address = "杭州";
+        f.qq = "123";
+        f.remark = "老顾客";
+        const qint64 id = add(f);
+        // A row written by an earlier program, with NULLs.
+        EXEC("insert into 顾客 (姓名) values ('旧')");
+        const std::optional<QList<CustomerListEntry>> rows = store.entries();
+        QVERIFY(rows);
+        QCOMPARE(rows->size(), 2);
+        QCOMPARE(rows->at(0).id, id);
+        auto cells = [&rows](int row) {
+            const auto &c = rows->at(row).cells;
+            return QStringList(c.cbegin(), c.cend());
+        };
+        QCOMPARE(cells(0), QStringList({"王丽", "女", "A1", "2011-03-05", "教师", "139", "杭州",
+                                        "123", "老顾客"}));
+        QCOMPARE(cells(1), QStringList({"旧", "", "", "", "", "", "", "", ""}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCustomerStore)
+#include "tst_customerstore.moc"
