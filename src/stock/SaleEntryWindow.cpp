@@ -2,6 +2,7 @@
 
 #include "catalog/CatalogStore.h"
 #include "catalog/ProductEditWindow.h"
+#include "customers/CustomerEditWindow.h"
 #include "catalog/ProductFinderWindow.h"
 #include "catalog/ProductInfoPopup.h"
 #include "chrome/DialogService.h"
@@ -376,17 +377,19 @@ void SaleEntryWindow::viewCustomer()
         dialogs().messageBox(this, name + QStringLiteral(" 用户不存在"), kFailed);
         return;
     }
-    // The customer editor (Edit mode for `name`) opens here once the customer
-    // register is part of the program; refill the buyers when it returns.
+    openModal<CustomerEditWindow>(this, CustomerEditWindow::Mode::Edit, name);
+    // The customer may have been renamed or deleted: list the buyers again.
     fillCustomers();
 }
 
 void SaleEntryWindow::addCustomer()
 {
-    // The customer editor (Add mode) opens here once the customer register is
-    // part of the program; when it returns accepted the buyers are listed
-    // again and the saved name becomes the buyer.
+    CustomerEditWindow editor(CustomerEditWindow::Mode::Add, QString(), this);
+    const bool saved = editor.exec() == QDialog::Accepted;
     fillCustomers();
+    // The customer just added becomes the buyer.
+    if (saved && !editor.savedName().isEmpty())
+        customer_->setCurrentText(editor.savedName());
 }
 
 void SaleEntryWindow::save()

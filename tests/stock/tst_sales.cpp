@@ -5,6 +5,7 @@
 #include "catalog/ProductInfoPopup.h"
 #include "chrome/ReportModel.h"
 #include "stock/ListFilterWindow.h"
+#include "customers/CustomerEditWindow.h"
 #include "stock/SaleEntryWindow.h"
 #include "stock/SalesListWindow.h"
 #include "stock/StockStore.h"
@@ -92,6 +93,23 @@ private Q_SLOTS:
         ProductInfoPopup::closePopup();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         home.reset();
+    }
+
+    // "增加客户" opens the customer editor; the customer saved there is listed
+    // among the buyers and becomes the buyer.
+    void addCustomerFromTheSaleEntry()
+    {
+        SaleEntryWindow w(SaleEntryWindow::Mode::New, 0, nullptr);
+        w.show();
+        auto driver = whenOpen<CustomerEditWindow>([](CustomerEditWindow *e) {
+            child<QLineEdit>(e, "姓名")->setText("新顾客");
+            click(e, "确定");
+        });
+        click(&w, "增加客户");
+        auto *buyers = child<QComboBox>(&w, "购买顾客");
+        QVERIFY(items(buyers).contains("新顾客"));
+        QCOMPARE(buyers->currentText(), QString("新顾客"));
+        QCOMPARE(one("select count(*) from 顾客 where 姓名='新顾客'"), QString("1"));
     }
 
     void aNewSaleIsComputedSavedAndMovesTheStock()
