@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/ProgramEnd.h"
+#include "app/WindowLinks.h"
 #include "app/BackupProgressWindow.h"
 #include "app/BasicSettingsWindow.h"
 #include "app/DataManagementWindow.h"
@@ -18,6 +19,7 @@
 #include "customers/CustomerListWindow.h"
 #include "dashboard/CalendarTexts.h"
 #include "platform/SystemMarks.h"
+#include "stock/PurchaseListWindow.h"
 #include "stock/SalesListWindow.h"
 #include "store/DataDirectory.h"
 #include "store/Database.h"
@@ -64,6 +66,7 @@ MainWindow::MainWindow(QWidget *parent)
     : FramedWindow(QStringLiteral("MainWindow"), QSize(641, 576), parent)
 {
     setModal(false);
+    fillWindowLinks();
     buildForm();
     buildMenus();
     setUpFrame();
@@ -120,7 +123,7 @@ void MainWindow::buildForm()
     // built; until then their buttons do nothing.
     const QList<std::function<void()>> opens = {
         {},
-        {},
+        [this] { openModal<PurchaseListWindow>(this); },
         [this] { openModal<SalesListWindow>(this); },
         [this] { openModal<BrandWindow>(this); },
         [this] { openModal<CategoryWindow>(this); },
@@ -250,7 +253,7 @@ void MainWindow::buildMenus()
     item(products, QStringLiteral("品牌管理(&P)"), [this] { openModal<BrandWindow>(this); });
 
     QMenu *trade = makeMenu(QStringLiteral("经销(&V)"));
-    item(trade, QStringLiteral("进货(&J)"), [] {});
+    item(trade, QStringLiteral("进货(&J)"), [this] { openModal<PurchaseListWindow>(this); });
     trade->addSeparator();
     item(trade, QStringLiteral("销售(&X)"), [this] { openModal<SalesListWindow>(this); });
     trade->addSeparator();

@@ -1,0 +1,292 @@
+#include "stock/PurchaseEntryWindow.h"
+
+#include "catalog/CatalogStore.h"
+#include "catalog/ProductEditWindow.h"
+#include "catalog/ProductInfoPopup.h"
+#include "chrome/DialogService.h"
+#include "chrome/FormKit.h"
+#include "chrome/Messages.h"
+#include "chrome/WindowRegistry.h"
+#include "stock/PurchaseListWindow.h"
+#include "stock/PurchaseStore.h"
+#include "store/DateText.h"
+#include "store/Money.h"
+#include "store/Schema.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+namespace moquan {
+
+namespace {
+
+const QString kWindow = QStringLiteral("PurchaseEntryWindow");
+
+} // namespace
+
+PurchaseEntryWindow::Opening PurchaseEntryWindow::Opening::forProduct(const QString &product)
+{
+    return {Mode::ForProduct, product, 0, {}};
+}
+
+PurchaseEntryWindow::Opening PurchaseEntryWindow::Opening::fromStock(const QString &product)
+{
+    return {Mode::FromStock, product, 0, {}};
+}
+
+PurchaseEntryWindow::Opening PurchaseEntryWindow::Opening::quick(const QString &product,
+                                                                 const QString &presetDate)
+{
+    return {Mode::Quick, product, 0, presetDate};
+}
+
+PurchaseEntryWindow::Opening PurchaseEntryWindow::Opening::modify(qint64 purchaseId,
+                                                                  const QString &product)
+{
+    return {Mode::Modify, product, purchaseId, {}};
+}
+
+PurchaseEntryWindow::PurchaseEntryWindow(const Opening &opening, QWidget *parent)
+    : FramedWindow(kWindow, QSize(393, 296), parent), opening_(opening), product_(opening.product)
+{
+    buildForm();
+    setUpFrame();
+    setMaximizeEnabled(false);
+
+    loadFigures();
+    if (mode() == Mode::Modify) {
+        loadPurchase();
+        delete_->setEnabled(true);
+    } else {
+        date_->setText(todayDateText());
+        number_->setText(defaultPurchaseNumber(QDateTime::currentDateTime()));
+    }
+    if (mode() == Mode::Quick) {
+        name_->setEnabled(true);
+        quick_->setEnabled(true);
+        list_->setEnabled(true);
+    }
+    if (!opening_.presetDate.isEmpty())
+        date_->setText(opening_.presetDate);
+    recompute();
+    skinButtons();
+}
+
+PurchaseEntryWindow::~PurchaseEntryWindow()
+{
+    // Gone without being closed: the popup goes all the same.
+    if (isVisible())
+        ProductInfoPopup::closePopup();
+}
+
+void PurchaseEntryWindow::buildForm()
+{
+    auto caption = [this](const QString &text, QRect geom) {
+        form::label(this, QStringLiteral("标签") + text, text, geom);
+    };
+    caption(QStringLiteral("进货单号"), QRect(20, 33, 68, 20));
+    number_ = form::edit(this, QStringLiteral("进货单号"), QRect(89, 33, 120, 20));
+    number_->setColumnLimit(kTextLength);
+    caption(QStringLiteral("快速取词"), QRect(230, 32, 56, 20));
+    quick_ = form::edit(this, QStringLiteral("快速取词"), QRect(287, 32, 81, 20));
+    quick_->setColumnLimit(kTextLength);
+    quick_->setEnabled(false);
+    caption(QStringLiteral("产品名称"), QRect(20, 59, 68, 20));
+    name_ = form::edit(this, QStringLiteral("产品名称"), QRect(89, 59, 199, 20));
+    name_->setColumnLimit(kTextLength);
+    name_->setEnabled(false);
+    auto *view = form::button(this, QStringLiteral("查看商品"), QStringLiteral("查看商品"),
+                              QRect(294, 58, 64, 22), 1);
+    caption(QStringLiteral("进货前库存数"), QRect(8, 84, 80, 20));
+    before_ = form::edit(this, QStringLiteral("进货前库存数"), QRect(89, 84, 120, 20));
+    before_->setEnabled(false);
+    caption(QStringLiteral("本次进货数"), QRect(20, 109, 68, 20));
+    quantity_ = form::edit(this, QStringLiteral("本次进货数"), QRect(89, 109, 105, 20));
+    quantity_->setMaxLength(20);
+    caption(QStringLiteral("进货后库存数"), QRect(8, 135, 80, 20));
+    after_ = form::edit(this, QStringLiteral("进货后库存数"), QRect(89, 135, 120, 20));
+    after_->setEnabled(false);
+    caption(QStringLiteral("进货日期"), QRect(20, 161, 68, 20));
+    date_ = form::edit(this, QStringLiteral("日期框"), QRect(89, 161, 105, 20));
+    date_->setMaxLength(kTextLength);
+    picker_ = form::datePickerButton(this, QStringLiteral("日期框1"), QRect(194, 161, 16, 20));
+    caption(QStringLiteral("进货备注"), QRect(20, 187, 68, 20));
+    remark_ = form::multiEdit(this, QStringLiteral("进货备注"), QRect(89, 187, 286, 60));
+
+    QGroupBox *group =
+        form::groupBox(this, QStringLiteral("分组框1"), QString(), QRect(214, 101, 161, 82));
+    budget_ = form::label(group, QStringLiteral("本次预算金额"), QStringLiteral("本次预算金额:￥0"),
+                          QRect(8, 12, 148, 20));
+    stockValue_ = form::label(group, QStringLiteral("原有库存金额"),
+                              QStringLiteral("原有库存金额:￥0"), QRect(8, 34, 148, 20));
+    afterValue_ = form::label(group, QStringLiteral("进货后总金额"),
+                              QStringLiteral("进货后总金额:￥0"), QRect(8, 56, 148, 20));
+
+    auto *ok = form::button(this, QStringLiteral("确定"), QStringLiteral("确   定"),
+                            QRect(90, 263, 64, 22), 2);
+    delete_ = form::button(this, QStringLiteral("删除"), QStringLiteral("删   除"),
+                           QRect(170, 263, 64, 22), 3);
+    delete_->setEnabled(false);
+    auto *quit = form::button(this, QStringLiteral("退出"), QStringLiteral("退   出"),
+                              QRect(250, 263, 64, 22), 4);
+
+    // The list of the quick search drops over the figures below the name.
+    list_ = form::listBox(this, QStringLiteral("列表"), QRect(90, 79, 198, 96));
+    list_->hide();
+    list_->setEnabled(false);
+    list_->raise();
+
+    connect(quick_, &QLineEdit::textChanged, this, &PurchaseEntryWindow::quickSearch);
+    connect(name_, &QLineEdit::textChanged, this, [this](const QString &text) { product_ = text; });
+    connect(name_, &LineEdit::focusEntered, this, [this] {
+        if (list_->isEnabled())
+            list_->show();
+    });
+    connect(name_, &LineEdit::focusLeft, this, [this] {
+        // A click into the list takes the focus from the box: the list stays
+        // until the pick is made.
+        if (!list_->hasFocus())
+            list_->hide();
+        loadFigures();
+    });
+    connect(list_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { pickProduct(item->text()); });
+    connect(quantity_, &QLineEdit::textChanged, this, &PurchaseEntryWindow::recompute);
+    connect(picker_, &DatePickerButton::dateChosen, this,
+            [this](const QDate &d) { date_->setText(dateText(d)); });
+    connect(view, &QPushButton::clicked, this, &PurchaseEntryWindow::viewProduct);
+    connect(ok, &QPushButton::clicked, this, &PurchaseEntryWindow::save);
+    connect(delete_, &QPushButton::clicked, this, &PurchaseEntryWindow::deletePurchase);
+    connect(quit, &QPushButton::clicked, this, &PurchaseEntryWindow::frameClose);
+}
+
+void PurchaseEntryWindow::loadFigures()
+{
+    const Product p = CatalogStore().product(product_).value_or(Product{});
+    if (mode() != Mode::Quick)
+        name_->setText(p.name);
+    stockBefore_ = p.stock;
+    before_->setText(QString::number(p.stock));
+    const double w = money::whole(p.price);
+    const double q = double(leadingInteger(quantity_->text()));
+    const double s = double(p.stock);
+    budget_->setText(QStringLiteral("本次预算金额:") + money::text(w * q));
+    stockValue_->setText(QStringLiteral("原有库存金额:") + money::text(w * s));
+    afterValue_->setText(QStringLiteral("进货后总金额:") + money::text(w * q + s * w));
+}
+
+void PurchaseEntryWindow::loadPurchase()
+{
+    const std::optional<PurchaseRow> row = PurchaseStore().purchase(opening_.purchaseId);
+    if (!row)
+        return;
+    oldQuantity_ = row->quantity;
+    quantity_->setText(QString::number(row->quantity));
+    date_->setText(row->date);
+    remark_->setText(row->remark);
+}
+
+void PurchaseEntryWindow::recompute()
+{
+    loadFigures();
+    after_->setText(
+        QString::number(stockBefore_ + leadingInteger(quantity_->text()) - oldQuantity_));
+}
+
+void PurchaseEntryWindow::quickSearch(const QString &text)
+{
+    QStringList names;
+    Recordset rs = CatalogStore().quickSearch(text, QStringLiteral("产品名称"));
+    for (; !rs.IsEOF(); rs.MoveNext())
+        names << rs.text(QStringLiteral("产品名称"));
+    rs.CloseRecordset();
+    list_->clear();
+    list_->addItems(names);
+    // The box holds the last product found, so a save right away buys it.
+    if (!names.isEmpty())
+        name_->setText(names.last());
+    list_->show();
+    list_->raise();
+}
+
+void PurchaseEntryWindow::pickProduct(const QString &name)
+{
+    list_->hide();
+    name_->setText(name);
+    loadFigures();
+    recompute();
+    showPopup();
+}
+
+void PurchaseEntryWindow::showPopup()
+{
+    if (PurchaseListWindow *purchases = openWindow<PurchaseListWindow>())
+        move(purchases->frameGeometry().x() + 30, y());
+    if (ProductInfoPopup *popup = ProductInfoPopup::show(product_, this))
+        popup->follow(this);
+}
+
+void PurchaseEntryWindow::showEvent(QShowEvent *e)
+{
+    FramedWindow::showEvent(e);
+    showPopup();
+}
+
+void PurchaseEntryWindow::viewProduct()
+{
+    if (name_->text().isEmpty())
+        return;
+    openModal<ProductEditWindow>(this, ProductEditWindow::Mode::Edit, name_->text());
+    // The editor may have changed the price or the stock.
+    recompute();
+}
+
+void PurchaseEntryWindow::save()
+{
+    PurchaseInput in;
+    in.product = product_;
+    in.date = date_->text();
+    in.quantity = quantity_->text();
+    in.remark = remark_->text();
+    in.number = number_->text();
+    PurchaseStore store;
+    if (mode() == Mode::Modify) {
+        if (store.modifyPurchase(opening_.purchaseId, in) != PurchaseResult::Ok) {
+            messages::changeFailed(this, store.problem());
+            return;
+        }
+        messages::changed(this);
+    } else {
+        if (store.addPurchase(in) != PurchaseResult::Ok) {
+            messages::addFailed(this, store.problem());
+            return;
+        }
+        messages::added(this);
+    }
+    accept();
+}
+
+void PurchaseEntryWindow::deletePurchase()
+{
+    if (mode() != Mode::Modify || !messages::confirmDelete(this))
+        return;
+    PurchaseStore store;
+    const PurchaseResult r = store.deletePurchase(opening_.purchaseId);
+    if (r == PurchaseResult::Ok) {
+        messages::deleted(this);
+        accept();
+        return;
+    }
+    messages::deleteFailed(this, store.problem());
+    // A purchase deleted elsewhere meanwhile: the opener's list is stale.
+    if (r == PurchaseResult::NotFound)
+        accept();
+}
+
+void PurchaseEntryWindow::done(int r)
+{
+    ProductInfoPopup::closePopup();
+    FramedWindow::done(r);
+}
+
+} // namespace moquan

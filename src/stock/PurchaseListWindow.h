@@ -1,0 +1,89 @@
+#pragma once
+// PurchaseListWindow (进货窗口): the purchases of a month, of all time, of a
+// date range or of one product, with the quantity, amount and net totals
+// below; new purchases three ways, changes, and deletions of one or of the
+// ticked purchases with the stock restored.
+#include "chrome/FramedWindow.h"
+#include "stock/ListView.h"
+
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+
+namespace moquan {
+
+class ReportModel;
+class ReportView;
+
+class PurchaseListWindow : public FramedWindow {
+    Q_OBJECT
+public:
+    // The list's columns, by index.
+    enum Column {
+        ColProduct = 0,
+        ColNumber,
+        ColDate,
+        ColPrice,
+        ColNet,
+        ColQuantity,
+        ColTotal,
+        ColTotalNet,
+        ColRemark,
+        ColOrderNumber,
+        ColCategory,
+        ColumnCount
+    };
+
+    explicit PurchaseListWindow(QWidget *parent = nullptr);
+    ~PurchaseListWindow() override;
+
+    // The view shown, and showing another (the list filter's result).
+    const ListView &listView() const { return view_; }
+    void showView(const ListView &view);
+
+    // The product of the list's current row, or of the row current last.
+    QString currentProduct() const { return currentProduct_; }
+
+    ReportModel *model() const;
+    ReportView *view() const;
+
+public Q_SLOTS:
+    void modify();             // "修   改", menu "修改", a double-click
+    void deleteCurrent();      // "删   除", menu "删除"
+    void deleteChecked();      // "删除选中"
+    void quickPurchase();      // menu "按直接快速进货方式"
+    void purchaseByCategory(); // menu "按分类查找方式进货"
+    void openFilter();         // "查   找", menu "查找 "
+
+private:
+    void buildForm();
+    // Lists the view in force again.
+    void refill();
+    void showMonth();
+    void fitMoneyColumns();
+    void onRightClicked(int row, const QPoint &globalPos);
+    void layOutList();
+
+    ListView view_;
+    QString currentProduct_;
+
+    ReportView *list_ = nullptr;
+    QGroupBox *group_ = nullptr;
+    QLabel *rule_ = nullptr;
+    QCheckBox *checkAll_ = nullptr;
+    QCheckBox *showAll_ = nullptr;
+    QComboBox *year_ = nullptr;
+    QComboBox *month_ = nullptr;
+    QLabel *quantitySum_ = nullptr;
+    QLabel *totalSum_ = nullptr;
+    QLabel *netSum_ = nullptr;
+    QMenu *purchaseMenu_ = nullptr; // 进货菜单
+    QMenu *emptyMenu_ = nullptr;    // 管理
+    QMenu *rowMenu_ = nullptr;      // 编辑
+};
+
+} // namespace moquan

@@ -1,0 +1,269 @@
+#include "stock/PurchaseStore.h"
+
+#include "catalog/ProductSearch.h"
+#include "stock/StockStore.h"
+#include "store/DateText.h"
+#include "store/Money.h"
+#include "store/Schema.h"
+
+namespace moquan {
+
+// ---- Purchases ---------------------------------------------------------------
+
+namespace {
+
+// The columns of 进货 a purchase list shows, in PurchaseRow's order.
+const QString kPurchaseColumns = QStringLiteral(
+    "id,产品名称,产品编号,进货日期,产品定价,净额,本次进货,进货合计,进货净额,备注,进货单号,类别");
+
+int daysInMonth(int year, int month) { return QDate(year, month, 1).daysInMonth(); }
+
+} // namespace
+
+PurchaseAmounts purchaseAmounts(double price, qint64 quantity)
+{
+    const double w = money::whole(price);
+    const double total = w * double(quantity);
+    return {money::rounded(money::net(w)), money::rounded(total), money::rounded(money::net(total))};
+}
+
+QString defaultPurchaseNumber(const QDateTime &when)
+{
+    const QDate d = when.date();
+    const QTime t = when.time();
+    QString s;
+    for (const int part : {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()})
+        s += QString::number(part);
+    return s;
+}
+
+std::optional<qint64> purchaseQuantity(const QString &text)
+{
+    qint64 value = 0;
+    if (text.trimmed().isEmpty() || !parseCorrectionNumber(text, &value))
+        return std::nullopt;
+    return value;
+}
+
+PurchaseResult PurchaseStore::refuse(PurchaseResult result, const QString &why)
+{
+    problem_ = why;
+    return result;
+}
+
+PurchaseResult PurchaseStore::failed()
+{
+    problem_ = db_.failureText();
+    return PurchaseResult::Failed;
+}
+
+bool PurchaseStore::checkInput(const PurchaseInput &input, qint64 *quantity)
+{
+    if (!isValidDateText(input.date)) {
+        problem_ = input.date.trimmed().isEmpty()
+            ? QStringLiteral("请填写进货日期。")
+            : QStringLiteral("进货日期“%1”不是一个日期，请写成 2011-03-05 这样。").arg(input.date);
+        return false;
+    }
+    const std::optional<qint64> q = purchaseQuantity(input.quantity);
+    if (!q) {
+        problem_ = QStringLiteral("本次进货数必须是一个整数。");
+        return false;
+    }
+    if (input.number.size() > kTextLength) {
+        problem_ = QStringLiteral("进货单号最多%1个字，现在有%2个字。")
+                       .arg(kTextLength)
+                       .arg(input.number.size());
+        return false;
+    }
+    *quantity = *q;
+    return true;
+}
+
+PurchaseResult PurchaseStore::addPurchase(const PurchaseInput &input)
+{
+    problem_.clear();
+    qint64 q = 0;
+    if (!checkInput(input, &q))
+        return PurchaseResult::Invalid;
+    if (input.product.isEmpty())
+        return refuse(PurchaseResult::NoProduct, QStringLiteral("请先选择要进货的产品。"));
+
+    Transaction tx(db_);
+    if (!tx.isActive())
+        return failed();
+    Recordset rs = db_.Query(
+        QStringLiteral("select 产品名称,产品编号,产品定价,类别,大类别 from 产品 where 产品名称=?"),
+        {input.product});
+    if (!rs.isValid())
+        return failed();
+    if (rs.IsEOF())
+        return refuse(PurchaseResult::NoProduct,
+                      QStringLiteral("产品“%1”不在产品目录中，请从列表中选择产品。").arg(input.product));
+    const QString name = rs.text(QStringLiteral("产品名称"));
+    const QString number = rs.text(QStringLiteral("产品编号"));
+    const double price = rs.number(QStringLiteral("产品定价"));
+    const QString category = rs.text(QStringLiteral("类别"));
+    const QString brand = rs.text(QStringLiteral("大类别"));
+    rs.CloseRecordset();
+
+    const PurchaseAmounts a = purchaseAmounts(price, q);
+    if (!money::inRange(a.total))
+        return refuse(PurchaseResult::Invalid,
+                      QStringLiteral("进货合计 %1 超出了可以记下的金额。").arg(money::numberText(a.total)));
+    const bool ok =
+        db_.ExecuteSql(QStringLiteral("INSERT INTO 进货 (产品名称,产品编号,进货日期,产品定价,净额,"
+                                      "本次进货,进货合计,进货净额,备注,进货单号,类别,大类别) "
+                                      "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+                       {name, number, ToDateText(input.date), money::rounded(price), a.net, q,
+                        a.total, a.totalNet, input.remark, input.number, category, brand})
+        && db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where 产品名称=?"),
+                          {q, name});
+    return ok && tx.commit() ? PurchaseResult::Ok : failed();
+}
+
+PurchaseResult PurchaseStore::modifyPurchase(qint64 id, const PurchaseInput &input)
+{
+    problem_.clear();
+    qint64 q = 0;
+    if (!checkInput(input, &q))
+        return PurchaseResult::Invalid;
+
+    Transaction tx(db_);
+    if (!tx.isActive())
+        return failed();
+    Recordset row = db_.Query(QStringLiteral("select 产品名称,本次进货 from 进货 where id=?"), {id});
+    if (!row.isValid())
+        return failed();
+    if (row.IsEOF())
+        return refuse(PurchaseResult::NotFound, QStringLiteral("这条进货记录已经不在了。"));
+    const QString name = row.text(QStringLiteral("产品名称"));
+    const qint64 old = row.integer(QStringLiteral("本次进货"));
+    row.CloseRecordset();
+
+    Recordset product = db_.Query(QStringLiteral("select 产品定价 from 产品 where 产品名称=?"), {name});
+    if (!product.isValid())
+        return failed();
+    // The purchase is priced again at its product's price: with the product
+    // gone there is no price, and zero amounts would be stored.
+    if (product.IsEOF())
+        return refuse(PurchaseResult::NoProduct,
+                      QStringLiteral("产品“%1”已不在产品目录中，这条进货不能修改。").arg(name));
+    const double price = product.number(QStringLiteral("产品定价"));
+    product.CloseRecordset();
+
+    const PurchaseAmounts a = purchaseAmounts(price, q);
+    if (!money::inRange(a.total))
+        return refuse(PurchaseResult::Invalid,
+                      QStringLiteral("进货合计 %1 超出了可以记下的金额。").arg(money::numberText(a.total)));
+    const bool ok =
+        db_.ExecuteSql(QStringLiteral("update 进货 set 本次进货=?,进货日期=?,备注=?,产品定价=?,净额=?,"
+                                      "进货合计=?,进货净额=? where id=?"),
+                       {q, ToDateText(input.date), input.remark, money::rounded(price), a.net,
+                        a.total, a.totalNet, id})
+        && db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where 产品名称=?"),
+                          {q - old, name});
+    return ok && tx.commit() ? PurchaseResult::Ok : failed();
+}
+
+PurchaseResult PurchaseStore::deleteRows(const QList<qint64> &ids, bool missingIsOk)
+{
+    problem_.clear();
+    Transaction tx(db_);
+    if (!tx.isActive())
+        return failed();
+    for (const qint64 id : ids) {
+        Recordset row =
+            db_.Query(QStringLiteral("select 产品名称,本次进货 from 进货 where id=?"), {id});
+        if (!row.isValid())
+            return failed();
+        if (row.IsEOF()) {
+            if (missingIsOk)
+                continue; // deleted meanwhile, its stock already restored
+            return refuse(PurchaseResult::NotFound, QStringLiteral("这条进货记录已经不在了。"));
+        }
+        const QString name = row.text(QStringLiteral("产品名称"));
+        const qint64 n = row.integer(QStringLiteral("本次进货"));
+        row.CloseRecordset();
+        if (!db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数-? where 产品名称=?"),
+                            {n, name})
+            || !db_.ExecuteSql(QStringLiteral("delete from 进货 where id=?"), {id}))
+            return failed();
+    }
+    return tx.commit() ? PurchaseResult::Ok : failed();
+}
+
+PurchaseResult PurchaseStore::deletePurchase(qint64 id) { return deleteRows({id}, false); }
+
+PurchaseResult PurchaseStore::deletePurchases(const QList<qint64> &ids)
+{
+    return deleteRows(ids, true);
+}
+
+namespace {
+
+// Reads the rows of a query over kPurchaseColumns, columns by position.
+std::optional<QList<PurchaseRow>> readPurchases(Recordset rs)
+{
+    if (!rs.isValid())
+        return std::nullopt;
+    QList<PurchaseRow> rows;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        PurchaseRow r;
+        r.id = rs.integerAt(1);
+        r.product = rs.textAt(2);
+        r.number = rs.textAt(3);
+        r.date = rs.textAt(4);
+        r.price = rs.numberAt(5);
+        r.net = rs.numberAt(6);
+        r.quantity = rs.integerAt(7);
+        r.total = rs.numberAt(8);
+        r.totalNet = rs.numberAt(9);
+        r.remark = rs.textAt(10);
+        r.orderNumber = rs.textAt(11);
+        r.category = rs.textAt(12);
+        rows.append(std::move(r));
+    }
+    // A walk that stopped at an error is not an empty list.
+    if (!rs.isValid())
+        return std::nullopt;
+    return rows;
+}
+
+} // namespace
+
+std::optional<PurchaseRow> PurchaseStore::purchase(qint64 id) const
+{
+    const std::optional<QList<PurchaseRow>> rows = readPurchases(
+        db_.Query(QStringLiteral("select %1 from 进货 where id=?").arg(kPurchaseColumns), {id}));
+    if (!rows || rows->isEmpty())
+        return std::nullopt;
+    return rows->first();
+}
+
+std::optional<QList<PurchaseRow>> PurchaseStore::purchases(const ListView &view) const
+{
+    const QString select = QStringLiteral("select %1 from 进货 ").arg(kPurchaseColumns);
+    const QString order = QStringLiteral(" order by 进货日期 desc");
+    switch (view.kind) {
+    case ListView::Kind::All:
+        return readPurchases(db_.Query(select + order));
+    case ListView::Kind::Month: {
+        if (view.month < 1 || view.month > 12)
+            return QList<PurchaseRow>();
+        const QString from = dateText(QDate(view.year, view.month, 1));
+        const QString to = dateText(QDate(view.year, view.month, daysInMonth(view.year, view.month)));
+        return readPurchases(
+            db_.Query(select + QStringLiteral("where 进货日期 between ? and ?") + order, {from, to}));
+    }
+    case ListView::Kind::DateRange:
+        return readPurchases(db_.Query(
+            select + QStringLiteral("where 进货日期 between ? and ?") + order, {view.from, view.to}));
+    case ListView::Kind::Product:
+        return readPurchases(
+            db_.Query(select + QStringLiteral("where 产品名称=?") + order, {view.product}));
+    }
+    return std::nullopt;
+}
+
+} // namespace moquan

@@ -1,0 +1,112 @@
+#pragma once
+// Purchases as the purchase windows make, change and delete them, each with
+// its stock change in one transaction.
+#include "stock/ListView.h"
+#include "store/Database.h"
+#include <QList>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace moquan {
+
+// ---- Purchases ---------------------------------------------------------------
+
+// The boxes of the purchase entry as typed.
+struct PurchaseInput {
+    QString product;   // 产品名称: the product as named in the catalogue
+    QString date;      // 进货日期
+    QString quantity;  // 本次进货, a whole number
+    QString remark;    // 备注
+    QString number;    // 进货单号
+};
+
+// A 进货 row.
+struct PurchaseRow {
+    qint64 id = 0;
+    QString product;    // 产品名称
+    QString number;     // 产品编号
+    QString date;       // 进货日期
+    double price = 0;   // 产品定价
+    double net = 0;     // 净额
+    qint64 quantity = 0;  // 本次进货
+    double total = 0;   // 进货合计
+    double totalNet = 0;  // 进货净额
+    QString remark;     // 备注
+    QString orderNumber;  // 进货单号
+    QString category;   // 类别
+};
+
+enum class PurchaseResult {
+    Ok,
+    NoProduct,  // the product named is not in the catalogue
+    Invalid,    // a box holds what its column cannot take (no date, not a whole number, too long)
+    NotFound,   // the purchase is no longer stored
+    Failed,     // the database refused; nothing was changed
+};
+
+// The amounts of a purchase of `quantity` pieces at `price`: the price's
+// whole part W gives 净额 W×0.85, 进货合计 W×Q and 进货净额 W×Q×0.85.
+struct PurchaseAmounts {
+    double net = 0;
+    double total = 0;
+    double totalNet = 0;
+};
+PurchaseAmounts purchaseAmounts(double price, qint64 quantity);
+
+// The default 进货单号 of a purchase made at `when`: year, month, day, hour,
+// minute and second without leading zeros (2010-03-05 08:07:09 gives
+// 201035879).
+QString defaultPurchaseNumber(const QDateTime &when);
+
+// The quantity typed into a purchase: a whole number that fits the column
+// (blanks around it and a sign allowed); nullopt otherwise, and for an empty box.
+std::optional<qint64> purchaseQuantity(const QString &text);
+
+class PurchaseStore {
+public:
+    explicit PurchaseStore(Database &db = database()) : db_(db) {}
+
+    // ---- Purchases -------------------------------------------------------
+    // A purchase moves the stock of the product it names: adding Q pieces
+    // raises it by Q, changing the quantity from O to Q moves it by Q − O,
+    // deleting N pieces lowers it by N.  Each action is one transaction and
+    // moves the stored stock, never a figure read earlier, so another window's
+    // change in between is kept.  The stock may go below zero.
+
+    // Adds a purchase of the product named in `input` at its current price.
+    PurchaseResult addPurchase(const PurchaseInput &input);
+    // Changes the quantity, date and remark of a purchase and prices it again
+    // at its product's current price; the product stays the one it names.
+    PurchaseResult modifyPurchase(qint64 id, const PurchaseInput &input);
+    // Deletes a purchase and lowers its product's stock by its quantity.  A
+    // product renamed since keeps its stock; the purchase goes all the same.
+    PurchaseResult deletePurchase(qint64 id);
+    // Deletes every purchase of the list, or none.  Purchases already gone
+    // are passed over.
+    PurchaseResult deletePurchases(const QList<qint64> &ids);
+
+    std::optional<PurchaseRow> purchase(qint64 id) const;
+    // The purchases a list view shows, newest date first; nullopt when they
+    // could not be read (which is not the same as none).
+    std::optional<QList<PurchaseRow>> purchases(const ListView &view) const;
+
+    // Why the last purchase action was refused or failed, in Chinese.
+    QString problem() const { return problem_; }
+
+private:
+    PurchaseResult refuse(PurchaseResult result, const QString &why);
+    PurchaseResult failed();
+    // The checks of the typed boxes; sets problem_ on a refusal.
+    bool checkInput(const PurchaseInput &input, qint64 *quantity);
+    PurchaseResult deleteRows(const QList<qint64> &ids, bool missingIsOk);
+
+    Database &db_;
+    QString problem_;
+};
+
+} // namespace moquan

@@ -1,0 +1,284 @@
+// The purchase stock rule in the store: adding, changing and deleting
+// purchases move the stock of their product, each in one transaction.
+#include "stock/PurchaseStore.h"
+#include "store/Database.h"
+#include "support/Sql.h"
+#include "support/TestHome.h"
+
+#include <QTest>
+#include <memory>
+
+using namespace moquan;
+using namespace moquan::testing;
+
+namespace {
+
+void addProduct(const QString &name, double price, qint64 stock)
+{
+    EXEC(QStringLiteral(
+             "insert into 产品 (产品名称,产品编号,产品定价,库存数,警戒库存,类别,大类别,"
+             "使用天数,产品介绍,快速取编号) values (?,'A1',?,?,0,'护肤','安利',30,'','')"),
+         {name, price, stock});
+}
+
+qint64 stockOf(const QString &name)
+{
+    return one(QStringLiteral("select 库存数 from 产品 where 产品名称=?"), {name}).toLongLong();
+}
+
+PurchaseInput input(const QString &product, const QString &quantity,
+                    const QString &date = QStringLiteral("2011-03-05"))
+{
+    return {product, date, quantity, QStringLiteral("备注"), QStringLiteral("201135123")};
+}
+
+// Adds a purchase through the store and gives its id.
+qint64 purchase(const QString &product, qint64 quantity,
+                const QString &date = QStringLiteral("2011-03-05"))
+{
+    if (PurchaseStore().addPurchase(input(product, QString::number(quantity), date))
+        != PurchaseResult::Ok)
+        return 0;
+    return database().lastInsertId();
+}
+
+} // namespace
+
+class TestPurchases : public QObject {
+    Q_OBJECT
+    std::unique_ptr<DatabaseHome> home;
+
+private Q_SLOTS:
+    void init()
+    {
+        home = std::make_unique<DatabaseHome>();
+        QVERIFY(home->opened());
+    }
+    void cleanup() { home.reset(); }
+
+    void addStoresAmountsAndRaisesStock()
+    {
+        CHECKED(addProduct(QStringLiteral("蛋白粉"), 99.9, 10));
+        PurchaseStore store;
+        QCOMPARE(store.addPurchase(input(QStringLiteral("蛋白粉"), QStringLiteral("3"),
+                                         QStringLiteral("2011-3-5"))),
+                 PurchaseResult::Ok);
+        Recordset rs = database().Query(QStringLiteral("select * from 进货"));
+        QVERIFY(!rs.IsEOF());
+        QCOMPARE(rs.number(QStringLiteral("产品定价")), 99.9);
+        QCOMPARE(rs.number(QStringLiteral("净额")), 84.15);
+        QCOMPARE(rs.number(QStringLiteral("进货合计")), 297.0);
+        QCOMPARE(rs.number(QStringLiteral("进货净额")), 252.45);
+        QCOMPARE(rs.integer(QStringLiteral("本次进货")), 3);
+        QCOMPARE(rs.text(QStringLiteral("进货日期")), QStringLiteral("2011-03-05"));
+        QCOMPARE(rs.text(QStringLiteral("进货单号")), QStringLiteral("201135123"));
+        QCOMPARE(rs.text(QStringLiteral("产品编号")), QStringLiteral("A1"));
+        QCOMPARE(rs.text(QStringLiteral("类别")), QStringLiteral("护肤"));
+        QCOMPARE(rs.text(QStringLiteral("大类别")), QStringLiteral("安利"));
+        rs.CloseRecordset();
+        QCOMPARE(stockOf(QStringLiteral("蛋白粉")), 13);
+    }
+
+    void modifyMovesStockByTheDifference_data()
+    {
+        QTest::addColumn<qint64>("stockBefore");
+        QTest::addColumn<qint64>("newQuantity");
+        QTest::addColumn<qint64>("stockAfter");
+        QTest::newRow("5 to 8") << qint64(20) << qint64(8) << qint64(23);
+        QTest::newRow("5 to 2") << qint64(20) << qint64(2) << qint64(17);
+        QTest::newRow("5 to 0") << qint64(3) << qint64(0) << qint64(-2);
+    }
+    void modifyMovesStockByTheDifference()
+    {
+        QFETCH(qint64, stockBefore);
+        QFETCH(qint64, newQuantity);
+        QFETCH(qint64, stockAfter);
+        CHECKED(addProduct(QStringLiteral("蛋白粉"), 12.5, 0));
+        const qint64 id = purchase(QStringLiteral("蛋白粉"), 5);
+        QVERIFY(id > 0);
+        // Another window changed the stock since: the change is moved, not overwritten.
+        EXEC(QStringLiteral("update 产品 set 库存数=?"), {stockBefore});
+        EXEC(QStringLiteral("update 产品 set 产品定价=99.9"));
+        PurchaseStore store;
+        QCOMPARE(store.modifyPurchase(id,
+                                      input(QStringLiteral("蛋白粉"), QString::number(newQuantity),
+                                            QStringLiteral("2011-04-01"))),
+                 PurchaseResult::Ok);
+        QCOMPARE(stockOf(QStringLiteral("蛋白粉")), stockAfter);
+        const std::optional<PurchaseRow> row = store.purchase(id);
+        QVERIFY(row);
+        QCOMPARE(row->quantity, newQuantity);
+        QCOMPARE(row->date, QStringLiteral("2011-04-01"));
+        // Priced again at the product's price now.
+        QCOMPARE(row->price, 99.9);
+        QCOMPARE(row->total, 99.0 * double(newQuantity));
+    }
+
+    void deleteLowersStock()
+    {
+        CHECKED(addProduct(QStringLiteral("蛋白粉"), 10, 0));
+        const qint64 id = purchase(QStringLiteral("蛋白粉"), 5);
+        EXEC(QStringLiteral("update 产品 set 库存数=3"));
+        PurchaseStore store;
+        QCOMPARE(store.deletePurchase(id), PurchaseResult::Ok);
+        QCOMPARE(stockOf(QStringLiteral("蛋白粉")), -2);
+        QCOMPARE(one(QStringLiteral("select count(*) from 进货")), QStringLiteral("0"));
+        QCOMPARE(store.deletePurchase(id), PurchaseResult::NotFound);
+        QCOMPARE(stockOf(QStringLiteral("蛋白粉")), -2);
+    }
+
+    void deleteOfRenamedProductKeepsItsStock()
+    {
+        CHECKED(addProduct(QStringLiteral("蛋白粉"), 10, 0));
+        const qint64 id = purchase(QStringLiteral("蛋白粉"), 4);
+        EXEC(QStringLiteral("update 产品 set 产品名称='新蛋白粉'"));
+        QCOMPARE(PurchaseStore().deletePurchase(id), PurchaseResult::Ok);
+        QCOMPARE(stockOf(QStringLiteral("新蛋白粉")), 4);
+        QCOMPARE(one(QStringLiteral("select count(*) from 进货")), QStringLiteral("0"));
+    }
+
+    void checkedDeleteTakesEveryRow()
+    {
+        CHECKED(addProduct(QStringLiteral("蛋白粉"), 10, 0));
+        CHECKED(addProduct(QStringLiteral("钙片"), 10, 0));
+        const qint64 a = purchase(QStringLiteral("蛋白粉"), 3);
+        const qint64 b = purchase(QStringLiteral("蛋白粉"), 4);
+        const qint64 c = purchase(QStringLiteral("钙片"), 7);
+        purchase(QStringLiteral("钙片"), 1);
+        QCOMPARE(PurchaseStore().deletePurchases({a, b, c, 9999}), PurchaseResult::Ok);
+        QCOMPARE(stockOf(QStringLiteral("蛋白粉")), 0);
+        QCOMPARE(stockOf(QStringLiteral("钙片")), 1);
+        QCOMPARE(one(QStringLiteral("select count(*) from 进货")), QStringLiteral("1"));
+    }
+
+    void refusedInputWritesNothing_data()
+    {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("problemPart");
+        const QString p = QStringLiteral("蛋白粉");
+        const QString d = QStringLiteral("2011-03-05");
+        const QString n = QStringLiteral("1");
+        const int invalid = int(PurchaseResult::Invalid);
+        QTest::newRow("unknown product")
+            << "没有的产品"
+            << "3" << d << n << int(PurchaseResult::NoProduct) << "没有的产品";
+        QTest::newRow("no product") << ""
+                                    << "3" << d << n << int(PurchaseResult::NoProduct) << "选择";
+        QTest::newRow("empty date") << p << "3"
+                                    << "" << n << invalid << "进货日期";
+        QTest::newRow("not a date") << p << "3"
+                                    << "2011-02-30" << n << invalid << "进货日期";
+        QTest::newRow("letters") << p << "abc" << d << n << invalid << "本次进货数";
+        QTest::newRow("empty quantity") << p << "" << d << n << invalid << "本次进货数";
+        QTest::newRow("fraction") << p << "2.5" << d << n << invalid << "本次进货数";
+        QTest::newRow("beyond the column")
+            << p << "3000000000" << d << n << invalid << "本次进货数";
+        QTest::newRow("amount too large") << p << "2000000000" << d << n << invalid << "进货合计";
+        QTest::newRow("number too long")
+            << p << "3" << d << QString(51, QLatin1Char('9')) << invalid << "进货单号";
+    }
+    void refusedInputWritesNothing()
+    {
+        QFETCH(QString, product);
+        QFETCH(QString, quantity);
+        QFETCH(QString, date);
+        QFETCH(QString, number);
+        QFETCH(int, result);
+        QFETCH(QString, problemPart);
+        CHECKED(addProduct(QStringLiteral("蛋白粉"), 99.9, 10));
+        PurchaseStore store;
+        PurchaseInput in = input(product, quantity, date);
+        in.number = number;
+        QCOMPARE(int(store.addPurchase(in)), result);
+        QVERIFY2(store.problem().contains(problemPart), qPrintable(store.problem()));
+        QCOMPARE(one(QStringLiteral("select count(*) from 进货")), QStringLiteral("0"));
+        QCOMPARE(stockOf(QStringLiteral("蛋白粉")), 10);
+    }
+
+    void failureInTheMiddleLeavesEverythingAsItWas()
+    {
+        CHECKED(addProduct(QStringLiteral("蛋白粉"), 10, 0));
+        CHECKED(addProduct(QStringLiteral("钙片"), 10, 0));
+        const qint64 a = purchase(QStringLiteral("蛋白粉"), 3);
+        const qint64 b = purchase(QStringLiteral("钙片"), 4);
+        QVERIFY(a > 0 && b > 0);
+        // The row's statement runs, then the stock's is refused.
+        EXEC(QStringLiteral("create temp trigger no_stock before update of 库存数 on 产品 "
+                            "begin select raise(abort, 'refused'); end"));
+        PurchaseStore store;
+        QCOMPARE(store.addPurchase(input(QStringLiteral("蛋白粉"), QStringLiteral("2"))),
+                 PurchaseResult::Failed);
+        // The reason goes on the failure message's second line.
+        QVERIFY(!store.problem().isEmpty());
+        QCOMPARE(store.modifyPurchase(a, input(QStringLiteral("蛋白粉"), QStringLiteral("9"))),
+                 PurchaseResult::Failed);
+        QCOMPARE(store.purchase(a)->quantity, 3);
+        QCOMPARE(one(QStringLiteral("select count(*) from 进货")), QStringLiteral("2"));
+        EXEC(QStringLiteral("drop trigger no_stock"));
+
+        // The second of two deletes is refused: the first is undone too.
+        EXEC(QStringLiteral("create temp trigger no_delete before delete on 进货 when old.id=? "
+                            "begin select raise(abort, 'refused'); end")
+                 .replace(QStringLiteral("?"), QString::number(b)));
+        QCOMPARE(store.deletePurchases({a, b}), PurchaseResult::Failed);
+        QCOMPARE(one(QStringLiteral("select count(*) from 进货")), QStringLiteral("2"));
+        QCOMPARE(stockOf(QStringLiteral("蛋白粉")), 3);
+        QCOMPARE(stockOf(QStringLiteral("钙片")), 4);
+    }
+
+    void views()
+    {
+        CHECKED(addProduct(QStringLiteral("蛋白粉"), 10, 0));
+        CHECKED(addProduct(QStringLiteral("钙片"), 10, 0));
+        for (const char *d : {"2012-01-31", "2012-02-01", "2012-02-29", "2012-03-01"})
+            QVERIFY(purchase(QStringLiteral("蛋白粉"), 1, QString::fromLatin1(d)) > 0);
+        QVERIFY(purchase(QStringLiteral("钙片"), 1, QStringLiteral("2011-02-28")) > 0);
+        QVERIFY(purchase(QStringLiteral("钙片"), 1, QStringLiteral("2011-03-31")) > 0);
+        auto dates = [](const ListView &v) {
+            QStringList out;
+            const std::optional<QList<PurchaseRow>> rows = PurchaseStore().purchases(v);
+            if (rows)
+                for (const PurchaseRow &r : *rows)
+                    out << r.date;
+            return out;
+        };
+        ListView v;
+        v.kind = ListView::Kind::Month;
+        v.year = 2012;
+        v.month = 2;
+        QCOMPARE(dates(v), QStringList({"2012-02-29", "2012-02-01"}));
+        v.year = 2011;
+        QCOMPARE(dates(v), QStringList({"2011-02-28"}));
+        v.month = 3;
+        QCOMPARE(dates(v), QStringList({"2011-03-31"}));
+        v.kind = ListView::Kind::All;
+        QCOMPARE(dates(v).first(), QStringLiteral("2012-03-01"));
+        QCOMPARE(dates(v).size(), 6);
+        v.kind = ListView::Kind::DateRange;
+        v.from = QStringLiteral("2011-03-31");
+        v.to = QStringLiteral("2012-02-01");
+        QCOMPARE(dates(v), QStringList({"2012-02-01", "2012-01-31", "2011-03-31"}));
+        v.kind = ListView::Kind::Product;
+        v.product = QStringLiteral("钙片");
+        QCOMPARE(dates(v), QStringList({"2011-03-31", "2011-02-28"}));
+    }
+
+    void defaultNumberAndQuantity()
+    {
+        QCOMPARE(defaultPurchaseNumber(QDateTime(QDate(2010, 3, 5), QTime(8, 7, 9))),
+                 QStringLiteral("201035879"));
+        QCOMPARE(purchaseQuantity(QStringLiteral(" -4 ")), std::optional<qint64>(-4));
+        QCOMPARE(purchaseQuantity(QString()), std::nullopt);
+        const PurchaseAmounts a = purchaseAmounts(12.9, 3);
+        QCOMPARE(a.total, 36.0);
+        QCOMPARE(a.totalNet, 30.6);
+        QCOMPARE(a.net, 10.2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPurchases)
+#include "tst_purchases.moc"
