@@ -7,6 +7,7 @@
 #include "chrome/Messages.h"
 #include "chrome/WindowRegistry.h"
 #include "stock/PurchaseEntryWindow.h"
+#include "stock/ListFilterWindow.h"
 #include "stock/PurchaseStore.h"
 #include "store/Money.h"
 
@@ -325,8 +326,12 @@ void PurchaseListWindow::purchaseByCategory()
 
 void PurchaseListWindow::openFilter()
 {
-    // The list filter window is not built yet; the view is chosen by the
-    // month boxes and "显示全部" until it is.
+    ListFilterWindow filter(ListFilterWindow::Target::Purchases, this);
+    if (filter.exec() != QDialog::Accepted)
+        return;
+    // No option ticked leaves the list as it was.
+    if (const std::optional<ListView> view = filter.chosenView())
+        showView(*view);
 }
 
 void PurchaseListWindow::deleteCurrent()

@@ -8,6 +8,7 @@
 #include "chrome/FormKit.h"
 #include "stock/PurchaseEntryWindow.h"
 #include "stock/PurchaseListWindow.h"
+#include "stock/ListFilterWindow.h"
 #include "stock/PurchaseStore.h"
 #include "store/DateText.h"
 #include "support/Drive.h"
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QDateEdit>
 #include <QTest>
 #include <memory>
 #include <optional>
@@ -95,6 +97,25 @@ private Q_SLOTS:
                            12.5, 0));
     }
     void cleanup() { home.reset(); }
+
+    // "查找" opens the list filter; the date range it hands back is listed.
+    void findShowsTheChosenRange()
+    {
+        QVERIFY(purchase(QStringLiteral("蛋白粉"), 2, QStringLiteral("2011-03-05")));
+        QVERIFY(purchase(QStringLiteral("钙片"), 3, QStringLiteral("2011-04-20")));
+        PurchaseListWindow list;
+        list.show();
+        auto driver = whenOpen<ListFilterWindow>([](ListFilterWindow *f) {
+            child<QCheckBox>(f, "按日期")->click();
+            child<QDateEdit>(f, "日期框1")->setDate(QDate(2011, 3, 1));
+            child<QDateEdit>(f, "日期框2")->setDate(QDate(2011, 3, 31));
+            click(f, "确定");
+        });
+        click(&list, "查找");
+        QCOMPARE(list.listView().kind, ListView::Kind::DateRange);
+        QCOMPARE(list.listView().from, QString("2011-03-01"));
+        QCOMPARE(list.model()->rowCount(), 1);
+    }
 
     void entryOpenings_data()
     {
