@@ -17,50 +17,26 @@
 #include "chrome/WindowRegistry.h"
 #include "chrome/WindowSettings.h"
 #include "customers/CustomerListWindow.h"
-#include "dashboard/CalendarTexts.h"
+#include "dashboard/DashboardPanel.h"
+#include "notes/CourseListWindow.h"
+#include "notes/MemoListWindow.h"
 #include "platform/SystemMarks.h"
 #include "stock/PurchaseListWindow.h"
 #include "stock/SalesListWindow.h"
 #include "store/DataDirectory.h"
 #include "store/Database.h"
 
-#include <QCalendarWidget>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDateTime>
-#include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QTreeWidget>
 #include <functional>
 
 namespace moquan {
-
-namespace {
-
-QTreeWidget *reminderList(QWidget *parent, const QString &name, const QStringList &headers,
-                          QRect geom, const QList<int> &widths)
-{
-    auto *list = new QTreeWidget(parent);
-    list->setObjectName(name);
-    list->setGeometry(geom);
-    list->setHeaderLabels(headers);
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setAlternatingRowColors(true);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    for (int i = 0; i < widths.size(); ++i)
-        list->setColumnWidth(i, widths[i]);
-    return list;
-}
-
-} // namespace
 
 MainWindow::MainWindow(QWidget *parent)
     : FramedWindow(QStringLiteral("MainWindow"), QSize(641, 576), parent)
@@ -73,7 +49,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     openDatabase();
 
-    refreshDashboard();
+    dashboard_->refresh();
     skinButtons();
 
     clockTimer_ = new QTimer(this);
@@ -85,7 +61,6 @@ MainWindow::MainWindow(QWidget *parent)
     connect(refreshTimer_, &QTimer::timeout, this, &MainWindow::refreshDashboard);
     refreshTimer_->start(5000);
     updateClock();
-    festival_->setText(festivalText(QDate::currentDate()));
 
     tray_ = new QSystemTrayIcon(programIcon(), this);
     tray_->setObjectName(QStringLiteral("托盘图标"));
@@ -129,7 +104,8 @@ void MainWindow::buildForm()
         [this] { openModal<CategoryWindow>(this); },
         [this] { openModal<ProductListWindow>(this); },
         [this] { openModal<CustomerListWindow>(this); },
-        {}, {},
+        [this] { openModal<MemoListWindow>(this); },
+        [this] { openModal<CourseListWindow>(this); },
     };
     for (int i = 0; i < tools.size(); ++i) {
         QPushButton *b = form::button(this, tools[i].first, tools[i].second,
@@ -144,57 +120,7 @@ void MainWindow::buildForm()
     banner->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     banner->setStyleSheet(QStringLiteral("color:#19449E;"));
 
-    // 月统计
-    QGroupBox *stats = form::groupBox(this, QStringLiteral("分组框1"), QStringLiteral("月统计"),
-                                      QRect(8, 110, 404, 226));
-    purchases_ = form::checkBox(stats, QStringLiteral("总统计"), QStringLiteral("进货"),
-                                QRect(10, 20, 56, 20), true);
-    sales_ = form::checkBox(stats, QStringLiteral("已出"), QStringLiteral("销售"),
-                            QRect(72, 20, 56, 20));
-    stock_ = form::checkBox(stats, QStringLiteral("未出"), QStringLiteral("库存"),
-                            QRect(134, 20, 56, 20));
-    QStringList years;
-    for (int y = 2007; y <= QDate::currentDate().year() + 1; ++y)
-        years << QString::number(y);
-    year_ = form::comboBox(stats, QStringLiteral("年"), QRect(310, 18, 84, 22), true, years);
-    QTreeWidget *monthly = reminderList(
-        stats, QStringLiteral("月统计"),
-        {QStringLiteral("月"), QStringLiteral("总销售"), QStringLiteral("净营业"),
-         QStringLiteral("比例"), QStringLiteral("拥金")},
-        QRect(8, 46, 388, 172), {36, 96, 96, 60, 78});
-    for (int m = 1; m <= 12; ++m)
-        new QTreeWidgetItem(monthly, {QString::number(m)});
-
-    auto *calendar = new QCalendarWidget(this);
-    calendar->setObjectName(QStringLiteral("农历日期框1"));
-    calendar->setGeometry(418, 112, 215, 168);
-    calendar->setGridVisible(false);
-    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
-    calendar->setFirstDayOfWeek(Qt::Sunday);
-    calendar->setLocale(QLocale(QLocale::Chinese, QLocale::China));
-
-    clock_ = form::label(this, QStringLiteral("显示时间"), QString(), QRect(418, 282, 215, 34), true);
-    clock_->setAlignment(Qt::AlignCenter);
-    clock_->setStyleSheet(QStringLiteral("color:#19449E;"));
-    festival_ = form::label(this, QStringLiteral("节日"), QString(), QRect(418, 317, 215, 18), true);
-    festival_->setAlignment(Qt::AlignCenter);
-    festival_->setStyleSheet(QStringLiteral("color:#C0392B;"));
-
-    QGroupBox *g2 = form::groupBox(this, QStringLiteral("分组框2"), QStringLiteral("产品用完提示"),
-                                   QRect(8, 340, 206, 120));
-    reminderList(g2, QStringLiteral("产品用完提示"),
-                 {QStringLiteral("过期时间"), QStringLiteral("产品名称"), QStringLiteral("顾客姓名")},
-                 QRect(6, 18, 194, 96), {66, 64, 58});
-    QGroupBox *g4 = form::groupBox(this, QStringLiteral("分组框4"), QStringLiteral("个人备忘提示"),
-                                   QRect(218, 340, 206, 120));
-    reminderList(g4, QStringLiteral("备忘"), {QStringLiteral("时间"), QStringLiteral("主题")},
-                 QRect(6, 18, 194, 96), {80, 110});
-    QGroupBox *g5 = form::groupBox(this, QStringLiteral("分组框5"), QStringLiteral("信息提示"),
-                                   QRect(428, 340, 205, 120));
-    reminderList(g5, QStringLiteral("课程"),
-                 {QStringLiteral("时间"), QStringLiteral("主题"), QStringLiteral("姓名")},
-                 QRect(6, 18, 193, 96), {70, 70, 50});
+    dashboard_ = new DashboardPanel(database(), this);
 
     auto *notice = form::label(this, QStringLiteral("版权"),
                                QStringLiteral("墨泉进销存 V1.4  版权所有 © kemo tari  ") + kWebAddress,
@@ -262,9 +188,9 @@ void MainWindow::buildMenus()
     QMenu *functions = makeMenu(QStringLiteral("功能(&T)"));
     item(functions, QStringLiteral("顾客列表(&G)"), [this] { openModal<CustomerListWindow>(this); });
     functions->addSeparator();
-    item(functions, QStringLiteral("个人备忘(&B)"), [] {});
+    item(functions, QStringLiteral("个人备忘(&B)"), [this] { openModal<MemoListWindow>(this); });
     functions->addSeparator();
-    item(functions, QStringLiteral("信息设置(&K)"), [] {});
+    item(functions, QStringLiteral("信息设置(&K)"), [this] { openModal<CourseListWindow>(this); });
 
     QMenu *help = makeMenu(QStringLiteral("帮助(&H)"));
     item(help, QStringLiteral("使用说明(&H)"), [this] { showHelp(); });
@@ -390,12 +316,12 @@ void MainWindow::changeEvent(QEvent *event)
 
 void MainWindow::updateClock()
 {
-    clock_->setText(clockText(QDate::currentDate()));
+    dashboard_->updateClock();
 }
 
 void MainWindow::refreshDashboard()
 {
-    year_->setCurrentText(QString::number(QDate::currentDate().year()));
+    dashboard_->refresh();
     // Give freed memory back to the system at most once a refresh.
     trimWorkingSet();
 }

@@ -1,17 +1,14 @@
 #pragma once
 #include "chrome/FramedWindow.h"
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
 class QMenu;
 class QPushButton;
 class QSystemTrayIcon;
 class QTimer;
-class QTreeWidget;
-class QCalendarWidget;
 
 namespace moquan {
+
+class DashboardPanel;
 
 // The program's home: toolbar, menus, dashboard, clock, tray icon.  Every
 // close request goes through the close sequence.
@@ -52,12 +49,7 @@ private:
     QSystemTrayIcon *tray_ = nullptr;
     QTimer *clockTimer_ = nullptr;
     QTimer *refreshTimer_ = nullptr;
-    QComboBox *year_ = nullptr;
-    QLabel *clock_ = nullptr;
-    QLabel *festival_ = nullptr;
-    QCheckBox *purchases_ = nullptr;
-    QCheckBox *sales_ = nullptr;
-    QCheckBox *stock_ = nullptr;
+    DashboardPanel *dashboard_ = nullptr;
 };
 
 } // namespace moquan

@@ -1,0 +1,261 @@
+#include "dashboard/DashboardPanel.h"
+
+#include "chrome/DialogService.h"
+#include "chrome/FormKit.h"
+#include "dashboard/CalendarTexts.h"
+#include "dashboard/CommissionScale.h"
+#include "dashboard/DashboardLinks.h"
+#include "dashboard/LunarDateBox.h"
+#include "store/DateText.h"
+
+#include <QHeaderView>
+
+namespace moquan {
+
+namespace {
+
+// The controls keep the places of the main window's form; the panel starts
+// lower down.
+QRect at(int x, int y, int w, int h)
+{
+    return QRect(x - DashboardPanel::kArea.x(), y - DashboardPanel::kArea.y(), w, h);
+}
+
+QTreeWidget *monthList(QWidget *parent, QRect geom)
+{
+    auto *list = new QTreeWidget(parent);
+    list->setObjectName(QStringLiteral("月统计"));
+    list->setGeometry(geom);
+    list->setHeaderLabels({QStringLiteral("月"), QStringLiteral("总销售"), QStringLiteral("净营业"),
+                           QStringLiteral("比例"), QStringLiteral("拥金")});
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setAlternatingRowColors(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    const int widths[] = {36, 96, 96, 60, 78};
+    for (int i = 0; i < 5; ++i)
+        list->setColumnWidth(i, widths[i]);
+    for (int m = 1; m <= 12; ++m)
+        new QTreeWidgetItem(list, {QString::number(m)});
+    return list;
+}
+
+ReportView *reminderList(QWidget *group, const QString &name, const QList<ReportColumn> &columns,
+                         QRect geom)
+{
+    ReportView *view = form::listView(group, name, geom, columns);
+    view->setAlternatingRowColors(true);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return view;
+}
+
+} // namespace
+
+DashboardPanel::DashboardPanel(Database &db, QWidget *parent) : QWidget(parent), db_(db)
+{
+    setObjectName(QStringLiteral("仪表盘"));
+    setGeometry(kArea);
+    year_ = QDate::currentDate().year();
+
+    QGroupBox *stats = form::groupBox(this, QStringLiteral("分组框1"), QStringLiteral("月统计"),
+                                      at(8, 110, 404, 226));
+    purchases_ = form::checkBox(stats, QStringLiteral("总统计"), QStringLiteral("进货"),
+                                QRect(10, 20, 56, 20), true);
+    sales_ = form::checkBox(stats, QStringLiteral("已出"), QStringLiteral("销售"), QRect(72, 20, 56, 20));
+    stock_ = form::checkBox(stats, QStringLiteral("未出"), QStringLiteral("库存"), QRect(134, 20, 56, 20));
+    QStringList years;
+    for (int y = 2007; y <= year_ + 1; ++y)
+        years << QString::number(y);
+    yearBox_ = form::comboBox(stats, QStringLiteral("年"), QRect(310, 18, 84, 22), true, years);
+    yearBox_->setCurrentText(QString::number(year_));
+    monthly_ = monthList(stats, QRect(8, 46, 388, 172));
+    connect(purchases_, &QCheckBox::clicked, this, [this] { chooseMode(purchases_, StatisticsMode::Purchases); });
+    connect(sales_, &QCheckBox::clicked, this, [this] { chooseMode(sales_, StatisticsMode::Sales); });
+    connect(stock_, &QCheckBox::clicked, this, [this] { chooseMode(stock_, StatisticsMode::Stock); });
+    connect(yearBox_, &QComboBox::activated, this, &DashboardPanel::chooseYear);
+
+    calendar_ = new LunarDateBox(this);
+    calendar_->setObjectName(QStringLiteral("农历日期框1"));
+    calendar_->setGeometry(at(418, 112, 215, 168));
+    calendar_->setSelectedDate(QDate::currentDate());
+    connect(calendar_, &QCalendarWidget::clicked, this, &DashboardPanel::pickDay);
+
+    clock_ = form::label(this, QStringLiteral("显示时间"), QString(), at(418, 282, 215, 34), true);
+    clock_->setAlignment(Qt::AlignCenter);
+    clock_->setStyleSheet(QStringLiteral("color:#19449E;"));
+    festival_ = form::label(this, QStringLiteral("节日"), QString(), at(418, 317, 215, 18), true);
+    festival_->setAlignment(Qt::AlignCenter);
+    festival_->setStyleSheet(QStringLiteral("color:#C0392B;"));
+
+    QGroupBox *g2 = form::groupBox(this, QStringLiteral("分组框2"), QStringLiteral("产品用完提示"),
+                                   at(8, 340, 206, 120));
+    due_ = reminderList(g2, QStringLiteral("产品用完提示"),
+                        {{QStringLiteral("过期时间"), 80}, {QStringLiteral("产品名称"), 56},
+                         {QStringLiteral("顾客姓名"), 50}},
+                        QRect(6, 18, 194, 96));
+    due_->setToolTip(QStringLiteral("双击一行查看顾客资料"));
+    connect(due_, &ReportView::rowDoubleClicked, this, [this](int row) { openDueCustomer(row); });
+    QGroupBox *g4 = form::groupBox(this, QStringLiteral("分组框4"), QStringLiteral("个人备忘提示"),
+                                   at(218, 340, 206, 120));
+    memos_ = reminderList(g4, QStringLiteral("备忘"),
+                          {{QStringLiteral("时间"), 80}, {QStringLiteral("主题"), 110}},
+                          QRect(6, 18, 194, 96));
+    QGroupBox *g5 = form::groupBox(this, QStringLiteral("分组框5"), QStringLiteral("信息提示"),
+                                   at(428, 340, 205, 120));
+    courses_ = reminderList(g5, QStringLiteral("课程"),
+                            {{QStringLiteral("时间"), 80}, {QStringLiteral("主题"), 62},
+                             {QStringLiteral("姓名"), 44}},
+                            QRect(6, 18, 193, 96));
+
+    festival_->setText(festivalText(QDate::currentDate()));
+    updateClock();
+    refresh();
+}
+
+void DashboardPanel::chooseMode(QCheckBox *box, StatisticsMode mode)
+{
+    // Unticking the ticked box leaves all three unticked; its mode stays.
+    if (box->isChecked())
+        for (QCheckBox *other : {purchases_, sales_, stock_})
+            if (other != box)
+                other->setChecked(false);
+    mode_ = mode;
+    recomputeStatistics();
+}
+
+void DashboardPanel::chooseYear(int index)
+{
+    bool ok = false;
+    const int y = yearBox_->itemText(index).toInt(&ok);
+    if (!ok)
+        return;
+    year_ = y;
+    recomputeStatistics();
+}
+
+void DashboardPanel::refresh()
+{
+    if (purchases_->isChecked())
+        mode_ = StatisticsMode::Purchases;
+    if (sales_->isChecked())
+        mode_ = StatisticsMode::Sales;
+    if (stock_->isChecked())
+        mode_ = StatisticsMode::Stock;
+
+    const DataStamp now = DashboardStore(db_).stamp(QDate::currentDate());
+    if (statsStamp_ != now || statsYear_ != year_ || statsMode_ != mode_)
+        recomputeStatistics();
+    if (remindersStamp_ != now)
+        refreshReminders();
+}
+
+void DashboardPanel::recomputeStatistics()
+{
+    const DashboardStore store(db_);
+    statsStamp_ = store.stamp(QDate::currentDate());
+    statsYear_ = year_;
+    statsMode_ = mode_;
+
+    std::array<MonthFigures, 12> figures;
+    if (mode_ == StatisticsMode::Stock) {
+        const std::array<double, 12> bought = store.purchaseSums(year_);
+        const std::array<double, 12> sold = store.saleSums(year_);
+        for (size_t m = 0; m < 12; ++m)
+            figures[m] = monthFiguresOfStock(bought[m], sold[m]);
+    } else {
+        const std::array<double, 12> sums = mode_ == StatisticsMode::Sales ? store.saleSums(year_)
+                                                                           : store.purchaseSums(year_);
+        for (size_t m = 0; m < 12; ++m)
+            figures[m] = monthFiguresOfSum(sums[m]);
+    }
+    for (int m = 0; m < 12; ++m) {
+        QTreeWidgetItem *item = monthly_->topLevelItem(m);
+        const MonthFigures &f = figures[size_t(m)];
+        const QString cells[] = {f.amount, f.net, f.rate, f.commission};
+        for (int c = 0; c < 4; ++c)
+            if (item->text(c + 1) != cells[c])
+                item->setText(c + 1, cells[c]);
+    }
+}
+
+void DashboardPanel::showRows(ReportView *view, const QList<ReminderLine> &lines)
+{
+    ReportModel *model = view->reportModel();
+    bool same = model->rowCount() == lines.size();
+    for (int i = 0; same && i < lines.size(); ++i)
+        same = model->value(i) == lines[i].value && model->rowCells(i) == lines[i].cells;
+    if (same)
+        return;
+    const int current = view->currentRow();
+    const std::optional<qint64> selected =
+        current >= 0 ? std::optional<qint64>(model->value(current)) : std::nullopt;
+    ReportRows rows(model->columnCount());
+    rows.reserve(lines.size());
+    for (const ReminderLine &line : lines)
+        rows.append(line.cells, line.value);
+    model->setRows(std::move(rows));
+    if (selected) {
+        const int again = model->findValue(*selected);
+        if (again >= 0)
+            view->setCurrentRow(again);
+    }
+}
+
+void DashboardPanel::refreshReminders()
+{
+    const QDate today = QDate::currentDate();
+    const DashboardStore store(db_);
+    remindersStamp_ = store.stamp(today);
+
+    QList<ReminderLine> rows;
+    for (const NoteLine &memo : store.memos())
+        rows.append({{memo.time, memo.subject}, memo.id});
+    showRows(memos_, rows);
+
+    rows = {};
+    // Birthdays stand above the courses; their hidden value is the negated
+    // customer id, so it never meets a course id.
+    for (const BirthdayLine &b : store.birthdays(today))
+        rows.append({{b.monthDay, QStringLiteral("生日"), b.name}, -b.customerId});
+    for (const NoteLine &course : store.courses())
+        rows.append({{course.time, course.subject, course.speaker}, course.id});
+    showRows(courses_, rows);
+
+    rows = {};
+    for (const DueSale &sale : store.dueSales(today))
+        rows.append({{sale.until, sale.product, sale.customer}, sale.id});
+    showRows(due_, rows);
+}
+
+void DashboardPanel::updateClock()
+{
+    clock_->setText(clockText(calendar_->selectedDate()));
+}
+
+void DashboardPanel::pickDay(const QDate &day)
+{
+    const QString preset = dateText(day);
+    dialogs().beep();
+    const DialogAnswer answer =
+        dialogs().messageBox(window(), QStringLiteral("[确定] 进货 [否定] 销售 你要做什么？"),
+                             QStringLiteral("询问"), DialogIcon::Question, DialogButtons::YesNo);
+    const DashboardLinks &links = dashboardLinks();
+    const auto &enter = answer == DialogAnswer::Yes ? links.enterPurchaseOn : links.enterSaleOn;
+    if (!enter)
+        return;
+    enter(window(), preset);
+    refresh();
+}
+
+void DashboardPanel::openDueCustomer(int row)
+{
+    if (row < 0 || row >= due_->reportModel()->rowCount())
+        return;
+    const QString customer = due_->reportModel()->text(row, 2);
+    if (customer.isEmpty() || !dashboardLinks().openCustomer)
+        return;
+    dashboardLinks().openCustomer(window(), customer);
+    refresh();
+}
+
+} // namespace moquan

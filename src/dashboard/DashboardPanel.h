@@ -1,0 +1,82 @@
+#pragma once
+// The dashboard of the main window: the monthly statistics (月统计), the
+// calendar box with the clock and festival lines, and the three reminder
+// lists.  The main window's timers call refresh() every 5 seconds and
+// updateClock() every second.
+#include "dashboard/DashboardStore.h"
+
+#include <QStringList>
+#include <QWidget>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QTreeWidget;
+
+namespace moquan {
+
+class Database;
+class LunarDateBox;
+class ReportView;
+
+class DashboardPanel : public QWidget {
+    Q_OBJECT
+public:
+    // The panel covers the main window's form from this top edge down; its
+    // controls keep the form's places.
+    static constexpr QRect kArea{0, 108, 641, 354};
+
+    explicit DashboardPanel(Database &db, QWidget *parent = nullptr);
+
+    StatisticsMode mode() const { return mode_; }
+    int year() const { return year_; }
+
+public Q_SLOTS:
+    // The periodic refresh: the mode from the ticked box, the statistics of
+    // the year shown and the reminder lists.  Nothing is read when the data,
+    // the day, the year and the mode are those of the last refresh, and a
+    // list whose rows are unchanged is left alone, keeping its selection.
+    void refresh();
+    // Recomputes the twelve months of the year and mode shown.
+    void recomputeStatistics();
+    // Reads the three reminder lists again.
+    void refreshReminders();
+    void updateClock();
+    // A day picked in the calendar box: asks whether to enter a purchase or a
+    // sale on it, and opens that entry with the day preset.
+    void pickDay(const QDate &day);
+
+private:
+    void chooseMode(QCheckBox *box, StatisticsMode mode);
+    void chooseYear(int index);
+    void openDueCustomer(int row);
+    struct ReminderLine {
+        QStringList cells;
+        qint64 value = 0; // the hidden value of the row
+    };
+    // Fills a list again only when its rows changed, keeping the selected row.
+    static void showRows(ReportView *view, const QList<ReminderLine> &lines);
+
+    Database &db_;
+    StatisticsMode mode_ = StatisticsMode::Purchases;
+    int year_ = 0;
+    std::optional<DataStamp> statsStamp_;
+    StatisticsMode statsMode_ = StatisticsMode::Purchases;
+    int statsYear_ = 0;
+    std::optional<DataStamp> remindersStamp_;
+
+    QCheckBox *purchases_ = nullptr;
+    QCheckBox *sales_ = nullptr;
+    QCheckBox *stock_ = nullptr;
+    QComboBox *yearBox_ = nullptr;
+    QTreeWidget *monthly_ = nullptr;
+    LunarDateBox *calendar_ = nullptr;
+    QLabel *clock_ = nullptr;
+    QLabel *festival_ = nullptr;
+    ReportView *due_ = nullptr;
+    ReportView *memos_ = nullptr;
+    ReportView *courses_ = nullptr;
+};
+
+} // namespace moquan

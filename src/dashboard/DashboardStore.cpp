@@ -1,0 +1,153 @@
+#include "dashboard/DashboardStore.h"
+
+#include "dashboard/CommissionScale.h"
+#include "store/DateText.h"
+#include "store/Database.h"
+
+#include <sqlite3.h>
+#include <algorithm>
+
+namespace moquan {
+
+namespace {
+
+// The birthday of a customer in a given year: 29 February falls on the 28th
+// in a year without it.
+QDate birthdayIn(int year, int month, int day)
+{
+    if (month == 2 && day == 29 && !QDate::isLeapYear(year))
+        day = 28;
+    return QDate(year, month, day);
+}
+
+QList<NoteLine> noteLines(Database &db, const QString &sql, bool withSpeaker)
+{
+    QList<NoteLine> out;
+    Recordset rs = db.Query(sql);
+    if (!rs)
+        return out;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        NoteLine line;
+        line.id = rs.ReadColByIndex(1).toLongLong();
+        line.time = rs.ReadColByIndex(2).toString();
+        line.subject = rs.ReadColByIndex(3).toString();
+        if (withSpeaker)
+            line.speaker = rs.ReadColByIndex(4).toString();
+        out.append(line);
+    }
+    return out;
+}
+
+} // namespace
+
+DashboardStore::DashboardStore(Database &db) : db_(db) {}
+
+DataStamp DashboardStore::stamp(const QDate &today) const
+{
+    DataStamp s;
+    s.connection = db_.handle();
+    s.changes = s.connection ? sqlite3_total_changes64(s.connection) : -1;
+    s.day = today;
+    return s;
+}
+
+std::array<double, 12> DashboardStore::monthSums(const QString &sql, int year) const
+{
+    std::array<double, 12> sums{};
+    const QString from = monthFirstDay(year, 1);
+    const QString to = monthLastDay(year, 12);
+    if (from.isEmpty())
+        return sums;
+    Recordset rs = db_.Query(sql, {from, to});
+    if (!rs)
+        return sums; // a failed query shows as months without rows
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        // Stored dates are DateText, so characters 6 and 7 are the month;
+        // anything else is no month of this year.
+        const QString key = rs.ReadColByIndex(1).toString();
+        bool ok = false;
+        const int month = key.toInt(&ok);
+        if (ok && key.size() == 2 && month >= 1 && month <= 12)
+            sums[size_t(month - 1)] += rs.ReadColByIndex(2).toDouble();
+    }
+    return sums;
+}
+
+std::array<double, 12> DashboardStore::purchaseSums(int year) const
+{
+    return monthSums(QStringLiteral("select substr(进货日期, 6, 2) as M, sum(进货合计) as H from 进货 "
+                                    "where 进货日期 >= ? and 进货日期 <= ? group by M"),
+                     year);
+}
+
+std::array<double, 12> DashboardStore::saleSums(int year) const
+{
+    return monthSums(QStringLiteral("select substr(购买日期, 6, 2) as M, sum(总金额) as H from 销售 "
+                                    "where 购买日期 >= ? and 购买日期 <= ? group by M"),
+                     year);
+}
+
+QString DashboardStore::dueFrom(const QDate &today)
+{
+    return dateText(today.addDays(-kDueWindowDays));
+}
+
+QString DashboardStore::dueTo(const QDate &today)
+{
+    return dateText(today.addDays(kDueWindowDays));
+}
+
+QList<DueSale> DashboardStore::dueSales(const QDate &today) const
+{
+    QList<DueSale> out;
+    Recordset rs = db_.Query(QStringLiteral("select ID, 预期用至, 购买产品, 购买顾客 from 销售 "
+                                            "where 预期用至 between ? and ? "
+                                            "order by 预期用至 desc, ID desc"),
+                             {dueFrom(today), dueTo(today)});
+    if (!rs)
+        return out;
+    for (; !rs.IsEOF(); rs.MoveNext())
+        out.append({rs.ReadColByIndex(1).toLongLong(), rs.ReadColByIndex(2).toString(),
+                    rs.ReadColByIndex(3).toString(), rs.ReadColByIndex(4).toString()});
+    return out;
+}
+
+QList<NoteLine> DashboardStore::memos() const
+{
+    return noteLines(db_, QStringLiteral("select id, 时间, 主题 from 备忘 order by 发布时间 desc, 时间 desc, id desc"),
+                     false);
+}
+
+QList<NoteLine> DashboardStore::courses() const
+{
+    return noteLines(db_,
+                     QStringLiteral("select id, 时间, 主题, 演讲人 from 课程 order by 发布时间 desc, 时间 desc, id desc"),
+                     true);
+}
+
+QList<BirthdayLine> DashboardStore::birthdays(const QDate &today) const
+{
+    QList<BirthdayLine> out;
+    Recordset rs = db_.Query(QStringLiteral("select id, 姓名, 生日 from 顾客 where 生日 <> ''"));
+    if (!rs)
+        return out;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        int y = 0, m = 0, d = 0;
+        if (!parseDateText(rs.ReadColByIndex(3).toString(), &y, &m, &d))
+            continue;
+        QDate next = birthdayIn(today.year(), m, d);
+        if (next < today)
+            next = birthdayIn(today.year() + 1, m, d);
+        const qint64 away = today.daysTo(next);
+        if (away < 0 || away >= kBirthdayDays)
+            continue;
+        out.append({rs.ReadColByIndex(1).toLongLong(), next.toString(QStringLiteral("MM-dd")),
+                    rs.ReadColByIndex(2).toString(), int(away)});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const BirthdayLine &a, const BirthdayLine &b) {
+        return a.daysAway < b.daysAway;
+    });
+    return out;
+}
+
+} // namespace moquan

@@ -1,0 +1,90 @@
+#pragma once
+// What the main window's dashboard reads: the month sums of a year, the sales
+// about to be used up, the memos, the courses and the coming birthdays.  Read
+// only; every list comes back as plain rows in the order it is shown.
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <array>
+
+struct sqlite3;
+
+namespace moquan {
+
+class Database;
+
+// How many days around today a sale's 预期用至 may lie to be listed (both
+// bounds included), in real calendar days.
+inline constexpr int kDueWindowDays = 10;
+// Birthdays are listed from today on for this many days.
+inline constexpr int kBirthdayDays = 7;
+
+// The statistics mode of the group 月统计.
+enum class StatisticsMode { Purchases = 1, Stock = 2, Sales = 3 };
+
+struct DueSale {
+    qint64 id = 0;
+    QString until;    // 预期用至
+    QString product;  // 购买产品
+    QString customer; // 购买顾客
+    bool operator==(const DueSale &) const = default;
+};
+
+struct NoteLine {
+    qint64 id = 0;
+    QString time;
+    QString subject;
+    QString speaker; // courses only
+    bool operator==(const NoteLine &) const = default;
+};
+
+struct BirthdayLine {
+    qint64 customerId = 0;
+    QString monthDay; // "MM-DD" of the birthday this year (28 February for 29 February)
+    QString name;
+    int daysAway = 0;
+    bool operator==(const BirthdayLine &) const = default;
+};
+
+// Identifies the state of the data the dashboard last read: the connection
+// and the number of rows it has changed so far.  Equal stamps on the same day
+// mean nothing the dashboard shows can have changed.
+struct DataStamp {
+    sqlite3 *connection = nullptr;
+    qint64 changes = -1;
+    QDate day;
+    bool operator==(const DataStamp &) const = default;
+};
+
+class DashboardStore {
+public:
+    explicit DashboardStore(Database &db);
+
+    DataStamp stamp(const QDate &today) const;
+
+    // The sum of 进货合计 (purchases) or 总金额 (sales) of each month of a
+    // year, January first; a month without rows gives 0.  One grouped query
+    // over the year, which the date indexes serve.
+    std::array<double, 12> purchaseSums(int year) const;
+    std::array<double, 12> saleSums(int year) const;
+
+    // The lowest and highest 预期用至 listed on a day.
+    static QString dueFrom(const QDate &today);
+    static QString dueTo(const QDate &today);
+    // Sales whose 预期用至 lies within the due window of today, latest first.
+    QList<DueSale> dueSales(const QDate &today) const;
+    // All memos and all courses, latest first: by the date 时间 means
+    // (发布时间), so a 时间 typed as 2010-1-5 sorts as 2010-01-05.
+    QList<NoteLine> memos() const;
+    QList<NoteLine> courses() const;
+    // Customers whose birthday (month and day of 生日) falls from today on
+    // within kBirthdayDays, the nearest first; one born on 29 February counts
+    // on 28 February in a year without that day.
+    QList<BirthdayLine> birthdays(const QDate &today) const;
+
+private:
+    std::array<double, 12> monthSums(const QString &sql, int year) const;
+    Database &db_;
+};
+
+} // namespace moquan

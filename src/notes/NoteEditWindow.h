@@ -1,0 +1,48 @@
+#pragma once
+// NoteEditWindow (管理): one memo or course, added or modified.  A course also
+// has a speaker and an audio file, copied into wav/ on saving and played with
+// 播放 / 停止.  Closes accepted when it saved.
+#include "chrome/FramedWindow.h"
+#include "notes/NoteStore.h"
+
+class QAudioOutput;
+class QMediaPlayer;
+
+namespace moquan {
+
+class DatePickerButton;
+class LineEdit;
+class TextEdit;
+
+class NoteEditWindow : public FramedWindow {
+    Q_OBJECT
+public:
+    enum class Mode { Add, Modify };
+
+    // id: the note to modify (ignored when adding).
+    NoteEditWindow(NoteKind kind, Mode mode, qint64 id, QWidget *parent = nullptr);
+    ~NoteEditWindow() override;
+
+    // The player of the course audio; null until 播放 was first pressed.
+    QMediaPlayer *player() const { return player_; }
+
+public Q_SLOTS:
+    void save();       // "确定"
+    void browse();     // "浏览..."
+    void togglePlay(); // "播放" / "停止"
+
+private:
+    NoteKind kind_;
+    Mode mode_;
+    qint64 id_ = 0;
+    LineEdit *time_ = nullptr;
+    LineEdit *subject_ = nullptr;
+    TextEdit *body_ = nullptr;
+    LineEdit *speaker_ = nullptr;
+    LineEdit *audio_ = nullptr;
+    QPushButton *play_ = nullptr;
+    QMediaPlayer *player_ = nullptr;
+    QAudioOutput *output_ = nullptr;
+};
+
+} // namespace moquan

@@ -1,0 +1,69 @@
+#pragma once
+// Memos (备忘) and courses (课程): the lists, one note, add with the subject
+// check, modify, delete, and the course audio kept as a copy under wav/ of
+// the data directory.
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace moquan {
+
+class Database;
+
+enum class NoteKind { Memo, Course };
+
+struct Note {
+    qint64 id = 0;
+    QString time;      // 时间 as typed
+    QString subject;   // 主题
+    QString body;      // 内容
+    QString speaker;   // 演讲人 (courses)
+    QString audioPath; // 文件路径 as stored (courses): "\wav\" + the file name
+};
+
+enum class NoteResult {
+    Ok,
+    Exists,  // add: a note of that subject exists
+    Refused, // a value does not fit (problem() says which)
+    Failed,  // the database refused; lastError() says why
+};
+
+// The stored form of a course's audio: the file name under wav/, written
+// after "\wav\" as the program has always stored it.
+QString storedAudioPath(const QString &fileName);
+// The file a stored 文件路径 names in the data directory ("<data>/wav/name").
+QString audioFileOf(const QString &storedPath);
+
+class NoteStore {
+public:
+    NoteStore(NoteKind kind, Database &db);
+
+    NoteKind kind() const { return kind_; }
+    // Every note, latest first: by the date 时间 means (发布时间), then as typed.
+    QList<Note> notes() const;
+    std::optional<Note> note(qint64 id) const;
+    bool subjectExists(const QString &subject) const;
+    // Adds a note; Exists when a note of kind has the same subject exactly.
+    NoteResult add(const Note &note);
+    // Saves the note of note.id; the subject may be that of another note.
+    NoteResult modify(const Note &note);
+    bool remove(qint64 id);
+
+    // Copies the chosen audio file into wav/ of the data directory under its
+    // own name, replacing an older copy of that name; a file that already is
+    // that copy is left as it is.  Gives the stored 文件路径, or nothing when
+    // the copy failed (problem() says why).
+    std::optional<QString> keepAudio(const QString &chosenFile);
+
+    QString problem() const { return problem_; }
+    QString lastError() const;
+
+private:
+    bool check(const Note &note);
+    QString table() const;
+    Database &db_;
+    NoteKind kind_;
+    QString problem_;
+};
+
+} // namespace moquan

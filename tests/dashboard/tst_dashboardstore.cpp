@@ -1,0 +1,149 @@
+// The dashboard's queries on a real database: month sums of a year, the due
+// window around month ends, and the coming birthdays.
+#include "dashboard/DashboardStore.h"
+#include "store/DateText.h"
+#include "store/Database.h"
+#include "support/Sql.h"
+#include "support/TestHome.h"
+
+#include <QTest>
+#include <memory>
+#include <numeric>
+
+using namespace moquan;
+using namespace moquan::testing;
+
+class TestDashboardStore : public QObject {
+    Q_OBJECT
+    std::unique_ptr<DatabaseHome> home;
+
+    static void sale(const QString &bought, const QString &until, double amount, const QString &customer = "王芳")
+    {
+        EXEC("insert into 销售 (购买顾客, 购买产品, 购买日期, 预期用至, 总金额) values (?, '雪花膏', ?, ?, ?)",
+             {customer, bought, until, amount});
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        home = std::make_unique<DatabaseHome>();
+        QVERIFY(home->opened());
+    }
+    void cleanup() { home.reset(); }
+
+    void monthSumsOfAYear()
+    {
+        // The last day of each month counts in it, 29 February of a leap year
+        // too; the neighbouring years and a text that is no DateText do not.
+        CHECKED(sale("2012-01-31", "", 100.5));
+        CHECKED(sale("2012-01-01", "", 0.25));
+        CHECKED(sale("2012-02-29", "", 2000));
+        CHECKED(sale("2012-12-31", "", 7));
+        CHECKED(sale("2011-12-31", "", 1000));
+        CHECKED(sale("2013-01-01", "", 1000));
+        CHECKED(sale("2012-3-5", "", 1000));
+        EXEC("insert into 进货 (进货日期, 进货合计) values ('2012-02-01', 50), ('2012-02-29', 25)");
+
+        const DashboardStore store(database());
+        const std::array<double, 12> sold = store.saleSums(2012);
+        QCOMPARE(sold[0], 100.75);
+        QCOMPARE(sold[1], 2000.0);
+        QCOMPARE(sold[2], 0.0);
+        QCOMPARE(sold[11], 7.0);
+        const std::array<double, 12> bought = store.purchaseSums(2012);
+        QCOMPARE(bought[1], 75.0);
+        QCOMPARE(std::accumulate(bought.begin(), bought.end(), 0.0), 75.0);
+        QCOMPARE(store.saleSums(2010)[0], 0.0);
+    }
+
+    void dueWindow_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        // Real days: the first days of a month reach back into the month
+        // before, late February into March, the year end into the next year.
+        QTest::newRow("5th of March") << QDate(2011, 3, 5) << "2011-02-23" << "2011-03-15";
+        QTest::newRow("1st of a month") << QDate(2011, 5, 1) << "2011-04-21" << "2011-05-11";
+        QTest::newRow("late February, leap year") << QDate(2012, 2, 25) << "2012-02-15" << "2012-03-06";
+        QTest::newRow("late February") << QDate(2011, 2, 25) << "2011-02-15" << "2011-03-07";
+        QTest::newRow("year end") << QDate(2011, 12, 28) << "2011-12-18" << "2012-01-07";
+        QTest::newRow("31st") << QDate(2011, 1, 31) << "2011-01-21" << "2011-02-10";
+    }
+    void dueWindow()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QCOMPARE(DashboardStore::dueFrom(today), from);
+        QCOMPARE(DashboardStore::dueTo(today), to);
+
+        // Both bounds are listed, a day beyond either is not, and an old sale
+        // is never listed (the 30-day arithmetic listed every one of them on
+        // the first ten days of a month).
+        const QString before = dateText(QDate::fromString(from, Qt::ISODate).addDays(-1));
+        const QString after = dateText(QDate::fromString(to, Qt::ISODate).addDays(1));
+        CHECKED(sale("2000-01-01", "2000-02-01", 1, "很久以前"));
+        CHECKED(sale("2011-01-01", before, 1, "前一天"));
+        CHECKED(sale("2011-01-01", from, 1, "下界"));
+        CHECKED(sale("2011-01-01", dateText(today), 1, "今天"));
+        CHECKED(sale("2011-01-01", to, 1, "上界"));
+        CHECKED(sale("2011-01-01", after, 1, "后一天"));
+
+        QStringList customers;
+        for (const DueSale &s : DashboardStore(database()).dueSales(today))
+            customers << s.customer;
+        QCOMPARE(customers, QStringList({"上界", "今天", "下界"}));
+    }
+
+    void notesLatestFirst()
+    {
+        EXEC("insert into 备忘 (主题, 时间) values ('旧', '2011-01-05'), ('新', '2011-03-01'), ('中', '2011-02-01')");
+        EXEC("insert into 课程 (主题, 时间, 演讲人) values ('讲座', '2011-01-05', '李老师')");
+        const DashboardStore store(database());
+        QStringList subjects;
+        for (const NoteLine &n : store.memos())
+            subjects << n.subject;
+        QCOMPARE(subjects, QStringList({"新", "中", "旧"}));
+        QCOMPARE(store.courses().value(0).speaker, QString("李老师"));
+        QVERIFY(store.courses().value(0).id > 0);
+    }
+
+    void birthdays_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QStringList>("listed"); // "MM-DD name", nearest first
+        QTest::newRow("leap-day birthday on 28 February")
+            << QDate(2011, 2, 25) << QStringList({"02-26 今天后一天", "02-28 闰日"});
+        QTest::newRow("leap year keeps 29 February")
+            << QDate(2012, 2, 25) << QStringList({"02-26 今天后一天", "02-29 闰日"});
+        QTest::newRow("across the year end") << QDate(2011, 12, 30) << QStringList({"01-02 元旦后"});
+        QTest::newRow("today counts, the seventh day does not")
+            << QDate(2011, 2, 26) << QStringList({"02-26 今天后一天", "02-28 闰日"});
+    }
+    void birthdays()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QStringList, listed);
+        EXEC("insert into 顾客 (姓名, 生日) values ('闰日', '1980-02-29'), ('今天后一天', '1975-2-26'), "
+             "('元旦后', '1990年1月2日'), ('七天后', '1970-03-05'), ('没填', ''), ('乱填', '不知道')");
+        QStringList got;
+        for (const BirthdayLine &b : DashboardStore(database()).birthdays(today))
+            got << b.monthDay + " " + b.name;
+        QCOMPARE(got, listed);
+    }
+
+    void changesAreStamped()
+    {
+        const DashboardStore store(database());
+        const QDate day(2011, 3, 5);
+        const DataStamp before = store.stamp(day);
+        QCOMPARE(store.stamp(day), before);
+        CHECKED(sale("2011-03-01", "2011-03-05", 1));
+        QVERIFY(store.stamp(day) != before);
+        QVERIFY(store.stamp(day.addDays(1)) != store.stamp(day));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDashboardStore)
+#include "tst_dashboardstore.moc"

@@ -1,0 +1,218 @@
+// MemoListWindow, CourseListWindow and NoteEditWindow driven through their
+// named controls: the subject check, the dates, deleting, and the course
+// audio kept as a copy under wav/.
+#include "chrome/FormKit.h"
+#include "notes/CourseListWindow.h"
+#include "notes/MemoListWindow.h"
+#include "notes/NoteEditWindow.h"
+#include "notes/NoteStore.h"
+#include "store/DataDirectory.h"
+#include "store/DateText.h"
+#include "store/Database.h"
+#include "support/Drive.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestHome.h"
+
+#include <QDir>
+#include <QMediaPlayer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace moquan;
+using namespace moquan::testing;
+
+class TestNotes : public QObject {
+    Q_OBJECT
+    std::unique_ptr<DatabaseHome> home;
+    ScriptedDialogs *dlg = nullptr;
+
+    static void fill(NoteEditWindow *e, const QString &time, const QString &subject, const QString &body = {})
+    {
+        e->findChild<QLineEdit *>("时间")->setText(time);
+        e->findChild<QLineEdit *>("主题")->setText(subject);
+        e->findChild<TextEdit *>("内容")->setText(body);
+    }
+    // Adds a note through a list window's 增加; true when the editor closed.
+    template <class W> static void addThrough(W &w, const QString &time, const QString &subject,
+                                              const QString &audio = {})
+    {
+        auto driver = whenOpen<NoteEditWindow>([&](NoteEditWindow *e) {
+            fill(e, time, subject, "内容");
+            if (!audio.isEmpty())
+                e->findChild<QLineEdit *>("音频")->setText(audio);
+            click(e, "确定");
+        });
+        click(&w, "增加");
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        home = std::make_unique<DatabaseHome>();
+        QVERIFY(home->opened());
+        dlg = ScriptedDialogs::installNew();
+    }
+    void cleanup() { home.reset(); }
+
+    void memoSubjectCheck()
+    {
+        MemoListWindow w;
+        QCOMPARE(w.height(), 390);
+        CHECKED(addThrough(w, "2010-1-5", "进货"));
+        QCOMPARE(dlg->lastMessage(), QString("添加成功"));
+        QCOMPARE(one("select 发布时间 from 备忘"), QString("2010-01-05"));
+        QCOMPARE(one("select 时间 from 备忘"), QString("2010-1-5"));
+        CHECKED(addThrough(w, "2010-02-01", "拜访"));
+        QCOMPARE(column(w.view(), 1), QStringList({"拜访", "进货"}));
+
+        // The same subject again is refused and the editor stays open; another
+        // case of it is a different subject.
+        bool stayedOpen = false;
+        auto driver = whenOpen<NoteEditWindow>([&](NoteEditWindow *e) {
+            fill(e, "2010-03-01", "进货");
+            click(e, "确定");
+            stayedOpen = e->isVisible();
+        });
+        click(&w, "增加");
+        QVERIFY(stayedOpen);
+        QCOMPARE(dlg->lastMessage(), QString("进货 已经存在拉!"));
+        QCOMPARE(dlg->lastTitle(), QString("失败"));
+        QCOMPARE(one("select count(*) from 备忘"), QString("2"));
+
+        // Modifying a memo to another memo's subject is accepted.
+        w.view()->setCurrentRow(0);
+        auto modify = whenOpen<NoteEditWindow>([&](NoteEditWindow *e) {
+            QCOMPARE(e->findChild<QLineEdit *>("主题")->text(), QString("拜访"));
+            e->findChild<QLineEdit *>("主题")->setText("进货");
+            click(e, "确定");
+        });
+        click(&w, "修改");
+        QCOMPARE(dlg->lastMessage(), QString("修改成功"));
+        QCOMPARE(column("select 主题 from 备忘"), QStringList({"进货", "进货"}));
+    }
+
+    void refusedValues_data()
+    {
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no date") << "明天" << "进货" << "时间“明天”不是有效的日期。";
+        QTest::newRow("no date at all") << "" << "进货" << "时间“”不是有效的日期。";
+        QTest::newRow("subject too long") << "2010-01-05" << QString(51, QChar(u'字')) << "主题最多50个字，现在有51个字。";
+    }
+    void refusedValues()
+    {
+        QFETCH(QString, time);
+        QFETCH(QString, subject);
+        QFETCH(QString, reason);
+        // The store is asked directly: the edit box itself stops typing at 50.
+        NoteStore store(NoteKind::Memo, database());
+        QCOMPARE(store.add({0, time, subject, {}, {}, {}}), NoteResult::Refused);
+        QCOMPARE(store.problem(), reason);
+        QCOMPARE(one("select count(*) from 备忘"), QString("0"));
+    }
+
+    void deleteAsksFirst()
+    {
+        EXEC("insert into 课程 (主题, 时间, 文件路径) values ('讲座', '2011-01-05', '\\wav\\')");
+        CourseListWindow w;
+        click(&w, "删除"); // no current row: nothing asked
+        QVERIFY(dlg->shown.isEmpty());
+        w.view()->setCurrentRow(0);
+        dlg->answer(DialogAnswer::Cancel);
+        click(&w, "删除");
+        QCOMPARE(one("select count(*) from 课程"), QString("1"));
+        click(&w, "删除");
+        QCOMPARE(dlg->lastMessage(), QString("删除成功"));
+        QCOMPARE(w.view()->reportModel()->rowCount(), 0);
+    }
+
+    void courseSubjectCheckAndAudioCopy()
+    {
+        QTemporaryDir elsewhere;
+        const QString chosen = elsewhere.filePath("intro.wav");
+        CHECKED(writeFile(chosen, "RIFF-first"));
+
+        CourseListWindow w;
+        QCOMPARE(w.height(), 420);
+        CHECKED(addThrough(w, "2011-01-05", "讲座", chosen));
+        QCOMPARE(dlg->lastMessage(), QString("添加成功"));
+        const QString copy = QDir(dataDirectory()).filePath("wav/intro.wav");
+        QCOMPARE(fileBytes(copy), QByteArray("RIFF-first"));
+        QCOMPARE(one("select 文件路径 from 课程"), QString("\\wav\\intro.wav"));
+        QCOMPARE(column(w.view(), 3), QStringList({""}));
+
+        // A course of the same subject is refused before anything is copied.
+        CHECKED(writeFile(chosen, "RIFF-second"));
+        CHECKED(addThrough(w, "2011-01-06", "讲座", chosen));
+        QCOMPARE(dlg->lastMessage(), QString("讲座 已经存在拉!"));
+        QCOMPARE(fileBytes(copy), QByteArray("RIFF-first"));
+
+        // Opened again, the box names the copy; saving it keeps the copy
+        // instead of copying it onto itself.
+        w.view()->setCurrentRow(0);
+        auto modify = whenOpen<NoteEditWindow>([&](NoteEditWindow *e) {
+            QCOMPARE(e->findChild<QLineEdit *>("音频")->text(), copy);
+            e->findChild<QLineEdit *>("演讲人")->setText("李老师");
+            click(e, "确定");
+        });
+        click(&w, "修改");
+        QCOMPARE(dlg->lastMessage(), QString("修改成功"));
+        QCOMPARE(fileBytes(copy), QByteArray("RIFF-first"));
+        QCOMPARE(column(w.view(), 3), QStringList({"李老师"}));
+
+        // A newer file of the same name replaces the copy.
+        w.view()->setCurrentRow(0);
+        auto again = whenOpen<NoteEditWindow>([&](NoteEditWindow *e) {
+            e->findChild<QLineEdit *>("音频")->setText(chosen);
+            click(e, "确定");
+        });
+        click(&w, "修改");
+        QCOMPARE(fileBytes(copy), QByteArray("RIFF-second"));
+    }
+
+    void courseWithoutOrWithLostAudio()
+    {
+        CourseListWindow w;
+        CHECKED(addThrough(w, "2011-01-05", "无音频"));
+        QCOMPARE(one("select 文件路径 from 课程"), QString("\\wav\\"));
+        // An audio file that is gone is said, and the course is not saved
+        // pretending to have it.
+        CHECKED(addThrough(w, "2011-01-06", "丢了", QDir(dataDirectory()).filePath("no/such.wav")));
+        QCOMPARE(dlg->lastTitle(), QString("失败"));
+        QVERIFY(dlg->lastMessage().startsWith("添加失败\n找不到音频文件"));
+        QCOMPARE(one("select count(*) from 课程"), QString("1"));
+    }
+
+    void playAndStop()
+    {
+        QTemporaryDir elsewhere;
+        const QString chosen = elsewhere.filePath("intro.wav");
+        CHECKED(writeFile(chosen, "RIFF"));
+        dlg->answerFile(chosen);
+        NoteEditWindow e(NoteKind::Course, NoteEditWindow::Mode::Add, 0, nullptr);
+        click(&e, "浏览");
+        QCOMPARE(e.findChild<QLineEdit *>("音频")->text(), chosen);
+        auto *play = e.findChild<QPushButton *>("播放");
+        play->click();
+        QVERIFY(e.player());
+        QCOMPARE(e.player()->source(), QUrl::fromLocalFile(chosen));
+        QCOMPARE(play->text(), QString("停止"));
+        play->click();
+        QCOMPARE(play->text(), QString("播放"));
+        QCOMPARE(e.player()->playbackState(), QMediaPlayer::StoppedState);
+    }
+
+    void memoEditorHasNoCourseControls()
+    {
+        NoteEditWindow memo(NoteKind::Memo, NoteEditWindow::Mode::Add, 0, nullptr);
+        QCOMPARE(memo.height(), 300);
+        QVERIFY(!memo.findChild<QLineEdit *>("音频"));
+        QCOMPARE(memo.findChild<TextEdit *>("内容")->height(), 166);
+        QCOMPARE(memo.findChild<QLineEdit *>("时间")->text(), todayDateText());
+    }
+};
+
+QTEST_MAIN(TestNotes)
+#include "tst_notes.moc"
