@@ -2,7 +2,10 @@
 
 #include "catalog/CatalogLinks.h"
 #include "chrome/WindowRegistry.h"
+#include "customers/CustomerEditWindow.h"
+#include "dashboard/DashboardLinks.h"
 #include "stock/PurchaseEntryWindow.h"
+#include "stock/SaleEntryWindow.h"
 
 namespace moquan {
 
@@ -13,6 +16,17 @@ void fillWindowLinks()
     purchase.enterPurchase = [](QWidget *parent, const QString &productName) {
         openModal<PurchaseEntryWindow>(parent,
                                        PurchaseEntryWindow::Opening::forProduct(productName));
+    };
+
+    DashboardLinks &dashboard = dashboardLinks();
+    dashboard.enterPurchaseOn = [](QWidget *parent, const QString &dateText) {
+        openModal<PurchaseEntryWindow>(parent, PurchaseEntryWindow::Opening::quick({}, dateText));
+    };
+    dashboard.enterSaleOn = [](QWidget *parent, const QString &dateText) {
+        openModal<SaleEntryWindow>(parent, SaleEntryWindow::Mode::New, qint64{0}, dateText);
+    };
+    dashboard.openCustomer = [](QWidget *parent, const QString &customerName) {
+        openModal<CustomerEditWindow>(parent, CustomerEditWindow::Mode::Edit, customerName);
     };
 }
 
