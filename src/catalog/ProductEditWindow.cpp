@@ -9,13 +9,10 @@
 #include "chrome/FormKit.h"
 #include "store/Schema.h"
 #include "chrome/Messages.h"
+#include "chrome/PictureFiles.h"
 #include "chrome/WindowRegistry.h"
 
 #include <QComboBox>
-#include <QFile>
-#include <QFileInfo>
-#include <QImage>
-#include <QSaveFile>
 #include <cmath>
 
 namespace moquan {
@@ -23,7 +20,6 @@ namespace moquan {
 namespace {
 
 const QString kWindow = QStringLiteral("ProductEditWindow");
-const QString kPictureFilter = QStringLiteral("图像文件 (*.jpg *.jpeg *.bmp *.gif)");
 
 // Replaces a combo box's list, keeping the text it shows.
 void refill(QComboBox *box, const QStringList &items)
@@ -201,40 +197,13 @@ void ProductEditWindow::enterPurchase()
 
 void ProductEditWindow::openPicture()
 {
-    const QString path =
-        dialogs().openFileName(this, QStringLiteral("请选择打开文件："), kPictureFilter);
-    if (path.isEmpty())
-        return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        dialogs().messageBox(this, QStringLiteral("无法读取文件：") + path, QStringLiteral("失败"));
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    if (QImage::fromData(bytes).isNull()) {
-        dialogs().messageBox(this, QStringLiteral("不是可以显示的图像文件：") + path,
-                             QStringLiteral("失败"));
-        return;
-    }
-    picture_->setBytes(bytes);
+    // The picture reaches the database when the editor saves.
+    pictureFiles::open(picture_, this);
 }
 
 void ProductEditWindow::savePicture()
 {
-    const QByteArray bytes = picture_->bytes();
-    if (bytes.isEmpty()) {
-        dialogs().messageBox(this, QStringLiteral("没有可以保存的图片"), QStringLiteral("提示"));
-        return;
-    }
-    QString path =
-        dialogs().saveFileName(this, QStringLiteral("请请输入文件名："), kPictureFilter, QString());
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".jpg");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        dialogs().messageBox(this, QStringLiteral("保存失败：") + path, QStringLiteral("失败"));
+    pictureFiles::save(picture_, this);
 }
 
 void ProductEditWindow::save()

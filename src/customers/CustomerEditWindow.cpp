@@ -3,23 +3,19 @@
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
 #include "chrome/Messages.h"
+#include "chrome/PictureFiles.h"
 #include "customers/CustomerStore.h"
 #include "store/DateText.h"
 #include "store/Schema.h"
 
 #include <QCheckBox>
-#include <QFile>
-#include <QFileInfo>
 #include <QGroupBox>
-#include <QImage>
-#include <QSaveFile>
 
 namespace moquan {
 
 namespace {
 
 const QString kWindow = QStringLiteral("CustomerEditWindow");
-const QString kPhotoFilter = QStringLiteral("图像文件 (*.jpg *.jpeg *.bmp *.gif)");
 
 // Keeps a date picker on the date its box holds, so the calendar opens there.
 void follow(DatePickerButton *picker, LineEdit *box)
@@ -180,41 +176,13 @@ void CustomerEditWindow::onSexClicked(QCheckBox *box, bool checked)
 
 void CustomerEditWindow::openPhoto()
 {
-    const QString path =
-        dialogs().openFileName(this, QStringLiteral("请选择打开文件："), kPhotoFilter);
-    if (path.isEmpty())
-        return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        dialogs().messageBox(this, QStringLiteral("无法读取文件：") + path, QStringLiteral("失败"));
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    if (QImage::fromData(bytes).isNull()) {
-        dialogs().messageBox(this, QStringLiteral("不是可以显示的图像文件：") + path,
-                             QStringLiteral("失败"));
-        return;
-    }
-    // The photo reaches the database with 确定.
-    photo_->setBytes(bytes);
+    // The picture reaches the database when the editor saves.
+    pictureFiles::open(photo_, this);
 }
 
 void CustomerEditWindow::savePhoto()
 {
-    const QByteArray bytes = photo_->bytes();
-    if (bytes.isEmpty()) {
-        dialogs().messageBox(this, QStringLiteral("没有可以保存的图片"), QStringLiteral("提示"));
-        return;
-    }
-    QString path =
-        dialogs().saveFileName(this, QStringLiteral("请请输入文件名："), kPhotoFilter, QString());
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".jpg");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        dialogs().messageBox(this, QStringLiteral("保存失败：") + path, QStringLiteral("失败"));
+    pictureFiles::save(photo_, this);
 }
 
 void CustomerEditWindow::save()
