@@ -5,6 +5,7 @@
 #include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "store/DateText.h"
+#include "support/Seed.h"
 #include "support/Sql.h"
 #include "support/TestHome.h"
 
@@ -15,17 +16,6 @@ using namespace moquan;
 using namespace moquan::testing;
 
 namespace {
-
-qint64 addProduct(const QString &name, const QString &number, const QString &quick, double price,
-                  qint64 stock, qint64 days = 30, const QString &category = QStringLiteral("护肤"),
-                  const QString &brand = QStringLiteral("安利"))
-{
-    const bool ok = database().ExecuteSql(
-        QStringLiteral("insert into 产品 (产品名称,产品编号,产品定价,库存数,警戒库存,类别,大类别,"
-                       "使用天数,产品介绍,快速取编号) values (?,?,?,?,0,?,?,?,'',?)"),
-        {name, number, price, stock, category, brand, days, quick});
-    return ok ? database().lastInsertId() : -1;
-}
 
 QStringList names(const ProductQuery &q)
 {
@@ -83,10 +73,10 @@ private Q_SLOTS:
 
     void quickSearchFindsByNumberOrQuickCode()
     {
-        addProduct("中国茶", "A12", "ZGC", 10, 1);    // 1
-        addProduct("安利", "120", "AL", 20, 1);       // 2
-        addProduct("维生素", "B3", "WSS0", 30, 1);    // 3: a quick code holding 0
-        addProduct("中国面", "X9", "ZGM", 40, 1);     // 4
+        insertProduct("中国茶", "A12", "ZGC", 10, 1);    // 1
+        insertProduct("安利", "120", "AL", 20, 1);       // 2
+        insertProduct("维生素", "B3", "WSS0", 30, 1);    // 3: a quick code holding 0
+        insertProduct("中国面", "X9", "ZGM", 40, 1);     // 4
         // Number search, newest first.
         QCOMPARE(searchNames("12"), (QStringList{"安利", "中国茶"}));
         // Letters search quick codes, ignoring letter case.
@@ -101,10 +91,10 @@ private Q_SLOTS:
 
     void wildcardsTypedAreMatchedAsThemselves()
     {
-        addProduct("甲", "1%2", "J%", 1, 1);
-        addProduct("乙", "152", "YX", 1, 1);
-        addProduct("丙", "1_2", "B_C", 1, 1);
-        addProduct("丁", "1\\2", "D\\", 1, 1);
+        insertProduct("甲", "1%2", "J%", 1, 1);
+        insertProduct("乙", "152", "YX", 1, 1);
+        insertProduct("丙", "1_2", "B_C", 1, 1);
+        insertProduct("丁", "1\\2", "D\\", 1, 1);
         QCOMPARE(searchNames("1%"), (QStringList{"甲"}));
         QCOMPARE(searchNames("1_"), (QStringList{"丙"}));
         QCOMPARE(searchNames("1\\"), (QStringList{"丁"}));
@@ -116,9 +106,9 @@ private Q_SLOTS:
 
     void treeQueries()
     {
-        addProduct("p1", "1", "P1", 1, 1, 1, "X", "A");
-        addProduct("p2", "2", "P2", 1, 1, 1, "X", "B");
-        addProduct("p3", "3", "P3", 1, 1, 1, "Y", "A");
+        insertProduct("p1", "1", "P1", 1, 1, 1, "X", "A");
+        insertProduct("p2", "2", "P2", 1, 1, 1, "X", "B");
+        insertProduct("p3", "3", "P3", 1, 1, 1, "Y", "A");
         QCOMPARE(names(productTreeQuery("A", "")), (QStringList{"p1", "p3"}));
         QCOMPARE(names(productTreeQuery("X", "A")), (QStringList{"p1"}));
         QCOMPARE(names(productTreeQuery("", "")), (QStringList{"p3", "p2", "p1"}));
@@ -130,9 +120,9 @@ private Q_SLOTS:
 
     void stockFilters()
     {
-        addProduct("plus", "1", "P", 1, 5);
-        addProduct("zero", "2", "Z", 1, 0);
-        addProduct("minus", "3", "M", 1, -2);
+        insertProduct("plus", "1", "P", 1, 5);
+        insertProduct("zero", "2", "Z", 1, 0);
+        insertProduct("minus", "3", "M", 1, -2);
         QCOMPARE(names(stockFilterQuery(StockFilter::InStock)), (QStringList{"plus"}));
         QCOMPARE(names(stockFilterQuery(StockFilter::BelowZero)), (QStringList{"minus"}));
     }
@@ -169,15 +159,15 @@ private Q_SLOTS:
 
     void deletesAllOrNothing()
     {
-        const qint64 a = addProduct("a", "1", "A", 1, 1);
-        const qint64 b = addProduct("b", "2", "B", 1, 1);
-        const qint64 c = addProduct("c", "3", "C", 1, 1);
+        const qint64 a = insertProduct("a", "1", "A", 1, 1);
+        const qint64 b = insertProduct("b", "2", "B", 1, 1);
+        const qint64 c = insertProduct("c", "3", "C", 1, 1);
         QVERIFY(CatalogStore().deleteProducts({a, c}));
         QCOMPARE(names(allProductsQuery()), QStringList{"b"});
         QVERIFY(database().ExecuteSql(
             "create temp trigger keep before delete on 产品 when old.产品名称='b' "
             "begin select raise(abort, 'kept'); end"));
-        const qint64 d = addProduct("d", "4", "D", 1, 1);
+        const qint64 d = insertProduct("d", "4", "D", 1, 1);
         QVERIFY(!CatalogStore().deleteProducts({d, b}));
         QCOMPARE(names(allProductsQuery()), (QStringList{"d", "b"}));
     }

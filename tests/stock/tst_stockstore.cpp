@@ -4,6 +4,7 @@
 #include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "store/DateText.h"
+#include "support/Seed.h"
 #include "support/Sql.h"
 #include "support/TestHome.h"
 
@@ -12,21 +13,6 @@
 
 using namespace moquan;
 using namespace moquan::testing;
-
-namespace {
-
-qint64 addProduct(const QString &name, const QString &number, const QString &quick, double price,
-                  qint64 stock, qint64 days = 30, const QString &category = QStringLiteral("护肤"),
-                  const QString &brand = QStringLiteral("安利"))
-{
-    const bool ok = database().ExecuteSql(
-        QStringLiteral("insert into 产品 (产品名称,产品编号,产品定价,库存数,警戒库存,类别,大类别,"
-                       "使用天数,产品介绍,快速取编号) values (?,?,?,?,0,?,?,?,'',?)"),
-        {name, number, price, stock, category, brand, days, quick});
-    return ok ? database().lastInsertId() : -1;
-}
-
-} // namespace
 
 class TestStockStore : public QObject {
     Q_OBJECT
@@ -70,8 +56,8 @@ private Q_SLOTS:
 
     void stockCorrectionBooksAPurchase()
     {
-        const qint64 id = addProduct("中国茶", "A12", "ZGC", 99.5, 5, 30, "茶", "天狮");
-        const qint64 other = addProduct("安利", "B1", "AL", 10, 1, 20);
+        const qint64 id = insertProduct("中国茶", "A12", "ZGC", 99.5, 5, 30, "茶", "天狮");
+        const qint64 other = insertProduct("安利", "B1", "AL", 10, 1, 20);
         const CorrectionResult r =
             StockStore().saveProductCorrections({{id, 30, 3}, {other, 45, 1}}, "2011-03-05");
         QVERIFY2(r.ok, qPrintable(r.error));
@@ -95,7 +81,7 @@ private Q_SLOTS:
 
     void unchangedAndVanishedProductsWriteNothing()
     {
-        const qint64 id = addProduct("p", "1", "P", 10, 5, 30);
+        const qint64 id = insertProduct("p", "1", "P", 10, 5, 30);
         const CorrectionResult r = StockStore().saveProductCorrections({{id, 30, 5}, {id + 100, 1, 1}},
                                                           todayDateText());
         QVERIFY(r.ok);
@@ -107,8 +93,8 @@ private Q_SLOTS:
 
     void failedCorrectionLeavesEverythingUnchanged()
     {
-        const qint64 a = addProduct("a", "1", "A", 10, 5, 30);
-        const qint64 b = addProduct("b", "2", "B", 10, 5, 30);
+        const qint64 a = insertProduct("a", "1", "A", 10, 5, 30);
+        const qint64 b = insertProduct("b", "2", "B", 10, 5, 30);
         // The second product's purchase row is refused by the database.
         QVERIFY(database().ExecuteSql(
             "create temp trigger refuse before insert on 进货 when new.产品名称='b' "

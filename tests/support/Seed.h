@@ -39,6 +39,20 @@ inline void addProduct(const ProductFields &f)
     QCOMPARE(CatalogStore().addProduct(f), CatalogResult::Ok);
 }
 
+// A product row written straight into 产品, bypassing the catalogue's checks,
+// for tests that need exact stored values; returns its id (-1 on failure).
+inline qint64 insertProduct(const QString &name, const QString &number, const QString &quick,
+                            double price, qint64 stock, qint64 days = 30,
+                            const QString &category = QStringLiteral("护肤"),
+                            const QString &brand = QStringLiteral("安利"))
+{
+    const bool ok = database().ExecuteSql(
+        QStringLiteral("insert into 产品 (产品名称,产品编号,产品定价,库存数,警戒库存,类别,大类别,"
+                       "使用天数,产品介绍,快速取编号) values (?,?,?,?,0,?,?,?,'',?)"),
+        {name, number, price, stock, category, brand, days, quick});
+    return ok ? database().lastInsertId() : -1;
+}
+
 // A purchase row of a product (only the columns the catalogue carries names into).
 inline void addPurchaseRow(const QString &product, qint64 quantity, const QString &category,
                            const QString &brand, const QVariant &price = {})
