@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
@@ -150,9 +151,26 @@ QString QtDialogs::saveFileName(QWidget *parent, const QString &caption, const Q
     return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
 }
 
+QString QtDialogs::newFileName(QWidget *parent, const QString &caption, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, QString(), filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
 bool QtDialogs::printDialog(QWidget *parent, QPrinter *printer)
 {
     QPrintDialog dlg(printer, parent);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+bool QtDialogs::printPreview(QWidget *parent, QPrinter *printer,
+                             const std::function<void(QPrinter *)> &paint)
+{
+    QPrintPreviewDialog dlg(printer, parent);
+    dlg.setWindowTitle(QStringLiteral("打印预览"));
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, paint);
+    // Large enough to read a page of a list on a small screen.
+    dlg.resize(900, 700);
     return dlg.exec() == QDialog::Accepted;
 }
 

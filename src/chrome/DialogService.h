@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,8 +43,18 @@ public:
                                  const QString &filter) = 0;
     virtual QString saveFileName(QWidget *parent, const QString &caption,
                                  const QString &filter, const QString &suggested) = 0;
+    // A save dialog that leaves the question about an existing file to the
+    // caller, who may still change the name (an export adds its extension
+    // and asks about the file it will really write).
+    virtual QString newFileName(QWidget *parent, const QString &caption,
+                                const QString &filter) = 0;
     // The print dialog; false when the user cancels.
     virtual bool printDialog(QWidget *parent, QPrinter *printer) = 0;
+    // The print preview of a document that `paint` draws onto the printer it
+    // is given, from which the user prints to a printer or a PDF file; true
+    // when it was printed, false when the user closed the preview.
+    virtual bool printPreview(QWidget *parent, QPrinter *printer,
+                              const std::function<void(QPrinter *)> &paint) = 0;
     // The system beep.
     virtual void beep() = 0;
 
@@ -78,7 +89,10 @@ public:
     QString openFileName(QWidget *parent, const QString &caption, const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &filter,
                          const QString &suggested) override;
+    QString newFileName(QWidget *parent, const QString &caption, const QString &filter) override;
     bool printDialog(QWidget *parent, QPrinter *printer) override;
+    bool printPreview(QWidget *parent, QPrinter *printer,
+                      const std::function<void(QPrinter *)> &paint) override;
     void beep() override;
 };
 

@@ -196,6 +196,14 @@ QVariant Recordset::ReadColByIndex(int column) const
     }
 }
 
+bool Recordset::isNullAt(int column) const
+{
+    const int i = column - 1;
+    if (!stmt_ || !onRow_ || i < 0 || i >= sqlite3_column_count(stmt_))
+        return false;
+    return sqlite3_column_type(stmt_, i) == SQLITE_NULL;
+}
+
 qint64 Recordset::integerAt(int column) const
 {
     const int i = column - 1;

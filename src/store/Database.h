@@ -72,6 +72,9 @@ public:
     qint64 integerAt(int column) const;
     double numberAt(int column) const;
     QString textAt(int column) const;
+    // Whether a column of the current row holds NULL (an export writes an
+    // empty cell for it, not an empty text).
+    bool isNullAt(int column) const;
     void CloseRecordset();
 
     // Shorthands over ReadColByName.

@@ -1,5 +1,9 @@
 #include "support/ScriptedDialogs.h"
 
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+
 namespace moquan {
 
 ScriptedDialogs *ScriptedDialogs::installNew()
@@ -63,6 +67,31 @@ QString ScriptedDialogs::saveFileName(QWidget *, const QString &caption, const Q
 {
     shown.append({QStringLiteral("save"), caption, caption});
     return queue_.isEmpty() ? QString() : queue_.dequeue().toString();
+}
+
+QString ScriptedDialogs::newFileName(QWidget *, const QString &caption, const QString &)
+{
+    shown.append({QStringLiteral("save"), caption, caption});
+    return queue_.isEmpty() ? QString() : queue_.dequeue().toString();
+}
+
+bool ScriptedDialogs::printPreview(QWidget *, QPrinter *printer,
+                                   const std::function<void(QPrinter *)> &paint)
+{
+    const QPageLayout layout = printer->pageLayout();
+    const QString page = layout.pageSize().key()
+        + (layout.orientation() == QPageLayout::Portrait ? QStringLiteral(" portrait")
+                                                         : QStringLiteral(" landscape"));
+    shown.append({QStringLiteral("preview"), QString(), page});
+    if (queue_.isEmpty())
+        return false;
+    const QVariant v = queue_.dequeue();
+    if (v.typeId() != QMetaType::QString)
+        return false;
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(v.toString());
+    paint(printer);
+    return true;
 }
 
 bool ScriptedDialogs::printDialog(QWidget *, QPrinter *)

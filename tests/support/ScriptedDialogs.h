@@ -18,7 +18,7 @@ namespace moquan {
 class ScriptedDialogs : public DialogService {
 public:
     struct Shown {
-        QString kind;  // "message", "input", "open", "save", "print"
+        QString kind;  // "message", "input", "open", "save", "print", "preview"
         QString title;
         QString text;  // message text, input prompt, file caption
         DialogIcon icon = DialogIcon::None;
@@ -33,6 +33,9 @@ public:
     void answerCancel() { queue_.enqueue(QVariant()); }
     void answerFile(const QString &path) { queue_.enqueue(QVariant(path)); }
     void answerPrint(bool ok) { queue_.enqueue(QVariant(ok)); }
+    // The print preview prints to a PDF file at this path (answerCancel()
+    // or an empty queue closes it unprinted).
+    void answerPreviewToPdf(const QString &path) { queue_.enqueue(QVariant(path)); }
 
     QList<Shown> shown;
     int beeps = 0;
@@ -51,7 +54,12 @@ public:
     QString openFileName(QWidget *parent, const QString &caption, const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &filter,
                          const QString &suggested) override;
+    QString newFileName(QWidget *parent, const QString &caption, const QString &filter) override;
     bool printDialog(QWidget *parent, QPrinter *printer) override;
+    // Records the printer's page size and orientation as the text
+    // ("A4 portrait").
+    bool printPreview(QWidget *parent, QPrinter *printer,
+                      const std::function<void(QPrinter *)> &paint) override;
     void beep() override { ++beeps; }
 
 private:
