@@ -98,11 +98,11 @@ void MainWindow::buildForm()
     // built; until then their buttons do nothing.
     const QList<std::function<void()>> opens = {
         {},
-        [this] { openModal<PurchaseListWindow>(this); },
-        [this] { openModal<SalesListWindow>(this); },
+        [this] { openModal<PurchaseListWindow>(this, sorting_.purchases); },
+        [this] { openModal<SalesListWindow>(this, sorting_.sales); },
         [this] { openModal<BrandWindow>(this); },
         [this] { openModal<CategoryWindow>(this); },
-        [this] { openModal<ProductListWindow>(this); },
+        [this] { openModal<ProductListWindow>(this, sorting_.products); },
         [this] { openModal<CustomerListWindow>(this); },
         [this] { openModal<MemoListWindow>(this); },
         [this] { openModal<CourseListWindow>(this); },
@@ -172,16 +172,16 @@ void MainWindow::buildMenus()
     item(settings, QStringLiteral("退出(&C)"), [this] { runCloseSequence(); });
 
     QMenu *products = makeMenu(QStringLiteral("产品(&C)"));
-    item(products, QStringLiteral("产品管理(&G)"), [this] { openModal<ProductListWindow>(this); });
+    item(products, QStringLiteral("产品管理(&G)"), [this] { openModal<ProductListWindow>(this, sorting_.products); });
     products->addSeparator();
     item(products, QStringLiteral("类别管理(&L)"), [this] { openModal<CategoryWindow>(this); });
     products->addSeparator();
     item(products, QStringLiteral("品牌管理(&P)"), [this] { openModal<BrandWindow>(this); });
 
     QMenu *trade = makeMenu(QStringLiteral("经销(&V)"));
-    item(trade, QStringLiteral("进货(&J)"), [this] { openModal<PurchaseListWindow>(this); });
+    item(trade, QStringLiteral("进货(&J)"), [this] { openModal<PurchaseListWindow>(this, sorting_.purchases); });
     trade->addSeparator();
-    item(trade, QStringLiteral("销售(&X)"), [this] { openModal<SalesListWindow>(this); });
+    item(trade, QStringLiteral("销售(&X)"), [this] { openModal<SalesListWindow>(this, sorting_.sales); });
     trade->addSeparator();
     item(trade, QStringLiteral("库存(&K)"), [] {});
 

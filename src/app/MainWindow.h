@@ -1,5 +1,6 @@
 #pragma once
 #include "chrome/FramedWindow.h"
+#include "listtools/ListSorting.h"
 
 class QMenu;
 class QPushButton;
@@ -50,6 +51,8 @@ private:
     QTimer *clockTimer_ = nullptr;
     QTimer *refreshTimer_ = nullptr;
     DashboardPanel *dashboard_ = nullptr;
+    // The lists' last sorted columns, kept while the program runs.
+    ListSortMemory sorting_;
 };
 
 } // namespace moquan

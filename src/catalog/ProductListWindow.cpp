@@ -6,6 +6,10 @@
 #include "chrome/FormKit.h"
 #include "chrome/Messages.h"
 #include "chrome/WindowRegistry.h"
+#include "chrome/ReportModel.h"
+#include "listtools/ExportDialog.h"
+#include "listtools/ListPrinter.h"
+#include "listtools/ListSorting.h"
 #include "stock/StockStore.h"
 #include "store/DateText.h"
 
@@ -40,9 +44,17 @@ QIcon nodeIcon(TreeIcon normal)
 
 } // namespace
 
-ProductListWindow::ProductListWindow(QWidget *parent)
+ProductListWindow::ProductListWindow(QWidget *parent) : ProductListWindow(nullptr, parent) {}
+
+ProductListWindow::ProductListWindow(ListSorter &sorting, QWidget *parent)
+    : ProductListWindow(&sorting, parent)
+{
+}
+
+ProductListWindow::ProductListWindow(ListSorter *sorting, QWidget *parent)
     : FramedWindow(kWindow, QSize(869, 541), parent)
 {
+    sorter_ = sorting ? sorting : &ownSorter_;
     buildForm();
     setUpFrame();
 
@@ -106,11 +118,10 @@ void ProductListWindow::buildForm()
                                    QRect(422, 36, 64, 22), 3);
     SkinButton *delTicked = form::button(group_, QStringLiteral("删除选中"),
                                          QStringLiteral("删除选中"), QRect(514, 36, 64, 22), 4);
-    // Export and printing of the list come with the list tools.
-    form::button(group_, QStringLiteral("导出到Excel"), QStringLiteral("导出Excel"),
-                 QRect(603, 36, 64, 22), 5);
-    form::button(group_, QStringLiteral("打印列表"), QStringLiteral("打印列表"),
-                 QRect(690, 36, 64, 22), 6);
+    SkinButton *exportButton = form::button(group_, QStringLiteral("导出到Excel"),
+                                            QStringLiteral("导出Excel"), QRect(603, 36, 64, 22), 5);
+    SkinButton *print = form::button(group_, QStringLiteral("打印列表"), QStringLiteral("打印列表"),
+                                     QRect(690, 36, 64, 22), 6);
     SkinButton *quit = form::button(group_, QStringLiteral("退出"), QStringLiteral("退   出"),
                                     QRect(776, 36, 64, 22), 7);
 
@@ -118,7 +129,8 @@ void ProductListWindow::buildForm()
     emptyMenu_->setObjectName(QStringLiteral("右键菜单"));
     emptyMenu_->addAction(QStringLiteral("增加产品"), this, &ProductListWindow::addProduct)
         ->setObjectName(QStringLiteral("增加产品"));
-    emptyMenu_->addAction(QStringLiteral("导出列表"))->setObjectName(QStringLiteral("导出列表"));
+    emptyMenu_->addAction(QStringLiteral("导出列表"), this, &ProductListWindow::exportList)
+        ->setObjectName(QStringLiteral("导出列表"));
     emptyMenu_->addAction(QStringLiteral("退出"), this, &QWidget::close)
         ->setObjectName(QStringLiteral("退出"));
     rowMenu_ = new QMenu(this);
@@ -141,7 +153,10 @@ void ProductListWindow::buildForm()
     connect(add, &QPushButton::clicked, this, &ProductListWindow::addProduct);
     connect(del, &QPushButton::clicked, this, &ProductListWindow::deleteSelected);
     connect(delTicked, &QPushButton::clicked, this, &ProductListWindow::deleteTicked);
+    connect(exportButton, &QPushButton::clicked, this, &ProductListWindow::exportList);
+    connect(print, &QPushButton::clicked, this, &ProductListWindow::printList);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
+    enableListSorting(list_, *sorter_);
     connect(list_, &ReportView::currentRowChanged, this, &ProductListWindow::onCurrentRowChanged);
     connect(list_, &ReportView::rowDoubleClicked, this, &ProductListWindow::onDoubleClicked);
     connect(list_, &ReportView::rightClicked, this, &ProductListWindow::onRightClicked);
@@ -192,6 +207,9 @@ void ProductListWindow::buildTree()
 
 void ProductListWindow::onTreeNodeChanged(QTreeWidgetItem *item)
 {
+    shownText_ = !item || !item->parent() ? QStringLiteral("全部产品")
+        : !item->parent()->parent()       ? QStringLiteral("品牌：") + item->text(0)
+                                          : QStringLiteral("类别：%1 / %2").arg(item->parent()->text(0), item->text(0));
     if (!item || !item->parent()) {
         // The root, or no node: every product.
         treeNode_.clear();
@@ -313,6 +331,7 @@ void ProductListWindow::fitMoneyColumns()
 
 void ProductListWindow::onSearchTextChanged(const QString &text)
 {
+    shownText_ = QStringLiteral("搜索：") + text.trimmed();
     fillList(quickSearchQuery(text, kProductListColumns));
 }
 
@@ -469,6 +488,20 @@ void ProductListWindow::editProduct(const QString &name)
 {
     if (openModal<ProductEditWindow>(this, ProductEditWindow::Mode::Edit, name))
         reloadForCurrentNode();
+}
+
+void ProductListWindow::exportList()
+{
+    exportListToExcel(this, productExport());
+}
+
+void ProductListWindow::printList()
+{
+    QString shown = shownText_;
+    if (filter_ != StockFilter::None)
+        shown += QStringLiteral("（%1）").arg((filter_ == StockFilter::InStock ? inStock_ : belowZero_)->text());
+    previewList(this, printedList(list_, QStringLiteral("产品列表"), shown,
+                                  {stockSum_->text(), valueSum_->text(), netSum_->text()}));
 }
 
 void ProductListWindow::onRightClicked(int, const QPoint &globalPos)

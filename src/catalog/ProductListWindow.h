@@ -6,6 +6,7 @@
 // adding and editing.
 #include "catalog/ProductSearch.h"
 #include "chrome/FramedWindow.h"
+#include "listtools/ListSort.h"
 
 #include <QHash>
 #include <QList>
@@ -33,6 +34,9 @@ class ProductListWindow : public FramedWindow {
     Q_OBJECT
 public:
     explicit ProductListWindow(QWidget *parent = nullptr);
+    // `sorting` keeps the list's last sorted column after the window closes
+    // (the main window's); without it the window keeps its own.
+    explicit ProductListWindow(ListSorter &sorting, QWidget *parent = nullptr);
     ~ProductListWindow() override;
 
     // The name and ID of the product in the selected row of "产品目录";
@@ -67,8 +71,13 @@ public Q_SLOTS:
     void deleteTicked();
     // "增加产品": ProductEditWindow in add mode.
     void addProduct();
+    // "导出Excel", menu "导出列表": every product to a workbook.
+    void exportList();
+    // "打印列表": the list as shown, in the print preview.
+    void printList();
 
 private:
+    ProductListWindow(ListSorter *sorting, QWidget *parent);
     void buildForm();
     void buildTree();
     // *Select a tree node* for the tree's current node (the root when none).
@@ -106,6 +115,10 @@ private:
     QMenu *emptyMenu_ = nullptr;  // 右键菜单
     QMenu *rowMenu_ = nullptr;    // 右键管理
 
+    ListSorter ownSorter_;
+    ListSorter *sorter_ = nullptr;
+    // What the list shows, in words, for the head of a printed list.
+    QString shownText_ = QStringLiteral("全部产品");
     StockFilter filter_ = StockFilter::None;
     QString treeNode_;
     QString treeParent_;

@@ -6,6 +6,8 @@
 #include "chrome/WindowRegistry.h"
 #include "customers/CustomerEditWindow.h"
 #include "customers/CustomerStore.h"
+#include "listtools/ExportDialog.h"
+#include "listtools/ListPrinter.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -73,16 +75,16 @@ void CustomerListWindow::buildForm()
     SkinButton *add = button(QStringLiteral("增加顾客"), QStringLiteral("增加顾客"), 0);
     SkinButton *edit = button(QStringLiteral("修改顾客"), QStringLiteral("修改顾客"), 1);
     SkinButton *del = button(QStringLiteral("删除用户"), QStringLiteral("删除用户"), 2);
-    // Export and printing of the list come with the list tools.
-    button(QStringLiteral("导出到Excel"), QStringLiteral("导出Excel"), 3);
-    button(QStringLiteral("打印列表"), QStringLiteral("打印列表"), 4);
+    SkinButton *exportButton = button(QStringLiteral("导出到Excel"), QStringLiteral("导出Excel"), 3);
+    SkinButton *print = button(QStringLiteral("打印列表"), QStringLiteral("打印列表"), 4);
     SkinButton *quit = button(QStringLiteral("退出"), QStringLiteral("关闭"), 5);
 
     emptyMenu_ = new QMenu(this);
     emptyMenu_->setObjectName(QStringLiteral("右键菜单"));
     emptyMenu_->addAction(QStringLiteral("增加顾客"), this, &CustomerListWindow::addCustomer)
         ->setObjectName(QStringLiteral("增加顾客"));
-    emptyMenu_->addAction(QStringLiteral("导出列表"))->setObjectName(QStringLiteral("导出列表"));
+    emptyMenu_->addAction(QStringLiteral("导出列表"), this, &CustomerListWindow::exportList)
+        ->setObjectName(QStringLiteral("导出列表"));
     emptyMenu_->addAction(QStringLiteral("退出"), this, &QWidget::close)
         ->setObjectName(QStringLiteral("退出"));
     rowMenu_ = new QMenu(this);
@@ -102,6 +104,8 @@ void CustomerListWindow::buildForm()
     connect(add, &QPushButton::clicked, this, &CustomerListWindow::addCustomer);
     connect(edit, &QPushButton::clicked, this, &CustomerListWindow::editCustomer);
     connect(del, &QPushButton::clicked, this, &CustomerListWindow::deleteCustomer);
+    connect(exportButton, &QPushButton::clicked, this, &CustomerListWindow::exportList);
+    connect(print, &QPushButton::clicked, this, &CustomerListWindow::printList);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -187,6 +191,20 @@ void CustomerListWindow::showDetails(int row)
     qq_->setText(f.qq);
     address_->setText(f.address);
     remark_->setText(f.remark);
+}
+
+void CustomerListWindow::exportList()
+{
+    exportListToExcel(this, customerExport());
+}
+
+void CustomerListWindow::printList()
+{
+    const QString search = search_->text().trimmed();
+    previewList(this, printedList(list_, QStringLiteral("顾客列表"),
+                                  search.isEmpty() ? QStringLiteral("全部顾客")
+                                                   : QStringLiteral("查找：") + search,
+                                  {}));
 }
 
 void CustomerListWindow::onRightClicked(int row, const QPoint &globalPos)

@@ -29,6 +29,8 @@ public Q_SLOTS:
     void addCustomer();    // "增加顾客"
     void editCustomer();   // "修改顾客", a double-click on a row
     void deleteCustomer(); // "删除用户"
+    void exportList();     // "导出Excel", menu "导出列表": every customer
+    void printList();      // "打印列表"
     // Lists the customers that the search box lets through again, keeping the
     // current customer current when it is still listed.
     void reload();

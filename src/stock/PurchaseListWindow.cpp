@@ -6,6 +6,10 @@
 #include "chrome/FormKit.h"
 #include "chrome/Messages.h"
 #include "chrome/WindowRegistry.h"
+#include "chrome/ReportModel.h"
+#include "listtools/ExportDialog.h"
+#include "listtools/ListPrinter.h"
+#include "listtools/ListSorting.h"
 #include "stock/PurchaseEntryWindow.h"
 #include "stock/ListFilterWindow.h"
 #include "stock/PurchaseStore.h"
@@ -37,8 +41,17 @@ QAction *addItem(QMenu *menu, const QString &text)
 
 } // namespace
 
-PurchaseListWindow::PurchaseListWindow(QWidget *parent) : FramedWindow(kWindow, kFormSize, parent)
+PurchaseListWindow::PurchaseListWindow(QWidget *parent) : PurchaseListWindow(nullptr, parent) {}
+
+PurchaseListWindow::PurchaseListWindow(ListSorter &sorting, QWidget *parent)
+    : PurchaseListWindow(&sorting, parent)
 {
+}
+
+PurchaseListWindow::PurchaseListWindow(ListSorter *sorting, QWidget *parent)
+    : FramedWindow(kWindow, kFormSize, parent)
+{
+    sorter_ = sorting ? sorting : &ownSorter_;
     buildForm();
     setUpFrame();
     const QDate today = QDate::currentDate();
@@ -128,7 +141,8 @@ void PurchaseListWindow::buildForm()
     addItem(emptyMenu_, QStringLiteral("进货"));
     connect(addItem(emptyMenu_, QStringLiteral("查找 ")), &QAction::triggered, this,
             &PurchaseListWindow::openFilter);
-    addItem(emptyMenu_, QStringLiteral("导出"));
+    connect(addItem(emptyMenu_, QStringLiteral("导出")), &QAction::triggered, this,
+            &PurchaseListWindow::exportList);
     connect(addItem(emptyMenu_, QStringLiteral("退出")), &QAction::triggered, this,
             &PurchaseListWindow::frameClose);
 
@@ -153,6 +167,11 @@ void PurchaseListWindow::buildForm()
             &PurchaseListWindow::deleteChecked);
     connect(b.value(QStringLiteral("退出")), &QPushButton::clicked, this,
             &PurchaseListWindow::frameClose);
+    connect(b.value(QStringLiteral("导出到Excel")), &QPushButton::clicked, this,
+            &PurchaseListWindow::exportList);
+    connect(b.value(QStringLiteral("打印列表")), &QPushButton::clicked, this,
+            &PurchaseListWindow::printList);
+    enableListSorting(list_, *sorter_);
 
     connect(checkAll_, &QCheckBox::clicked, this, [this](bool on) {
         ReportModel *m = model();
@@ -332,6 +351,17 @@ void PurchaseListWindow::openFilter()
     // No option ticked leaves the list as it was.
     if (const std::optional<ListView> view = filter.chosenView())
         showView(*view);
+}
+
+void PurchaseListWindow::exportList()
+{
+    exportListToExcel(this, purchaseExport(view_));
+}
+
+void PurchaseListWindow::printList()
+{
+    previewList(this, printedList(list_, QStringLiteral("进货列表"), listViewText(view_),
+                                  {quantitySum_->text(), totalSum_->text(), netSum_->text()}));
 }
 
 void PurchaseListWindow::deleteCurrent()

@@ -4,6 +4,10 @@
 #include "chrome/FormKit.h"
 #include "chrome/Messages.h"
 #include "chrome/WindowRegistry.h"
+#include "chrome/ReportModel.h"
+#include "listtools/ExportDialog.h"
+#include "listtools/ListPrinter.h"
+#include "listtools/ListSorting.h"
 #include "stock/ListFilterWindow.h"
 #include "stock/SaleEntryWindow.h"
 #include "stock/StockStore.h"
@@ -28,8 +32,17 @@ constexpr int kFirstYear = 2007;
 
 } // namespace
 
-SalesListWindow::SalesListWindow(QWidget *parent) : FramedWindow(kWindow, kFormSize, parent)
+SalesListWindow::SalesListWindow(QWidget *parent) : SalesListWindow(nullptr, parent) {}
+
+SalesListWindow::SalesListWindow(ListSorter &sorting, QWidget *parent)
+    : SalesListWindow(&sorting, parent)
 {
+}
+
+SalesListWindow::SalesListWindow(ListSorter *sorting, QWidget *parent)
+    : FramedWindow(kWindow, kFormSize, parent)
+{
+    sorter_ = sorting ? sorting : &ownSorter_;
     buildForm();
     setUpFrame();
     const QDate today = QDate::currentDate();
@@ -100,9 +113,8 @@ void SalesListWindow::buildForm()
         {"修改", "修   改", 273, &SalesListWindow::modify},
         {"删除", "删   除", 362, &SalesListWindow::deleteCurrent},
         {"删除选中", "删除选中", 450, &SalesListWindow::deleteChecked},
-        // Export and printing of the list come with the list tools.
-        {"导出到Excel", "导出Excel", 540, nullptr},
-        {"打印列表", "打印列表", 632, nullptr},
+        {"导出到Excel", "导出Excel", 540, &SalesListWindow::exportList},
+        {"打印列表", "打印列表", 632, &SalesListWindow::printList},
         {"退出", "退   出", 725, nullptr},
     };
     int tag = 1;
@@ -127,7 +139,8 @@ void SalesListWindow::buildForm()
         ->setObjectName(QStringLiteral("销售"));
     emptyMenu_->addAction(QStringLiteral("查找"), this, &SalesListWindow::find)
         ->setObjectName(QStringLiteral("查找"));
-    emptyMenu_->addAction(QStringLiteral("导出"))->setObjectName(QStringLiteral("导出"));
+    emptyMenu_->addAction(QStringLiteral("导出"), this, &SalesListWindow::exportList)
+        ->setObjectName(QStringLiteral("导出"));
     emptyMenu_->addAction(QStringLiteral("退出"), this, &SalesListWindow::frameClose)
         ->setObjectName(QStringLiteral("退出"));
 
@@ -140,6 +153,7 @@ void SalesListWindow::buildForm()
             modify();
     });
     connect(list_, &ReportView::rightClicked, this, &SalesListWindow::rightClicked);
+    enableListSorting(list_, *sorter_);
 }
 
 ReportModel *SalesListWindow::model() const { return list_->reportModel(); }
@@ -286,6 +300,17 @@ void SalesListWindow::deleteChecked()
         messages::deleted(this);
     else
         messages::deleteFailed(this, store.problem());
+}
+
+void SalesListWindow::exportList()
+{
+    exportListToExcel(this, salesExport(view_));
+}
+
+void SalesListWindow::printList()
+{
+    previewList(this, printedList(list_, QStringLiteral("销售列表"), listViewText(view_),
+                                  {quantitySum_->text(), amountSum_->text(), netSum_->text()}));
 }
 
 void SalesListWindow::rightClicked(int, const QPoint &globalPos)

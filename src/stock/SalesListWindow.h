@@ -3,6 +3,7 @@
 // range or of one product, with their totals; from here sales are recorded,
 // changed, looked for and deleted (the stock restored by the stock rule).
 #include "chrome/FramedWindow.h"
+#include "listtools/ListSort.h"
 #include "stock/ListView.h"
 
 #include <QList>
@@ -22,6 +23,9 @@ class SalesListWindow : public FramedWindow {
     Q_OBJECT
 public:
     explicit SalesListWindow(QWidget *parent);
+    // `sorting` keeps the list's last sorted column after the window closes
+    // (the main window's); without it the window keeps its own.
+    SalesListWindow(ListSorter &sorting, QWidget *parent);
     ~SalesListWindow() override;
 
     ReportModel *model() const;
@@ -38,11 +42,14 @@ public Q_SLOTS:
     void modify();
     void deleteCurrent();
     void deleteChecked();
+    void exportList();   // "导出Excel", menu "导出": the view's sales
+    void printList();    // "打印列表"
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    SalesListWindow(ListSorter *sorting, QWidget *parent);
     void buildForm();
     void showAll();
     void showMonth();
@@ -64,6 +71,8 @@ private:
     QMenu *rowMenu_ = nullptr;
     QMenu *emptyMenu_ = nullptr;
     ListView view_;
+    ListSorter ownSorter_;
+    ListSorter *sorter_ = nullptr;
 };
 
 } // namespace moquan
