@@ -16,13 +16,16 @@
 #include "chrome/DialogService.h"
 #include "chrome/ReportModel.h"
 #include "customers/CustomerListWindow.h"
+#include "listtools/ListExport.h"
 #include "listtools/ListSort.h"
-#include "listtools/XlsWriter.h"
+#include "stock/SalesListWindow.h"
 #include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
@@ -215,51 +218,36 @@ Measure customerListMeasure(CustomerListWindow &window)
     return m;
 }
 
-// ---- sort ------------------------------------------------------------------
-
-// The rows of the sales list in its view "显示全部", as that list shows them.
-QList<ReportRow> salesListRows()
-{
-    QList<ReportRow> rows;
-    RawStatement st(QStringLiteral("select ID,购买顾客,购买产品,产品编号,购买日期,产品定价,数量,"
-                                   "客户意见,销售单号,类别 from 销售 order by 购买日期 desc"));
-    while (st.step()) {
-        const double p = std::trunc(st.real(5));
-        const qint64 q = st.integer(6);
-        ReportRow r;
-        r.value = st.integer(0);
-        r.cells = {st.text(1), st.text(2), st.text(3), st.text(4), ListCell::money(p),
-                   ListCell::money(p * 0.85), ListCell::integer(q), ListCell::money(p * double(q)),
-                   ListCell::money(p * double(q) * 0.85), st.text(7), st.text(8), st.text(9)};
-        rows.append(std::move(r));
-    }
-    return rows;
-}
+// ---- sort ----------------------------------------------------------------
 
 constexpr int kSalesAmountColumn = 7; // "总金额"
 
-Measure sortMeasure(ReportView &view, const QList<ReportRow> &rows)
+// The open sales list in 显示全部 sorted by a money column the way a header
+// click sorts it (the direction rule, the sort through the model, the marker,
+// the selected row kept and scrolled into view) and repainted, against
+// std::stable_sort of that column's keys, extracted beforehand.  The list is
+// listed again before each run, untimed, so every run sorts the rows in the
+// order they are listed.
+Measure sortMeasure(SalesListWindow &window)
 {
     Measure m;
-    m.name = QStringLiteral("sort %1-row sales list by amount").arg(rows.size());
+    m.name = QStringLiteral("sort %1-row sales list by amount").arg(window.model()->rowCount());
     m.goal = 2.0;
-    m.program = [&view, &rows] {
-        ReportModel *model = view.reportModel();
-        // The list owns its rows, as a window's list does.
-        QList<ReportRow> own = rows;
-        own.detach();
-        model->setRows(std::move(own));
+    m.program = [&window] {
+        window.showView();
+        window.view()->setCurrentRow(window.model()->rowCount() / 3);
         QCoreApplication::processEvents();
         Clock t;
         t.start();
-        model->sortByColumn(kSalesAmountColumn, Qt::DescendingOrder);
+        Q_EMIT window.view()->horizontalHeader()->sectionClicked(kSalesAmountColumn);
         QCoreApplication::processEvents();
         return msSince(t);
     };
     std::vector<double> keys;
-    keys.reserve(rows.size());
-    for (const ReportRow &r : rows)
-        keys.push_back(r.cells.value(kSalesAmountColumn).sortKey());
+    const ReportModel *model = window.model();
+    keys.reserve(size_t(model->rowCount()));
+    for (int r = 0; r < model->rowCount(); ++r)
+        keys.push_back(model->number(r, kSalesAmountColumn));
     m.floor = [keys] {
         std::vector<double> k = keys;
         Clock t;
@@ -339,27 +327,19 @@ const QString kSalesExportSql = QStringLiteral("select * from 销售 order by �
 Measure exportMeasure(const QString &dir)
 {
     Measure m;
+    // The sales list's export in 显示全部, through the export the window uses.
     m.name = QStringLiteral("export the sales view to .xls");
     m.goal = 3.0;
     const QString xls = dir + QStringLiteral("/销售列表.xls");
     const QString csv = dir + QStringLiteral("/销售列表.csv");
     m.program = [xls] {
+        ListView all;
+        all.kind = ListView::Kind::All;
         Clock t;
         t.start();
-        Recordset rs = database().Query(kSalesExportSql);
-        QStringList columns;
-        for (int c = 1; c <= rs.columnCount(); ++c)
-            columns << rs.columnName(c);
-        XlsWriter w;
-        w.begin(QStringLiteral("销售列表"), columns);
-        QList<QVariant> values(columns.size());
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            for (int c = 0; c < columns.size(); ++c)
-                values[c] = rs.ReadColByIndex(c + 1);
-            w.addRow(values);
-        }
-        if (!w.save(xls))
-            std::fprintf(stderr, "export failed: %s\n", qPrintable(w.errorString()));
+        ListExporter exporter;
+        if (exporter.exportTo(salesExport(all), xls) != ExportResult::Written)
+            std::fprintf(stderr, "export failed: %s\n", qPrintable(exporter.problem()));
         return msSince(t);
     };
     m.floor = [csv] {
@@ -507,19 +487,11 @@ int main(int argc, char *argv[])
     // idle CPU with the main window open, and peak memory with the sales
     // list open.
     if (wanted(QStringLiteral("sort"))) {
-        const QList<ReportRow> rows = salesListRows();
-        ReportView view;
-        view.resize(848, 400);
-        view.reportModel()->setColumns({{QStringLiteral("购买顾客"), 100}, {QStringLiteral("购买产品"), 170},
-                                        {QStringLiteral("产品编号"), 60}, {QStringLiteral("销售日期"), 60},
-                                        {QStringLiteral("产品定价"), 60}, {QStringLiteral("净额"), 60},
-                                        {QStringLiteral("数量"), 60}, {QStringLiteral("总金额"), 65},
-                                        {QStringLiteral("总净额"), 65}, {QStringLiteral("客户意见"), 120},
-                                        {QStringLiteral("销售单号"), 0}, {QStringLiteral("类别"), 0}});
-        view.reportModel()->setCheckable(true);
-        view.show();
+        SalesListWindow window(nullptr);
+        window.findChild<QCheckBox *>(QStringLiteral("显示全部"))->click();
+        window.show();
         QApplication::processEvents();
-        run(sortMeasure(view, rows));
+        run(sortMeasure(window));
     }
     run(exportMeasure(outDir));
     database().close();
