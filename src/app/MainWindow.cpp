@@ -172,16 +172,19 @@ void MainWindow::buildMenus()
     item(settings, QStringLiteral("退出(&C)"), [this] { runCloseSequence(); });
 
     QMenu *products = makeMenu(QStringLiteral("产品(&C)"));
-    item(products, QStringLiteral("产品管理(&G)"), [this] { openModal<ProductListWindow>(this, sorting_.products); });
+    item(products, QStringLiteral("产品管理(&G)"),
+         [this] { openModal<ProductListWindow>(this, sorting_.products); });
     products->addSeparator();
     item(products, QStringLiteral("类别管理(&L)"), [this] { openModal<CategoryWindow>(this); });
     products->addSeparator();
     item(products, QStringLiteral("品牌管理(&P)"), [this] { openModal<BrandWindow>(this); });
 
     QMenu *trade = makeMenu(QStringLiteral("经销(&V)"));
-    item(trade, QStringLiteral("进货(&J)"), [this] { openModal<PurchaseListWindow>(this, sorting_.purchases); });
+    item(trade, QStringLiteral("进货(&J)"),
+         [this] { openModal<PurchaseListWindow>(this, sorting_.purchases); });
     trade->addSeparator();
-    item(trade, QStringLiteral("销售(&X)"), [this] { openModal<SalesListWindow>(this, sorting_.sales); });
+    item(trade, QStringLiteral("销售(&X)"),
+         [this] { openModal<SalesListWindow>(this, sorting_.sales); });
     trade->addSeparator();
     item(trade, QStringLiteral("库存(&K)"), [] {});
 

@@ -207,9 +207,12 @@ void ProductListWindow::buildTree()
 
 void ProductListWindow::onTreeNodeChanged(QTreeWidgetItem *item)
 {
-    shownText_ = !item || !item->parent() ? QStringLiteral("全部产品")
-        : !item->parent()->parent()       ? QStringLiteral("品牌：") + item->text(0)
-                                          : QStringLiteral("类别：%1 / %2").arg(item->parent()->text(0), item->text(0));
+    if (!item || !item->parent())
+        shownText_ = QStringLiteral("全部产品");
+    else if (!item->parent()->parent())
+        shownText_ = QStringLiteral("品牌：") + item->text(0);
+    else
+        shownText_ = QStringLiteral("类别：%1 / %2").arg(item->parent()->text(0), item->text(0));
     if (!item || !item->parent()) {
         // The root, or no node: every product.
         treeNode_.clear();
@@ -499,7 +502,8 @@ void ProductListWindow::printList()
 {
     QString shown = shownText_;
     if (filter_ != StockFilter::None)
-        shown += QStringLiteral("（%1）").arg((filter_ == StockFilter::InStock ? inStock_ : belowZero_)->text());
+        shown += QStringLiteral("（%1）").arg(
+            (filter_ == StockFilter::InStock ? inStock_ : belowZero_)->text());
     previewList(this, printedList(list_, QStringLiteral("产品列表"), shown,
                                   {stockSum_->text(), valueSum_->text(), netSum_->text()}));
 }

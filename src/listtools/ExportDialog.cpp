@@ -26,10 +26,10 @@ ExportResult exportListToExcel(QWidget *parent, const ExportQuery &query)
         return ExportResult::Cancelled;
     const QString path = xlsFileName(chosen);
     if (QFileInfo::exists(path)
-        && !dialogs().confirm(parent,
-                              QStringLiteral("文件“%1”已经存在，要替换它吗？")
-                                  .arg(QFileInfo(path).fileName()),
-                              QStringLiteral("询问")))
+        && !dialogs().confirm(
+            parent,
+            QStringLiteral("文件“%1”已经存在，要替换它吗？").arg(QFileInfo(path).fileName()),
+            QStringLiteral("询问")))
         return ExportResult::Cancelled;
 
     // The bar shows only when the export takes long enough to need one.

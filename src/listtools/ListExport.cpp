@@ -125,7 +125,8 @@ ExportResult ListExporter::exportTo(const ExportQuery &query, const QString &pat
     // put the new one in its place by renaming, read-only or not.
     const QFileInfo target(path);
     const auto fileFail = [this, &path](const QString &reason) {
-        return fail(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), reason));
+        return fail(
+            QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), reason));
     };
     if (target.isDir())
         return fileFail(systemErrorText(EISDIR));

@@ -22,11 +22,11 @@ namespace moquan {
 
 // The records one export writes.
 struct ExportQuery {
-    QString table;      // "销售"
-    QString sheet;      // "销售列表"
-    QString condition;  // empty, or "where ..." with ? for the values below
+    QString table;     // "销售"
+    QString sheet;     // "销售列表"
+    QString condition; // empty, or "where ..." with ? for the values below
     QVariantList values;
-    QString order;      // empty, or "order by ..."
+    QString order; // empty, or "order by ..."
 
     // Every column of the table, in stored order.
     QString selectSql() const;

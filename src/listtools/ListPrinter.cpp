@@ -23,10 +23,10 @@ namespace moquan {
 namespace {
 
 constexpr double kBodyPoints = 9.0;
-constexpr double kLeastBodyPoints = 6.5;  // smaller is hard to read on paper
+constexpr double kLeastBodyPoints = 6.5; // smaller is hard to read on paper
 constexpr double kTitlePoints = 15.0;
-constexpr int kMeasuredRows = 3000;       // rows measured whole for the widths
-constexpr int kLongestMeasured = 8;       // of the rest, the longest texts
+constexpr int kMeasuredRows = 3000; // rows measured whole for the widths
+constexpr int kLongestMeasured = 8; // of the rest, the longest texts
 
 QFont printFont(double points, bool bold = false)
 {
@@ -157,7 +157,8 @@ int paintList(const PrintedList &list, QPagedPaintDevice *device)
     // columns with their texts cut.
     double points = kBodyPoints;
     const double pad = 1.2 * mm;
-    QList<ColumnPlan> plan = planColumns(list, printFont(points), printFont(points, true), device, pad);
+    QList<ColumnPlan> plan =
+        planColumns(list, printFont(points), printFont(points, true), device, pad);
     double natural = planWidth(plan);
     if (natural > pageW && !plan.isEmpty()) {
         points = std::max(kLeastBodyPoints, std::floor(points * pageW / natural * 10) / 10);
@@ -166,7 +167,7 @@ int paintList(const PrintedList &list, QPagedPaintDevice *device)
     }
     if (natural > 0)
         for (ColumnPlan &c : plan)
-            c.width *= pageW / natural;   // wider to fill the page, or narrower to fit it
+            c.width *= pageW / natural; // wider to fill the page, or narrower to fit it
 
     const QFont body = printFont(points);
     const QFont head = printFont(points, true);
@@ -196,9 +197,10 @@ int paintList(const PrintedList &list, QPagedPaintDevice *device)
     int pages = std::max(1, (rows + perPage - 1) / perPage);
     const int lastRows = rows - (pages - 1) * perPage;
     if (rows > 0 && rowsTop + lastRows * rowH + totalsH > rowsBottom)
-        ++pages;   // the totals go on a page of their own
+        ++pages; // the totals go on a page of their own
 
-    const QString printed = QStringLiteral("打印日期：") + QDate::currentDate().toString(Qt::ISODate);
+    const QString printed =
+        QStringLiteral("打印日期：") + QDate::currentDate().toString(Qt::ISODate);
     const QColor rule(0x55, 0x55, 0x55);
     const QColor light(0xbb, 0xbb, 0xbb);
     for (int page = 0; page < pages; ++page) {
@@ -225,8 +227,9 @@ int paintList(const PrintedList &list, QPagedPaintDevice *device)
         double x = 0;
         for (const ColumnPlan &c : std::as_const(plan)) {
             const QRectF cell(x + pad, tableTop, c.width - 2 * pad, rowH);
-            p.drawText(cell, (c.right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                       hm.elidedText(list.model->headerText(c.column), Qt::ElideRight, cell.width()));
+            p.drawText(
+                cell, (c.right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                hm.elidedText(list.model->headerText(c.column), Qt::ElideRight, cell.width()));
             x += c.width;
         }
 
@@ -241,8 +244,9 @@ int paintList(const PrintedList &list, QPagedPaintDevice *device)
             x = 0;
             for (const ColumnPlan &c : std::as_const(plan)) {
                 const QRectF cell(x + pad, y, c.width - 2 * pad, rowH);
-                p.drawText(cell, (c.right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                           fm.elidedText(list.model->text(r, c.column), Qt::ElideRight, cell.width()));
+                p.drawText(
+                    cell, (c.right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                    fm.elidedText(list.model->text(r, c.column), Qt::ElideRight, cell.width()));
                 x += c.width;
             }
         }

@@ -21,11 +21,11 @@ class ReportModel;
 class ReportView;
 
 struct PrintedList {
-    QString title;               // "销售列表"
-    QString subtitle;            // what the list shows: "2011年3月", "全部记录", ...
+    QString title;    // "销售列表"
+    QString subtitle; // what the list shows: "2011年3月", "全部记录", ...
     const ReportModel *model = nullptr;
-    QList<int> columns;          // model columns, left to right
-    QStringList totals;          // the total lines under the list
+    QList<int> columns; // model columns, left to right
+    QStringList totals; // the total lines under the list
 };
 
 // The list as `view` shows it: its visible columns in their shown order.

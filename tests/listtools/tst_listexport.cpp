@@ -42,7 +42,7 @@ const QString kQuoted = QStringLiteral("O'Neil's 洁面乳");
 
 struct Sheet {
     QString name;
-    QList<QJsonArray> rows;   // cells as xls_check.py gives them: [ctype, value, format]
+    QList<QJsonArray> rows; // cells as xls_check.py gives them: [ctype, value, format]
 
     int column(const QString &header) const
     {
@@ -161,7 +161,7 @@ class TestListExport : public QObject {
     Q_OBJECT
     std::unique_ptr<DatabaseHome> home;
     ScriptedDialogs *dlg = nullptr;
-    QString out;   // a folder for the workbooks
+    QString out; // a folder for the workbooks
 
     // Exports through the window's button (or its menu item) into `name`.
     QString exportWindow(QWidget *w, const QString &name, const char *menuItem = nullptr)
@@ -214,12 +214,17 @@ private Q_SLOTS:
             {"E", "雅姿洁面乳", "2011-04-01"},
         };
         for (const auto &r : rows) {
-            EXEC(QStringLiteral("insert into 进货 (产品名称,进货日期,产品定价,本次进货,备注) values (?,?,99.5,2,?)"),
-                 {QString::fromUtf8(r.product), QString::fromUtf8(r.date), QString::fromUtf8(r.label)});
-            EXEC(QStringLiteral("insert into 销售 (购买顾客,购买产品,购买日期,产品定价,数量) values (?,?,?,99.5,2)"),
-                 {QString::fromUtf8(r.label), QString::fromUtf8(r.product), QString::fromUtf8(r.date)});
+            EXEC(QStringLiteral("insert into 进货 (产品名称,进货日期,产品定价,本次进货,备注) "
+                                "values (?,?,99.5,2,?)"),
+                 {QString::fromUtf8(r.product), QString::fromUtf8(r.date),
+                  QString::fromUtf8(r.label)});
+            EXEC(QStringLiteral("insert into 销售 (购买顾客,购买产品,购买日期,产品定价,数量) "
+                                "values (?,?,?,99.5,2)"),
+                 {QString::fromUtf8(r.label), QString::fromUtf8(r.product),
+                  QString::fromUtf8(r.date)});
         }
-        EXEC(QStringLiteral("insert into 顾客 (姓名,性别,联系电话) values ('张三','男','123'),('李四','女',NULL)"));
+        EXEC(QStringLiteral(
+            "insert into 顾客 (姓名,性别,联系电话) values ('张三','男','123'),('李四','女',NULL)"));
     }
 
     void cleanup() { home.reset(); }
@@ -325,9 +330,11 @@ private Q_SLOTS:
     void longExportGoesOnToASecondSheet()
     {
         EXEC(QStringLiteral("delete from 销售"));
-        EXEC(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i < 70000) "
-                            "insert into 销售 (购买顾客,购买产品,购买日期,产品定价,数量) "
-                            "select '顾客'||i, '雅姿洁面乳', date('2000-01-01', '+'||(i/20)||' days'), 10, i from n"));
+        EXEC(QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i+1 from n where i < 70000) "
+            "insert into 销售 (购买顾客,购买产品,购买日期,产品定价,数量) "
+            "select '顾客'||i, '雅姿洁面乳', date('2000-01-01', '+'||(i/20)||' days'), 10, i from "
+            "n"));
         SalesListWindow w(nullptr);
         child<QCheckBox>(&w, "显示全部")->click();
         QCOMPARE(w.model()->rowCount(), 70000);
@@ -345,10 +352,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("written");
-        QTest::newRow("no extension") << "名单" << "名单.xls";
-        QTest::newRow(".xls") << "名单.xls" << "名单.xls";
-        QTest::newRow(".XLS") << "名单.XLS" << "名单.XLS";
-        QTest::newRow("another") << "名单.xlsx" << "名单.xlsx.xls";
+        QTest::newRow("no extension") << "名单"
+                                      << "名单.xls";
+        QTest::newRow(".xls") << "名单.xls"
+                              << "名单.xls";
+        QTest::newRow(".XLS") << "名单.XLS"
+                              << "名单.XLS";
+        QTest::newRow("another") << "名单.xlsx"
+                                 << "名单.xlsx.xls";
     }
     void xlsAddedOnlyWhenMissing()
     {
@@ -408,9 +419,10 @@ private Q_SLOTS:
     // A cancelled export writes nothing: no new file, an old one unchanged.
     void cancelledExportLeavesNothing()
     {
-        EXEC(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i < 3000) "
-                            "insert into 销售 (购买顾客,购买产品,购买日期,数量) "
-                            "select '顾客'||i, '雅姿洁面乳', '2011-05-01', i from n"));
+        EXEC(QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i+1 from n where i < 3000) "
+            "insert into 销售 (购买顾客,购买产品,购买日期,数量) "
+            "select '顾客'||i, '雅姿洁面乳', '2011-05-01', i from n"));
         ListView all;
         all.kind = ListView::Kind::All;
         const QString fresh = out + QStringLiteral("/new.xls");

@@ -57,10 +57,11 @@ private Q_SLOTS:
         QVERIFY(home->opened());
         dlg = ScriptedDialogs::installNew();
         // 顾客001..顾客100, quantity 1..100 in reverse of their dates.
-        EXEC(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i < 100) "
-                            "insert into 销售 (购买顾客,购买产品,购买日期,产品定价,数量) "
-                            "select '顾客'||substr('00'||i, -3), '雅姿洁面乳', "
-                            "date('2011-01-01', '+'||i||' days'), 12, 101-i from n"));
+        EXEC(QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i+1 from n where i < 100) "
+            "insert into 销售 (购买顾客,购买产品,购买日期,产品定价,数量) "
+            "select '顾客'||substr('00'||i, -3), '雅姿洁面乳', "
+            "date('2011-01-01', '+'||i||' days'), 12, 101-i from n"));
     }
     void cleanup() { home.reset(); }
 
@@ -81,12 +82,13 @@ private Q_SLOTS:
         QCOMPARE(dlg->shown.last().text, QStringLiteral("A4 portrait"));
 
         const QString info = run(QStringLiteral("pdfinfo"), {pdf});
-        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))), qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))),
+                 qPrintable(info));
         QVERIFY2(info.contains(QStringLiteral("(A4)")), qPrintable(info));
-        const QStringList pages = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf,
-                                                                    QStringLiteral("-")})
-                                      .split(QLatin1Char('\f'), Qt::SkipEmptyParts)
-                                      .filter(QRegularExpression(QStringLiteral("\\S")));
+        const QStringList pages =
+            run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+                .split(QLatin1Char('\f'), Qt::SkipEmptyParts)
+                .filter(QRegularExpression(QStringLiteral("\\S")));
         QCOMPARE(pages.size(), 3);
         const QString all = pages.join(QLatin1Char('\f'));
 
@@ -96,8 +98,8 @@ private Q_SLOTS:
             QVERIFY2(pages[p].contains(QStringLiteral("销售列表")), qPrintable(pages[p]));
             QVERIFY(pages[p].contains(QStringLiteral("全部记录")));
             for (const QString &h : headers)
-                QVERIFY2(pages[p].contains(h), qPrintable(h + QStringLiteral(" on page ")
-                                                          + QString::number(p + 1)));
+                QVERIFY2(pages[p].contains(h),
+                         qPrintable(h + QStringLiteral(" on page ") + QString::number(p + 1)));
             QVERIFY(pages[p].contains(QStringLiteral("第 %1 页，共 3 页").arg(p + 1)));
             // Columns the list does not show are not printed.
             QVERIFY(!pages[p].contains(QStringLiteral("销售单号")));

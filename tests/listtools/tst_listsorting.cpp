@@ -27,9 +27,10 @@ namespace {
 
 qint64 addSale(const QString &customer, const QString &date, double price, qint64 quantity)
 {
-    database().ExecuteSql(QStringLiteral("insert into 销售 (购买顾客,购买产品,购买日期,产品定价,数量,类别) "
-                                         "values (?,'洁面乳',?,?,?,'护肤')"),
-                          {customer, date, price, quantity});
+    database().ExecuteSql(
+        QStringLiteral("insert into 销售 (购买顾客,购买产品,购买日期,产品定价,数量,类别) "
+                       "values (?,'洁面乳',?,?,?,'护肤')"),
+        {customer, date, price, quantity});
     return database().lastInsertId();
 }
 
@@ -38,7 +39,8 @@ void clickHeader(ReportView *view, int column)
 {
     view->scrollTo(view->reportModel()->index(0, column));
     QHeaderView *h = view->horizontalHeader();
-    const QPoint at(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2);
+    const QPoint at(h->sectionViewportPosition(column) + h->sectionSize(column) / 2,
+                    h->height() / 2);
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
 }
 
@@ -100,7 +102,8 @@ private Q_SLOTS:
             ProductFields f = productFields(QStringLiteral("产品%1").arg(i), "安利", "护肤");
             f.price = QString::number(prices[i]);
             CHECKED(addProduct(f));
-            EXEC(QStringLiteral("insert into 进货 (产品名称,进货日期,产品定价,本次进货) values (?,?,?,1)"),
+            EXEC(QStringLiteral(
+                     "insert into 进货 (产品名称,进货日期,产品定价,本次进货) values (?,?,?,1)"),
                  {f.name, todayDateText(), prices[i]});
             addSale(QStringLiteral("顾客%1").arg(i), todayDateText(), prices[i], 1);
         }
@@ -180,8 +183,8 @@ private Q_SLOTS:
         const QString ticked5 = m->text(5, SaleColCustomer);
         view->setCurrentRow(0);
 
-        clickHeader(view, SaleColQuantity);   // descending: the same order
-        clickHeader(view, SaleColQuantity);   // ascending: the top row goes last
+        clickHeader(view, SaleColQuantity); // descending: the same order
+        clickHeader(view, SaleColQuantity); // ascending: the top row goes last
         QCOMPARE(m->text(79, SaleColCustomer), QStringLiteral("顾客79"));
         QCOMPARE(view->currentRow(), 79);
         QCOMPARE(m->value(79), ids.last());
