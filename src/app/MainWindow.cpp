@@ -23,6 +23,7 @@
 #include "platform/SystemMarks.h"
 #include "stock/PurchaseListWindow.h"
 #include "stock/SalesListWindow.h"
+#include "stock/StockWindow.h"
 #include "store/DataDirectory.h"
 #include "store/Database.h"
 
@@ -97,7 +98,7 @@ void MainWindow::buildForm()
     // The windows of stock, customers and notes are wired here as they are
     // built; until then their buttons do nothing.
     const QList<std::function<void()>> opens = {
-        {},
+        [this] { openModal<StockWindow>(this, StockWindow::Mode::Selling); },
         [this] { openModal<PurchaseListWindow>(this); },
         [this] { openModal<SalesListWindow>(this); },
         [this] { openModal<BrandWindow>(this); },
@@ -183,7 +184,8 @@ void MainWindow::buildMenus()
     trade->addSeparator();
     item(trade, QStringLiteral("销售(&X)"), [this] { openModal<SalesListWindow>(this); });
     trade->addSeparator();
-    item(trade, QStringLiteral("库存(&K)"), [] {});
+    item(trade, QStringLiteral("库存(&K)"),
+         [this] { openModal<StockWindow>(this, StockWindow::Mode::Selling); });
 
     QMenu *functions = makeMenu(QStringLiteral("功能(&T)"));
     item(functions, QStringLiteral("顾客列表(&G)"), [this] { openModal<CustomerListWindow>(this); });

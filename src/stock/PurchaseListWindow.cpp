@@ -9,6 +9,7 @@
 #include "stock/PurchaseEntryWindow.h"
 #include "stock/ListFilterWindow.h"
 #include "stock/PurchaseStore.h"
+#include "stock/StockWindow.h"
 #include "store/Money.h"
 
 #include <QCheckBox>
@@ -116,8 +117,8 @@ void PurchaseListWindow::buildForm()
 
     purchaseMenu_ = new QMenu(this);
     purchaseMenu_->setObjectName(QStringLiteral("进货菜单"));
-    // The stock window comes later; until then its item does nothing.
-    addItem(purchaseMenu_, QStringLiteral("按缺货进货"));
+    connect(addItem(purchaseMenu_, QStringLiteral("按缺货进货")), &QAction::triggered, this,
+            &PurchaseListWindow::purchaseFromStock);
     connect(addItem(purchaseMenu_, QStringLiteral("按直接快速进货方式")), &QAction::triggered, this,
             &PurchaseListWindow::quickPurchase);
     connect(addItem(purchaseMenu_, QStringLiteral("按分类查找方式进货")), &QAction::triggered, this,
@@ -125,7 +126,8 @@ void PurchaseListWindow::buildForm()
 
     emptyMenu_ = new QMenu(this);
     emptyMenu_->setObjectName(QStringLiteral("管理"));
-    addItem(emptyMenu_, QStringLiteral("进货"));
+    connect(addItem(emptyMenu_, QStringLiteral("进货")), &QAction::triggered, this,
+            &PurchaseListWindow::purchaseFromStock);
     connect(addItem(emptyMenu_, QStringLiteral("查找 ")), &QAction::triggered, this,
             &PurchaseListWindow::openFilter);
     addItem(emptyMenu_, QStringLiteral("导出"));
@@ -143,6 +145,8 @@ void PurchaseListWindow::buildForm()
     connect(purchase, &QPushButton::clicked, this, [this, purchase] {
         purchaseMenu_->popup(purchase->mapToGlobal(QPoint(0, purchase->height())));
     });
+    connect(b.value(QStringLiteral("按缺货进货")), &QPushButton::clicked, this,
+            &PurchaseListWindow::purchaseFromStock);
     connect(b.value(QStringLiteral("查找")), &QPushButton::clicked, this,
             &PurchaseListWindow::openFilter);
     connect(b.value(QStringLiteral("修改")), &QPushButton::clicked, this,
@@ -305,6 +309,12 @@ void PurchaseListWindow::quickPurchase()
 {
     if (openModal<PurchaseEntryWindow>(this, PurchaseEntryWindow::Opening::quick(currentProduct_))
         == QDialog::Accepted)
+        refill();
+}
+
+void PurchaseListWindow::purchaseFromStock()
+{
+    if (openModal<StockWindow>(this, StockWindow::Mode::Purchasing) == QDialog::Accepted)
         refill();
 }
 

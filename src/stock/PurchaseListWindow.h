@@ -57,6 +57,7 @@ public Q_SLOTS:
     void deleteChecked();      // "删除选中"
     void quickPurchase();      // menu "按直接快速进货方式"
     void purchaseByCategory(); // menu "按分类查找方式进货"
+    void purchaseFromStock();  // "按缺货进货", menus "按缺货进货" and "进货"
     void openFilter();         // "查   找", menu "查找 "
 
 private:

@@ -107,8 +107,12 @@ PurchaseResult PurchaseStore::addPurchase(const PurchaseInput &input)
     const QString brand = rs.text(QStringLiteral("大类别"));
     rs.CloseRecordset();
 
-    const PurchaseAmounts a = purchaseAmounts(price, q);
-    if (!money::inRange(a.total))
+    PurchaseAmounts a = purchaseAmounts(price, q);
+    if (input.total)
+        a.total = money::rounded(*input.total);
+    if (input.totalNet)
+        a.totalNet = money::rounded(*input.totalNet);
+    if (!money::inRange(a.total) || !money::inRange(a.totalNet))
         return refuse(PurchaseResult::Invalid,
                       QStringLiteral("进货合计 %1 超出了可以记下的金额。").arg(money::numberText(a.total)));
     const bool ok =

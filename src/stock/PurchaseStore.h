@@ -23,6 +23,11 @@ struct PurchaseInput {
     QString quantity;  // 本次进货, a whole number
     QString remark;    // 备注
     QString number;    // 进货单号
+    // 进货合计 and 进货净额 when the purchase was priced elsewhere (a row of
+    // the stock window, whose price may have been typed over); unset, they
+    // follow from the product's price.
+    std::optional<double> total;
+    std::optional<double> totalNet;
 };
 
 // A 进货 row.

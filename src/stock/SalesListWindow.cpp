@@ -7,6 +7,7 @@
 #include "stock/ListFilterWindow.h"
 #include "stock/SaleEntryWindow.h"
 #include "stock/StockStore.h"
+#include "stock/StockWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -229,7 +230,8 @@ void SalesListWindow::sell()
 
 void SalesListWindow::sellFromStock()
 {
-    // Selling from the stock window comes with the stock window.
+    if (openModal<StockWindow>(this, StockWindow::Mode::Selling) == QDialog::Accepted)
+        showView();
 }
 
 void SalesListWindow::find()
