@@ -6,6 +6,7 @@
 #include "chrome/FormKit.h"
 #include "chrome/Messages.h"
 #include "chrome/WindowRegistry.h"
+#include "stock/StockSheet.h"
 #include "stock/StockStore.h"
 #include "store/DateText.h"
 
@@ -239,7 +240,11 @@ void ProductListWindow::fillList(const ProductQuery &query)
     for (ProductListEntry &e : entries) {
         listed_.insert(e.id, {e.days, e.stock});
         const qint64 id = e.id;
+        const bool low = isLowStock(e.stock, e.alertLevel);
+        const QString note = low ? lowStockNote(e.stock, e.alertLevel) : QString();
         rows.append(productListRowCells(std::move(e)), id);
+        if (low)
+            rows.markLast(QColor::fromRgb(QRgb(kLowStockBackground)), note);
     }
     model()->setRows(std::move(rows));
     productName_->setText(QStringLiteral("产品名称"));
