@@ -259,10 +259,9 @@ StockRecordResult StockStore::recordStockRows(StockMode mode, const QList<StockR
             in.product = name;
             in.date = row.date;
             in.quantity = QString::number(row.quantity);
-            in.total = row.amount;
-            in.totalNet = row.netAmount;
             PurchaseStore purchases(db_);
-            const PurchaseResult r = purchases.addPurchase(in);
+            const PurchaseResult r =
+                purchases.addPurchase(in, PurchaseTotals{row.amount, row.netAmount});
             if (r != PurchaseResult::Ok)
                 return refuse(name, purchases.problem());
         } else {
