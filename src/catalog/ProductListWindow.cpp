@@ -241,10 +241,9 @@ void ProductListWindow::fillList(const ProductQuery &query)
         listed_.insert(e.id, {e.days, e.stock});
         const qint64 id = e.id;
         const bool low = isLowStock(e.stock, e.alertLevel);
-        const QString note = low ? lowStockNote(e.stock, e.alertLevel) : QString();
         rows.append(productListRowCells(std::move(e)), id);
         if (low)
-            rows.markLast(QColor::fromRgb(QRgb(kLowStockBackground)), note);
+            rows.markLast(QColor::fromRgb(QRgb(kLowStockBackground)), lowStockNote());
     }
     model()->setRows(std::move(rows));
     productName_->setText(QStringLiteral("产品名称"));

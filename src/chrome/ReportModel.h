@@ -86,8 +86,11 @@ public:
     {
         if (info_.isEmpty())
             return;
-        info_.last().mark = int(marks_.size());
-        marks_.append({background, toolTip});
+        // Rows marked alike share one mark.
+        if (marks_.isEmpty() || marks_.last().background != background
+            || marks_.last().toolTip != toolTip)
+            marks_.append({background, toolTip});
+        info_.last().mark = int(marks_.size()) - 1;
     }
 
 private:

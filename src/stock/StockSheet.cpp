@@ -50,9 +50,10 @@ qint64 lowStockTopUp(qint64 stock, qint64 alertLevel)
     return isLowStock(stock, alertLevel) ? alertLevel - stock : 0;
 }
 
-QString lowStockNote(qint64 stock, qint64 alertLevel)
+QString lowStockNote()
 {
-    return QStringLiteral("库存不足：库存 %1，警戒库存 %2").arg(stock).arg(alertLevel);
+    static const QString note = QStringLiteral("库存不足：库存已不高于警戒库存，该进货了");
+    return note;
 }
 
 // ---- Rows ----------------------------------------------------------------------

@@ -54,8 +54,10 @@ qint64 lowStockTopUp(qint64 stock, qint64 alertLevel);
 // amber that stays readable under the selection and beside the alternating
 // row colour.
 inline constexpr unsigned kLowStockBackground = 0xFFE0A8;
-// Why a row stands out, for its tooltip.
-QString lowStockNote(qint64 stock, qint64 alertLevel);
+// Why a row stands out, for its tooltip.  One text for every such row: the
+// stock and the alert level are in the row, and a list of thousands of short
+// products fills without a text made for each.
+QString lowStockNote();
 
 // ---- Rows ------------------------------------------------------------------
 

@@ -217,12 +217,13 @@ void StockWindow::fillList()
     ReportRows rows(StockColumnCount);
     rows.reserve(products->size());
     const QColor low = lowStockColour();
+    const QString note = lowStockNote();
     for (StockProduct &p : *products) {
         StockLine line = stockLine(std::move(p), mode_, today);
         const StockProduct &product = line.product;
         rows.append(stockCells(line, mode_), product.id);
         if (isLowStock(product.stock, product.alertLevel))
-            rows.markLast(low, lowStockNote(product.stock, product.alertLevel));
+            rows.markLast(low, note);
         lineOf_.insert(product.id, int(lines_.size()));
         lines_.append(std::move(line));
     }

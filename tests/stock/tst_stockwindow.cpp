@@ -398,7 +398,7 @@ private Q_SLOTS:
         const int shortRow = rowOf(w, "短缺");
         QVERIFY(w.model()->rowBackground(shortRow).isValid());
         QCOMPARE(w.model()->data(w.model()->index(shortRow, 3), Qt::ToolTipRole).toString(),
-                 QString("库存不足：库存 2，警戒库存 5"));
+                 QString("库存不足：库存已不高于警戒库存，该进货了"));
         QVERIFY(w.model()->rowBackground(rowOf(w, "刚好")).isValid());
         QVERIFY(!w.model()->rowBackground(rowOf(w, "欠货")).isValid());
 
@@ -412,7 +412,7 @@ private Q_SLOTS:
         const QStringList names = column(m, ColName);
         QVERIFY(m->rowBackground(int(names.indexOf("短缺"))).isValid());
         QCOMPARE(m->rowToolTip(int(names.indexOf("刚好"))),
-                 QString("库存不足：库存 5，警戒库存 5"));
+                 QString("库存不足：库存已不高于警戒库存，该进货了"));
         QVERIFY(!m->rowBackground(int(names.indexOf("充足"))).isValid());
     }
 
