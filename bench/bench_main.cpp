@@ -18,7 +18,9 @@
 #include "customers/CustomerListWindow.h"
 #include "listtools/ListExport.h"
 #include "listtools/ListSort.h"
+#include "listtools/XlsWriter.h"
 #include "stock/SalesListWindow.h"
+#include "stock/StockWindow.h"
 #include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "support/ScriptedDialogs.h"
@@ -480,9 +482,48 @@ int main(int argc, char *argv[])
         QApplication::processEvents();
         run(customerListMeasure(window));
     }
+    // The stock window browsing every product (its largest view): the open
+    // window lists them again and paints, against stepping the same
+    // statement with every shown column read into plain values.
+    if (wanted(QStringLiteral("stock window"))) {
+        StockWindow window(StockWindow::Mode::Selling);
+        window.show();
+        QApplication::processEvents();
+        Measure m;
+        QString count = QString::number(CatalogStore().productCount());
+        for (qsizetype at = count.size() - 3; at > 0; at -= 3)
+            count.insert(at, QLatin1Char(' ')); // 10 000
+        m.name = QStringLiteral("stock window fill (%1 products, browse all)").arg(count);
+        m.goal = 2.0;
+        m.program = [&window] {
+            Clock t;
+            t.start();
+            window.browse(QString());
+            QCoreApplication::processEvents();
+            return msSince(t);
+        };
+        m.floor = [] {
+            struct Row {
+                qint64 id;
+                QString name, number;
+                double price;
+                qint64 stock, alert, days;
+                QString category, brand;
+            };
+            Clock t;
+            t.start();
+            std::vector<Row> rows;
+            RawStatement st(stockProductsQuery(StockMode::Selling, {true, {}, {}}).sql);
+            while (st.step())
+                rows.push_back({st.integer(0), st.text(1), st.text(2), st.real(3), st.integer(4),
+                                st.integer(5), st.integer(6), st.text(7), st.text(8)});
+            return msSince(t);
+        };
+        run(m);
+    }
     // Later list windows add their largest view here, each against the same
     // statement stepped raw: purchase list and sales list in 显示全部
-    // (200 000 rows each), stock window (10 000);
+    // (200 000 rows each);
     // with them the dashboard refresh against its statements stepped raw,
     // idle CPU with the main window open, and peak memory with the sales
     // list open.

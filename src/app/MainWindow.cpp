@@ -23,6 +23,7 @@
 #include "platform/SystemMarks.h"
 #include "stock/PurchaseListWindow.h"
 #include "stock/SalesListWindow.h"
+#include "stock/StockWindow.h"
 #include "store/DataDirectory.h"
 #include "store/Database.h"
 
@@ -97,9 +98,9 @@ void MainWindow::buildForm()
     // The windows of stock, customers and notes are wired here as they are
     // built; until then their buttons do nothing.
     const QList<std::function<void()>> opens = {
-        {},
-        [this] { openModal<PurchaseListWindow>(this, sorting_.purchases); },
-        [this] { openModal<SalesListWindow>(this, sorting_.sales); },
+        [this] { openModal<StockWindow>(this, sorting_.stock, StockWindow::Mode::Selling); },
+        [this] { openModal<PurchaseListWindow>(this, sorting_); },
+        [this] { openModal<SalesListWindow>(this, sorting_); },
         [this] { openModal<BrandWindow>(this); },
         [this] { openModal<CategoryWindow>(this); },
         [this] { openModal<ProductListWindow>(this, sorting_.products); },
@@ -181,12 +182,13 @@ void MainWindow::buildMenus()
 
     QMenu *trade = makeMenu(QStringLiteral("经销(&V)"));
     item(trade, QStringLiteral("进货(&J)"),
-         [this] { openModal<PurchaseListWindow>(this, sorting_.purchases); });
+         [this] { openModal<PurchaseListWindow>(this, sorting_); });
     trade->addSeparator();
     item(trade, QStringLiteral("销售(&X)"),
-         [this] { openModal<SalesListWindow>(this, sorting_.sales); });
+         [this] { openModal<SalesListWindow>(this, sorting_); });
     trade->addSeparator();
-    item(trade, QStringLiteral("库存(&K)"), [] {});
+    item(trade, QStringLiteral("库存(&K)"),
+         [this] { openModal<StockWindow>(this, sorting_.stock, StockWindow::Mode::Selling); });
 
     QMenu *functions = makeMenu(QStringLiteral("功能(&T)"));
     item(functions, QStringLiteral("顾客列表(&G)"), [this] { openModal<CustomerListWindow>(this); });

@@ -452,6 +452,7 @@ QList<ProductListEntry> CatalogStore::productEntries(const ProductQuery &query) 
     const int stock = rs.columnIndex(QStringLiteral("库存数"));
     const int days = rs.columnIndex(QStringLiteral("使用天数"));
     const int category = rs.columnIndex(QStringLiteral("类别"));
+    const int alert = rs.columnIndex(QStringLiteral("警戒库存"));
     for (; !rs.IsEOF(); rs.MoveNext()) {
         ProductListEntry e;
         e.id = rs.integerAt(id);
@@ -461,6 +462,7 @@ QList<ProductListEntry> CatalogStore::productEntries(const ProductQuery &query) 
         e.stock = rs.integerAt(stock);
         e.days = rs.integerAt(days);
         e.category = rs.textAt(category);
+        e.alertLevel = rs.integerAt(alert);
         out.append(std::move(e));
     }
     return out;

@@ -10,6 +10,7 @@
 #include "listtools/ExportDialog.h"
 #include "listtools/ListPrinter.h"
 #include "listtools/ListSorting.h"
+#include "stock/StockSheet.h"
 #include "stock/StockStore.h"
 #include "store/DateText.h"
 
@@ -260,7 +261,10 @@ void ProductListWindow::fillList(const ProductQuery &query)
     for (ProductListEntry &e : entries) {
         listed_.insert(e.id, {e.days, e.stock});
         const qint64 id = e.id;
+        const bool low = isLowStock(e.stock, e.alertLevel);
         rows.append(productListRowCells(std::move(e)), id);
+        if (low)
+            rows.markLast(QColor::fromRgb(QRgb(kLowStockBackground)), lowStockNote());
     }
     model()->setRows(std::move(rows));
     productName_->setText(QStringLiteral("产品名称"));

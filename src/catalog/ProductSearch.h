@@ -22,7 +22,7 @@ struct ProductQuery {
 // The columns of 产品 that a product list reads: everything but the picture
 // and the introduction, so a long list never loads picture bytes.
 inline const QString kProductListColumns =
-    QStringLiteral("ID,产品名称,产品编号,产品定价,库存数,使用天数,类别,大类别");
+    QStringLiteral("ID,产品名称,产品编号,产品定价,库存数,使用天数,类别,大类别,警戒库存");
 
 // ---- Quick product search --------------------------------------------------
 
@@ -93,6 +93,7 @@ struct ProductListEntry {
     qint64 stock = 0;
     qint64 days = 0;
     QString category;
+    qint64 alertLevel = 0; // 警戒库存: the row stands out at or below it
 };
 
 // The whole part of a price (the fraction dropped, not rounded).

@@ -98,7 +98,9 @@ void ReportModel::widenRows(int columns)
         const auto from = rows_.cells_.cbegin() + info.first;
         wider.append(QList<ListCell>(from, from + rows_.columns_), info.value, info.checked);
         wider.info_.last().image = info.image;
+        wider.info_.last().mark = info.mark;
     }
+    wider.marks_ = rows_.marks_;
     rows_ = std::move(wider);
 }
 
@@ -216,6 +218,37 @@ void ReportModel::setRowImage(int row, const QIcon &image)
     Q_EMIT dataChanged(i, i, {Qt::DecorationRole});
 }
 
+void ReportModel::setRowMark(int row, const QColor &background, const QString &toolTip)
+{
+    if (!validRow(row))
+        return;
+    ReportRows::Info &info = rows_.info_[row];
+    if (!background.isValid()) {
+        info.mark = -1;
+    } else if (info.mark >= 0) {
+        rows_.marks_[info.mark] = {background, toolTip};
+    } else {
+        info.mark = int(rows_.marks_.size());
+        rows_.marks_.append({background, toolTip});
+    }
+    Q_EMIT dataChanged(index(row, 0), index(row, int(columns_.size()) - 1),
+                       {Qt::BackgroundRole, Qt::ToolTipRole});
+}
+
+QColor ReportModel::rowBackground(int row) const
+{
+    if (!validRow(row) || rows_.info_.at(row).mark < 0)
+        return {};
+    return rows_.marks_.at(rows_.info_.at(row).mark).background;
+}
+
+QString ReportModel::rowToolTip(int row) const
+{
+    if (!validRow(row) || rows_.info_.at(row).mark < 0)
+        return {};
+    return rows_.marks_.at(rows_.info_.at(row).mark).toolTip;
+}
+
 int ReportModel::findValue(qint64 value) const
 {
     for (int i = 0; i < rows_.info_.size(); ++i)
@@ -293,6 +326,14 @@ QVariant ReportModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         if (index.column() < columns_.size())
             return int(columns_[index.column()].alignment);
+        return {};
+    case Qt::BackgroundRole:
+        if (r.mark >= 0)
+            return rows_.marks_.at(r.mark).background;
+        return {};
+    case Qt::ToolTipRole:
+        if (r.mark >= 0)
+            return rows_.marks_.at(r.mark).toolTip;
         return {};
     case ValueRole:
         return r.value;

@@ -7,6 +7,7 @@
 #include "listtools/ListCell.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QIcon>
 #include <QList>
 #include <QStringList>
@@ -79,6 +80,18 @@ public:
         for (; n < columns_; ++n)
             cells_.append(ListCell());
     }
+    // Makes the row added last stand out: its background colour and the
+    // tooltip that says why.
+    void markLast(const QColor &background, const QString &toolTip)
+    {
+        if (info_.isEmpty())
+            return;
+        // Rows marked alike share one mark.
+        if (marks_.isEmpty() || marks_.last().background != background
+            || marks_.last().toolTip != toolTip)
+            marks_.append({background, toolTip});
+        info_.last().mark = int(marks_.size()) - 1;
+    }
 
 private:
     friend class ReportModel;
@@ -86,11 +99,18 @@ private:
         qint64 value = 0;
         qsizetype first = 0;   // where the row's cells start in cells_
         bool checked = false;
+        int mark = -1;         // index into marks_, -1 for a plain row
         QIcon image;
+    };
+    // Few rows stand out, so their colours are kept apart from the rows.
+    struct Mark {
+        QColor background;
+        QString toolTip;
     };
     int columns_;
     QList<ListCell> cells_;
     QList<Info> info_;   // in list order; sorting moves only these
+    QList<Mark> marks_;
 };
 
 class ReportModel : public QAbstractTableModel {
@@ -130,6 +150,11 @@ public:
     void setChecked(int row, bool checked);
     QList<int> checkedRows() const;
     void setRowImage(int row, const QIcon &image);
+    // A row that stands out (see ReportRows::markLast); an invalid colour
+    // makes it plain again.
+    void setRowMark(int row, const QColor &background, const QString &toolTip);
+    QColor rowBackground(int row) const;
+    QString rowToolTip(int row) const;
     // The first row whose hidden value is `value`; -1 when none.
     int findValue(qint64 value) const;
 

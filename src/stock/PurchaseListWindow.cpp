@@ -13,6 +13,7 @@
 #include "stock/PurchaseEntryWindow.h"
 #include "stock/ListFilterWindow.h"
 #include "stock/PurchaseStore.h"
+#include "stock/StockWindow.h"
 #include "store/Money.h"
 
 #include <QCheckBox>
@@ -43,15 +44,15 @@ QAction *addItem(QMenu *menu, const QString &text)
 
 PurchaseListWindow::PurchaseListWindow(QWidget *parent) : PurchaseListWindow(nullptr, parent) {}
 
-PurchaseListWindow::PurchaseListWindow(ListSorter &sorting, QWidget *parent)
+PurchaseListWindow::PurchaseListWindow(ListSortMemory &sorting, QWidget *parent)
     : PurchaseListWindow(&sorting, parent)
 {
 }
 
-PurchaseListWindow::PurchaseListWindow(ListSorter *sorting, QWidget *parent)
+PurchaseListWindow::PurchaseListWindow(ListSortMemory *sorting, QWidget *parent)
     : FramedWindow(kWindow, kFormSize, parent)
 {
-    sorter_ = sorting ? sorting : &ownSorter_;
+    sorting_ = sorting ? sorting : &ownSorting_;
     buildForm();
     setUpFrame();
     const QDate today = QDate::currentDate();
@@ -129,8 +130,8 @@ void PurchaseListWindow::buildForm()
 
     purchaseMenu_ = new QMenu(this);
     purchaseMenu_->setObjectName(QStringLiteral("进货菜单"));
-    // The stock window comes later; until then its item does nothing.
-    addItem(purchaseMenu_, QStringLiteral("按缺货进货"));
+    connect(addItem(purchaseMenu_, QStringLiteral("按缺货进货")), &QAction::triggered, this,
+            &PurchaseListWindow::purchaseFromStock);
     connect(addItem(purchaseMenu_, QStringLiteral("按直接快速进货方式")), &QAction::triggered, this,
             &PurchaseListWindow::quickPurchase);
     connect(addItem(purchaseMenu_, QStringLiteral("按分类查找方式进货")), &QAction::triggered, this,
@@ -138,7 +139,8 @@ void PurchaseListWindow::buildForm()
 
     emptyMenu_ = new QMenu(this);
     emptyMenu_->setObjectName(QStringLiteral("管理"));
-    addItem(emptyMenu_, QStringLiteral("进货"));
+    connect(addItem(emptyMenu_, QStringLiteral("进货")), &QAction::triggered, this,
+            &PurchaseListWindow::purchaseFromStock);
     connect(addItem(emptyMenu_, QStringLiteral("查找 ")), &QAction::triggered, this,
             &PurchaseListWindow::openFilter);
     connect(addItem(emptyMenu_, QStringLiteral("导出")), &QAction::triggered, this,
@@ -157,6 +159,8 @@ void PurchaseListWindow::buildForm()
     connect(purchase, &QPushButton::clicked, this, [this, purchase] {
         purchaseMenu_->popup(purchase->mapToGlobal(QPoint(0, purchase->height())));
     });
+    connect(b.value(QStringLiteral("按缺货进货")), &QPushButton::clicked, this,
+            &PurchaseListWindow::purchaseFromStock);
     connect(b.value(QStringLiteral("查找")), &QPushButton::clicked, this,
             &PurchaseListWindow::openFilter);
     connect(b.value(QStringLiteral("修改")), &QPushButton::clicked, this,
@@ -171,7 +175,7 @@ void PurchaseListWindow::buildForm()
             &PurchaseListWindow::exportList);
     connect(b.value(QStringLiteral("打印列表")), &QPushButton::clicked, this,
             &PurchaseListWindow::printList);
-    enableListSorting(list_, *sorter_);
+    enableListSorting(list_, sorting_->purchases);
 
     connect(checkAll_, &QCheckBox::clicked, this, [this](bool on) {
         ReportModel *m = model();
@@ -324,6 +328,12 @@ void PurchaseListWindow::quickPurchase()
 {
     if (openModal<PurchaseEntryWindow>(this, PurchaseEntryWindow::Opening::quick(currentProduct_))
         == QDialog::Accepted)
+        refill();
+}
+
+void PurchaseListWindow::purchaseFromStock()
+{
+    if (openModal<StockWindow>(this, sorting_->stock, StockWindow::Mode::Purchasing) == QDialog::Accepted)
         refill();
 }
 

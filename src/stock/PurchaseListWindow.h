@@ -4,7 +4,7 @@
 // below; new purchases three ways, changes, and deletions of one or of the
 // ticked purchases with the stock restored.
 #include "chrome/FramedWindow.h"
-#include "listtools/ListSort.h"
+#include "listtools/ListSorting.h"
 #include "stock/ListView.h"
 
 #include <QString>
@@ -42,7 +42,7 @@ public:
     explicit PurchaseListWindow(QWidget *parent = nullptr);
     // `sorting` keeps the list's last sorted column after the window closes
     // (the main window's); without it the window keeps its own.
-    explicit PurchaseListWindow(ListSorter &sorting, QWidget *parent = nullptr);
+    explicit PurchaseListWindow(ListSortMemory &sorting, QWidget *parent = nullptr);
     ~PurchaseListWindow() override;
 
     // The view shown, and showing another (the list filter's result).
@@ -61,12 +61,13 @@ public Q_SLOTS:
     void deleteChecked();      // "删除选中"
     void quickPurchase();      // menu "按直接快速进货方式"
     void purchaseByCategory(); // menu "按分类查找方式进货"
+    void purchaseFromStock();  // "按缺货进货", menus "按缺货进货" and "进货"
     void openFilter();         // "查   找", menu "查找 "
     void exportList();         // "导出Excel", menu "导出": the view's purchases
     void printList();          // "打印列表"
 
 private:
-    PurchaseListWindow(ListSorter *sorting, QWidget *parent);
+    PurchaseListWindow(ListSortMemory *sorting, QWidget *parent);
     void buildForm();
     // Lists the view in force again.
     void refill();
@@ -77,8 +78,8 @@ private:
 
     ListView view_;
     QString currentProduct_;
-    ListSorter ownSorter_;
-    ListSorter *sorter_ = nullptr;
+    ListSortMemory ownSorting_;
+    ListSortMemory *sorting_ = nullptr;
 
     ReportView *list_ = nullptr;
     QGroupBox *group_ = nullptr;

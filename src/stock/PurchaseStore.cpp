@@ -80,7 +80,8 @@ bool PurchaseStore::checkInput(const PurchaseInput &input, qint64 *quantity)
     return true;
 }
 
-PurchaseResult PurchaseStore::addPurchase(const PurchaseInput &input)
+PurchaseResult PurchaseStore::addPurchase(const PurchaseInput &input,
+                                          const std::optional<PurchaseTotals> &totals)
 {
     problem_.clear();
     qint64 q = 0;
@@ -107,8 +108,12 @@ PurchaseResult PurchaseStore::addPurchase(const PurchaseInput &input)
     const QString brand = rs.text(QStringLiteral("大类别"));
     rs.CloseRecordset();
 
-    const PurchaseAmounts a = purchaseAmounts(price, q);
-    if (!money::inRange(a.total))
+    PurchaseAmounts a = purchaseAmounts(price, q);
+    if (totals) {
+        a.total = money::rounded(totals->total);
+        a.totalNet = money::rounded(totals->totalNet);
+    }
+    if (!money::inRange(a.total) || !money::inRange(a.totalNet))
         return refuse(PurchaseResult::Invalid,
                       QStringLiteral("进货合计 %1 超出了可以记下的金额。").arg(money::numberText(a.total)));
     const bool ok =

@@ -25,6 +25,13 @@ struct PurchaseInput {
     QString number;    // 进货单号
 };
 
+// 进货合计 and 进货净额 of a purchase priced elsewhere: a row of the stock
+// window, whose price may have been typed over.
+struct PurchaseTotals {
+    double total = 0;
+    double totalNet = 0;
+};
+
 // A 进货 row.
 struct PurchaseRow {
     qint64 id = 0;
@@ -78,8 +85,10 @@ public:
     // moves the stored stock, never a figure read earlier, so another window's
     // change in between is kept.  The stock may go below zero.
 
-    // Adds a purchase of the product named in `input` at its current price.
-    PurchaseResult addPurchase(const PurchaseInput &input);
+    // Adds a purchase of the product named in `input` at its current price;
+    // given totals are stored in place of the ones that price gives.
+    PurchaseResult addPurchase(const PurchaseInput &input,
+                               const std::optional<PurchaseTotals> &totals = std::nullopt);
     // Changes the quantity, date and remark of a purchase and prices it again
     // at its product's current price; the product stays the one it names.
     PurchaseResult modifyPurchase(qint64 id, const PurchaseInput &input);

@@ -11,6 +11,7 @@
 #include "stock/ListFilterWindow.h"
 #include "stock/SaleEntryWindow.h"
 #include "stock/StockStore.h"
+#include "stock/StockWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,15 +35,15 @@ constexpr int kFirstYear = 2007;
 
 SalesListWindow::SalesListWindow(QWidget *parent) : SalesListWindow(nullptr, parent) {}
 
-SalesListWindow::SalesListWindow(ListSorter &sorting, QWidget *parent)
+SalesListWindow::SalesListWindow(ListSortMemory &sorting, QWidget *parent)
     : SalesListWindow(&sorting, parent)
 {
 }
 
-SalesListWindow::SalesListWindow(ListSorter *sorting, QWidget *parent)
+SalesListWindow::SalesListWindow(ListSortMemory *sorting, QWidget *parent)
     : FramedWindow(kWindow, kFormSize, parent)
 {
-    sorter_ = sorting ? sorting : &ownSorter_;
+    sorting_ = sorting ? sorting : &ownSorting_;
     buildForm();
     setUpFrame();
     const QDate today = QDate::currentDate();
@@ -153,7 +154,7 @@ void SalesListWindow::buildForm()
             modify();
     });
     connect(list_, &ReportView::rightClicked, this, &SalesListWindow::rightClicked);
-    enableListSorting(list_, *sorter_);
+    enableListSorting(list_, sorting_->sales);
 }
 
 ReportModel *SalesListWindow::model() const { return list_->reportModel(); }
@@ -243,7 +244,8 @@ void SalesListWindow::sell()
 
 void SalesListWindow::sellFromStock()
 {
-    // Selling from the stock window comes with the stock window.
+    if (openModal<StockWindow>(this, sorting_->stock, StockWindow::Mode::Selling) == QDialog::Accepted)
+        showView();
 }
 
 void SalesListWindow::find()

@@ -3,7 +3,7 @@
 // range or of one product, with their totals; from here sales are recorded,
 // changed, looked for and deleted (the stock restored by the stock rule).
 #include "chrome/FramedWindow.h"
-#include "listtools/ListSort.h"
+#include "listtools/ListSorting.h"
 #include "stock/ListView.h"
 
 #include <QList>
@@ -25,7 +25,7 @@ public:
     explicit SalesListWindow(QWidget *parent);
     // `sorting` keeps the list's last sorted column after the window closes
     // (the main window's); without it the window keeps its own.
-    SalesListWindow(ListSorter &sorting, QWidget *parent);
+    SalesListWindow(ListSortMemory &sorting, QWidget *parent);
     ~SalesListWindow() override;
 
     ReportModel *model() const;
@@ -49,7 +49,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    SalesListWindow(ListSorter *sorting, QWidget *parent);
+    SalesListWindow(ListSortMemory *sorting, QWidget *parent);
     void buildForm();
     void showAll();
     void showMonth();
@@ -71,8 +71,8 @@ private:
     QMenu *rowMenu_ = nullptr;
     QMenu *emptyMenu_ = nullptr;
     ListView view_;
-    ListSorter ownSorter_;
-    ListSorter *sorter_ = nullptr;
+    ListSortMemory ownSorting_;
+    ListSortMemory *sorting_ = nullptr;
 };
 
 } // namespace moquan

@@ -1,8 +1,7 @@
 #include "stock/StockStore.h"
 
-#include "store/Money.h"
-
 #include "catalog/ProductSearch.h"
+#include "stock/PurchaseStore.h"
 #include "store/DateText.h"
 #include "store/Money.h"
 
@@ -164,6 +163,131 @@ QString monthEnd(int year, int month)
 {
     const QDate first(year, month, 1);
     return dateText(first.addDays(first.daysInMonth() - 1));
+}
+
+// ---- The stock window's rows -------------------------------------------------
+
+namespace {
+
+// Reads the rows of a query over the stock window's columns, by position.
+std::optional<QList<StockProduct>> readStockProducts(Recordset rs)
+{
+    if (!rs.isValid())
+        return std::nullopt;
+    QList<StockProduct> out;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        StockProduct p;
+        p.id = rs.integerAt(1);
+        p.name = rs.textAt(2);
+        p.number = rs.textAt(3);
+        p.price = rs.numberAt(4);
+        p.stock = rs.integerAt(5);
+        p.alertLevel = rs.integerAt(6);
+        p.days = rs.integerAt(7);
+        p.category = rs.textAt(8);
+        p.brand = rs.textAt(9);
+        out.append(std::move(p));
+    }
+    // A walk that stopped at an error is not a short list.
+    if (!rs.isValid())
+        return std::nullopt;
+    return out;
+}
+
+} // namespace
+
+std::optional<QList<StockProduct>> StockStore::stockProducts(const ProductQuery &query)
+{
+    problem_.clear();
+    std::optional<QList<StockProduct>> out = readStockProducts(db_.Query(query.sql, query.params));
+    if (!out)
+        failed();
+    return out;
+}
+
+std::optional<StockProduct> StockStore::stockProduct(qint64 id)
+{
+    const ProductQuery q = stockProductQuery(id);
+    const std::optional<QList<StockProduct>> rows = readStockProducts(db_.Query(q.sql, q.params));
+    if (!rows || rows->isEmpty())
+        return std::nullopt;
+    return rows->first();
+}
+
+StockRecordResult StockStore::recordStockRows(StockMode mode, const QList<StockRecordRow> &rows)
+{
+    StockRecordResult result;
+    problem_.clear();
+    // A refusal or failure of one row leaves every row unrecorded; the
+    // reason names the product.
+    auto refuse = [&result](const QString &product, const QString &why) {
+        result.problem = QStringLiteral("产品“%1”：%2").arg(product, why);
+        result.recorded = 0;
+        result.missing.clear();
+        return result;
+    };
+    Transaction tx(db_);
+    if (!tx.isActive()) {
+        failed();
+        result.problem = problem_;
+        return result;
+    }
+    for (const StockRecordRow &row : rows) {
+        // By ID, so that a product renamed since it was listed is still found.
+        Recordset rs =
+            db_.Query(QStringLiteral("select 产品名称,使用天数 from 产品 where ID=?"), {row.productId});
+        if (!rs.isValid()) {
+            failed();
+            return refuse(row.product, problem_);
+        }
+        if (rs.IsEOF()) {
+            result.missing.append(row.product);
+            continue;
+        }
+        const QString name = rs.textAt(1);
+        const qint64 days = rs.integerAt(2);
+        rs.CloseRecordset();
+
+        if (!isValidDateText(row.date))
+            return refuse(name, QStringLiteral("日期“%1”不是一个日期。").arg(row.date));
+        if (!money::inRange(row.amount) || !money::inRange(row.netAmount))
+            return refuse(name, QStringLiteral("总金额 %1 超出了可以记下的金额。")
+                                    .arg(money::numberText(row.amount)));
+
+        if (mode == StockMode::Purchasing) {
+            PurchaseInput in;
+            in.product = name;
+            in.date = row.date;
+            in.quantity = QString::number(row.quantity);
+            PurchaseStore purchases(db_);
+            const PurchaseResult r =
+                purchases.addPurchase(in, PurchaseTotals{row.amount, row.netAmount});
+            if (r != PurchaseResult::Ok)
+                return refuse(name, purchases.problem());
+        } else {
+            SaleFields s;
+            s.customer = row.buyer;
+            s.product = name;
+            s.date = ToDateText(row.date);
+            s.useUntil = carriedDateText(DateAddDays(s.date, QString::number(days)));
+            s.price = row.price;
+            s.amount = row.amount;
+            s.quantity = row.quantity;
+            s.netAmount = row.netAmount;
+            if (addSale(s) != SaleResult::Ok)
+                return refuse(name, problem_);
+        }
+        ++result.recorded;
+    }
+    if (!tx.commit()) {
+        failed();
+        result.problem = problem_;
+        result.recorded = 0;
+        result.missing.clear();
+        return result;
+    }
+    result.ok = true;
+    return result;
 }
 
 QStringList StockStore::customerNames() const

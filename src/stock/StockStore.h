@@ -4,6 +4,7 @@
 // value and in the same transaction as those rows.
 #include "listtools/ListCell.h"
 #include "stock/ListView.h"
+#include "stock/StockSheet.h"
 #include "store/Database.h"
 
 #include <QList>
@@ -126,6 +127,28 @@ QString salesNetText(const SalesTotals &t);      // "总净额:￥104.55元"
 QString monthStart(int year, int month);
 QString monthEnd(int year, int month);
 
+// ---- The stock window's rows -------------------------------------------------
+
+// A row of the stock window to record: a sale or a purchase of `quantity`
+// pieces of the product listed with `productId`.
+struct StockRecordRow {
+    qint64 productId = 0;
+    QString product;     // the name as listed, to name a product that is gone
+    qint64 quantity = 0;
+    QString date;        // the date cell: a date in one of the accepted forms
+    double price = 0;    // P: the row's price (a sale's price, which becomes the product's)
+    double amount = 0;   // the row's amount (总金额 / 进货合计)
+    double netAmount = 0; // its net (总净额 / 进货净额)
+    QString buyer;       // 购买顾客 of a sale; may be empty
+};
+
+struct StockRecordResult {
+    bool ok = false;
+    int recorded = 0;     // rows recorded
+    QStringList missing;  // products no longer in the catalogue, passed over
+    QString problem;      // why nothing was recorded, in Chinese
+};
+
 class StockStore {
 public:
     explicit StockStore(Database &db = database()) : db_(db) {}
@@ -138,6 +161,21 @@ public:
     // N − O.  Either every change is written or none is.
     CorrectionResult saveProductCorrections(const QList<ProductCorrection> &corrections,
                                             const QString &today);
+
+    // ---- The stock window ----
+    // The products of a query over the stock window's columns
+    // (stockProductsQuery); nullopt when they could not be read.
+    std::optional<QList<StockProduct>> stockProducts(const ProductQuery &query);
+    // A product as the stock window lists it, read again; nullopt when it is
+    // gone or could not be read.
+    std::optional<StockProduct> stockProduct(qint64 id);
+    // Records the rows as sales (selling) or purchases (purchasing), each
+    // moving its product's stock by the stock rule, all in one transaction:
+    // either every row is recorded or none.  A row whose product was deleted
+    // since it was listed is passed over and named in `missing`.  A sale
+    // keeps its use-until date as a DateText (its date plus the product's
+    // days of use), so that the reminder list finds it.
+    StockRecordResult recordStockRows(StockMode mode, const QList<StockRecordRow> &rows);
 
     // ---- Sales ----
     // The stock rule for sales: a sale of Q lowers its product's stock by Q,

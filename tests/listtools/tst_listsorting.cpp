@@ -8,6 +8,7 @@
 #include "stock/PurchaseListWindow.h"
 #include "stock/SalesListWindow.h"
 #include "stock/StockStore.h"
+#include "stock/StockWindow.h"
 #include "store/DateText.h"
 #include "support/Drive.h"
 #include "support/ScriptedDialogs.h"
@@ -91,6 +92,7 @@ private Q_SLOTS:
         QTest::newRow("产品管理") << "product";
         QTest::newRow("进货") << "purchase";
         QTest::newRow("销售") << "sales";
+        QTest::newRow("查看库存") << "stock";
     }
     void numericColumnBothWays()
     {
@@ -107,22 +109,31 @@ private Q_SLOTS:
                  {f.name, todayDateText(), prices[i]});
             addSale(QStringLiteral("顾客%1").arg(i), todayDateText(), prices[i], 1);
         }
-        ListSorter sorter;
+        ListSortMemory memory;
+        ListSorter *sorter = &memory.products;
         std::unique_ptr<FramedWindow> w;
         ReportView *view = nullptr;
         int column = 0;
         if (window == "product") {
-            auto *p = new ProductListWindow(sorter);
+            auto *p = new ProductListWindow(*sorter);
             w.reset(p);
             view = p->view();
             column = ColPrice;
         } else if (window == "purchase") {
-            auto *p = new PurchaseListWindow(sorter);
+            auto *p = new PurchaseListWindow(memory);
+            sorter = &memory.purchases;
             w.reset(p);
             view = p->view();
             column = PurchaseListWindow::ColPrice;
+        } else if (window == "stock") {
+            auto *k = new StockWindow(memory.stock, StockWindow::Mode::Selling);
+            sorter = &memory.stock;
+            w.reset(k);
+            view = k->view();
+            column = StockColPrice;
         } else {
-            auto *s = new SalesListWindow(sorter, nullptr);
+            auto *s = new SalesListWindow(memory, nullptr);
+            sorter = &memory.sales;
             w.reset(s);
             view = s->view();
             column = SaleColPrice;
@@ -137,7 +148,7 @@ private Q_SLOTS:
         clickHeader(view, column);
         QCOMPARE(numbers(view, column), (QList<double>{3, 7, 12, 20, 100}));
         QCOMPARE(marker(view), qMakePair(column, Qt::AscendingOrder));
-        QCOMPARE(sorter.lastColumn(), column);
+        QCOMPARE(sorter->lastColumn(), column);
     }
 
     // A date counts as its year: rows of one year keep their order ascending
@@ -227,7 +238,7 @@ private Q_SLOTS:
         addSale("C", "2011-03-07", 20, 2);
         ListSortMemory memory;
         {
-            SalesListWindow w(memory.sales, nullptr);
+            SalesListWindow w(memory, nullptr);
             CHECKED(showAllSales(w));
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -237,7 +248,7 @@ private Q_SLOTS:
         }
         QCOMPARE(memory.sales.lastColumn(), int(SaleColQuantity));
         QCOMPARE(memory.purchases.lastColumn(), 0);
-        SalesListWindow again(memory.sales, nullptr);
+        SalesListWindow again(memory, nullptr);
         CHECKED(showAllSales(again));
         again.show();
         QVERIFY(QTest::qWaitForWindowExposed(&again));

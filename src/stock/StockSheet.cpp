@@ -1,0 +1,158 @@
+#include "stock/StockSheet.h"
+
+#include "store/Money.h"
+
+#include <QDate>
+
+namespace moquan {
+
+namespace {
+
+// The columns the stock window reads; the picture and introduction stay out,
+// so that listing every product never loads picture bytes.
+const QString kStockColumns =
+    QStringLiteral("ID,产品名称,产品编号,产品定价,库存数,警戒库存,使用天数,类别,大类别");
+
+} // namespace
+
+ProductQuery stockProductsQuery(StockMode mode, const StockSelection &selection)
+{
+    const QString select = QStringLiteral("select %1 from 产品 ").arg(kStockColumns);
+    const QString order = QStringLiteral(" order by ID");
+    if (selection.browsing) {
+        if (selection.brand.isEmpty())
+            return {select + order, {}};
+        // A category is chosen from the brand's own list, so it is found
+        // under that brand: another brand may have a category of that name.
+        if (!selection.category.isEmpty())
+            return {select + QStringLiteral("where 大类别=? and 类别=?") + order,
+                    {selection.brand, selection.category}};
+        return {select + QStringLiteral("where 大类别=?") + order, {selection.brand}};
+    }
+    if (mode == StockMode::Selling)
+        return {select + QStringLiteral("where 库存数>0") + order, {}};
+    // Purchasing: what is owed (below zero) and what ran short of its alert level.
+    return {select + QStringLiteral("where 库存数<0 or (警戒库存>0 and 库存数<=警戒库存)") + order,
+            {}};
+}
+
+ProductQuery stockProductQuery(qint64 id)
+{
+    return {QStringLiteral("select %1 from 产品 where ID=?").arg(kStockColumns), {id}};
+}
+
+// ---- Low stock ---------------------------------------------------------------
+
+bool isLowStock(qint64 stock, qint64 alertLevel) { return alertLevel > 0 && stock <= alertLevel; }
+
+qint64 lowStockTopUp(qint64 stock, qint64 alertLevel)
+{
+    return isLowStock(stock, alertLevel) ? alertLevel - stock : 0;
+}
+
+QString lowStockNote()
+{
+    static const QString note = QStringLiteral("库存不足：库存已不高于警戒库存，该进货了");
+    return note;
+}
+
+// ---- Rows ----------------------------------------------------------------------
+
+QString stockQuantityHeader(StockMode mode)
+{
+    return mode == StockMode::Selling ? QStringLiteral("销售") : QStringLiteral("进货");
+}
+
+QString stockLastHeader(StockMode mode)
+{
+    return mode == StockMode::Selling ? QStringLiteral("购买人") : QStringLiteral("类别");
+}
+
+StockLine stockLine(StockProduct product, StockMode mode, const QString &today)
+{
+    StockLine line;
+    line.price = money::whole(product.price);
+    line.date = today;
+    if (mode == StockMode::Purchasing) {
+        if (const qint64 q = lowStockTopUp(product.stock, product.alertLevel); q > 0)
+            line.quantity = q;
+    }
+    line.product = std::move(product);
+    return line;
+}
+
+std::optional<double> stockAmount(const StockLine &line, StockMode mode)
+{
+    if (line.quantity)
+        return line.price * double(*line.quantity);
+    if (mode == StockMode::Purchasing)
+        return line.price * double(line.product.stock);
+    return std::nullopt;
+}
+
+std::optional<double> stockNetAmount(const StockLine &line, StockMode mode)
+{
+    const std::optional<double> amount = stockAmount(line, mode);
+    if (!amount)
+        return std::nullopt;
+    return money::net(*amount);
+}
+
+qint64 stockAfter(const StockLine &line, StockMode mode)
+{
+    const qint64 q = line.quantity.value_or(0);
+    return mode == StockMode::Selling ? line.product.stock - q : line.product.stock + q;
+}
+
+std::array<ListCell, StockColumnCount> stockCells(const StockLine &line, StockMode mode)
+{
+    const std::optional<double> amount = stockAmount(line, mode);
+    const StockProduct &p = line.product;
+    return {p.name,
+            p.number,
+            ListCell::money(line.price),
+            amount ? ListCell::money(*amount) : ListCell(),
+            ListCell::money(money::net(line.price)),
+            amount ? ListCell::money(money::net(*amount)) : ListCell(),
+            ListCell::integer(p.days),
+            ListCell::integer(stockAfter(line, mode)),
+            line.quantity ? ListCell::integer(*line.quantity) : ListCell(),
+            line.date,
+            mode == StockMode::Selling ? line.buyer : p.category};
+}
+
+QString stockTodayText()
+{
+    const QDate d = QDate::currentDate();
+    return QStringLiteral("%1-%2-%3").arg(d.year()).arg(d.month()).arg(d.day());
+}
+
+StockTotals stockTotals(const QList<StockLine> &lines, StockMode mode)
+{
+    StockTotals t;
+    for (const StockLine &line : lines) {
+        t.quantity += double(line.quantity.value_or(0));
+        if (const std::optional<double> amount = stockAmount(line, mode)) {
+            t.amount += *amount;
+            t.net += money::net(*amount);
+        }
+    }
+    return t;
+}
+
+QString stockQuantityText(const StockTotals &t)
+{
+    return QStringLiteral("总数量:") + QString::number(t.quantity, 'f', 0);
+}
+
+QString stockAmountText(const StockTotals &t)
+{
+    return QStringLiteral("总金额:￥") + QString::number(t.amount, 'f', 2) + QStringLiteral("元");
+}
+
+QString stockNetText(const StockTotals &t)
+{
+    return QStringLiteral("总净额:￥") + QString::number(t.net, 'f', 2) + QStringLiteral("元");
+}
+
+} // namespace moquan

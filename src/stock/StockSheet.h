@@ -1,0 +1,127 @@
+#pragma once
+// The stock window's sheet without widgets: which products it lists, the
+// figures of each row as the user types quantities and prices into it, the
+// totals under it, and the low-stock rule.  The window shows these rows; the
+// stock store records them.
+#include "catalog/ProductSearch.h"
+#include "listtools/ListCell.h"
+
+#include <QList>
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace moquan {
+
+// What the rows of the stock window record: sales of products in stock, or
+// purchases of products that ran short.
+enum class StockMode { Selling, Purchasing };
+
+// A product as the stock window lists it.
+struct StockProduct {
+    qint64 id = 0;
+    QString name;          // 产品名称
+    QString number;        // 产品编号
+    double price = 0;      // 产品定价 as stored
+    qint64 stock = 0;      // 库存数
+    qint64 alertLevel = 0; // 警戒库存; 0 or less means none
+    qint64 days = 0;       // 使用天数
+    QString category;      // 类别
+    QString brand;         // 大类别
+};
+
+// The products the window lists: its mode's own selection, or, once a brand
+// (and perhaps one of its categories) was chosen, every product of it
+// whatever its stock.  Browsing with no brand lists every product.
+struct StockSelection {
+    bool browsing = false;
+    QString brand;
+    QString category;
+};
+ProductQuery stockProductsQuery(StockMode mode, const StockSelection &selection);
+// One product over the same columns.
+ProductQuery stockProductQuery(qint64 id);
+
+// ---- Low stock -------------------------------------------------------------
+
+// A product is short when its stock is at or below its alert level, where
+// one is set (a positive 警戒库存).
+bool isLowStock(qint64 stock, qint64 alertLevel);
+// The purchase that brings a short product back up to its alert level; 0
+// when none is needed.
+qint64 lowStockTopUp(qint64 stock, qint64 alertLevel);
+// The background of a short product's row in the lists (0xRRGGBB): a light
+// amber that stays readable under the selection and beside the alternating
+// row colour.
+inline constexpr unsigned kLowStockBackground = 0xFFE0A8;
+// Why a row stands out, for its tooltip.  One text for every such row: the
+// stock and the alert level are in the row, and a list of thousands of short
+// products fills without a text made for each.
+QString lowStockNote();
+
+// ---- Rows ------------------------------------------------------------------
+
+// The columns of the stock window, by index.
+enum StockColumn {
+    StockColName = 0,
+    StockColNumber = 1,
+    StockColPrice = 2,
+    StockColAmount = 3,    // 总价钱
+    StockColNet = 4,       // 净营业额
+    StockColNetAmount = 5, // 总净额
+    StockColDays = 6,
+    StockColStock = 7,
+    StockColQuantity = 8, // 进货 / 销售
+    StockColDate = 9,
+    StockColLast = 10, // 类别 / 购买人
+    StockColumnCount = 11
+};
+
+// The headers of columns 8 and 10, which change with the mode.
+QString stockQuantityHeader(StockMode mode);
+QString stockLastHeader(StockMode mode);
+
+// One row of the sheet as the user has filled it in so far.
+struct StockLine {
+    StockProduct product;
+    double price = 0; // P: the whole part of 产品定价, or the price typed over it
+    bool priceTyped = false;
+    std::optional<qint64> quantity; // the quantity typed (or prefilled)
+    QString date;                   // the date cell as typed
+    QString buyer;                  // the buyer picked (selling)
+};
+
+// A fresh row for a listed product: the whole price, today's date and, in
+// purchasing mode, the top-up of a short product prefilled as its quantity.
+StockLine stockLine(StockProduct product, StockMode mode, const QString &today);
+
+// The row's amount P × Q; without a quantity, P × stock in purchasing mode
+// and nothing in selling mode.  Exact to the cent: computed in double and
+// rounded as the program stores amounts.
+std::optional<double> stockAmount(const StockLine &line, StockMode mode);
+// The net of that amount.
+std::optional<double> stockNetAmount(const StockLine &line, StockMode mode);
+// The stock after the row's quantity is sold or purchased (the stock when no
+// quantity is typed).
+qint64 stockAfter(const StockLine &line, StockMode mode);
+
+// The eleven cells of a row.
+std::array<ListCell, StockColumnCount> stockCells(const StockLine &line, StockMode mode);
+
+// "Today's text": year, month and day as plain numbers (2011-3-5), the date
+// every row starts with.
+QString stockTodayText();
+
+// The sums under the list over all rows: the quantities typed, the amounts
+// (column 3) and their nets (column 5), in double precision.
+struct StockTotals {
+    double quantity = 0;
+    double amount = 0;
+    double net = 0;
+};
+StockTotals stockTotals(const QList<StockLine> &lines, StockMode mode);
+QString stockQuantityText(const StockTotals &t); // "总数量:12"
+QString stockAmountText(const StockTotals &t);   // "总金额:￥123.00元"
+QString stockNetText(const StockTotals &t);      // "总净额:￥104.55元"
+
+} // namespace moquan

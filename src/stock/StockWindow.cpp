@@ -1,0 +1,524 @@
+#include "stock/StockWindow.h"
+
+#include "listtools/ListSorting.h"
+
+#include "catalog/CatalogStore.h"
+#include "catalog/ProductEditWindow.h"
+#include "chrome/DialogService.h"
+#include "chrome/FormKit.h"
+#include "chrome/Messages.h"
+#include "chrome/WindowRegistry.h"
+#include "stock/PurchaseEntryWindow.h"
+#include "stock/StockStore.h"
+#include "store/DateText.h"
+#include "store/Money.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+namespace moquan {
+
+namespace {
+
+const QString kWindow = QStringLiteral("StockWindow");
+const QSize kFormSize(858, 539);
+const QRect kListRect(8, 55, 840, 433);
+const QString kTitle = QStringLiteral("提示");
+// The cell editor is as tall as a row of the list.
+constexpr int kEditorHeight = 18;
+
+QString recordText(StockMode mode)
+{
+    return mode == StockMode::Selling ? QStringLiteral("销   售") : QStringLiteral("进   货");
+}
+
+QColor lowStockColour() { return QColor::fromRgb(QRgb(kLowStockBackground)); }
+
+} // namespace
+
+StockWindow::StockWindow(Mode mode, QWidget *parent) : StockWindow(ownSorter_, mode, parent) {}
+
+StockWindow::StockWindow(ListSorter &sorting, Mode mode, QWidget *parent)
+    : FramedWindow(kWindow, kFormSize, parent), mode_(mode), sorter_(&sorting)
+{
+    buildForm();
+    enableListSorting(list_, *sorter_);
+    setUpFrame();
+    installResizeGrips();
+    setMode(mode);
+    fillList();
+    buyers_->addItems(StockStore().customerNames());
+    brand_->addItems(CatalogStore().brands());
+    brand_->setCurrentIndex(-1);
+    skinButtons();
+    connect(this, &FramedWindow::frameLaidOut, this, &StockWindow::layOutList);
+}
+
+StockWindow::~StockWindow() = default;
+
+void StockWindow::buildForm()
+{
+    selling_ = form::checkBox(this, QStringLiteral("现有的存货"), QStringLiteral("现有的存货"),
+                              QRect(9, 30, 96, 20), true);
+    purchasing_ = form::checkBox(this, QStringLiteral("缺陷的存货"), QStringLiteral("缺陷的存货"),
+                                 QRect(103, 30, 90, 20));
+    form::label(this, QStringLiteral("标签1"), QStringLiteral("查看全部产品 -->> 选择品牌:"),
+                QRect(225, 30, 162, 20));
+    brand_ = form::comboBox(this, QStringLiteral("品牌"), QRect(392, 30, 144, 20), false);
+    form::label(this, QStringLiteral("标签2"), QStringLiteral("选择分类:"), QRect(553, 30, 60, 20));
+    category_ = form::comboBox(this, QStringLiteral("分类"), QRect(618, 30, 144, 20), false);
+
+    const QList<ReportColumn> columns = {
+        {QStringLiteral("产品名称"), 170}, {QStringLiteral("产品编号"), 60},
+        {QStringLiteral("产品定价"), 65},  {QStringLiteral("总价钱"), 65},
+        {QStringLiteral("净营业额"), 65},  {QStringLiteral("总净额"), 65},
+        {QStringLiteral("使用天数"), 60},  {QStringLiteral("库存"), 40},
+        {QStringLiteral("进货"), 50},      {QStringLiteral("进货日期"), 80},
+        {QStringLiteral("类别"), 90},
+    };
+    list_ = form::listView(this, QStringLiteral("产品目录"), kListRect, columns);
+
+    // The cell editor and its commit button, hidden until a double-click on
+    // the price, the quantity or the date.
+    cellEdit_ = form::edit(this, QStringLiteral("输入数量"), QRect(9, 72, 127, kEditorHeight));
+    cellEdit_->hide();
+    wholeNumber_ = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")),
+                                                   cellEdit_);
+    commit_ = form::plainButton(this, QStringLiteral("提交"), QStringLiteral("提交"),
+                                QRect(136, 72, 64, 20));
+    commit_->hide();
+    buyers_ = form::listBox(this, QStringLiteral("顾客选择"), QRect(9, 87, 127, 112));
+    buyers_->hide();
+
+    group_ = form::groupBox(this, QStringLiteral("分组框1"), QString(), QRect(8, 490, 842, 40));
+    count_ = form::label(group_, QStringLiteral("当前数量"), QStringLiteral("当前数量"),
+                         QRect(14, 12, 104, 20));
+    quantitySum_ = form::label(group_, QStringLiteral("现有产品"), QStringLiteral("现有产品"),
+                               QRect(118, 12, 112, 20));
+    amountSum_ = form::label(group_, QStringLiteral("现有产品总余额"),
+                             QStringLiteral("现有产品总余额"), QRect(230, 12, 168, 20));
+    netSum_ = form::label(group_, QStringLiteral("现有产品净额"), QStringLiteral("现有产品净额"),
+                          QRect(399, 12, 167, 20));
+    record_ = form::button(group_, QStringLiteral("保存"), QStringLiteral("经   销"),
+                           QRect(678, 12, 64, 22), 1);
+    close_ = form::button(group_, QStringLiteral("关闭"), QStringLiteral("关   闭"),
+                          QRect(761, 12, 64, 22), 2);
+
+    connect(selling_, &QCheckBox::clicked, this, [this] { switchMode(selling_); });
+    connect(purchasing_, &QCheckBox::clicked, this, [this] { switchMode(purchasing_); });
+    connect(brand_, &QComboBox::activated, this, &StockWindow::chooseBrand);
+    connect(category_, &QComboBox::activated, this, &StockWindow::chooseCategory);
+    connect(list_, &ReportView::rowDoubleClicked, this, &StockWindow::onDoubleClicked);
+    connect(list_, &ReportView::leftPressed, buyers_, &QWidget::hide);
+    connect(list_, &ReportView::currentRowChanged, buyers_, &QWidget::hide);
+    connect(cellEdit_, &LineEdit::focusLeft, this, &StockWindow::commitCellEdit);
+    connect(cellEdit_, &LineEdit::keyReleased, this, [this](int key) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            commitCellEdit();
+    });
+    connect(commit_, &QPushButton::clicked, this, &StockWindow::commitCellEdit);
+    connect(buyers_, &QListWidget::itemSelectionChanged, this, &StockWindow::pickBuyer);
+    connect(record_, &QPushButton::clicked, this, &StockWindow::recordRows);
+    connect(close_, &QPushButton::clicked, this, &StockWindow::frameClose);
+}
+
+ReportModel *StockWindow::model() const { return list_->reportModel(); }
+
+ReportView *StockWindow::view() const { return list_; }
+
+void StockWindow::done(int r)
+{
+    // Whatever button closed it, a window that recorded rows has changed what
+    // its opener lists.
+    FramedWindow::done(changed_ ? QDialog::Accepted : r);
+}
+
+// ---- Modes and browsing ------------------------------------------------------
+
+void StockWindow::setMode(Mode mode)
+{
+    mode_ = mode;
+    selling_->setChecked(mode == Mode::Selling);
+    purchasing_->setChecked(mode == Mode::Purchasing);
+    record_->setText(recordText(mode));
+    model()->setHeaderText(StockColQuantity, stockQuantityHeader(mode));
+    model()->setHeaderText(StockColLast, stockLastHeader(mode));
+}
+
+void StockWindow::switchMode(QCheckBox *clicked)
+{
+    // The clicked box decides; the other one always shows the opposite.
+    const bool selling = clicked == selling_ ? clicked->isChecked() : !clicked->isChecked();
+    setMode(selling ? Mode::Selling : Mode::Purchasing);
+    selection_ = StockSelection{};
+    {
+        const QSignalBlocker b1(brand_);
+        const QSignalBlocker b2(category_);
+        brand_->setCurrentIndex(-1);
+        category_->clear();
+    }
+    fillList();
+}
+
+void StockWindow::chooseBrand()
+{
+    const QString brand = brand_->currentText();
+    {
+        const QSignalBlocker block(category_);
+        category_->clear();
+        category_->addItems(CatalogStore().categoryNames(brand));
+        category_->setCurrentIndex(-1);
+    }
+    selection_ = {true, brand, QString()};
+    fillList();
+}
+
+void StockWindow::chooseCategory()
+{
+    selection_ = {true, brand_->currentText(), category_->currentText()};
+    fillList();
+}
+
+void StockWindow::browse(const QString &brand, const QString &category)
+{
+    {
+        const QSignalBlocker b1(brand_);
+        const QSignalBlocker b2(category_);
+        brand_->setCurrentIndex(brand_->findText(brand));
+        category_->clear();
+        if (!brand.isEmpty())
+            category_->addItems(CatalogStore().categoryNames(brand));
+        category_->setCurrentIndex(category_->findText(category));
+    }
+    selection_ = {true, brand, category};
+    fillList();
+}
+
+// ---- The list ----------------------------------------------------------------
+
+void StockWindow::fillList()
+{
+    closeCellEdit();
+    buyers_->hide();
+    const QString today = stockTodayText();
+    StockStore store;
+    std::optional<QList<StockProduct>> products =
+        store.stockProducts(stockProductsQuery(mode_, selection_));
+    if (!products) {
+        dialogs().messageBox(
+            this, QStringLiteral("产品列表读取失败") + QLatin1Char('\n') + store.problem(), kTitle);
+        products.emplace();
+    }
+
+    lines_.clear();
+    lineOf_.clear();
+    lines_.reserve(products->size());
+    lineOf_.reserve(products->size());
+    ReportRows rows(StockColumnCount);
+    rows.reserve(products->size());
+    const QColor low = lowStockColour();
+    const QString note = lowStockNote();
+    for (StockProduct &p : *products) {
+        StockLine line = stockLine(std::move(p), mode_, today);
+        const StockProduct &product = line.product;
+        rows.append(stockCells(line, mode_), product.id);
+        if (isLowStock(product.stock, product.alertLevel))
+            rows.markLast(low, note);
+        lineOf_.insert(product.id, int(lines_.size()));
+        lines_.append(std::move(line));
+    }
+    model()->setRows(std::move(rows));
+    count_->setText(QStringLiteral("当前数量:") + QString::number(model()->rowCount()));
+    updateTotals();
+}
+
+void StockWindow::updateTotals()
+{
+    const StockTotals t = stockTotals(lines_, mode_);
+    quantitySum_->setText(stockQuantityText(t));
+    amountSum_->setText(stockAmountText(t));
+    netSum_->setText(stockNetText(t));
+}
+
+StockLine *StockWindow::lineAt(int row)
+{
+    if (row < 0 || row >= model()->rowCount())
+        return nullptr;
+    const auto it = lineOf_.constFind(model()->value(row));
+    return it == lineOf_.cend() ? nullptr : &lines_[*it];
+}
+
+void StockWindow::showLine(int row)
+{
+    const StockLine *line = lineAt(row);
+    if (!line)
+        return;
+    const auto cells = stockCells(*line, mode_);
+    for (int c = 0; c < StockColumnCount; ++c)
+        model()->setText(row, c, cells[size_t(c)].text());
+}
+
+// ---- Editing the rows ----------------------------------------------------------
+
+void StockWindow::onDoubleClicked(int row, int column)
+{
+    if (row < 0)
+        return;
+    switch (column) {
+    case StockColName:
+        editProduct(row);
+        break;
+    case StockColPrice:
+    case StockColQuantity:
+    case StockColDate:
+        beginCellEdit(row, column);
+        break;
+    case StockColLast:
+        if (mode_ == Mode::Selling)
+            showBuyers(row);
+        break;
+    case StockColNumber:
+    case StockColAmount:
+    case StockColNet:
+    case StockColNetAmount:
+    case StockColDays:
+    case StockColStock:
+        if (mode_ == Mode::Purchasing)
+            enterPurchase(row);
+        break;
+    default:
+        break;
+    }
+}
+
+void StockWindow::beginCellEdit(int row, int column)
+{
+    closeCellEdit();
+    editRow_ = row;
+    editColumn_ = column;
+    list_->scrollTo(model()->index(row, column));
+    const QRect cell = list_->cellRect(row, column).translated(list_->pos());
+    const int w = list_->columnWidth(column);
+    cellEdit_->setGeometry(cell.x(), cell.y(), w, kEditorHeight);
+    commit_->setGeometry(cell.x(), cell.y() + 20, commit_->width(), commit_->height());
+    // A quantity is a whole number of pieces; a price and a date are checked
+    // when the cell is committed.
+    cellEdit_->setValidator(column == StockColQuantity ? wholeNumber_ : nullptr);
+    cellEdit_->setText(model()->text(row, column));
+    cellEdit_->raise();
+    commit_->raise();
+    cellEdit_->show();
+    commit_->show();
+    // The list waits, greyed and tinted, until the cell is committed.
+    list_->setEnabled(false);
+    QPalette tint = list_->palette();
+    tint.setColor(QPalette::Disabled, QPalette::Base, QColor(0xE8, 0xEE, 0xF8));
+    list_->setPalette(tint);
+    cellEdit_->selectAll();
+    cellEdit_->setFocus();
+}
+
+void StockWindow::closeCellEdit()
+{
+    const bool open = editRow_ >= 0;
+    editRow_ = editColumn_ = -1;
+    if (!open)
+        return;
+    cellEdit_->setValidator(nullptr);
+    cellEdit_->hide();
+    commit_->hide();
+    list_->setPalette(QPalette());
+    list_->setEnabled(true);
+}
+
+void StockWindow::commitCellEdit()
+{
+    if (editRow_ < 0)
+        return;
+    const int row = editRow_;
+    const int column = editColumn_;
+    const QString text = cellEdit_->text().trimmed();
+    // Closed before any message, whose box takes the focus from the editor.
+    closeCellEdit();
+    list_->viewport()->update();
+    StockLine *line = lineAt(row);
+    if (!line)
+        return;
+
+    switch (column) {
+    case StockColPrice: {
+        QString typed = text;
+        typed.remove(QChar(0xFFE5)).remove(QChar(0x00A5));
+        const std::optional<double> price = money::parse(typed);
+        if (!price) {
+            dialogs().messageBox(
+                this, QStringLiteral("产品定价必须是一个数字（不超过±999999999.9999）"), kTitle);
+            return;
+        }
+        line->price = *price;
+        line->priceTyped = true;
+        break;
+    }
+    case StockColQuantity: {
+        if (text.isEmpty()) {
+            line->quantity.reset();
+            break;
+        }
+        bool ok = false;
+        const qint64 q = text.toLongLong(&ok);
+        if (!ok || q < 0) {
+            dialogs().messageBox(this, QStringLiteral("数量必须是一个整数"), kTitle);
+            return;
+        }
+        line->quantity = q;
+        // The stock after the row is worked out from the stock as stored now.
+        if (const std::optional<StockProduct> now = StockStore().stockProduct(line->product.id))
+            line->product.stock = now->stock;
+        break;
+    }
+    case StockColDate:
+        if (!isValidDateText(text)) {
+            dialogs().messageBox(
+                this, QStringLiteral("“%1”不是一个日期，请写成 2011-03-05 这样。").arg(text),
+                kTitle);
+            return;
+        }
+        line->date = text;
+        break;
+    default:
+        return;
+    }
+    showLine(row);
+    updateTotals();
+}
+
+void StockWindow::showBuyers(int row)
+{
+    closeCellEdit();
+    buyerRow_ = row;
+    const QRect cell = list_->cellRect(row, StockColLast).translated(list_->pos());
+    {
+        const QSignalBlocker block(buyers_);
+        buyers_->clearSelection();
+        buyers_->setCurrentRow(-1);
+    }
+    buyers_->setGeometry(cell.x(), cell.y() + 18, list_->columnWidth(StockColLast),
+                         buyers_->height());
+    buyers_->raise();
+    buyers_->show();
+    buyers_->setFocus();
+}
+
+void StockWindow::pickBuyer()
+{
+    const QList<QListWidgetItem *> picked = buyers_->selectedItems();
+    if (buyerRow_ < 0 || picked.isEmpty() || !buyers_->isVisible())
+        return;
+    const int row = buyerRow_;
+    buyerRow_ = -1;
+    buyers_->hide();
+    if (StockLine *line = lineAt(row)) {
+        line->buyer = picked.first()->text();
+        showLine(row);
+    }
+}
+
+void StockWindow::editProduct(int row)
+{
+    StockLine *line = lineAt(row);
+    if (!line)
+        return;
+    const qint64 id = line->product.id;
+    if (openModal<ProductEditWindow>(this, ProductEditWindow::Mode::Edit, line->product.name)
+        != QDialog::Accepted)
+        return;
+    changed_ = true;
+    // The row shows the product as saved and keeps what was typed into it.
+    // A product deleted there keeps its row; recording passes it over.
+    const std::optional<StockProduct> now = StockStore().stockProduct(id);
+    const int at = model()->findValue(id);
+    StockLine *same = lineAt(at);
+    if (!now || !same)
+        return;
+    if (!same->priceTyped)
+        same->price = money::whole(now->price);
+    same->product = *now;
+    showLine(at);
+    updateTotals();
+}
+
+void StockWindow::enterPurchase(int row)
+{
+    const StockLine *line = lineAt(row);
+    if (!line)
+        return;
+    if (openModal<PurchaseEntryWindow>(this,
+                                       PurchaseEntryWindow::Opening::fromStock(line->product.name))
+        == QDialog::Accepted) {
+        changed_ = true;
+        fillList();
+    }
+}
+
+// ---- Recording -------------------------------------------------------------------
+
+void StockWindow::recordRows()
+{
+    commitCellEdit();
+    if (!dialogs().confirm(this, QStringLiteral("真要保存记录吗？"), kTitle))
+        return;
+    QList<StockRecordRow> rows;
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        const StockLine *line = lineAt(row);
+        if (!line || !line->quantity)
+            continue;
+        StockRecordRow r;
+        r.productId = line->product.id;
+        r.product = line->product.name;
+        r.quantity = *line->quantity;
+        r.date = line->date;
+        r.price = line->price;
+        r.amount = stockAmount(*line, mode_).value_or(0);
+        r.netAmount = stockNetAmount(*line, mode_).value_or(0);
+        r.buyer = line->buyer;
+        rows.append(r);
+    }
+    const StockRecordResult result = StockStore().recordStockRows(mode_, rows);
+    if (!result.ok) {
+        // Nothing was recorded: the rows keep what was typed, to be put right.
+        messages::changeFailed(this, result.problem + QStringLiteral("\n所有的行都没有记录。"));
+        return;
+    }
+    if (result.recorded > 0)
+        changed_ = true;
+    fillList();
+    QString text =
+        QStringLiteral("修改成功!!!\n记录了 %1 条%2。")
+            .arg(result.recorded)
+            .arg(mode_ == Mode::Selling ? QStringLiteral("销售") : QStringLiteral("进货"));
+    if (!result.missing.isEmpty())
+        text += QStringLiteral("\n这些产品已不在产品目录中，没有记录：")
+            + result.missing.join(QStringLiteral("、"));
+    dialogs().messageBox(this, text, kTitle);
+}
+
+// ---- Size --------------------------------------------------------------------------
+
+void StockWindow::layOutList()
+{
+    if (size() == kFormSize && list_->geometry() == kListRect)
+        return;
+    const int width = this->width() - 22;
+    const int height = this->height() - 100;
+    list_->setGeometry(10, list_->y(), width, height);
+    group_->setGeometry(10, list_->y() + height + 2, width, group_->height());
+    record_->move(width - 150, record_->y());
+    close_->move(width - 80, record_->y());
+}
+
+} // namespace moquan

@@ -1,0 +1,509 @@
+// The stock window driven through its named controls with scripted dialogs:
+// the figures of a row as quantities and prices are typed, recording the rows
+// as purchases or sales (all or none), browsing and the mode boxes, short
+// products, and the windows it opens and is opened from.
+#include "catalog/ProductEditWindow.h"
+#include "catalog/ProductListWindow.h"
+#include "chrome/FormKit.h"
+#include "stock/PurchaseEntryWindow.h"
+#include "stock/PurchaseListWindow.h"
+#include "stock/SalesListWindow.h"
+#include "stock/StockStore.h"
+#include "stock/StockWindow.h"
+#include "store/DateText.h"
+#include "support/Drive.h"
+#include "support/ScriptedDialogs.h"
+#include "support/Seed.h"
+#include "support/TestHome.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+using namespace moquan;
+using namespace moquan::testing;
+
+using Mode = StockWindow::Mode;
+
+namespace {
+
+struct Product {
+    QString name;
+    double price = 50;
+    qint64 stock = 0;
+    qint64 alert = 0;
+    QString brand = QStringLiteral("安利");
+    QString category = QStringLiteral("护肤");
+    qint64 days = 30;
+};
+
+void addProduct(const Product &p)
+{
+    EXEC(QStringLiteral("insert into 产品 (产品名称,产品编号,产品定价,库存数,警戒库存,类别,大类别,"
+                        "使用天数,产品介绍,快速取编号) values (?,'N1',?,?,?,?,?,?,'','')"),
+         {p.name, p.price, p.stock, p.alert, p.category, p.brand, p.days});
+}
+
+qint64 stockOf(const QString &name)
+{
+    return one(QStringLiteral("select 库存数 from 产品 where 产品名称=?"), {name}).toLongLong();
+}
+
+int rowOf(StockWindow &w, const QString &name)
+{
+    return column(w.model(), StockColName).indexOf(name);
+}
+
+QString cell(StockWindow &w, const QString &name, int col)
+{
+    return w.model()->text(rowOf(w, name), col);
+}
+
+// Types into a cell through the cell editor, as a double-click and "提交" do.
+void typeInto(StockWindow &w, const QString &name, int col, const QString &text)
+{
+    const int row = rowOf(w, name);
+    QVERIFY2(row >= 0, qPrintable(name));
+    emit w.view()->rowDoubleClicked(row, col);
+    auto *editor = child<QLineEdit>(&w, "输入数量");
+    QVERIFY(editor->isVisible());
+    QVERIFY(!w.view()->isEnabled());
+    editor->setText(text);
+    click(&w, "提交");
+    QVERIFY(!editor->isVisible());
+    QVERIFY(w.view()->isEnabled());
+}
+
+void pickBuyer(StockWindow &w, const QString &name, const QString &buyer)
+{
+    emit w.view()->rowDoubleClicked(rowOf(w, name), StockColLast);
+    auto *buyers = child<QListWidget>(&w, "顾客选择");
+    QVERIFY(buyers->isVisible());
+    const QStringList names = lines(buyers);
+    QVERIFY2(names.contains(buyer), qPrintable(names.join(',')));
+    buyers->setCurrentRow(int(names.indexOf(buyer)));
+    QVERIFY(!buyers->isVisible());
+}
+
+void choose(QComboBox *box, const QString &item)
+{
+    const int i = box->findText(item);
+    QVERIFY2(i >= 0, qPrintable(item));
+    box->setCurrentIndex(i);
+    emit box->activated(i);
+}
+
+QString label(StockWindow &w, const char *name) { return child<QLabel>(&w, name)->text(); }
+
+} // namespace
+
+class TestStockWindow : public QObject {
+    Q_OBJECT
+    std::unique_ptr<DatabaseHome> home;
+    ScriptedDialogs *dlg = nullptr;
+
+private Q_SLOTS:
+    void init()
+    {
+        home = std::make_unique<DatabaseHome>();
+        QVERIFY(home->opened());
+        dlg = ScriptedDialogs::installNew();
+    }
+    void cleanup() { home.reset(); }
+
+    void opensInItsMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("selling");
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("quantityHeader");
+        QTest::addColumn<QString>("lastHeader");
+        QTest::newRow("selling") << int(Mode::Selling) << true << "销   售"
+                                 << "销售"
+                                 << "购买人";
+        QTest::newRow("purchasing") << int(Mode::Purchasing) << false << "进   货"
+                                    << "进货"
+                                    << "类别";
+    }
+    void opensInItsMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, selling);
+        QFETCH(QString, record);
+        QFETCH(QString, quantityHeader);
+        QFETCH(QString, lastHeader);
+        StockWindow w{Mode(mode)};
+        w.show();
+        QCOMPARE(w.size(), QSize(858, 539));
+        QVERIFY(w.titleText().startsWith("    查看库存 -> "));
+        QCOMPARE(child<QCheckBox>(&w, "现有的存货")->isChecked(), selling);
+        QCOMPARE(child<QCheckBox>(&w, "缺陷的存货")->isChecked(), !selling);
+        QCOMPARE(child<QPushButton>(&w, "保存")->text(), record);
+        QCOMPARE(w.model()->headerText(StockColQuantity), quantityHeader);
+        QCOMPARE(w.model()->headerText(StockColLast), lastHeader);
+        for (const char *name :
+             {"品牌", "分类", "产品目录", "分组框1", "当前数量", "现有产品", "现有产品总余额",
+              "现有产品净额", "关闭", "标签右", "标签下", "标签右下"})
+            QVERIFY2(w.findChild<QWidget *>(QString::fromUtf8(name)), name);
+    }
+
+    // The purchasing example: stock −3 at price 50, then 10 typed and recorded.
+    void purchaseOfAProductBelowZero()
+    {
+        CHECKED(addProduct({QStringLiteral("洗发水"), 50.8, -3}));
+        CHECKED(addProduct({QStringLiteral("面霜"), 50, 4}));
+        StockWindow w(Mode::Purchasing);
+        w.show();
+        QCOMPARE(column(w.model(), StockColName), QStringList{"洗发水"});
+        const QString n = QStringLiteral("洗发水");
+        QCOMPARE(w.model()->rowCells(0).mid(StockColPrice, 6),
+                 (QStringList{"￥50", "￥-150", "￥42.5", "￥-127.5", "30", "-3"}));
+        QCOMPARE(cell(w, n, StockColQuantity), QString());
+        QCOMPARE(cell(w, n, StockColLast), QString("护肤"));
+        QCOMPARE(label(w, "当前数量"), QString("当前数量:1"));
+        QCOMPARE(label(w, "现有产品总余额"), QString("总金额:￥-150.00元"));
+
+        CHECKED(typeInto(w, n, StockColQuantity, "10"));
+        QCOMPARE(cell(w, n, StockColAmount), QString("￥500"));
+        QCOMPARE(cell(w, n, StockColNetAmount), QString("￥425"));
+        QCOMPARE(cell(w, n, StockColStock), QString("7"));
+        QCOMPARE(label(w, "现有产品"), QString("总数量:10"));
+        QCOMPARE(label(w, "现有产品总余额"), QString("总金额:￥500.00元"));
+        QCOMPARE(label(w, "现有产品净额"), QString("总净额:￥425.00元"));
+
+        click(&w, "保存");
+        QCOMPARE(dlg->shown.first().text, QString("真要保存记录吗？"));
+        QCOMPARE(dlg->lastMessage(), QString("修改成功!!!\n记录了 1 条进货。"));
+        QCOMPARE(
+            column("select 本次进货||'/'||进货合计||'/'||进货净额||'/'||产品定价||'/'||净额||'/'"
+                   "||进货日期||'/'||类别||'/'||大类别 from 进货"),
+            QStringList{"10/500.0/425.0/50.8/42.5/" + todayDateText() + "/护肤/安利"});
+        QCOMPARE(stockOf(n), 7);
+        // Listed again: the product is no longer below zero.
+        QCOMPARE(w.model()->rowCount(), 0);
+        QVERIFY(w.changedData());
+    }
+
+    // The selling example: stock 5, 2 sold to 张三 at a price typed over the
+    // list price, on a date typed into the row.
+    void saleToABuyer()
+    {
+        CHECKED(addProduct({QStringLiteral("面霜"), 80.6, 5}));
+        EXEC(QStringLiteral("insert into 顾客 (姓名) values ('李四'), ('张三')"));
+        StockWindow w(Mode::Selling);
+        w.show();
+        const QString n = QStringLiteral("面霜");
+        QCOMPARE(cell(w, n, StockColPrice), QString("￥80"));
+        QCOMPARE(cell(w, n, StockColAmount), QString());
+        QCOMPARE(cell(w, n, StockColNetAmount), QString());
+        QCOMPARE(cell(w, n, StockColStock), QString("5"));
+
+        CHECKED(typeInto(w, n, StockColQuantity, "2"));
+        QCOMPARE(cell(w, n, StockColStock), QString("3"));
+        QCOMPARE(cell(w, n, StockColAmount), QString("￥160"));
+        CHECKED(typeInto(w, n, StockColPrice, "￥88.5"));
+        QCOMPARE(cell(w, n, StockColPrice), QString("￥88.5"));
+        QCOMPARE(cell(w, n, StockColAmount), QString("￥177"));
+        QCOMPARE(cell(w, n, StockColNet), QString("￥75.225"));
+        QCOMPARE(cell(w, n, StockColNetAmount), QString("￥150.45"));
+        CHECKED(typeInto(w, n, StockColDate, "2011-3-5"));
+        CHECKED(pickBuyer(w, n, "张三"));
+        QCOMPARE(cell(w, n, StockColLast), QString("张三"));
+
+        click(&w, "保存");
+        QCOMPARE(dlg->lastMessage(), QString("修改成功!!!\n记录了 1 条销售。"));
+        // 30 days after 2011-3-5 in the book's 30-day months is 2011-4-5,
+        // stored as a DateText for the reminder list.
+        QCOMPARE(column("select 购买顾客||'/'||数量||'/'||产品定价||'/'||总金额||'/'||总净额||'/'"
+                        "||购买日期||'/'||预期用至 from 销售"),
+                 QStringList{"张三/2/88.5/177.0/150.45/2011-03-05/2011-04-05"});
+        QCOMPARE(stockOf(n), 3);
+        QCOMPARE(one("select 产品定价 from 产品 where 产品名称=?", {n}), QString("88.5"));
+    }
+
+    void refusedCells_data()
+    {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("price not a number") << int(StockColPrice) << "五十"
+                                            << "产品定价必须是一个数字（不超过±999999999.9999）";
+        QTest::newRow("price out of range") << int(StockColPrice) << "1e12"
+                                            << "产品定价必须是一个数字（不超过±999999999.9999）";
+        QTest::newRow("no such day") << int(StockColDate) << "2011-2-30"
+                                     << "“2011-2-30”不是一个日期，请写成 2011-03-05 这样。";
+        QTest::newRow("not a date") << int(StockColDate) << "明天"
+                                    << "“明天”不是一个日期，请写成 2011-03-05 这样。";
+    }
+    void refusedCells()
+    {
+        QFETCH(int, col);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        CHECKED(addProduct({QStringLiteral("面霜"), 50, 5}));
+        StockWindow w(Mode::Selling);
+        w.show();
+        const QStringList before = w.model()->rowCells(0);
+        CHECKED(typeInto(w, "面霜", col, typed));
+        QCOMPARE(dlg->lastMessage(), message);
+        QCOMPARE(w.model()->rowCells(0), before);
+    }
+
+    // A brand lists all its products, also those out of stock; a category
+    // narrows it; a mode box goes back to the mode's own selection.
+    void browsingAndTheModeBoxes()
+    {
+        CHECKED(addProduct({QStringLiteral("在库"), 50, 4}));
+        CHECKED(addProduct({QStringLiteral("售完"), 50, 0, 0, "安利", "彩妆"}));
+        CHECKED(addProduct({QStringLiteral("欠货"), 50, -2}));
+        CHECKED(addProduct({QStringLiteral("别家"), 50, 6, 0, "雅芳", "护肤"}));
+        CHECKED(addBrands({"安利", "雅芳"}));
+        CHECKED(addCategory("安利", "护肤"));
+        CHECKED(addCategory("安利", "彩妆"));
+        CHECKED(addCategory("雅芳", "香水"));
+
+        StockWindow w(Mode::Selling);
+        w.show();
+        QCOMPARE(column(w.model(), StockColName), (QStringList{"在库", "别家"}));
+        auto *brand = child<QComboBox>(&w, "品牌");
+        auto *category = child<QComboBox>(&w, "分类");
+        QCOMPARE(items(brand), (QStringList{"安利", "雅芳"}));
+
+        CHECKED(choose(brand, "安利"));
+        QCOMPARE(column(w.model(), StockColName), (QStringList{"在库", "售完", "欠货"}));
+        QCOMPARE(items(category), (QStringList{"护肤", "彩妆"}));
+        QCOMPARE(label(w, "当前数量"), QString("当前数量:3"));
+        // The category is looked for under the brand: 雅芳's product filed
+        // under 护肤 stays out.
+        CHECKED(choose(category, "护肤"));
+        QCOMPARE(column(w.model(), StockColName), (QStringList{"在库", "欠货"}));
+
+        CHECKED(typeInto(w, "在库", StockColQuantity, "1"));
+        child<QCheckBox>(&w, "缺陷的存货")->click();
+        QCOMPARE(w.mode(), Mode::Purchasing);
+        QVERIFY(!child<QCheckBox>(&w, "现有的存货")->isChecked());
+        QCOMPARE(child<QPushButton>(&w, "保存")->text(), QString("进   货"));
+        QCOMPARE(w.model()->headerText(StockColQuantity), QString("进货"));
+        QCOMPARE(column(w.model(), StockColName), QStringList{"欠货"});
+        QCOMPARE(brand->currentText(), QString());
+
+        // Unticking the purchasing box means selling; what was typed is gone.
+        child<QCheckBox>(&w, "缺陷的存货")->click();
+        QCOMPARE(w.mode(), Mode::Selling);
+        QVERIFY(child<QCheckBox>(&w, "现有的存货")->isChecked());
+        QCOMPARE(column(w.model(), StockColName), (QStringList{"在库", "别家"}));
+        QCOMPARE(cell(w, "在库", StockColQuantity), QString());
+    }
+
+    // Only rows with a quantity are recorded; a product deleted after it was
+    // listed is passed over and named; one outer transaction is left.
+    void recordsTheRowsWithAQuantity()
+    {
+        for (const char *name : {"甲", "乙", "丙"})
+            CHECKED(addProduct({QString::fromUtf8(name), 50, 5}));
+        StockWindow w(Mode::Selling);
+        w.show();
+        CHECKED(typeInto(w, "甲", StockColQuantity, "1"));
+        CHECKED(typeInto(w, "丙", StockColQuantity, "2"));
+        CHECKED(typeInto(w, "乙", StockColQuantity, "4"));
+        CHECKED(typeInto(w, "乙", StockColQuantity, ""));
+        QCOMPARE(cell(w, "乙", StockColStock), QString("5"));
+        QCOMPARE(label(w, "现有产品"), QString("总数量:3"));
+        EXEC(QStringLiteral("delete from 产品 where 产品名称='丙'"));
+
+        click(&w, "保存");
+        QCOMPARE(dlg->lastMessage(),
+                 QString("修改成功!!!\n记录了 1 条销售。\n这些产品已不在产品目录中，没有记录：丙"));
+        QCOMPARE(column("select 购买产品||'/'||数量 from 销售"), QStringList{"甲/1"});
+        QCOMPARE(stockOf("甲"), 4);
+        QCOMPARE(stockOf("乙"), 5);
+        QCOMPARE(database().transactionDepth(), 0);
+    }
+
+    void cancelKeepsWhatWasTyped()
+    {
+        CHECKED(addProduct({QStringLiteral("面霜"), 50, 5}));
+        StockWindow w(Mode::Selling);
+        w.show();
+        CHECKED(typeInto(w, "面霜", StockColQuantity, "3"));
+        dlg->answer(DialogAnswer::Cancel);
+        click(&w, "保存");
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(cell(w, "面霜", StockColQuantity), QString("3"));
+        QCOMPARE(one("select count(*) from 销售"), QString("0"));
+        QVERIFY(!w.changedData());
+    }
+
+    // A statement refused for the second row takes back the first row too:
+    // every row or none.
+    void aFailedWriteRecordsNothing_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("sale insert")
+            << int(Mode::Selling) << "before insert on 销售 when new.购买产品='乙'";
+        QTest::newRow("sale stock")
+            << int(Mode::Selling) << "before update of 库存数 on 产品 when new.产品名称='乙'";
+        QTest::newRow("purchase insert")
+            << int(Mode::Purchasing) << "before insert on 进货 when new.产品名称='乙'";
+        QTest::newRow("purchase stock")
+            << int(Mode::Purchasing) << "before update of 库存数 on 产品 when new.产品名称='乙'";
+    }
+    void aFailedWriteRecordsNothing()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, trigger);
+        const qint64 stock = Mode(mode) == Mode::Selling ? 5 : -5;
+        CHECKED(addProduct({QStringLiteral("甲"), 50, stock}));
+        CHECKED(addProduct({QStringLiteral("乙"), 50, stock}));
+        EXEC("create trigger refuse " + trigger + " begin select raise(abort, 'refused'); end");
+        StockWindow w{Mode(mode)};
+        w.show();
+        CHECKED(typeInto(w, "甲", StockColQuantity, "1"));
+        CHECKED(typeInto(w, "乙", StockColQuantity, "2"));
+
+        click(&w, "保存");
+        QVERIFY2(dlg->lastMessage().startsWith("修改失败\n产品“乙”："),
+                 qPrintable(dlg->lastMessage()));
+        QVERIFY(dlg->lastMessage().endsWith("所有的行都没有记录。"));
+        QCOMPARE(one("select count(*) from 销售") + one("select count(*) from 进货"),
+                 QString("00"));
+        QCOMPARE(stockOf("甲"), stock);
+        QCOMPARE(stockOf("乙"), stock);
+        QCOMPARE(database().transactionDepth(), 0);
+        // The rows keep what was typed, to be recorded once the fault is gone.
+        QCOMPARE(cell(w, "乙", StockColQuantity), QString("2"));
+        QVERIFY(!w.changedData());
+    }
+
+    // Short products: listed for purchasing with the top-up to their alert
+    // level prefilled, and marked here and in the product list.
+    void shortProducts()
+    {
+        CHECKED(addProduct({QStringLiteral("短缺"), 50, 2, 5}));
+        CHECKED(addProduct({QStringLiteral("刚好"), 50, 5, 5}));
+        CHECKED(addProduct({QStringLiteral("充足"), 50, 6, 5}));
+        CHECKED(addProduct({QStringLiteral("欠货"), 50, -1, 0}));
+        StockWindow w(Mode::Purchasing);
+        w.show();
+        QCOMPARE(column(w.model(), StockColName), (QStringList{"短缺", "刚好", "欠货"}));
+        QCOMPARE(column(w.model(), StockColQuantity), (QStringList{"3", "", ""}));
+        QCOMPARE(cell(w, "短缺", StockColStock), QString("5"));
+        QCOMPARE(cell(w, "短缺", StockColAmount), QString("￥150"));
+        QCOMPARE(label(w, "现有产品"), QString("总数量:3"));
+        const int shortRow = rowOf(w, "短缺");
+        QVERIFY(w.model()->rowBackground(shortRow).isValid());
+        QCOMPARE(w.model()->data(w.model()->index(shortRow, 3), Qt::ToolTipRole).toString(),
+                 QString("库存不足：库存已不高于警戒库存，该进货了"));
+        QVERIFY(w.model()->rowBackground(rowOf(w, "刚好")).isValid());
+        QVERIFY(!w.model()->rowBackground(rowOf(w, "欠货")).isValid());
+
+        click(&w, "保存");
+        QCOMPARE(column("select 产品名称||'/'||本次进货 from 进货"), QStringList{"短缺/3"});
+        QCOMPARE(stockOf("短缺"), 5);
+        QCOMPARE(column(w.model(), StockColName), (QStringList{"短缺", "刚好", "欠货"}));
+
+        ProductListWindow products;
+        ReportModel *m = products.model();
+        const QStringList names = column(m, ColName);
+        QVERIFY(m->rowBackground(int(names.indexOf("短缺"))).isValid());
+        QCOMPARE(m->rowToolTip(int(names.indexOf("刚好"))),
+                 QString("库存不足：库存已不高于警戒库存，该进货了"));
+        QVERIFY(!m->rowBackground(int(names.indexOf("充足"))).isValid());
+    }
+
+    // The name opens the product editor in both modes; the other figures open
+    // the purchase entry, in purchasing mode only.
+    void doubleClickOpeners_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("opens");
+        QTest::newRow("name, selling") << int(Mode::Selling) << 0 << "ProductEditWindow";
+        QTest::newRow("name, purchasing") << int(Mode::Purchasing) << 0 << "ProductEditWindow";
+        QTest::newRow("number, purchasing") << int(Mode::Purchasing) << 1 << "PurchaseEntryWindow";
+        QTest::newRow("stock, purchasing") << int(Mode::Purchasing) << 7 << "PurchaseEntryWindow";
+        QTest::newRow("number, selling") << int(Mode::Selling) << 1 << "";
+        QTest::newRow("stock, selling") << int(Mode::Selling) << 7 << "";
+        QTest::newRow("buyer, purchasing") << int(Mode::Purchasing) << 10 << "";
+    }
+    void doubleClickOpeners()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, col);
+        QFETCH(QString, opens);
+        CHECKED(addProduct({QStringLiteral("面霜"), 50, Mode(mode) == Mode::Selling ? 5 : -5}));
+        StockWindow w{Mode(mode)};
+        w.show();
+        QString opened;
+        QTimer::singleShot(0, &w, [&opened] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                opened = modal->metaObject()->className();
+                modal->close();
+            }
+        });
+        emit w.view()->rowDoubleClicked(0, col);
+        QCoreApplication::processEvents();
+        QCOMPARE(opened.section("::", -1), opens);
+        if (!opens.isEmpty())
+            QVERIFY(!child<QLineEdit>(&w, "输入数量")->isVisible());
+    }
+
+    // A purchase saved in the entry opened from a row lists the rows again.
+    void purchaseEntryFromARow()
+    {
+        CHECKED(addProduct({QStringLiteral("面霜"), 50, -3}));
+        StockWindow w(Mode::Purchasing);
+        w.show();
+        auto driver = whenOpen<PurchaseEntryWindow>([](PurchaseEntryWindow *e) {
+            QCOMPARE(e->mode(), PurchaseEntryWindow::Mode::FromStock);
+            QCOMPARE(e->product(), QString("面霜"));
+            child<QLineEdit>(e, "本次进货数")->setText("5");
+            click(e, "确定");
+        });
+        emit w.view()->rowDoubleClicked(0, StockColNumber);
+        QCOMPARE(stockOf("面霜"), 2);
+        QCOMPARE(w.model()->rowCount(), 0);
+        QVERIFY(w.changedData());
+    }
+
+    // The purchase and sales lists open the window in their mode and list
+    // their rows again when it recorded some.
+    void openedFromTheLists()
+    {
+        CHECKED(addProduct({QStringLiteral("面霜"), 50, -3}));
+        CHECKED(addProduct({QStringLiteral("眼霜"), 50, 4}));
+        PurchaseListWindow purchases;
+        purchases.show();
+        {
+            auto driver = whenOpen<StockWindow>([](StockWindow *s) {
+                QCOMPARE(s->mode(), Mode::Purchasing);
+                CHECKED(typeInto(*s, "面霜", StockColQuantity, "3"));
+                click(s, "保存");
+                click(s, "关闭");
+            });
+            click(&purchases, "按缺货进货");
+        }
+        QCOMPARE(column(purchases.model(), 0), QStringList{"面霜"});
+
+        SalesListWindow sales(nullptr);
+        sales.show();
+        {
+            auto driver = whenOpen<StockWindow>([](StockWindow *s) {
+                QCOMPARE(s->mode(), Mode::Selling);
+                CHECKED(typeInto(*s, "眼霜", StockColQuantity, "1"));
+                click(s, "保存");
+                click(s, "关闭");
+            });
+            click(&sales, "库存中销售");
+        }
+        QCOMPARE(column(sales.model(), SaleColProduct), QStringList{"眼霜"});
+    }
+};
+
+QTEST_MAIN(TestStockWindow)
+#include "tst_stockwindow.moc"
