@@ -26,6 +26,7 @@
 #include "stock/StockWindow.h"
 #include "store/DataDirectory.h"
 #include "store/Database.h"
+#include "store/DatabaseHealth.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -33,6 +34,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <functional>
@@ -245,6 +247,51 @@ void MainWindow::openDatabase()
                          problem
                              + QStringLiteral("\n该文件没有被改动，所有列表将显示为空。\n"
                                               "可以通过“设置 → 数据管理”还原一个备份。\n文件位置：")
+                             + databasePath(),
+                         QStringLiteral("提示"), DialogIcon::Warning, DialogButtons::Ok);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    FramedWindow::showEvent(event);
+    if (shownOnce_)
+        return;
+    shownOnce_ = true;
+    // After the first frame: the checks must not hold the window back.
+    QTimer::singleShot(0, this, &MainWindow::checkDatabaseAfterShow);
+}
+
+void MainWindow::checkDatabaseAfterShow()
+{
+    // A file that could not be opened was reported already.
+    if (!database().isOpen())
+        return;
+    const QString path = databasePath();
+    // Said now, once, rather than by the first save that fails.
+    const Writability writability = databaseWritability(path);
+    if (writability != Writability::Writable)
+        dialogs().messageBox(this,
+                             writabilityText(writability)
+                                 + QStringLiteral("\n请检查文件和目录的权限，或把数据目录放到可以写入的地方。"
+                                                  "\n文件位置：")
+                                 + path,
+                             QStringLiteral("提示"), DialogIcon::Warning, DialogButtons::Ok);
+    // Damage is looked for in the background, on a connection of its own,
+    // so that a large book does not keep the window waiting.
+    check_ = new DatabaseCheck(this);
+    connect(check_, &DatabaseCheck::finished, this, &MainWindow::reportDatabaseCheck);
+    check_->start(path);
+}
+
+void MainWindow::reportDatabaseCheck()
+{
+    const HealthReport report = check_->report();
+    // A check that could not run (the database busy) says nothing: the
+    // next start checks again.
+    if (report.status != HealthStatus::Damaged)
+        return;
+    dialogs().messageBox(this,
+                         damagedDatabaseText() + QStringLiteral("\n（设置 → 数据管理 → 还原数据）\n文件位置：")
                              + databasePath(),
                          QStringLiteral("提示"), DialogIcon::Warning, DialogButtons::Ok);
 }

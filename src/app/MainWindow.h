@@ -10,6 +10,7 @@ class QTimer;
 namespace moquan {
 
 class DashboardPanel;
+class DatabaseCheck;
 
 // The program's home: toolbar, menus, dashboard, clock, tray icon.  Every
 // close request goes through the close sequence.
@@ -37,11 +38,16 @@ public Q_SLOTS:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildForm();
     void buildMenus();
     void openDatabase();
+    // Once the window is first shown: says whether the database cannot be
+    // written and starts the background check for damage.
+    void checkDatabaseAfterShow();
+    void reportDatabaseCheck();
     void showAbout();
     void showHelp();
     QPushButton *menuButton(const QString &name, const QString &text, int x, QMenu *menu);
@@ -53,6 +59,8 @@ private:
     DashboardPanel *dashboard_ = nullptr;
     // The lists' last sorted columns, kept while the program runs.
     ListSortMemory sorting_;
+    DatabaseCheck *check_ = nullptr;
+    bool shownOnce_ = false;
 };
 
 } // namespace moquan

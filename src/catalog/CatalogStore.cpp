@@ -438,12 +438,26 @@ QStringList CatalogStore::productNamesInCategory(const QString &category) const
                        {category});
 }
 
-QList<ProductListEntry> CatalogStore::productEntries(const ProductQuery &query) const
+QList<ProductListEntry> CatalogStore::productEntries(const ProductQuery &query,
+                                                    QString *failure) const
 {
     QList<ProductListEntry> out;
+    if (failure)
+        failure->clear();
     Recordset rs = db_.Query(query.sql, query.params);
+    // A list that cannot be read is not an empty one: the caller says so.
+    auto failed = [&] {
+        if (failure) {
+            *failure = rs.failureText();
+            if (failure->isEmpty())
+                *failure = db_.failureText();
+            if (failure->isEmpty())
+                *failure = db_.lastError();
+        }
+        return QList<ProductListEntry>();
+    };
     if (!rs)
-        return out;
+        return failed();
     // Column positions once, not a name lookup per cell.
     const int id = rs.columnIndex(QStringLiteral("ID"));
     const int name = rs.columnIndex(QStringLiteral("产品名称"));
@@ -465,6 +479,8 @@ QList<ProductListEntry> CatalogStore::productEntries(const ProductQuery &query) 
         e.alertLevel = rs.integerAt(alert);
         out.append(std::move(e));
     }
+    if (!rs.isValid())
+        return failed();
     return out;
 }
 

@@ -123,8 +123,11 @@ public:
     // The names of the products of a category, whatever their brand.
     QStringList productNamesInCategory(const QString &category) const;
     // Every row of a product list query (one that selects at least the
-    // columns of kProductListColumns).
-    QList<ProductListEntry> productEntries(const ProductQuery &query) const;
+    // columns of kProductListColumns).  When the rows could not be read
+    // (the database busy, locked or damaged) the list is empty and *failure,
+    // if given, says why in Chinese; it is cleared otherwise.
+    QList<ProductListEntry> productEntries(const ProductQuery &query,
+                                           QString *failure = nullptr) const;
 
     // The text the database gave for the last failure.
     QString lastError() const { return db_.lastError(); }

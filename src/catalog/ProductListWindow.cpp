@@ -252,8 +252,9 @@ void ProductListWindow::fillList(const ProductQuery &query)
         commit_->hide();
         list_->setEnabled(true);
     }
-    QList<ProductListEntry> entries =
-        CatalogStore().productEntries(filter_ == StockFilter::None ? query : stockFilterQuery(filter_));
+    QString failure;
+    QList<ProductListEntry> entries = CatalogStore().productEntries(
+        filter_ == StockFilter::None ? query : stockFilterQuery(filter_), &failure);
     ReportRows rows(ProductListColumnCount);
     rows.reserve(entries.size());
     listed_.clear();
@@ -272,6 +273,10 @@ void ProductListWindow::fillList(const ProductQuery &query)
     updateCounts();
     updateTotals();
     search_->setFocus();
+    // Rows that could not be read must not pass for a catalogue without products.
+    if (!failure.isEmpty())
+        dialogs().messageBox(this, QStringLiteral("无法读取产品列表\n") + failure,
+                             QStringLiteral("失败"), DialogIcon::Warning);
 }
 
 void ProductListWindow::updateCounts()

@@ -8,7 +8,10 @@
 #include "store/Backup.h"
 #include "store/DataDirectory.h"
 #include "store/Database.h"
+#include "store/DatabaseHealth.h"
+#include "store/StoreFiles.h"
 #include "support/TestHome.h"
+#include "support/Unwritable.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QAction>
@@ -23,6 +26,7 @@
 #include <QTreeWidget>
 #include <QComboBox>
 #include <QSystemTrayIcon>
+#include <memory>
 
 using namespace moquan;
 
@@ -109,6 +113,61 @@ private Q_SLOTS:
         QFile again(databasePath());
         QVERIFY(again.open(QIODevice::ReadOnly));
         QCOMPARE(again.readAll(), QByteArray("hello, not a database"));
+    }
+
+    // Once the window shows, the database is checked: a file or folder that
+    // cannot be written is said at once, a damaged page when the background
+    // check finds it, pointing to the restore; a sound database says nothing.
+    void databaseCheckedAfterShow_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("said"); // a part of the one message; empty for none
+        QTest::newRow("sound") << "sound" << "";
+        QTest::newRow("damaged page") << "damaged" << "数据文件已损坏";
+        QTest::newRow("file read-only") << "file" << "数据文件是只读的";
+        QTest::newRow("folder read-only") << "folder" << "数据目录是只读的";
+    }
+    void databaseCheckedAfterShow()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, said);
+        TestHome home;
+        QVERIFY(moquan::testing::makeDatabaseWithData(home.file("made.db"), 300));
+        QByteArray bytes = moquan::testing::fileBytes(home.file("made.db"));
+        QFile::remove(home.file("made.db"));
+        if (state == "damaged") // a page amid the product rows overwritten, as a bad sector would
+            bytes.replace(bytes.size() * 2 / 3 / 4096 * 4096, 4096, QByteArray(4096, '\x55'));
+        QVERIFY(moquan::testing::writeFile(databasePath(), bytes));
+        std::unique_ptr<moquan::testing::Unwritable> readOnly;
+        if (state == "file" || state == "folder") {
+            readOnly = std::make_unique<moquan::testing::Unwritable>(state == "file" ? databasePath()
+                                                                                     : home.path());
+            if (!readOnly->ok())
+                QSKIP("this file system cannot make a file read-only for this user");
+        }
+
+        MainWindow w;
+        QVERIFY(dlg->messages().isEmpty()); // nothing before the window shows
+        w.show();
+        DatabaseCheck *check = nullptr;
+        QTRY_VERIFY((check = w.findChild<DatabaseCheck *>()) != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(check->report().status != HealthStatus::NotChecked, 20000);
+        QCOMPARE(check->report().status, state == "damaged" ? HealthStatus::Damaged : HealthStatus::Ok);
+        const QStringList messages = dlg->messages();
+        if (said.isEmpty()) {
+            QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
+            return;
+        }
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(said), qPrintable(messages.first()));
+        QVERIFY(messages.first().contains(databasePath()));
+        if (state == "damaged")
+            QVERIFY(messages.first().contains("数据管理") && messages.first().contains("还原"));
+        // Said once: showing the window again does not repeat it.
+        w.hide();
+        w.show();
+        QTest::qWait(50);
+        QCOMPARE(dlg->messages().size(), 1);
     }
 
     void closeCancelledKeepsRunning()
@@ -201,6 +260,9 @@ private Q_SLOTS:
         settings::setAutoBackup(true);
         MainWindow w;
         w.show();
+        // The start-up check done first, so that only the backup speaks of the harm.
+        QTRY_VERIFY(w.findChild<DatabaseCheck *>()
+                    && w.findChild<DatabaseCheck *>()->report().status != HealthStatus::NotChecked);
         if (harm == "overwrite") {
             // In place, as another program writing over the file would.
             QFile f(databasePath());

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <memory>
+#include <sqlite3.h>
 
 using namespace moquan;
 using namespace moquan::testing;
@@ -419,6 +420,27 @@ private Q_SLOTS:
                          qPrintable(w.model()->text(r, col)));
         }
         QCOMPARE(view->columnWidth(ColNumber), 60); // other columns keep the form's width
+    }
+
+    // Another program holding the database: the list says it could not be
+    // read, with the reason, instead of showing a catalogue without products;
+    // once the lock is gone a reload lists them again.
+    void aLockedDatabaseIsSaid()
+    {
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open(databasePath().toUtf8().constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        ProductListWindow w;
+        QVERIFY(dlg->messages().contains(
+            QStringLiteral("无法读取产品列表\n数据库正被其他程序占用，请稍后再试")));
+        QCOMPARE(dlg->lastTitle(), QString("失败"));
+        QCOMPARE(w.model()->rowCount(), 0);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        dlg->clear();
+        w.reloadForCurrentNode();
+        QCOMPARE(w.model()->rowCount(), 4);
+        QVERIFY(dlg->messages().isEmpty());
     }
 
     void tenThousandProducts()
