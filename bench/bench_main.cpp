@@ -4,9 +4,11 @@
 // machine; the ratio holds.  See bench/README.md.
 //
 //   moquan_bench [--factor F] [--runs N] [--only TEXT] [--keep DIR]
+//                [--idle [--idle-seconds S]]
 //
 // The data is a seller's ten years made by the data generator at the given
 // factor (1 for the goals) in a temporary data directory.
+#include "app/MainWindow.h"
 #include "app/ProgramEnd.h"
 #include "bench/DataGenerator.h"
 #include "catalog/CatalogStore.h"
@@ -16,9 +18,12 @@
 #include "chrome/DialogService.h"
 #include "chrome/ReportModel.h"
 #include "customers/CustomerListWindow.h"
+#include "dashboard/DashboardPanel.h"
+#include "dashboard/DashboardStore.h"
 #include "listtools/ListExport.h"
 #include "listtools/ListSort.h"
 #include "listtools/XlsWriter.h"
+#include "stock/PurchaseListWindow.h"
 #include "stock/SalesListWindow.h"
 #include "stock/StockWindow.h"
 #include "store/DataDirectory.h"
@@ -33,14 +38,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScrollBar>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <sqlite3.h>
 #include <time.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace moquan;
@@ -218,6 +227,292 @@ Measure customerListMeasure(CustomerListWindow &window)
         return msSince(t);
     };
     return m;
+}
+
+// ---- purchase and sales lists -------------------------------------------
+
+// The purchase list in 显示全部 (every purchase): the open window shows the
+// view again and paints, against stepping the same statement and reading
+// the eleven shown columns and the id into plain values.
+Measure purchaseListMeasure(PurchaseListWindow &window)
+{
+    Measure m;
+    m.name = QStringLiteral("purchase list, all %1 purchases").arg(window.model()->rowCount());
+    m.goal = 2.0;
+    m.program = [&window] {
+        ListView all;
+        all.kind = ListView::Kind::All;
+        Clock t;
+        t.start();
+        window.showView(all);
+        QCoreApplication::processEvents();
+        return msSince(t);
+    };
+    m.floor = [] {
+        struct Row {
+            qint64 id;
+            QString product, number, date;
+            double price, net;
+            qint64 quantity;
+            double total, totalNet;
+            QString remark, orderNumber, category;
+        };
+        Clock t;
+        t.start();
+        std::vector<Row> rows;
+        RawStatement st(QStringLiteral("select id,产品名称,产品编号,进货日期,产品定价,净额,本次进货,进货合计,"
+                                       "进货净额,备注,进货单号,类别 from 进货 order by 进货日期 desc"));
+        while (st.step())
+            rows.push_back({st.integer(0), st.text(1), st.text(2), st.text(3), st.real(4), st.real(5),
+                            st.integer(6), st.real(7), st.real(8), st.text(9), st.text(10), st.text(11)});
+        return msSince(t);
+    };
+    return m;
+}
+
+// The sales list in 显示全部: the open window shows the view again and
+// paints, against stepping its statement into plain values (the amounts of
+// the twelve columns are computed from the price and the quantity read).
+Measure salesListMeasure(SalesListWindow &window)
+{
+    Measure m;
+    m.name = QStringLiteral("sales list, all %1 sales").arg(window.model()->rowCount());
+    m.goal = 2.0;
+    m.program = [&window] {
+        Clock t;
+        t.start();
+        window.showView();
+        QCoreApplication::processEvents();
+        return msSince(t);
+    };
+    m.floor = [] {
+        struct Row {
+            qint64 id;
+            QString customer, product, number, date;
+            double price;
+            qint64 quantity;
+            QString comment, saleNumber, category;
+        };
+        Clock t;
+        t.start();
+        std::vector<Row> rows;
+        RawStatement st(QStringLiteral("select ID,购买顾客,购买产品,产品编号,购买日期,产品定价,数量,"
+                                       "客户意见,销售单号,类别 from 销售 order by 购买日期 desc"));
+        while (st.step())
+            rows.push_back({st.integer(0), st.text(1), st.text(2), st.text(3), st.text(4), st.real(5),
+                            st.integer(6), st.text(7), st.text(8), st.text(9)});
+        return msSince(t);
+    };
+    return m;
+}
+
+// ---- dashboard refresh -----------------------------------------------------
+
+// The dashboard read in full (the twelve month sums of the mode shown,
+// purchases at start, the memos, the courses with the coming birthdays and
+// the due sales), as a refresh does when the data changed, against the same
+// statements stepped raw.  A refresh with nothing changed reads nothing at
+// all; the idle measure covers that.
+Measure dashboardMeasure(DashboardPanel &panel)
+{
+    Measure m;
+    m.name = QStringLiteral("dashboard refresh");
+    m.goal = 2.0;
+    m.program = [&panel] {
+        Clock t;
+        t.start();
+        panel.recomputeStatistics();
+        panel.refreshReminders();
+        QCoreApplication::processEvents();
+        return msSince(t);
+    };
+    m.floor = [] {
+        const QDate today = QDate::currentDate();
+        auto bind = [](RawStatement &st, int i, const QString &text) {
+            const QByteArray bytes = text.toUtf8();
+            sqlite3_bind_text(st.handle(), i, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        };
+        Clock t;
+        t.start();
+        double sums[12] = {};
+        RawStatement months(QStringLiteral("select substr(进货日期, 6, 2) as M, sum(进货合计) as H from 进货 "
+                                           "where 进货日期 >= ? and 进货日期 <= ? group by M"));
+        bind(months, 1, QString::number(today.year()) + QStringLiteral("-01-01"));
+        bind(months, 2, QString::number(today.year()) + QStringLiteral("-12-31"));
+        while (months.step())
+            sums[(months.text(0).toInt() + 11) % 12] += months.real(1);
+        struct Line {
+            qint64 id;
+            QString a, b, c;
+        };
+        std::vector<Line> lines;
+        RawStatement memos(
+            QStringLiteral("select id, 时间, 主题 from 备忘 order by 发布时间 desc, 时间 desc, id desc"));
+        while (memos.step())
+            lines.push_back({memos.integer(0), memos.text(1), memos.text(2), {}});
+        RawStatement courses(QStringLiteral("select id, 时间, 主题, 演讲人 from 课程 "
+                                            "order by 发布时间 desc, 时间 desc, id desc"));
+        while (courses.step())
+            lines.push_back({courses.integer(0), courses.text(1), courses.text(2), courses.text(3)});
+        RawStatement birthdays(QStringLiteral("select id, 姓名, 生日 from 顾客 where 生日 <> ''"));
+        while (birthdays.step())
+            lines.push_back({birthdays.integer(0), birthdays.text(1), birthdays.text(2), {}});
+        RawStatement due(QStringLiteral("select ID, 预期用至, 购买产品, 购买顾客 from 销售 "
+                                        "where 预期用至 between ? and ? order by 预期用至 desc, ID desc"));
+        bind(due, 1, DashboardStore::dueFrom(today));
+        bind(due, 2, DashboardStore::dueTo(today));
+        while (due.step())
+            lines.push_back({due.integer(0), due.text(1), due.text(2), due.text(3)});
+        return msSince(t) + sums[0] * 0;
+    };
+    return m;
+}
+
+// ---- peak memory -----------------------------------------------------------
+
+// The peak resident memory of this process so far, in KiB (VmHWM).
+qint64 peakResidentKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// Run in a process of its own (--peak-child), so that nothing the other
+// measures left behind counts: the main window on the data as the program
+// shows it, and with `salesList` the sales list open over it in 显示全部.
+// Says "peak-kib N".
+int peakChild(bool salesList)
+{
+    MainWindow main;
+    main.show();
+    QCoreApplication::processEvents();
+    std::unique_ptr<SalesListWindow> sales;
+    if (salesList) {
+        sales = std::make_unique<SalesListWindow>(&main);
+        sales->show();
+        QCoreApplication::processEvents();
+        sales->findChild<QCheckBox *>(QStringLiteral("显示全部"))->click();
+        // Scrolled through, as a user looking for a sale would.
+        ReportView *view = sales->view();
+        for (int i = 0; i < 20; ++i) {
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() * i / 19);
+            QCoreApplication::processEvents();
+        }
+    }
+    QCoreApplication::processEvents();
+    std::printf("peak-kib %lld rows %d\n", static_cast<long long>(peakResidentKiB()),
+                sales ? sales->model()->rowCount() : 0);
+    return 0;
+}
+
+qint64 peakOfChild(const QString &mode, const QProcessEnvironment &env, int *rows)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak-child"), mode});
+    if (!p.waitForFinished(300000)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    const QList<QByteArray> words = p.readAllStandardOutput().trimmed().split(' ');
+    if (words.size() < 4 || words.first() != "peak-kib")
+        return -1;
+    if (rows)
+        *rows = words.at(3).toInt();
+    return words.at(1).toLongLong();
+}
+
+// Peak memory with the sales list open, against the main window alone; one
+// process each (memory does not wobble with the machine's load as time does).
+void runPeakMemory(const QProcessEnvironment &env)
+{
+    constexpr double kGoalMB = 250;
+    int rows = 0;
+    const double withList = double(peakOfChild(QStringLiteral("sales"), env, &rows)) / 1024.0;
+    const double alone = double(peakOfChild(QStringLiteral("main"), env, nullptr)) / 1024.0;
+    std::printf("%s\n", qPrintable(QStringLiteral("%1  program %2 MB  floor %3 MB  (main window alone)  "
+                                                  "goal ≤ %4 MB  %5")
+                                       .arg(QStringLiteral("peak memory, sales list of %1 rows open").arg(rows), -44)
+                                       .arg(withList, 8, 'f', 0)
+                                       .arg(alone, 8, 'f', 0)
+                                       .arg(kGoalMB, 0, 'f', 0)
+                                       .arg(withList > 0 && withList <= kGoalMB ? QStringLiteral("met")
+                                                                                : QStringLiteral("MISSED"))));
+    std::fflush(stdout);
+}
+
+// ---- idle CPU --------------------------------------------------------------
+
+// The processor time a process has used so far (user and system), in ms.
+double processCpuMs(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = f.readAll();
+    // The fields after the command's closing parenthesis, from the state on.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    const double ticks = double(fields.at(11).toLongLong() + fields.at(12).toLongLong());
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// The program left alone with its main window open on the data, against the
+// bare window left alone as long, both started the same way and side by
+// side: the share of one processor each used, after a settling time of 10 s
+// (the start-up and the first refreshes are not idling).
+void runIdle(const QString &dataDir, const QString &configDir, int seconds)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MOQUAN_HOME"), dataDir);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir);
+    env.insert(QStringLiteral("MOQUAN_MUTE"), QStringLiteral("1"));
+    QProcess program, bare;
+    for (QProcess *p : {&program, &bare}) {
+        p->setProcessEnvironment(env);
+        p->setStandardOutputFile(QProcess::nullDevice());
+        p->setStandardErrorFile(QProcess::nullDevice());
+    }
+    program.start(QStringLiteral(MOQUAN_PROGRAM_PATH), {});
+    bare.start(QStringLiteral(MOQUAN_BARE_WINDOW_PATH), {QStringLiteral("641"), QStringLiteral("576")});
+    if (!program.waitForStarted() || !bare.waitForStarted()) {
+        std::fprintf(stderr, "idle: cannot start the programs\n");
+        return;
+    }
+    QThread::sleep(10);
+    const double p0 = processCpuMs(program.processId());
+    const double b0 = processCpuMs(bare.processId());
+    QElapsedTimer wall;
+    wall.start();
+    QThread::sleep(static_cast<unsigned long>(seconds));
+    const double p1 = processCpuMs(program.processId());
+    const double b1 = processCpuMs(bare.processId());
+    const double ms = double(wall.elapsed());
+    for (QProcess *p : {&program, &bare}) {
+        p->kill();
+        p->waitForFinished();
+    }
+    if (p0 < 0 || p1 < 0 || b0 < 0 || b1 < 0) {
+        std::fprintf(stderr, "idle: a program ended early\n");
+        return;
+    }
+    const double programShare = (p1 - p0) * 100.0 / ms;
+    const double bareShare = (b1 - b0) * 100.0 / ms;
+    std::printf("%s\n", qPrintable(QStringLiteral("%1  program %2 %   floor %3 %   (bare window)  goal < 1 %  %4")
+                                       .arg(QStringLiteral("idle CPU, main window open %1 s").arg(seconds), -44)
+                                       .arg(programShare, 6, 'f', 2)
+                                       .arg(bareShare, 6, 'f', 2)
+                                       .arg(programShare < 1.0 ? QStringLiteral("met")
+                                                               : QStringLiteral("MISSED"))));
+    std::fflush(stdout);
 }
 
 // ---- sort ----------------------------------------------------------------
@@ -413,8 +708,25 @@ int main(int argc, char *argv[])
     const QCommandLineOption keepOpt(QStringLiteral("keep"),
                                      QStringLiteral("data directory to keep (made when missing)"),
                                      QStringLiteral("DIR"));
-    parser.addOptions({factorOpt, runsOpt, onlyOpt, keepOpt});
+    const QCommandLineOption idleOpt(QStringLiteral("idle"),
+                                     QStringLiteral("also measure idle CPU with the main window open"));
+    const QCommandLineOption idleSecondsOpt(QStringLiteral("idle-seconds"),
+                                            QStringLiteral("how long idle CPU is measured (60)"),
+                                            QStringLiteral("S"), QStringLiteral("60"));
+    QCommandLineOption peakChildOpt(QStringLiteral("peak-child"),
+                                          QStringLiteral("(internal) report peak memory of a window"),
+                                          QStringLiteral("MODE"));
+    peakChildOpt.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({factorOpt, runsOpt, onlyOpt, keepOpt, idleOpt, idleSecondsOpt, peakChildOpt});
     parser.process(app);
+
+    if (parser.isSet(peakChildOpt)) {
+        // MOQUAN_HOME and the rest come from the parent run.
+        applyApplicationLook(app);
+        ScriptedDialogs::installNew();
+        resetProgramEndForTest();
+        return peakChild(parser.value(peakChildOpt) == QLatin1String("sales"));
+    }
 
     Options options;
     options.runs = std::max(5, parser.value(runsOpt).toInt());
@@ -521,12 +833,26 @@ int main(int argc, char *argv[])
         };
         run(m);
     }
-    // Later list windows add their largest view here, each against the same
-    // statement stepped raw: purchase list and sales list in 显示全部
-    // (200 000 rows each);
-    // with them the dashboard refresh against its statements stepped raw,
-    // idle CPU with the main window open, and peak memory with the sales
-    // list open.
+    if (wanted(QStringLiteral("purchase list"))) {
+        PurchaseListWindow window;
+        window.show();
+        window.findChild<QCheckBox *>(QStringLiteral("显示全部"))->click();
+        QApplication::processEvents();
+        run(purchaseListMeasure(window));
+    }
+    if (wanted(QStringLiteral("sales list"))) {
+        SalesListWindow window(nullptr);
+        window.show();
+        window.findChild<QCheckBox *>(QStringLiteral("显示全部"))->click();
+        QApplication::processEvents();
+        run(salesListMeasure(window));
+    }
+    if (wanted(QStringLiteral("dashboard"))) {
+        DashboardPanel panel(database());
+        panel.show();
+        QApplication::processEvents();
+        run(dashboardMeasure(panel));
+    }
     if (wanted(QStringLiteral("sort"))) {
         SalesListWindow window(nullptr);
         window.findChild<QCheckBox *>(QStringLiteral("显示全部"))->click();
@@ -538,6 +864,16 @@ int main(int argc, char *argv[])
     database().close();
     if (wanted(QStringLiteral("start-up")))
         run(startupMeasure(home, configDir));
+    if (wanted(QStringLiteral("peak memory"))) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MOQUAN_HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir);
+        runPeakMemory(env);
+    }
+    if (parser.isSet(idleOpt))
+        runIdle(home, configDir, std::max(1, parser.value(idleSecondsOpt).toInt()));
+    else if (only.isEmpty())
+        std::printf("idle CPU: not measured (it takes a minute): add --idle\n");
 
     return 0;
 }
