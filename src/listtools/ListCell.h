@@ -49,3 +49,6 @@ private:
 };
 
 } // namespace moquan
+
+// A list of 200 000 rows of cells grows by moving bytes, not cell by cell.
+Q_DECLARE_TYPEINFO(moquan::ListCell, Q_RELOCATABLE_TYPE);

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <array>
 #include <cmath>
 
 namespace moquan {
@@ -232,22 +233,24 @@ void PurchaseListWindow::showView(const ListView &view)
 void PurchaseListWindow::refill()
 {
     setEnabled(false);
-    const std::optional<QList<PurchaseRow>> purchases = PurchaseStore().purchases(view_);
+    // Filled straight from the statement: no copy of 200 000 purchases between.
     ReportRows rows(ColumnCount);
     ProductTotals totals;
-    if (purchases) {
-        rows.reserve(purchases->size());
-        for (const PurchaseRow &p : *purchases) {
-            rows.append({ListCell(p.product), ListCell(p.number), ListCell(p.date),
-                         ListCell::money(p.price), ListCell::money(p.net),
-                         ListCell::integer(p.quantity), ListCell::money(p.total),
-                         ListCell::money(p.totalNet), ListCell(p.remark), ListCell(p.orderNumber),
-                         ListCell(p.category)},
-                        p.id);
-            totals.stock += double(p.quantity);
-            totals.value += p.total;
-            totals.net += p.totalNet;
-        }
+    const bool read = PurchaseStore().forEachPurchase(view_, [&rows, &totals](PurchaseRow &&p) {
+        totals.stock += double(p.quantity);
+        totals.value += p.total;
+        totals.net += p.totalNet;
+        rows.append(std::array<ListCell, ColumnCount>{
+                        ListCell(std::move(p.product)), ListCell(std::move(p.number)),
+                        ListCell(std::move(p.date)), ListCell::money(p.price), ListCell::money(p.net),
+                        ListCell::integer(p.quantity), ListCell::money(p.total),
+                        ListCell::money(p.totalNet), ListCell(std::move(p.remark)),
+                        ListCell(std::move(p.orderNumber)), ListCell(std::move(p.category))},
+                    p.id);
+    });
+    if (!read) {
+        rows = ReportRows(ColumnCount);
+        totals = {};
     }
     model()->setRows(std::move(rows));
     checkAll_->setChecked(false);
@@ -256,7 +259,7 @@ void PurchaseListWindow::refill()
     netSum_->setText(netTotalText(totals));
     fitMoneyColumns();
     setEnabled(true);
-    if (!purchases)
+    if (!read)
         dialogs().messageBox(
             this, QStringLiteral("进货记录读取失败，列表没有显示。\n") + database().failureText(),
             QStringLiteral("失败"));

@@ -207,12 +207,12 @@ PurchaseResult PurchaseStore::deletePurchases(const QList<qint64> &ids)
 
 namespace {
 
-// Reads the rows of a query over kPurchaseColumns, columns by position.
-std::optional<QList<PurchaseRow>> readPurchases(Recordset rs)
+// Hands each row of a query over kPurchaseColumns to `each`, columns by
+// position; false when the rows could not be read.
+bool eachPurchase(Recordset rs, const std::function<void(PurchaseRow &&)> &each)
 {
     if (!rs.isValid())
-        return std::nullopt;
-    QList<PurchaseRow> rows;
+        return false;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         PurchaseRow r;
         r.id = rs.integerAt(1);
@@ -227,10 +227,16 @@ std::optional<QList<PurchaseRow>> readPurchases(Recordset rs)
         r.remark = rs.textAt(10);
         r.orderNumber = rs.textAt(11);
         r.category = rs.textAt(12);
-        rows.append(std::move(r));
+        each(std::move(r));
     }
     // A walk that stopped at an error is not an empty list.
-    if (!rs.isValid())
+    return rs.isValid();
+}
+
+std::optional<QList<PurchaseRow>> readPurchases(Recordset rs)
+{
+    QList<PurchaseRow> rows;
+    if (!eachPurchase(std::move(rs), [&rows](PurchaseRow &&r) { rows.append(std::move(r)); }))
         return std::nullopt;
     return rows;
 }
@@ -248,27 +254,37 @@ std::optional<PurchaseRow> PurchaseStore::purchase(qint64 id) const
 
 std::optional<QList<PurchaseRow>> PurchaseStore::purchases(const ListView &view) const
 {
+    QList<PurchaseRow> rows;
+    if (!forEachPurchase(view, [&rows](PurchaseRow &&r) { rows.append(std::move(r)); }))
+        return std::nullopt;
+    return rows;
+}
+
+bool PurchaseStore::forEachPurchase(const ListView &view,
+                                    const std::function<void(PurchaseRow &&)> &row) const
+{
     const QString select = QStringLiteral("select %1 from 进货 ").arg(kPurchaseColumns);
     const QString order = QStringLiteral(" order by 进货日期 desc");
     switch (view.kind) {
     case ListView::Kind::All:
-        return readPurchases(db_.Query(select + order));
+        return eachPurchase(db_.Query(select + order), row);
     case ListView::Kind::Month: {
         if (view.month < 1 || view.month > 12)
-            return QList<PurchaseRow>();
+            return true;
         const QString from = dateText(QDate(view.year, view.month, 1));
         const QString to = dateText(QDate(view.year, view.month, daysInMonth(view.year, view.month)));
-        return readPurchases(
-            db_.Query(select + QStringLiteral("where 进货日期 between ? and ?") + order, {from, to}));
+        return eachPurchase(
+            db_.Query(select + QStringLiteral("where 进货日期 between ? and ?") + order, {from, to}), row);
     }
     case ListView::Kind::DateRange:
-        return readPurchases(db_.Query(
-            select + QStringLiteral("where 进货日期 between ? and ?") + order, {view.from, view.to}));
+        return eachPurchase(db_.Query(select + QStringLiteral("where 进货日期 between ? and ?") + order,
+                                      {view.from, view.to}),
+                            row);
     case ListView::Kind::Product:
-        return readPurchases(
-            db_.Query(select + QStringLiteral("where 产品名称=?") + order, {view.product}));
+        return eachPurchase(
+            db_.Query(select + QStringLiteral("where 产品名称=?") + order, {view.product}), row);
     }
-    return std::nullopt;
+    return false;
 }
 
 } // namespace moquan

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include <QList>
@@ -47,6 +48,10 @@ struct PurchaseRow {
     QString orderNumber;  // 进货单号
     QString category;   // 类别
 };
+} // namespace moquan
+// Moved as plain bytes when a list of 200 000 of them grows.
+Q_DECLARE_TYPEINFO(moquan::PurchaseRow, Q_RELOCATABLE_TYPE);
+namespace moquan {
 
 enum class PurchaseResult {
     Ok,
@@ -103,6 +108,10 @@ public:
     // The purchases a list view shows, newest date first; nullopt when they
     // could not be read (which is not the same as none).
     std::optional<QList<PurchaseRow>> purchases(const ListView &view) const;
+    // The same rows handed one by one to `row`, so that a list of 200 000
+    // purchases is filled without a copy of them all; false when they could
+    // not be read, after which the rows handed over so far are to be dropped.
+    bool forEachPurchase(const ListView &view, const std::function<void(PurchaseRow &&)> &row) const;
 
     // Why the last purchase action was refused or failed, in Chinese.
     QString problem() const { return problem_; }

@@ -163,14 +163,20 @@ void SalesListWindow::showView()
 {
     setEnabled(false);
     StockStore store;
-    const QList<SaleListEntry> entries = store.saleEntries(view_);
+    // Filled straight from the statement: no copy of 200 000 sales between.
     ReportRows rows(SaleListColumnCount);
-    rows.reserve(entries.size());
-    for (const SaleListEntry &e : entries)
-        rows.append(saleListRow(e), e.id);
+    SalesTotals totals;
+    const bool read = store.forEachSaleEntry(view_, [&rows, &totals](SaleListEntry &&e) {
+        addToSalesTotals(totals, e);
+        const qint64 id = e.id;
+        rows.append(takeSaleListRow(std::move(e)), id);
+    });
+    if (!read) {
+        rows = ReportRows(SaleListColumnCount);
+        totals = {};
+    }
     model()->setRows(std::move(rows));
     fitColumns();
-    const SalesTotals totals = salesTotals(entries);
     quantitySum_->setText(salesQuantityText(totals));
     amountSum_->setText(salesAmountText(totals));
     netSum_->setText(salesNetText(totals));

@@ -122,20 +122,42 @@ QList<ListCell> saleListRow(const SaleListEntry &e)
             e.category};
 }
 
+std::array<ListCell, SaleListColumnCount> takeSaleListRow(SaleListEntry &&e)
+{
+    const double p = money::whole(e.price);
+    const double amount = p * double(e.quantity);
+    return {ListCell(std::move(e.customer)),
+            ListCell(std::move(e.product)),
+            ListCell(std::move(e.productNumber)),
+            ListCell(std::move(e.date)),
+            ListCell::money(p),
+            ListCell::money(money::net(p)),
+            ListCell::integer(e.quantity),
+            ListCell::money(amount),
+            ListCell::money(money::net(amount)),
+            ListCell(std::move(e.comment)),
+            ListCell(std::move(e.saleNumber)),
+            ListCell(std::move(e.category))};
+}
+
 QStringList saleListCells(const SaleListEntry &e)
 {
     return ListCell::texts(saleListRow(e));
 }
 
+void addToSalesTotals(SalesTotals &t, const SaleListEntry &e)
+{
+    const double amount = money::whole(e.price) * double(e.quantity);
+    t.quantity += double(e.quantity);
+    t.amount += amount;
+    t.net += money::net(amount);
+}
+
 SalesTotals salesTotals(const QList<SaleListEntry> &entries)
 {
     SalesTotals t;
-    for (const SaleListEntry &e : entries) {
-        const double amount = money::whole(e.price) * double(e.quantity);
-        t.quantity += double(e.quantity);
-        t.amount += amount;
-        t.net += money::net(amount);
-    }
+    for (const SaleListEntry &e : entries)
+        addToSalesTotals(t, e);
     return t;
 }
 
@@ -511,6 +533,15 @@ std::optional<Sale> StockStore::sale(qint64 id) const
 
 QList<SaleListEntry> StockStore::saleEntries(const ListView &view)
 {
+    QList<SaleListEntry> out;
+    if (!forEachSaleEntry(view, [&out](SaleListEntry &&e) { out << std::move(e); }))
+        return {};
+    return out;
+}
+
+bool StockStore::forEachSaleEntry(const ListView &view,
+                                  const std::function<void(SaleListEntry &&)> &row)
+{
     problem_.clear();
     listFailed_ = false;
     const QString columns = QStringLiteral(
@@ -534,29 +565,29 @@ QList<SaleListEntry> StockStore::saleEntries(const ListView &view)
         rs = db_.Query(columns + QStringLiteral("where 购买产品=?") + order, {view.product});
         break;
     }
-    QList<SaleListEntry> out;
+    // Read by position and type: 200 000 rows, no QVariant per cell.
     for (; !rs.IsEOF(); rs.MoveNext()) {
         SaleListEntry e;
-        e.id = rs.ReadColByIndex(1).toLongLong();
-        e.customer = rs.ReadColByIndex(2).toString();
-        e.product = rs.ReadColByIndex(3).toString();
-        e.productNumber = rs.ReadColByIndex(4).toString();
-        e.date = rs.ReadColByIndex(5).toString();
-        e.price = rs.ReadColByIndex(6).toDouble();
-        e.quantity = rs.ReadColByIndex(7).toLongLong();
-        e.comment = rs.ReadColByIndex(8).toString();
-        e.saleNumber = rs.ReadColByIndex(9).toString();
-        e.category = rs.ReadColByIndex(10).toString();
-        out << std::move(e);
+        e.id = rs.integerAt(1);
+        e.customer = rs.textAt(2);
+        e.product = rs.textAt(3);
+        e.productNumber = rs.textAt(4);
+        e.date = rs.textAt(5);
+        e.price = rs.numberAt(6);
+        e.quantity = rs.integerAt(7);
+        e.comment = rs.textAt(8);
+        e.saleNumber = rs.textAt(9);
+        e.category = rs.textAt(10);
+        row(std::move(e));
     }
     if (!rs.isValid()) {
         listFailed_ = true;
         problem_ = rs.failureText();
         if (problem_.isEmpty())
             problem_ = db_.failureText();
-        return {};
+        return false;
     }
-    return out;
+    return true;
 }
 
 } // namespace moquan

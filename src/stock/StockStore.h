@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <functional>
 #include <optional>
 
 namespace moquan {
@@ -86,6 +88,10 @@ struct SaleListEntry {
     QString saleNumber;
     QString category;
 };
+} // namespace moquan
+// Moved as plain bytes when a list of 200 000 of them grows.
+Q_DECLARE_TYPEINFO(moquan::SaleListEntry, Q_RELOCATABLE_TYPE);
+namespace moquan {
 
 // The sales list's columns, by index.
 enum SaleListColumn {
@@ -110,6 +116,9 @@ enum SaleListColumn {
 // The amounts are kept as numbers and written out only when a cell is shown.
 QList<ListCell> saleListRow(const SaleListEntry &entry);
 QStringList saleListCells(const SaleListEntry &entry);
+// The same cells with the entry's texts moved into them, for a list being
+// filled row by row.
+std::array<ListCell, SaleListColumnCount> takeSaleListRow(SaleListEntry &&entry);
 
 // The sums under the list, in double precision so that 200 000 rows do not
 // lose their cents.
@@ -119,6 +128,7 @@ struct SalesTotals {
     double net = 0;
 };
 SalesTotals salesTotals(const QList<SaleListEntry> &entries);
+void addToSalesTotals(SalesTotals &totals, const SaleListEntry &entry);
 QString salesQuantityText(const SalesTotals &t); // "总进货数量:12"
 QString salesAmountText(const SalesTotals &t);   // "总进货金额:￥123.00元"
 QString salesNetText(const SalesTotals &t);      // "总净额:￥104.55元"
@@ -200,6 +210,11 @@ public:
     // The rows of a view of the sales list, newest first; empty (and
     // listFailed()) when the list could not be read.
     QList<SaleListEntry> saleEntries(const ListView &view);
+    // The same rows handed one by one to `row`, so that a list of 200 000
+    // sales is filled without a copy of them all; false (and listFailed())
+    // when the list could not be read, after which the rows handed over so
+    // far are to be dropped.
+    bool forEachSaleEntry(const ListView &view, const std::function<void(SaleListEntry &&)> &row);
     bool listFailed() const { return listFailed_; }
     // Why the last sale action or list failed, in Chinese; empty after a success.
     QString problem() const { return problem_; }
