@@ -24,6 +24,7 @@
 #include <QSet>
 #include <QTreeWidget>
 
+#include <bit>
 #include <cmath>
 
 namespace moquan {
@@ -41,6 +42,16 @@ QIcon nodeIcon(TreeIcon normal)
     icon.addPixmap(treeIcon(normal).pixmap(16, 16), QIcon::Normal);
     icon.addPixmap(treeIcon(TreeIcon::Root).pixmap(16, 16), QIcon::Selected);
     return icon;
+}
+
+// A running fingerprint of the price and stock of the rows in order.
+quint64 amountsMixed(quint64 h, double price, qint64 stock)
+{
+    const auto mix = [](quint64 x, quint64 v) {
+        x ^= v + 0x9E3779B97F4A7C15ull + (x << 6) + (x >> 2);
+        return x;
+    };
+    return mix(mix(h, std::bit_cast<quint64>(price)), quint64(stock));
 }
 
 } // namespace
@@ -259,7 +270,9 @@ void ProductListWindow::fillList(const ProductQuery &query)
     rows.reserve(entries.size());
     listed_.clear();
     listed_.reserve(entries.size());
+    listedAmounts_ = quint64(entries.size());
     for (ProductListEntry &e : entries) {
+        listedAmounts_ = amountsMixed(listedAmounts_, e.price, e.stock);
         listed_.insert(e.id, {e.days, e.stock});
         const qint64 id = e.id;
         const bool low = isLowStock(e.stock, e.alertLevel);
@@ -291,7 +304,10 @@ void ProductListWindow::updateTotals()
     const ProductTotals t = productTotals(m->rowCount(), [m](qsizetype row, int column) {
         return m->number(int(row), column);
     });
-    fitMoneyColumns();
+    if (fittedAmounts_ != listedAmounts_) {
+        fitMoneyColumns();
+        fittedAmounts_ = listedAmounts_;
+    }
     stockSum_->setText(stockTotalText(t));
     valueSum_->setText(valueTotalText(t));
     netSum_->setText(netTotalText(t));
@@ -423,6 +439,7 @@ void ProductListWindow::commitCellEdit()
     commit_->hide();
     list_->setEnabled(true);
     list_->viewport()->update();
+    fittedAmounts_.reset(); // a corrected stock may need a wider column
     updateTotals();
 }
 

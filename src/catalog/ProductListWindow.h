@@ -12,6 +12,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -128,6 +129,12 @@ private:
     // Days of use and stock of each row as listed, by ID, so that a save
     // writes only the rows the user corrected.
     QHash<qint64, QPair<qint64, qint64>> listed_;
+    // The money columns are made from each row's price and stock alone: a
+    // fill whose prices and stocks (in order) are those the columns were last
+    // fitted to keeps the widths, so listing the same rows again measures
+    // nothing.
+    quint64 listedAmounts_ = 0;
+    std::optional<quint64> fittedAmounts_;
 };
 
 } // namespace moquan

@@ -47,6 +47,15 @@ DataStamp DashboardStore::stamp(const QDate &today) const
     DataStamp s;
     s.connection = db_.handle();
     s.changes = s.connection ? sqlite3_total_changes64(s.connection) : -1;
+    if (s.connection) {
+        // One step of a tiny statement: the cheap way to learn of commits by
+        // others (our own ones are counted by the total of changes).
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(s.connection, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            s.dataVersion = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
     s.day = today;
     return s;
 }

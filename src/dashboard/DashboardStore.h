@@ -46,12 +46,15 @@ struct BirthdayLine {
     bool operator==(const BirthdayLine &) const = default;
 };
 
-// Identifies the state of the data the dashboard last read: the connection
-// and the number of rows it has changed so far.  Equal stamps on the same day
-// mean nothing the dashboard shows can have changed.
+// Identifies the state of the data the dashboard last read: the connection,
+// the number of rows it has changed so far and SQLite's data version (which
+// moves when another connection or program commits).  Equal stamps on the
+// same day mean nothing the dashboard shows can have changed, so the 5-second
+// refresh reads nothing.
 struct DataStamp {
     sqlite3 *connection = nullptr;
     qint64 changes = -1;
+    qint64 dataVersion = -1;
     QDate day;
     bool operator==(const DataStamp &) const = default;
 };

@@ -176,6 +176,12 @@ RestoreOutcome restoreDatabase(const QString &candidate,
     const QString dbPath = databasePath();
     const QString incoming = dbPath + kIncomingSuffix;
     QFile::remove(incoming); // what a kill during an earlier restore left
+    // ... and the half copies such a kill left in databak/, each as large as
+    // the database: no name of the backup set, so nothing else removes them.
+    const QDir kept(backupDirectory());
+    for (const QString &name :
+         kept.entryList({QStringLiteral("还原前*.kemotari") + kTempSuffix}, QDir::Files | QDir::Hidden))
+        QFile::remove(kept.filePath(name));
     int error = 0;
 
     // 1. The database as it is goes aside first; without that copy nothing

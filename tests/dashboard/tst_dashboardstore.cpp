@@ -7,6 +7,7 @@
 #include "support/TestHome.h"
 
 #include <QTest>
+#include <sqlite3.h>
 #include <memory>
 #include <numeric>
 
@@ -142,6 +143,16 @@ private Q_SLOTS:
         CHECKED(sale("2011-03-01", "2011-03-05", 1));
         QVERIFY(store.stamp(day) != before);
         QVERIFY(store.stamp(day.addDays(1)) != store.stamp(day));
+        // A commit by another program counts too, though our connection
+        // changed nothing.
+        const DataStamp ours = store.stamp(day);
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open(databasePath().toUtf8().constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "insert into 备忘 (时间, 主题) values ('2011-03-05', '外来')", nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(other);
+        QVERIFY(store.stamp(day) != ours);
     }
 };
 

@@ -1,8 +1,10 @@
 #include "CrashActions.h"
 
 #include "catalog/CatalogStore.h"
+#include "stock/PurchaseStore.h"
 #include "stock/StockStore.h"
 #include "store/Backup.h"
+#include "store/Restore.h"
 #include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "store/DateText.h"
@@ -10,7 +12,9 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRandomGenerator>
 
 namespace moquan::crashtest {
@@ -261,6 +265,235 @@ Finding checkBackup(Database &, const QJsonObject &f)
     return {Verdict::Partial, QStringLiteral("%1 is not a good database").arg(path)};
 }
 
+// Purchases and sales ------------------------------------------------------
+//
+// Each is told by its own unique 进货单号 / 销售单号 and its product's stock
+// before.  Deletions take only rows written after the stock snapshot (the
+// harness's own), since the snapshot check counts those rows.
+
+qint64 stockOf(Database &db, qint64 productId)
+{
+    return scalar(db, QStringLiteral("select 库存数 from 产品 where id = ?"), {productId});
+}
+
+// A product picked at random: its id, name and price.
+std::optional<Product> someProduct(Database &db, QRandomGenerator &rng)
+{
+    Recordset rs = db.Query(QStringLiteral("select id from 产品"));
+    QList<qint64> ids;
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+        ids << rs.integer(QStringLiteral("id"));
+    rs.CloseRecordset();
+    if (ids.isEmpty())
+        return std::nullopt;
+    return CatalogStore(db).productById(pick(rng, ids));
+}
+
+// A row of `table` written after the snapshot, picked at random, with the
+// stock of the product it names.
+std::optional<QJsonObject> someNewRow(Database &db, QRandomGenerator &rng, const QString &sql)
+{
+    Recordset rs = db.Query(sql);
+    QList<QJsonObject> rows;
+    for (rs.MoveFirst(); rs.isValid() && !rs.IsEOF(); rs.MoveNext()) {
+        QJsonObject row{{"id", rs.ReadColByIndex(1).toLongLong()},
+                        {"product", rs.ReadColByIndex(2).toString()},
+                        {"quantity", rs.ReadColByIndex(3).toLongLong()}};
+        rows << row;
+    }
+    rs.CloseRecordset();
+    if (rows.isEmpty())
+        return std::nullopt;
+    QJsonObject row = pick(rng, rows);
+    row[QStringLiteral("stock")] = scalar(db, QStringLiteral("select 库存数 from 产品 where 产品名称 = ?"),
+                                          {row[QStringLiteral("product")].toString()});
+    return row;
+}
+
+// Present when the row is there and the stock moved by `delta`; absent when
+// neither happened.
+Finding movedWithRow(Database &db, const QJsonObject &f, bool rowThere, qint64 delta)
+{
+    const qint64 before = f[QStringLiteral("stock")].toInteger();
+    const qint64 stock = scalar(db, QStringLiteral("select 库存数 from 产品 where 产品名称 = ?"),
+                                {f[QStringLiteral("product")].toString()});
+    const bool wantRow = f[QStringLiteral("adds")].toBool();
+    if (rowThere == wantRow && stock == before + delta)
+        return {Verdict::Present, {}};
+    if (rowThere != wantRow && stock == before)
+        return {Verdict::Absent, {}};
+    return {Verdict::Partial, QStringLiteral("row %1, stock %2 (before %3, moved by %4 when done)")
+                                  .arg(rowThere ? QStringLiteral("there") : QStringLiteral("missing"))
+                                  .arg(stock)
+                                  .arg(before)
+                                  .arg(delta)};
+}
+
+std::optional<QJsonObject> preparePurchase(Database &db, QRandomGenerator &rng, const QString &unique)
+{
+    const std::optional<Product> p = someProduct(db, rng);
+    if (!p)
+        return std::nullopt;
+    return QJsonObject{{"adds", true},
+                       {"product", p->name},
+                       {"quantity", qint64(1 + rng.bounded(20))},
+                       {"number", QStringLiteral("CT") + unique},
+                       {"stock", stockOf(db, p->id)}};
+}
+
+bool performPurchase(Database &db, const QJsonObject &f)
+{
+    PurchaseInput in;
+    in.product = f[QStringLiteral("product")].toString();
+    in.date = todayDateText();
+    in.quantity = QString::number(f[QStringLiteral("quantity")].toInteger());
+    in.number = f[QStringLiteral("number")].toString();
+    return PurchaseStore(db).addPurchase(in) == PurchaseResult::Ok;
+}
+
+Finding checkPurchase(Database &db, const QJsonObject &f)
+{
+    const qint64 rows = scalar(db, QStringLiteral("select count(*) from 进货 where 进货单号 = ?"),
+                               {f[QStringLiteral("number")].toString()});
+    if (rows > 1)
+        return {Verdict::Partial, QStringLiteral("%1 rows of one purchase").arg(rows)};
+    return movedWithRow(db, f, rows == 1, f[QStringLiteral("quantity")].toInteger());
+}
+
+std::optional<QJsonObject> preparePurchaseDelete(Database &db, QRandomGenerator &rng, const QString &)
+{
+    std::optional<QJsonObject> row = someNewRow(
+        db, rng, QStringLiteral("select id, 产品名称, 本次进货 from 进货 where id > %1 order by id desc limit 50")
+                     .arg(snapshotLastPurchase()));
+    if (row)
+        (*row)[QStringLiteral("adds")] = false;
+    return row;
+}
+
+bool performPurchaseDelete(Database &db, const QJsonObject &f)
+{
+    return PurchaseStore(db).deletePurchase(f[QStringLiteral("id")].toInteger()) == PurchaseResult::Ok;
+}
+
+Finding checkPurchaseDelete(Database &db, const QJsonObject &f)
+{
+    const bool there = scalar(db, QStringLiteral("select count(*) from 进货 where id = ?"),
+                              {f[QStringLiteral("id")].toInteger()})
+        == 1;
+    return movedWithRow(db, f, there, -f[QStringLiteral("quantity")].toInteger());
+}
+
+std::optional<QJsonObject> prepareSale(Database &db, QRandomGenerator &rng, const QString &unique)
+{
+    const std::optional<Product> p = someProduct(db, rng);
+    if (!p)
+        return std::nullopt;
+    return QJsonObject{{"adds", true},
+                       {"product", p->name},
+                       {"price", p->price},
+                       {"quantity", qint64(1 + rng.bounded(5))},
+                       {"number", QStringLiteral("CT") + unique},
+                       {"stock", stockOf(db, p->id)}};
+}
+
+bool performSale(Database &db, const QJsonObject &f)
+{
+    SaleFields sale;
+    sale.product = f[QStringLiteral("product")].toString();
+    sale.date = todayDateText();
+    sale.useUntil = dateText(QDate::currentDate().addDays(30));
+    sale.price = f[QStringLiteral("price")].toDouble();
+    sale.quantity = f[QStringLiteral("quantity")].toInteger();
+    sale.amount = sale.price * double(sale.quantity);
+    sale.netAmount = sale.amount * 0.85;
+    sale.saleNumber = f[QStringLiteral("number")].toString();
+    return StockStore(db).addSale(sale) == SaleResult::Ok;
+}
+
+Finding checkSale(Database &db, const QJsonObject &f)
+{
+    const qint64 rows = scalar(db, QStringLiteral("select count(*) from 销售 where 销售单号 = ?"),
+                               {f[QStringLiteral("number")].toString()});
+    if (rows > 1)
+        return {Verdict::Partial, QStringLiteral("%1 rows of one sale").arg(rows)};
+    return movedWithRow(db, f, rows == 1, -f[QStringLiteral("quantity")].toInteger());
+}
+
+std::optional<QJsonObject> prepareSaleDelete(Database &db, QRandomGenerator &rng, const QString &)
+{
+    std::optional<QJsonObject> row = someNewRow(
+        db, rng, QStringLiteral("select ID, 购买产品, 数量 from 销售 where ID > %1 order by ID desc limit 50")
+                     .arg(snapshotLastSale()));
+    if (row)
+        (*row)[QStringLiteral("adds")] = false;
+    return row;
+}
+
+bool performSaleDelete(Database &db, const QJsonObject &f)
+{
+    return StockStore(db).deleteSale(f[QStringLiteral("id")].toInteger()) == SaleResult::Ok;
+}
+
+Finding checkSaleDelete(Database &db, const QJsonObject &f)
+{
+    const bool there = scalar(db, QStringLiteral("select count(*) from 销售 where ID = ?"),
+                              {f[QStringLiteral("id")].toInteger()})
+        == 1;
+    return movedWithRow(db, f, there, f[QStringLiteral("quantity")].toInteger());
+}
+
+// Restores ------------------------------------------------------------------
+//
+// The newest good backup put in place of the database, as the data
+// management window does (the connection closed around it).  Told apart by a
+// fingerprint of the book: what the database held before, or the backup.
+
+QString fingerprint(Database &db)
+{
+    Recordset rs = db.Query(QStringLiteral(
+        "select (select count(*) from 进货) || '/' || (select coalesce(max(id), 0) from 进货) || '/' || "
+        "(select count(*) from 销售) || '/' || (select coalesce(max(ID), 0) from 销售) || '/' || "
+        "(select total(库存数) from 产品) || '/' || "
+        "(select group_concat(品牌, ',') from (select 品牌 from 品牌 order by 品牌))"));
+    return rs.isValid() && !rs.IsEOF() ? rs.ReadColByIndex(1).toString() : QString();
+}
+
+std::optional<QJsonObject> prepareRestore(Database &db, QRandomGenerator &, const QString &)
+{
+    QStringList set = backupSet();
+    std::sort(set.begin(), set.end());
+    for (auto it = set.crbegin(); it != set.crend(); ++it) {
+        const QString path = backupDirectory() + QLatin1Char('/') + *it;
+        Database copy;
+        if (!copy.openForReading(path, Database::Reading::Shared))
+            continue;
+        const QString backup = fingerprint(copy);
+        copy.close();
+        if (backup.isEmpty())
+            continue;
+        return QJsonObject{{"file", path}, {"before", fingerprint(db)}, {"backup", backup}};
+    }
+    return std::nullopt;
+}
+
+bool performRestore(Database &db, const QJsonObject &f)
+{
+    db.close();
+    const RestoreOutcome r = restoreDatabase(f[QStringLiteral("file")].toString());
+    const Database::OpenResult again = db.open(databasePath());
+    return r.result == RestoreOutcome::Result::Restored && again == Database::OpenResult::Opened;
+}
+
+Finding checkRestore(Database &db, const QJsonObject &f)
+{
+    const QString now = fingerprint(db);
+    if (now == f[QStringLiteral("backup")].toString())
+        return {Verdict::Present, {}};
+    if (now == f[QStringLiteral("before")].toString())
+        return {Verdict::Absent, {}};
+    return {Verdict::Partial, QStringLiteral("the book is neither the backup nor as it was: %1").arg(now)};
+}
+
 } // namespace
 
 const QList<Action> &actions()
@@ -274,6 +507,14 @@ const QList<Action> &actions()
         {QStringLiteral("stock correction"), 4, prepareStockCorrection, performStockCorrection,
          checkStockCorrection},
         {QStringLiteral("backup"), 1, prepareBackup, performBackup, checkBackup, true},
+        {QStringLiteral("purchase"), 3, preparePurchase, performPurchase, checkPurchase},
+        {QStringLiteral("purchase delete"), 2, preparePurchaseDelete, performPurchaseDelete,
+         checkPurchaseDelete},
+        {QStringLiteral("sale"), 3, prepareSale, performSale, checkSale},
+        {QStringLiteral("sale delete"), 2, prepareSaleDelete, performSaleDelete, checkSaleDelete},
+        // A refused restore changes nothing; one whose backup is the book as
+        // it stands looks present either way.
+        {QStringLiteral("restore"), 1, prepareRestore, performRestore, checkRestore, true},
     };
     return all;
 }
@@ -285,6 +526,20 @@ const Action *findAction(const QString &kind)
             return &a;
     return nullptr;
 }
+
+namespace {
+QJsonObject snapshot()
+{
+    static const QJsonObject s = [] {
+        QFile f(dataFile(QStringLiteral("crashtest.snapshot")));
+        return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+    }();
+    return s;
+}
+} // namespace
+
+qint64 snapshotLastPurchase() { return snapshot()[QStringLiteral("lastPurchase")].toInteger(); }
+qint64 snapshotLastSale() { return snapshot()[QStringLiteral("lastSale")].toInteger(); }
 
 QString verdictText(Verdict v)
 {

@@ -6,8 +6,8 @@
 // store functions; `check`, after a kill, says whether the database holds the
 // action wholly, not at all, or in part.
 //
-// To add one (purchases, sales, restores): write the three functions and add
-// a row to actions() in CrashActions.cpp.
+// To add one: write the three functions and add a row to actions() in
+// CrashActions.cpp.
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -45,6 +45,11 @@ struct Action {
 };
 
 const QList<Action> &actions();
+
+// The last purchase and sale ids of the stock snapshot that setup wrote:
+// rows above them are the harness's own.
+qint64 snapshotLastPurchase();
+qint64 snapshotLastSale();
 const Action *findAction(const QString &kind);
 
 QString verdictText(Verdict v);
