@@ -23,6 +23,7 @@
 #include "listtools/ListExport.h"
 #include "listtools/ListSort.h"
 #include "listtools/XlsWriter.h"
+#include "platform/SystemMarks.h"
 #include "stock/PurchaseListWindow.h"
 #include "stock/SalesListWindow.h"
 #include "stock/StockWindow.h"
@@ -695,6 +696,8 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("MOQUAN_MUTE", "1");
+    // As the program starts (src/main.cpp).
+    keepFreedMemoryForReuse();
     QApplication app(argc, argv);
 
     QCommandLineParser parser;

@@ -158,6 +158,7 @@ int main(int argc, char *argv[])
     if (const int code = takeCommandLine(argc, argv); code >= 0)
         return code;
 
+    moquan::keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kProgramName));
     QApplication::setApplicationVersion(QStringLiteral(MOQUAN_VERSION));

@@ -95,6 +95,10 @@ struct ProductListEntry {
     QString category;
     qint64 alertLevel = 0; // 警戒库存: the row stands out at or below it
 };
+} // namespace moquan
+// Moved as plain bytes when the list of every product grows.
+Q_DECLARE_TYPEINFO(moquan::ProductListEntry, Q_RELOCATABLE_TYPE);
+namespace moquan {
 
 // The whole part of a price (the fraction dropped, not rounded).
 double wholePrice(double price);
