@@ -39,8 +39,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QScrollBar>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -261,11 +261,13 @@ Measure purchaseListMeasure(PurchaseListWindow &window)
         Clock t;
         t.start();
         std::vector<Row> rows;
-        RawStatement st(QStringLiteral("select id,产品名称,产品编号,进货日期,产品定价,净额,本次进货,进货合计,"
-                                       "进货净额,备注,进货单号,类别 from 进货 order by 进货日期 desc"));
+        RawStatement st(
+            QStringLiteral("select id,产品名称,产品编号,进货日期,产品定价,净额,本次进货,进货合计,"
+                           "进货净额,备注,进货单号,类别 from 进货 order by 进货日期 desc"));
         while (st.step())
-            rows.push_back({st.integer(0), st.text(1), st.text(2), st.text(3), st.real(4), st.real(5),
-                            st.integer(6), st.real(7), st.real(8), st.text(9), st.text(10), st.text(11)});
+            rows.push_back({st.integer(0), st.text(1), st.text(2), st.text(3), st.real(4),
+                            st.real(5), st.integer(6), st.real(7), st.real(8), st.text(9),
+                            st.text(10), st.text(11)});
         return msSince(t);
     };
     return m;
@@ -297,11 +299,12 @@ Measure salesListMeasure(SalesListWindow &window)
         Clock t;
         t.start();
         std::vector<Row> rows;
-        RawStatement st(QStringLiteral("select ID,购买顾客,购买产品,产品编号,购买日期,产品定价,数量,"
-                                       "客户意见,销售单号,类别 from 销售 order by 购买日期 desc"));
+        RawStatement st(
+            QStringLiteral("select ID,购买顾客,购买产品,产品编号,购买日期,产品定价,数量,"
+                           "客户意见,销售单号,类别 from 销售 order by 购买日期 desc"));
         while (st.step())
-            rows.push_back({st.integer(0), st.text(1), st.text(2), st.text(3), st.text(4), st.real(5),
-                            st.integer(6), st.text(7), st.text(8), st.text(9)});
+            rows.push_back({st.integer(0), st.text(1), st.text(2), st.text(3), st.text(4),
+                            st.real(5), st.integer(6), st.text(7), st.text(8), st.text(9)});
         return msSince(t);
     };
     return m;
@@ -331,13 +334,15 @@ Measure dashboardMeasure(DashboardPanel &panel)
         const QDate today = QDate::currentDate();
         auto bind = [](RawStatement &st, int i, const QString &text) {
             const QByteArray bytes = text.toUtf8();
-            sqlite3_bind_text(st.handle(), i, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st.handle(), i, bytes.constData(), int(bytes.size()),
+                              SQLITE_TRANSIENT);
         };
         Clock t;
         t.start();
         double sums[12] = {};
-        RawStatement months(QStringLiteral("select substr(进货日期, 6, 2) as M, sum(进货合计) as H from 进货 "
-                                           "where 进货日期 >= ? and 进货日期 <= ? group by M"));
+        RawStatement months(
+            QStringLiteral("select substr(进货日期, 6, 2) as M, sum(进货合计) as H from 进货 "
+                           "where 进货日期 >= ? and 进货日期 <= ? group by M"));
         bind(months, 1, QString::number(today.year()) + QStringLiteral("-01-01"));
         bind(months, 2, QString::number(today.year()) + QStringLiteral("-12-31"));
         while (months.step())
@@ -347,19 +352,21 @@ Measure dashboardMeasure(DashboardPanel &panel)
             QString a, b, c;
         };
         std::vector<Line> lines;
-        RawStatement memos(
-            QStringLiteral("select id, 时间, 主题 from 备忘 order by 发布时间 desc, 时间 desc, id desc"));
+        RawStatement memos(QStringLiteral(
+            "select id, 时间, 主题 from 备忘 order by 发布时间 desc, 时间 desc, id desc"));
         while (memos.step())
             lines.push_back({memos.integer(0), memos.text(1), memos.text(2), {}});
         RawStatement courses(QStringLiteral("select id, 时间, 主题, 演讲人 from 课程 "
                                             "order by 发布时间 desc, 时间 desc, id desc"));
         while (courses.step())
-            lines.push_back({courses.integer(0), courses.text(1), courses.text(2), courses.text(3)});
+            lines.push_back(
+                {courses.integer(0), courses.text(1), courses.text(2), courses.text(3)});
         RawStatement birthdays(QStringLiteral("select id, 姓名, 生日 from 顾客 where 生日 <> ''"));
         while (birthdays.step())
             lines.push_back({birthdays.integer(0), birthdays.text(1), birthdays.text(2), {}});
-        RawStatement due(QStringLiteral("select ID, 预期用至, 购买产品, 购买顾客 from 销售 "
-                                        "where 预期用至 between ? and ? order by 预期用至 desc, ID desc"));
+        RawStatement due(
+            QStringLiteral("select ID, 预期用至, 购买产品, 购买顾客 from 销售 "
+                           "where 预期用至 between ? and ? order by 预期用至 desc, ID desc"));
         bind(due, 1, DashboardStore::dueFrom(today));
         bind(due, 2, DashboardStore::dueTo(today));
         while (due.step())
@@ -438,14 +445,17 @@ void runPeakMemory(const QProcessEnvironment &env)
     int rows = 0;
     const double withList = double(peakOfChild(QStringLiteral("sales"), env, &rows)) / 1024.0;
     const double alone = double(peakOfChild(QStringLiteral("main"), env, nullptr)) / 1024.0;
-    std::printf("%s\n", qPrintable(QStringLiteral("%1  program %2 MB  floor %3 MB  (main window alone)  "
-                                                  "goal ≤ %4 MB  %5")
-                                       .arg(QStringLiteral("peak memory, sales list of %1 rows open").arg(rows), -44)
-                                       .arg(withList, 8, 'f', 0)
-                                       .arg(alone, 8, 'f', 0)
-                                       .arg(kGoalMB, 0, 'f', 0)
-                                       .arg(withList > 0 && withList <= kGoalMB ? QStringLiteral("met")
-                                                                                : QStringLiteral("MISSED"))));
+    std::printf(
+        "%s\n",
+        qPrintable(
+            QStringLiteral("%1  program %2 MB  floor %3 MB  (main window alone)  "
+                           "goal ≤ %4 MB  %5")
+                .arg(QStringLiteral("peak memory, sales list of %1 rows open").arg(rows), -44)
+                .arg(withList, 8, 'f', 0)
+                .arg(alone, 8, 'f', 0)
+                .arg(kGoalMB, 0, 'f', 0)
+                .arg(withList > 0 && withList <= kGoalMB ? QStringLiteral("met")
+                                                         : QStringLiteral("MISSED"))));
     std::fflush(stdout);
 }
 
@@ -483,7 +493,8 @@ void runIdle(const QString &dataDir, const QString &configDir, int seconds)
         p->setStandardErrorFile(QProcess::nullDevice());
     }
     program.start(QStringLiteral(MOQUAN_PROGRAM_PATH), {});
-    bare.start(QStringLiteral(MOQUAN_BARE_WINDOW_PATH), {QStringLiteral("641"), QStringLiteral("576")});
+    bare.start(QStringLiteral(MOQUAN_BARE_WINDOW_PATH),
+               {QStringLiteral("641"), QStringLiteral("576")});
     if (!program.waitForStarted() || !bare.waitForStarted()) {
         std::fprintf(stderr, "idle: cannot start the programs\n");
         return;
@@ -507,12 +518,14 @@ void runIdle(const QString &dataDir, const QString &configDir, int seconds)
     }
     const double programShare = (p1 - p0) * 100.0 / ms;
     const double bareShare = (b1 - b0) * 100.0 / ms;
-    std::printf("%s\n", qPrintable(QStringLiteral("%1  program %2 %   floor %3 %   (bare window)  goal < 1 %  %4")
-                                       .arg(QStringLiteral("idle CPU, main window open %1 s").arg(seconds), -44)
-                                       .arg(programShare, 6, 'f', 2)
-                                       .arg(bareShare, 6, 'f', 2)
-                                       .arg(programShare < 1.0 ? QStringLiteral("met")
-                                                               : QStringLiteral("MISSED"))));
+    std::printf(
+        "%s\n",
+        qPrintable(
+            QStringLiteral("%1  program %2 %   floor %3 %   (bare window)  goal < 1 %  %4")
+                .arg(QStringLiteral("idle CPU, main window open %1 s").arg(seconds), -44)
+                .arg(programShare, 6, 'f', 2)
+                .arg(bareShare, 6, 'f', 2)
+                .arg(programShare < 1.0 ? QStringLiteral("met") : QStringLiteral("MISSED"))));
     std::fflush(stdout);
 }
 
@@ -711,16 +724,17 @@ int main(int argc, char *argv[])
     const QCommandLineOption keepOpt(QStringLiteral("keep"),
                                      QStringLiteral("data directory to keep (made when missing)"),
                                      QStringLiteral("DIR"));
-    const QCommandLineOption idleOpt(QStringLiteral("idle"),
-                                     QStringLiteral("also measure idle CPU with the main window open"));
+    const QCommandLineOption idleOpt(
+        QStringLiteral("idle"), QStringLiteral("also measure idle CPU with the main window open"));
     const QCommandLineOption idleSecondsOpt(QStringLiteral("idle-seconds"),
                                             QStringLiteral("how long idle CPU is measured (60)"),
                                             QStringLiteral("S"), QStringLiteral("60"));
     QCommandLineOption peakChildOpt(QStringLiteral("peak-child"),
-                                          QStringLiteral("(internal) report peak memory of a window"),
-                                          QStringLiteral("MODE"));
+                                    QStringLiteral("(internal) report peak memory of a window"),
+                                    QStringLiteral("MODE"));
     peakChildOpt.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({factorOpt, runsOpt, onlyOpt, keepOpt, idleOpt, idleSecondsOpt, peakChildOpt});
+    parser.addOptions(
+        {factorOpt, runsOpt, onlyOpt, keepOpt, idleOpt, idleSecondsOpt, peakChildOpt});
     parser.process(app);
 
     if (parser.isSet(peakChildOpt)) {

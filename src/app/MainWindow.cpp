@@ -270,12 +270,13 @@ void MainWindow::checkDatabaseAfterShow()
     // Said now, once, rather than by the first save that fails.
     const Writability writability = databaseWritability(path);
     if (writability != Writability::Writable)
-        dialogs().messageBox(this,
-                             writabilityText(writability)
-                                 + QStringLiteral("\n请检查文件和目录的权限，或把数据目录放到可以写入的地方。"
-                                                  "\n文件位置：")
-                                 + path,
-                             QStringLiteral("提示"), DialogIcon::Warning, DialogButtons::Ok);
+        dialogs().messageBox(
+            this,
+            writabilityText(writability)
+                + QStringLiteral("\n请检查文件和目录的权限，或把数据目录放到可以写入的地方。"
+                                 "\n文件位置：")
+                + path,
+            QStringLiteral("提示"), DialogIcon::Warning, DialogButtons::Ok);
     // Damage is looked for in the background, on a connection of its own,
     // so that a large book does not keep the window waiting.
     check_ = new DatabaseCheck(this);
@@ -291,7 +292,8 @@ void MainWindow::reportDatabaseCheck()
     if (report.status != HealthStatus::Damaged)
         return;
     dialogs().messageBox(this,
-                         damagedDatabaseText() + QStringLiteral("\n（设置 → 数据管理 → 还原数据）\n文件位置：")
+                         damagedDatabaseText()
+                             + QStringLiteral("\n（设置 → 数据管理 → 还原数据）\n文件位置：")
                              + databasePath(),
                          QStringLiteral("提示"), DialogIcon::Warning, DialogButtons::Ok);
 }

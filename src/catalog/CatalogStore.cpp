@@ -439,7 +439,7 @@ QStringList CatalogStore::productNamesInCategory(const QString &category) const
 }
 
 QList<ProductListEntry> CatalogStore::productEntries(const ProductQuery &query,
-                                                    QString *failure) const
+                                                     QString *failure) const
 {
     QList<ProductListEntry> out;
     if (failure)

@@ -240,13 +240,14 @@ void PurchaseListWindow::refill()
         totals.stock += double(p.quantity);
         totals.value += p.total;
         totals.net += p.totalNet;
-        rows.append(std::array<ListCell, ColumnCount>{
-                        ListCell(std::move(p.product)), ListCell(std::move(p.number)),
-                        ListCell(std::move(p.date)), ListCell::money(p.price), ListCell::money(p.net),
-                        ListCell::integer(p.quantity), ListCell::money(p.total),
-                        ListCell::money(p.totalNet), ListCell(std::move(p.remark)),
-                        ListCell(std::move(p.orderNumber)), ListCell(std::move(p.category))},
-                    p.id);
+        rows.append(
+            std::array<ListCell, ColumnCount>{
+                ListCell(std::move(p.product)), ListCell(std::move(p.number)),
+                ListCell(std::move(p.date)), ListCell::money(p.price), ListCell::money(p.net),
+                ListCell::integer(p.quantity), ListCell::money(p.total),
+                ListCell::money(p.totalNet), ListCell(std::move(p.remark)),
+                ListCell(std::move(p.orderNumber)), ListCell(std::move(p.category))},
+            p.id);
     });
     if (!read) {
         rows = ReportRows(ColumnCount);

@@ -274,12 +274,15 @@ bool PurchaseStore::forEachPurchase(const ListView &view,
         const QString from = dateText(QDate(view.year, view.month, 1));
         const QString to = dateText(QDate(view.year, view.month, daysInMonth(view.year, view.month)));
         return eachPurchase(
-            db_.Query(select + QStringLiteral("where 进货日期 between ? and ?") + order, {from, to}), row);
+            db_.Query(select + QStringLiteral("where 进货日期 between ? and ?") + order,
+                      {from, to}),
+            row);
     }
     case ListView::Kind::DateRange:
-        return eachPurchase(db_.Query(select + QStringLiteral("where 进货日期 between ? and ?") + order,
-                                      {view.from, view.to}),
-                            row);
+        return eachPurchase(
+            db_.Query(select + QStringLiteral("where 进货日期 between ? and ?") + order,
+                      {view.from, view.to}),
+            row);
     case ListView::Kind::Product:
         return eachPurchase(
             db_.Query(select + QStringLiteral("where 产品名称=?") + order, {view.product}), row);

@@ -111,7 +111,8 @@ public:
     // The same rows handed one by one to `row`, so that a list of 200 000
     // purchases is filled without a copy of them all; false when they could
     // not be read, after which the rows handed over so far are to be dropped.
-    bool forEachPurchase(const ListView &view, const std::function<void(PurchaseRow &&)> &row) const;
+    bool forEachPurchase(const ListView &view,
+                         const std::function<void(PurchaseRow &&)> &row) const;
 
     // Why the last purchase action was refused or failed, in Chinese.
     QString problem() const { return problem_; }

@@ -179,8 +179,8 @@ RestoreOutcome restoreDatabase(const QString &candidate,
     // ... and the half copies such a kill left in databak/, each as large as
     // the database: no name of the backup set, so nothing else removes them.
     const QDir kept(backupDirectory());
-    for (const QString &name :
-         kept.entryList({QStringLiteral("还原前*.kemotari") + kTempSuffix}, QDir::Files | QDir::Hidden))
+    for (const QString &name : kept.entryList({QStringLiteral("还原前*.kemotari") + kTempSuffix},
+                                              QDir::Files | QDir::Hidden))
         QFile::remove(kept.filePath(name));
     int error = 0;
 

@@ -2,30 +2,30 @@
 #include "app/HelpWindow.h"
 #include "app/MainWindow.h"
 #include "app/ProgramEnd.h"
+#include "chrome/DialogService.h"
 #include "chrome/WindowRegistry.h"
 #include "platform/Settings.h"
-#include "chrome/DialogService.h"
 #include "store/Backup.h"
 #include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "store/DatabaseHealth.h"
 #include "store/StoreFiles.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestHome.h"
 #include "support/Unwritable.h"
-#include "support/ScriptedDialogs.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QComboBox>
-#include <QSystemTrayIcon>
 #include <memory>
 
 using namespace moquan;
@@ -122,10 +122,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("said"); // a part of the one message; empty for none
-        QTest::newRow("sound") << "sound" << "";
-        QTest::newRow("damaged page") << "damaged" << "数据文件已损坏";
-        QTest::newRow("file read-only") << "file" << "数据文件是只读的";
-        QTest::newRow("folder read-only") << "folder" << "数据目录是只读的";
+        QTest::newRow("sound") << "sound"
+                               << "";
+        QTest::newRow("damaged page") << "damaged"
+                                      << "数据文件已损坏";
+        QTest::newRow("file read-only") << "file"
+                                        << "数据文件是只读的";
+        QTest::newRow("folder read-only") << "folder"
+                                          << "数据目录是只读的";
     }
     void databaseCheckedAfterShow()
     {
@@ -140,8 +144,8 @@ private Q_SLOTS:
         QVERIFY(moquan::testing::writeFile(databasePath(), bytes));
         std::unique_ptr<moquan::testing::Unwritable> readOnly;
         if (state == "file" || state == "folder") {
-            readOnly = std::make_unique<moquan::testing::Unwritable>(state == "file" ? databasePath()
-                                                                                     : home.path());
+            readOnly = std::make_unique<moquan::testing::Unwritable>(
+                state == "file" ? databasePath() : home.path());
             if (!readOnly->ok())
                 QSKIP("this file system cannot make a file read-only for this user");
         }
@@ -152,7 +156,8 @@ private Q_SLOTS:
         DatabaseCheck *check = nullptr;
         QTRY_VERIFY((check = w.findChild<DatabaseCheck *>()) != nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(check->report().status != HealthStatus::NotChecked, 20000);
-        QCOMPARE(check->report().status, state == "damaged" ? HealthStatus::Damaged : HealthStatus::Ok);
+        QCOMPARE(check->report().status,
+                 state == "damaged" ? HealthStatus::Damaged : HealthStatus::Ok);
         const QStringList messages = dlg->messages();
         if (said.isEmpty()) {
             QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));

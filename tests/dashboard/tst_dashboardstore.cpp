@@ -7,9 +7,9 @@
 #include "support/TestHome.h"
 
 #include <QTest>
-#include <sqlite3.h>
 #include <memory>
 #include <numeric>
+#include <sqlite3.h>
 
 using namespace moquan;
 using namespace moquan::testing;
@@ -148,8 +148,8 @@ private Q_SLOTS:
         const DataStamp ours = store.stamp(day);
         sqlite3 *other = nullptr;
         QCOMPARE(sqlite3_open(databasePath().toUtf8().constData(), &other), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(other, "insert into 备忘 (时间, 主题) values ('2011-03-05', '外来')", nullptr,
-                              nullptr, nullptr),
+        QCOMPARE(sqlite3_exec(other, "insert into 备忘 (时间, 主题) values ('2011-03-05', '外来')",
+                              nullptr, nullptr, nullptr),
                  SQLITE_OK);
         sqlite3_close(other);
         QVERIFY(store.stamp(day) != ours);

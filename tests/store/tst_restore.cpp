@@ -59,7 +59,8 @@ private Q_SLOTS:
         const QString candidate = prepare(7);
         const QByteArray before = fileBytes(databasePath());
         // Half a copy kept aside by a restore a kill cut short.
-        QVERIFY(writeFile(backupPath("还原前2011年03月05日14时02分09秒.kemotari.tmp"), QByteArray(4096, 'x')));
+        QVERIFY(writeFile(backupPath("还原前2011年03月05日14时02分09秒.kemotari.tmp"),
+                          QByteArray(4096, 'x')));
         const RestoreOutcome r = restoreDatabase(candidate);
         QCOMPARE(r.result, Result::Restored);
         QVERIFY(r.reason.isEmpty());

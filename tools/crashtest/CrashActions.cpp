@@ -4,15 +4,15 @@
 #include "stock/PurchaseStore.h"
 #include "stock/StockStore.h"
 #include "store/Backup.h"
-#include "store/Restore.h"
 #include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "store/DateText.h"
+#include "store/Restore.h"
 
 #include <QDate>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -305,8 +305,9 @@ std::optional<QJsonObject> someNewRow(Database &db, QRandomGenerator &rng, const
     if (rows.isEmpty())
         return std::nullopt;
     QJsonObject row = pick(rng, rows);
-    row[QStringLiteral("stock")] = scalar(db, QStringLiteral("select 库存数 from 产品 where 产品名称 = ?"),
-                                          {row[QStringLiteral("product")].toString()});
+    row[QStringLiteral("stock")] =
+        scalar(db, QStringLiteral("select 库存数 from 产品 where 产品名称 = ?"),
+               {row[QStringLiteral("product")].toString()});
     return row;
 }
 
@@ -322,14 +323,16 @@ Finding movedWithRow(Database &db, const QJsonObject &f, bool rowThere, qint64 d
         return {Verdict::Present, {}};
     if (rowThere != wantRow && stock == before)
         return {Verdict::Absent, {}};
-    return {Verdict::Partial, QStringLiteral("row %1, stock %2 (before %3, moved by %4 when done)")
-                                  .arg(rowThere ? QStringLiteral("there") : QStringLiteral("missing"))
-                                  .arg(stock)
-                                  .arg(before)
-                                  .arg(delta)};
+    return {Verdict::Partial,
+            QStringLiteral("row %1, stock %2 (before %3, moved by %4 when done)")
+                .arg(rowThere ? QStringLiteral("there") : QStringLiteral("missing"))
+                .arg(stock)
+                .arg(before)
+                .arg(delta)};
 }
 
-std::optional<QJsonObject> preparePurchase(Database &db, QRandomGenerator &rng, const QString &unique)
+std::optional<QJsonObject> preparePurchase(Database &db, QRandomGenerator &rng,
+                                           const QString &unique)
 {
     const std::optional<Product> p = someProduct(db, rng);
     if (!p)
@@ -360,11 +363,14 @@ Finding checkPurchase(Database &db, const QJsonObject &f)
     return movedWithRow(db, f, rows == 1, f[QStringLiteral("quantity")].toInteger());
 }
 
-std::optional<QJsonObject> preparePurchaseDelete(Database &db, QRandomGenerator &rng, const QString &)
+std::optional<QJsonObject> preparePurchaseDelete(Database &db, QRandomGenerator &rng,
+                                                 const QString &)
 {
     std::optional<QJsonObject> row = someNewRow(
-        db, rng, QStringLiteral("select id, 产品名称, 本次进货 from 进货 where id > %1 order by id desc limit 50")
-                     .arg(snapshotLastPurchase()));
+        db, rng,
+        QStringLiteral(
+            "select id, 产品名称, 本次进货 from 进货 where id > %1 order by id desc limit 50")
+            .arg(snapshotLastPurchase()));
     if (row)
         (*row)[QStringLiteral("adds")] = false;
     return row;
@@ -372,7 +378,8 @@ std::optional<QJsonObject> preparePurchaseDelete(Database &db, QRandomGenerator 
 
 bool performPurchaseDelete(Database &db, const QJsonObject &f)
 {
-    return PurchaseStore(db).deletePurchase(f[QStringLiteral("id")].toInteger()) == PurchaseResult::Ok;
+    return PurchaseStore(db).deletePurchase(f[QStringLiteral("id")].toInteger())
+        == PurchaseResult::Ok;
 }
 
 Finding checkPurchaseDelete(Database &db, const QJsonObject &f)
@@ -422,8 +429,10 @@ Finding checkSale(Database &db, const QJsonObject &f)
 std::optional<QJsonObject> prepareSaleDelete(Database &db, QRandomGenerator &rng, const QString &)
 {
     std::optional<QJsonObject> row = someNewRow(
-        db, rng, QStringLiteral("select ID, 购买产品, 数量 from 销售 where ID > %1 order by ID desc limit 50")
-                     .arg(snapshotLastSale()));
+        db, rng,
+        QStringLiteral(
+            "select ID, 购买产品, 数量 from 销售 where ID > %1 order by ID desc limit 50")
+            .arg(snapshotLastSale()));
     if (row)
         (*row)[QStringLiteral("adds")] = false;
     return row;
@@ -451,7 +460,8 @@ Finding checkSaleDelete(Database &db, const QJsonObject &f)
 QString fingerprint(Database &db)
 {
     Recordset rs = db.Query(QStringLiteral(
-        "select (select count(*) from 进货) || '/' || (select coalesce(max(id), 0) from 进货) || '/' || "
+        "select (select count(*) from 进货) || '/' || (select coalesce(max(id), 0) from 进货) || "
+        "'/' || "
         "(select count(*) from 销售) || '/' || (select coalesce(max(ID), 0) from 销售) || '/' || "
         "(select total(库存数) from 产品) || '/' || "
         "(select group_concat(品牌, ',') from (select 品牌 from 品牌 order by 品牌))"));
@@ -491,7 +501,8 @@ Finding checkRestore(Database &db, const QJsonObject &f)
         return {Verdict::Present, {}};
     if (now == f[QStringLiteral("before")].toString())
         return {Verdict::Absent, {}};
-    return {Verdict::Partial, QStringLiteral("the book is neither the backup nor as it was: %1").arg(now)};
+    return {Verdict::Partial,
+            QStringLiteral("the book is neither the backup nor as it was: %1").arg(now)};
 }
 
 } // namespace
@@ -503,7 +514,8 @@ const QList<Action> &actions()
          [](Database &db, const QJsonObject &f) { return renameFinding(db, kBrandPlaces, f); }},
         {QStringLiteral("category rename"), 3, prepareCategoryRename, performCategoryRename,
          [](Database &db, const QJsonObject &f) { return renameFinding(db, kCategoryPlaces, f); }},
-        {QStringLiteral("product save"), 3, prepareProductSave, performProductSave, checkProductSave},
+        {QStringLiteral("product save"), 3, prepareProductSave, performProductSave,
+         checkProductSave},
         {QStringLiteral("stock correction"), 4, prepareStockCorrection, performStockCorrection,
          checkStockCorrection},
         {QStringLiteral("backup"), 1, prepareBackup, performBackup, checkBackup, true},
@@ -532,7 +544,8 @@ QJsonObject snapshot()
 {
     static const QJsonObject s = [] {
         QFile f(dataFile(QStringLiteral("crashtest.snapshot")));
-        return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+        return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object()
+                                           : QJsonObject();
     }();
     return s;
 }
