@@ -236,19 +236,22 @@ void PurchaseListWindow::refill()
     // Filled straight from the statement: no copy of 200 000 purchases between.
     ReportRows rows(ColumnCount);
     ProductTotals totals;
-    const bool read = PurchaseStore().forEachPurchase(view_, [&rows, &totals](PurchaseRow &&p) {
-        totals.stock += double(p.quantity);
-        totals.value += p.total;
-        totals.net += p.totalNet;
-        rows.append(
-            std::array<ListCell, ColumnCount>{
-                ListCell(std::move(p.product)), ListCell(std::move(p.number)),
-                ListCell(std::move(p.date)), ListCell::money(p.price), ListCell::money(p.net),
-                ListCell::integer(p.quantity), ListCell::money(p.total),
-                ListCell::money(p.totalNet), ListCell(std::move(p.remark)),
-                ListCell(std::move(p.orderNumber)), ListCell(std::move(p.category))},
-            p.id);
-    });
+    const bool read = PurchaseStore().forEachPurchase(
+        view_,
+        [&rows, &totals](PurchaseRow &&p) {
+            totals.stock += double(p.quantity);
+            totals.value += p.total;
+            totals.net += p.totalNet;
+            rows.append(
+                std::array<ListCell, ColumnCount>{
+                    ListCell(std::move(p.product)), ListCell(std::move(p.number)),
+                    ListCell(std::move(p.date)), ListCell::money(p.price), ListCell::money(p.net),
+                    ListCell::integer(p.quantity), ListCell::money(p.total),
+                    ListCell::money(p.totalNet), ListCell(std::move(p.remark)),
+                    ListCell(std::move(p.orderNumber)), ListCell(std::move(p.category))},
+                p.id);
+        },
+        [&rows](qsizetype count) { rows.reserve(count); });
     if (!read) {
         rows = ReportRows(ColumnCount);
         totals = {};

@@ -261,33 +261,38 @@ std::optional<QList<PurchaseRow>> PurchaseStore::purchases(const ListView &view)
 }
 
 bool PurchaseStore::forEachPurchase(const ListView &view,
-                                    const std::function<void(PurchaseRow &&)> &row) const
+                                    const std::function<void(PurchaseRow &&)> &row,
+                                    const std::function<void(qsizetype)> &count) const
 {
-    const QString select = QStringLiteral("select %1 from 进货 ").arg(kPurchaseColumns);
-    const QString order = QStringLiteral(" order by 进货日期 desc");
+    QString where;
+    QVariantList params;
     switch (view.kind) {
     case ListView::Kind::All:
-        return eachPurchase(db_.Query(select + order), row);
-    case ListView::Kind::Month: {
+        break;
+    case ListView::Kind::Month:
         if (view.month < 1 || view.month > 12)
             return true;
-        const QString from = dateText(QDate(view.year, view.month, 1));
-        const QString to = dateText(QDate(view.year, view.month, daysInMonth(view.year, view.month)));
-        return eachPurchase(
-            db_.Query(select + QStringLiteral("where 进货日期 between ? and ?") + order,
-                      {from, to}),
-            row);
-    }
+        where = QStringLiteral("where 进货日期 between ? and ?");
+        params = {dateText(QDate(view.year, view.month, 1)),
+                  dateText(QDate(view.year, view.month, daysInMonth(view.year, view.month)))};
+        break;
     case ListView::Kind::DateRange:
-        return eachPurchase(
-            db_.Query(select + QStringLiteral("where 进货日期 between ? and ?") + order,
-                      {view.from, view.to}),
-            row);
+        where = QStringLiteral("where 进货日期 between ? and ?");
+        params = {view.from, view.to};
+        break;
     case ListView::Kind::Product:
-        return eachPurchase(
-            db_.Query(select + QStringLiteral("where 产品名称=?") + order, {view.product}), row);
+        where = QStringLiteral("where 产品名称=?");
+        params = {view.product};
+        break;
     }
-    return false;
+    if (count) {
+        Recordset n = db_.Query(QStringLiteral("select count(*) from 进货 ") + where, params);
+        count(n.isValid() && !n.IsEOF() ? qsizetype(n.integerAt(1)) : 0);
+    }
+    return eachPurchase(db_.Query(QStringLiteral("select %1 from 进货 ").arg(kPurchaseColumns)
+                                      + where + QStringLiteral(" order by 进货日期 desc"),
+                                  params),
+                        row);
 }
 
 } // namespace moquan

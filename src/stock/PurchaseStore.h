@@ -3,8 +3,8 @@
 // its stock change in one transaction.
 #include "stock/ListView.h"
 #include "store/Database.h"
-#include <QList>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -111,8 +111,10 @@ public:
     // The same rows handed one by one to `row`, so that a list of 200 000
     // purchases is filled without a copy of them all; false when they could
     // not be read, after which the rows handed over so far are to be dropped.
-    bool forEachPurchase(const ListView &view,
-                         const std::function<void(PurchaseRow &&)> &row) const;
+    // With `count`, the number of rows is counted first and handed over
+    // before the first row, so that the list can be made its full size at once.
+    bool forEachPurchase(const ListView &view, const std::function<void(PurchaseRow &&)> &row,
+                         const std::function<void(qsizetype)> &count = {}) const;
 
     // Why the last purchase action was refused or failed, in Chinese.
     QString problem() const { return problem_; }

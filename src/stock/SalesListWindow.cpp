@@ -166,11 +166,14 @@ void SalesListWindow::showView()
     // Filled straight from the statement: no copy of 200 000 sales between.
     ReportRows rows(SaleListColumnCount);
     SalesTotals totals;
-    const bool read = store.forEachSaleEntry(view_, [&rows, &totals](SaleListEntry &&e) {
-        addToSalesTotals(totals, e);
-        const qint64 id = e.id;
-        rows.append(takeSaleListRow(std::move(e)), id);
-    });
+    const bool read = store.forEachSaleEntry(
+        view_,
+        [&rows, &totals](SaleListEntry &&e) {
+            addToSalesTotals(totals, e);
+            const qint64 id = e.id;
+            rows.append(takeSaleListRow(std::move(e)), id);
+        },
+        [&rows](qsizetype count) { rows.reserve(count); });
     if (!read) {
         rows = ReportRows(SaleListColumnCount);
         totals = {};

@@ -540,31 +540,39 @@ QList<SaleListEntry> StockStore::saleEntries(const ListView &view)
 }
 
 bool StockStore::forEachSaleEntry(const ListView &view,
-                                  const std::function<void(SaleListEntry &&)> &row)
+                                  const std::function<void(SaleListEntry &&)> &row,
+                                  const std::function<void(qsizetype)> &count)
 {
     problem_.clear();
     listFailed_ = false;
-    const QString columns = QStringLiteral(
-        "select ID,购买顾客,购买产品,产品编号,购买日期,产品定价,数量,客户意见,销售单号,类别 "
-        "from 销售 ");
-    const QString order = QStringLiteral(" order by 购买日期 desc");
-    Recordset rs;
+    QString where;
+    QVariantList params;
     switch (view.kind) {
     case ListView::Kind::All:
-        rs = db_.Query(columns + order);
         break;
     case ListView::Kind::Month:
-        rs = db_.Query(columns + QStringLiteral("where 购买日期 between ? and ?") + order,
-                       {monthStart(view.year, view.month), monthEnd(view.year, view.month)});
+        where = QStringLiteral("where 购买日期 between ? and ?");
+        params = {monthStart(view.year, view.month), monthEnd(view.year, view.month)};
         break;
     case ListView::Kind::DateRange:
-        rs = db_.Query(columns + QStringLiteral("where 购买日期 between ? and ?") + order,
-                       {view.from, view.to});
+        where = QStringLiteral("where 购买日期 between ? and ?");
+        params = {view.from, view.to};
         break;
     case ListView::Kind::Product:
-        rs = db_.Query(columns + QStringLiteral("where 购买产品=?") + order, {view.product});
+        where = QStringLiteral("where 购买产品=?");
+        params = {view.product};
         break;
     }
+    if (count) {
+        Recordset n = db_.Query(QStringLiteral("select count(*) from 销售 ") + where, params);
+        count(n.isValid() && !n.IsEOF() ? qsizetype(n.integerAt(1)) : 0);
+    }
+    Recordset rs = db_.Query(
+        QStringLiteral(
+            "select ID,购买顾客,购买产品,产品编号,购买日期,产品定价,数量,客户意见,销售单号,"
+            "类别 from 销售 ")
+            + where + QStringLiteral(" order by 购买日期 desc"),
+        params);
     // Read by position and type: 200 000 rows, no QVariant per cell.
     for (; !rs.IsEOF(); rs.MoveNext()) {
         SaleListEntry e;

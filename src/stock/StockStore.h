@@ -213,8 +213,12 @@ public:
     // The same rows handed one by one to `row`, so that a list of 200 000
     // sales is filled without a copy of them all; false (and listFailed())
     // when the list could not be read, after which the rows handed over so
-    // far are to be dropped.
-    bool forEachSaleEntry(const ListView &view, const std::function<void(SaleListEntry &&)> &row);
+    // far are to be dropped.  With `count`, the number of rows is counted
+    // first and handed over before the first row, so that the list can be
+    // made its full size at once (growing it would copy it, and for a while
+    // hold it twice).
+    bool forEachSaleEntry(const ListView &view, const std::function<void(SaleListEntry &&)> &row,
+                          const std::function<void(qsizetype)> &count = {});
     bool listFailed() const { return listFailed_; }
     // Why the last sale action or list failed, in Chinese; empty after a success.
     QString problem() const { return problem_; }
