@@ -318,43 +318,7 @@ void ProductListWindow::fitMoneyColumns()
     // The form's widths are the least; a money column grows to show its
     // widest amount whole (four-digit amounts with decimals do not fit in
     // 60 pixels of our font).
-    static const QList<QPair<int, int>> money = {
-        {ColPrice, 60}, {ColValue, 60}, {ColNet, 60}, {ColNetValue, 60}};
-    const QFontMetrics fm(list_->font());
-    const ReportModel *m = model();
-    const int rows = m->rowCount();
-    for (const auto &[column, least] : money) {
-        // Digits are equally wide, so only the longest texts need measuring,
-        // and of those only one of each shape (where the sign, point and
-        // exponent stand); the lengths are found without writing the
-        // amounts out.
-        qsizetype longest = 0;
-        for (int row = 0; row < rows; ++row)
-            longest = qMax(longest, m->textLength(row, column));
-        // A shape is told by the amount: its sign, a fraction (a point) and
-        // an exponent (13 digits and more), so only the first text of each
-        // is written out.
-        QSet<QString> shapes;
-        bool seen[8] = {};
-        for (int row = 0; row < rows; ++row) {
-            if (m->textLength(row, column) != longest)
-                continue;
-            const double v = m->number(row, column);
-            const int kind = (v < 0 ? 1 : 0) | (v != std::trunc(v) ? 2 : 0) | (std::fabs(v) >= 1e13 ? 4 : 0);
-            if (seen[kind])
-                continue;
-            seen[kind] = true;
-            QString shape = m->text(row, column);
-            for (QChar &c : shape)
-                if (c.isDigit())
-                    c = QLatin1Char('0');
-            shapes.insert(shape);
-        }
-        int widest = 0;
-        for (const QString &shape : std::as_const(shapes))
-            widest = qMax(widest, fm.horizontalAdvance(shape));
-        list_->setColumnWidth(column, qMax(least, widest + 12));
-    }
+    list_->fitMoneyColumns({{ColPrice, 60}, {ColValue, 60}, {ColNet, 60}, {ColNetValue, 60}});
 }
 
 void ProductListWindow::onSearchTextChanged(const QString &text)

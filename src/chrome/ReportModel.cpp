@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <utility>
+
 namespace moquan {
 
 ReportModel::ReportModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -88,6 +90,14 @@ void ReportModel::setRows(ReportRows rows)
     endResetModel();
 }
 
+ReportRows ReportModel::takeRows()
+{
+    beginResetModel();
+    ReportRows taken = std::exchange(rows_, ReportRows(int(columns_.size())));
+    endResetModel();
+    return taken;
+}
+
 void ReportModel::widenRows(int columns)
 {
     if (columns <= rows_.columns_)
@@ -163,6 +173,26 @@ void ReportModel::setText(int row, int column, const QString &text)
     rows_.cells_[rows_.info_.at(row).first + column] = ListCell(text);
     const QModelIndex i = index(row, column);
     Q_EMIT dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
+}
+
+void ReportModel::setCell(int row, int column, ListCell cell)
+{
+    if (!validRow(row) || column < 0)
+        return;
+    widenRows(column + 1);
+    rows_.cells_[rows_.info_.at(row).first + column] = std::move(cell);
+    const QModelIndex i = index(row, column);
+    Q_EMIT dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
+}
+
+MoneyWidth ReportModel::moneyWidth(int column) const
+{
+    MoneyWidth widest;
+    if (column < 0 || column >= rows_.columns_)
+        return widest;
+    for (const ReportRows::Info &info : rows_.info_)
+        widest.add(rows_.cells_.at(info.first + column));
+    return widest;
 }
 
 QStringList ReportModel::rowCells(int row) const
@@ -555,6 +585,24 @@ void ReportView::applyColumnWidths()
     const auto &cols = model_->columns();
     for (int i = 0; i < cols.size(); ++i)
         setColumnWidth(i, cols[i].width);
+}
+
+void ReportView::fitMoneyColumn(int column, int least, const MoneyWidth &widest)
+{
+    int pixels = 0;
+    const QFontMetrics fm(font());
+    for (const QString &shape : widest.shapes())
+        pixels = qMax(pixels, fm.horizontalAdvance(shape));
+    // The cell's margins on both sides and a little air.
+    const int width = qMax(least, pixels + 12);
+    if (columnWidth(column) != width)
+        setColumnWidth(column, width);
+}
+
+void ReportView::fitMoneyColumns(const QList<QPair<int, int>> &columnsAndLeast)
+{
+    for (const auto &[column, least] : columnsAndLeast)
+        fitMoneyColumn(column, least, model_->moneyWidth(column));
 }
 
 void ReportView::mousePressEvent(QMouseEvent *e)

@@ -52,6 +52,13 @@ public:
         cells_.reserve(rows * columns_);
         info_.reserve(rows);
     }
+    // Drops every row but keeps the memory, for a list filled again.
+    void clear()
+    {
+        cells_.clear();
+        info_.clear();
+        marks_.clear();
+    }
     // Adds a row: its cells (those past the column count are dropped, missing
     // ones are empty) and its hidden value.
     void append(std::initializer_list<ListCell> cells, qint64 value = 0, bool checked = false)
@@ -63,22 +70,25 @@ public:
     {
         constexpr bool move = std::is_rvalue_reference_v<Cells &&>
             && !std::is_const_v<std::remove_reference_t<Cells>>;
+        const qsizetype first = cells_.size();
         Info info;
         info.value = value;
-        info.first = cells_.size();
+        info.first = first;
         info.checked = checked;
         info_.append(std::move(info));
+        // The row's cells are made empty at once and then filled, rather
+        // than appended one by one.
+        cells_.resize(first + columns_);
+        ListCell *to = cells_.data() + first;
         qsizetype n = 0;
         for (auto &c : cells) {
             if (n++ == columns_)
                 break;
             if constexpr (move)
-                cells_.append(std::move(c));
+                *to++ = std::move(c);
             else
-                cells_.append(c);
+                *to++ = c;
         }
-        for (; n < columns_; ++n)
-            cells_.append(ListCell());
     }
     // Makes the row added last stand out: its background colour and the
     // tooltip that says why.
@@ -133,16 +143,25 @@ public:
     void clear();
     void setRows(const QList<ReportRow> &rows);
     void setRows(ReportRows rows);
+    // Hands the rows over and leaves the list empty: a list filled again
+    // makes its new rows in the old ones' memory (ReportRows::clear) rather
+    // than holding both while it fills.
+    ReportRows takeRows();
     int addRow(const ReportRow &row);
     int addRow(const QStringList &cells, qint64 value = 0);
     void removeRowAt(int row);
 
     QString text(int row, int column) const;
     void setText(int row, int column, const QString &text);
+    // Puts a cell in place, a number kept as a number.
+    void setCell(int row, int column, ListCell cell);
     // A cell read as a number, as the list sorts it (ListCell::sortKey).
     double number(int row, int column) const;
     // The length of a cell's text, without writing out a number's text.
     qsizetype textLength(int row, int column) const;
+    // The widest texts of a money column over all rows, for a list that did
+    // not gather them while it filled.
+    MoneyWidth moneyWidth(int column) const;
     QStringList rowCells(int row) const;
     qint64 value(int row) const;
     void setValue(int row, qint64 value);
@@ -220,6 +239,12 @@ public:
     void setSortMarker(int column, Qt::SortOrder order);
     // Applies the model's column widths.
     void applyColumnWidths();
+    // Widens a money column to show its widest amount whole; `least` is the
+    // form's width, below which it never goes.  The default widths of the
+    // forms cut four-digit amounts with decimals in our font.
+    void fitMoneyColumn(int column, int least, const MoneyWidth &widest);
+    // The same, each column's widest amount found among the rows.
+    void fitMoneyColumns(const QList<QPair<int, int>> &columnsAndLeast);
 
 Q_SIGNALS:
     void currentRowChanged(int row);

@@ -100,28 +100,106 @@ quint64 magnitude(qint64 n) { return n < 0 ? quint64(0) - quint64(n) : quint64(n
 
 } // namespace
 
+qsizetype moneyTextLength(double v)
+{
+    if (v == 0)
+        return 2; // "￥0"
+    if (!std::isfinite(v))
+        return ListCell::money(v).text().size();
+    const double a = std::fabs(v);
+    const qsizetype sign = v < 0 ? 1 : 0;
+    if (v == std::trunc(v) && a < kWholeDigitsLimit)
+        return 1 + sign + digitCount(quint64(a));
+    // An amount in cents (as sortKey finds them) below 1e11 shows its cents
+    // among its 13 digits: the whole part, and a point with one or two
+    // digits unless the cents are round.
+    if (a < 1e11) {
+        const double cents = std::round(a * 100);
+        if (std::fabs(a - cents / 100) < 0.25e-13 * a) {
+            const quint64 c = quint64(cents);
+            const quint64 fraction = c % 100;
+            return 1 + sign + digitCount(c / 100)
+                + (fraction == 0 ? 0 : fraction % 10 == 0 ? 2 : 3);
+        }
+    }
+    char buf[40];
+    const auto written =
+        std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, kMoneyDigits);
+    return 1 + (written.ptr - buf);
+}
+
 qsizetype ListCell::textLength() const
 {
     switch (kind_) {
     case Kind::Integer:
         return digitCount(magnitude(integer_)) + (integer_ < 0 ? 1 : 0);
-    case Kind::Money: {
-        const double v = money_;
-        if (v == 0)
-            return 2; // "￥0"
-        if (!std::isfinite(v))
-            return text().size();
-        if (v == std::trunc(v) && std::fabs(v) < kWholeDigitsLimit)
-            return 1 + digitCount(quint64(std::fabs(v))) + (v < 0 ? 1 : 0);
-        char buf[40];
-        const auto written = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general,
-                                           kMoneyDigits);
-        return 1 + (written.ptr - buf);
-    }
+    case Kind::Money:
+        return moneyTextLength(money_);
     case Kind::Text:
         break;
     }
     return text_.size();
+}
+
+// ---- MoneyWidth
+
+void MoneyWidth::add(double amount)
+{
+    const double a = std::fabs(amount);
+    // Whole amounts and amounts in cents below 1e11 show all their whole
+    // digits and at most two decimals; anything else is measured whole.
+    if (a < 1e11) {
+        const bool whole = a == std::trunc(a);
+        if (whole || std::fabs(a - std::round(a * 100) / 100) < 0.25e-13 * a) {
+            if (amount < 0)
+                deepest_ = std::max(deepest_, a);
+            else
+                largest_ = std::max(largest_, a);
+            cents_ = cents_ || !whole;
+            return;
+        }
+    }
+    if (const qsizetype length = moneyTextLength(amount); length > otherLength_) {
+        otherLength_ = length;
+        other_ = amount;
+    }
+}
+
+void MoneyWidth::addText(const QString &text)
+{
+    if (text.size() > longestText_.size())
+        longestText_ = text;
+}
+
+void MoneyWidth::add(const ListCell &cell)
+{
+    if (cell.isMoney())
+        add(cell.amount());
+    else
+        addText(cell.text());
+}
+
+QStringList MoneyWidth::shapes() const
+{
+    QStringList out;
+    const QString yuan(QChar(0xFFE5));
+    const QString decimals = cents_ ? QStringLiteral(".00") : QString();
+    auto zeros = [](double a) { return QString(digitCount(quint64(a)), QLatin1Char('0')); };
+    if (largest_ >= 0)
+        out.append(yuan + zeros(largest_) + decimals);
+    if (deepest_ >= 0)
+        out.append(yuan + QLatin1Char('-') + zeros(deepest_) + decimals);
+    auto zeroed = [](QString text) {
+        for (QChar &c : text)
+            if (c.isDigit())
+                c = QLatin1Char('0');
+        return text;
+    };
+    if (otherLength_ > 0)
+        out.append(zeroed(ListCell::money(other_).text()));
+    if (!longestText_.isEmpty())
+        out.append(zeroed(longestText_));
+    return out;
 }
 
 QList<ListCell> ListCell::fromTexts(const QStringList &texts)

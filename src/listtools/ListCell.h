@@ -33,6 +33,9 @@ public:
     qsizetype textLength() const;
 
     bool isText() const { return kind_ == Kind::Text; }
+    bool isMoney() const { return kind_ == Kind::Money; }
+    // The amount of a money cell (0 for any other).
+    double amount() const { return kind_ == Kind::Money ? money_ : 0.0; }
 
     // The cells of a row given as texts.
     static QList<ListCell> fromTexts(const QStringList &texts);
@@ -46,6 +49,35 @@ private:
         double money_;
     };
     Kind kind_ = Kind::Text;
+};
+
+// The length of an amount's text in a money column ("￥" and its digits),
+// found without writing the text for whole amounts and amounts in cents.
+qsizetype moneyTextLength(double amount);
+
+// The widest texts of a money column, gathered amount by amount while the
+// list fills, so that fitting the column writes out a handful of texts
+// rather than every cell.  Digits are equally wide, so the width depends on
+// the sign, the number of whole digits of the largest amounts and whether
+// any amount shows cents; only the rare amount with more decimals than
+// cents (a price typed to the tenth of a cent) is measured on its own.
+class MoneyWidth {
+public:
+    void add(double amount);
+    // A cell that holds its own text (one typed over an amount).
+    void addText(const QString &text);
+    void add(const ListCell &cell);
+    // The texts to measure, digits written as '0' (any digit counts as the
+    // widest one); cents are counted as two decimals.
+    QStringList shapes() const;
+
+private:
+    double largest_ = -1;  // of the amounts at or above zero; -1 when none
+    double deepest_ = -1;  // the magnitude of the most negative amount
+    bool cents_ = false;   // some amount has a fraction of cents
+    qsizetype otherLength_ = 0;
+    double other_ = 0;     // the longest amount of any other shape
+    QString longestText_;
 };
 
 } // namespace moquan

@@ -272,35 +272,9 @@ void PurchaseListWindow::refill()
 void PurchaseListWindow::fitMoneyColumns()
 {
     // The form's widths are the least; a money column grows to show its
-    // widest amount whole.  Digits are equally wide, so of the longest texts
-    // only one of each shape (sign, point, exponent) is written out and
-    // measured.
-    const QFontMetrics fm(list_->font());
-    const ReportModel *m = model();
-    const int rows = m->rowCount();
-    for (const int column : {int(ColPrice), int(ColNet), int(ColTotal), int(ColTotalNet)}) {
-        qsizetype longest = 0;
-        for (int row = 0; row < rows; ++row)
-            longest = qMax(longest, m->textLength(row, column));
-        bool seen[8] = {};
-        int widest = 0;
-        for (int row = 0; row < rows; ++row) {
-            if (m->textLength(row, column) != longest)
-                continue;
-            const double v = m->number(row, column);
-            const int shape =
-                (v < 0 ? 1 : 0) | (v != std::trunc(v) ? 2 : 0) | (std::fabs(v) >= 1e13 ? 4 : 0);
-            if (seen[shape])
-                continue;
-            seen[shape] = true;
-            QString text = m->text(row, column);
-            for (QChar &c : text)
-                if (c.isDigit())
-                    c = QLatin1Char('0');
-            widest = qMax(widest, fm.horizontalAdvance(text));
-        }
-        list_->setColumnWidth(column, qMax(60, widest + 12));
-    }
+    // widest amount whole (four-digit amounts with decimals do not fit in
+    // 60 pixels of our font).
+    list_->fitMoneyColumns({{ColPrice, 60}, {ColNet, 60}, {ColTotal, 60}, {ColTotalNet, 60}});
 }
 
 void PurchaseListWindow::layOutList()

@@ -125,3 +125,6 @@ QString stockAmountText(const StockTotals &t);   // "总金额:￥123.00元"
 QString stockNetText(const StockTotals &t);      // "总净额:￥104.55元"
 
 } // namespace moquan
+
+Q_DECLARE_TYPEINFO(moquan::StockProduct, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(moquan::StockLine, Q_RELOCATABLE_TYPE);

@@ -192,11 +192,10 @@ QString monthEnd(int year, int month)
 namespace {
 
 // Reads the rows of a query over the stock window's columns, by position.
-std::optional<QList<StockProduct>> readStockProducts(Recordset rs)
+bool readStockProducts(Recordset rs, const std::function<void(StockProduct &&)> &take)
 {
     if (!rs.isValid())
-        return std::nullopt;
-    QList<StockProduct> out;
+        return false;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         StockProduct p;
         p.id = rs.integerAt(1);
@@ -208,32 +207,30 @@ std::optional<QList<StockProduct>> readStockProducts(Recordset rs)
         p.days = rs.integerAt(7);
         p.category = rs.textAt(8);
         p.brand = rs.textAt(9);
-        out.append(std::move(p));
+        take(std::move(p));
     }
     // A walk that stopped at an error is not a short list.
-    if (!rs.isValid())
-        return std::nullopt;
-    return out;
+    return rs.isValid();
 }
 
 } // namespace
 
-std::optional<QList<StockProduct>> StockStore::stockProducts(const ProductQuery &query)
+bool StockStore::readStockProducts(const ProductQuery &query,
+                                   const std::function<void(StockProduct &&)> &take)
 {
     problem_.clear();
-    std::optional<QList<StockProduct>> out = readStockProducts(db_.Query(query.sql, query.params));
-    if (!out)
-        failed();
-    return out;
+    if (moquan::readStockProducts(db_.Query(query.sql, query.params), take))
+        return true;
+    failed();
+    return false;
 }
 
 std::optional<StockProduct> StockStore::stockProduct(qint64 id)
 {
-    const ProductQuery q = stockProductQuery(id);
-    const std::optional<QList<StockProduct>> rows = readStockProducts(db_.Query(q.sql, q.params));
-    if (!rows || rows->isEmpty())
-        return std::nullopt;
-    return rows->first();
+    std::optional<StockProduct> found;
+    moquan::readStockProducts(db_.Query(stockProductQuery(id).sql, {id}),
+                              [&found](StockProduct &&p) { found = std::move(p); });
+    return found;
 }
 
 StockRecordResult StockStore::recordStockRows(StockMode mode, const QList<StockRecordRow> &rows)

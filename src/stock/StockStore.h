@@ -174,8 +174,11 @@ public:
 
     // ---- The stock window ----
     // The products of a query over the stock window's columns
-    // (stockProductsQuery); nullopt when they could not be read.
-    std::optional<QList<StockProduct>> stockProducts(const ProductQuery &query);
+    // (stockProductsQuery), handed to `take` one by one as they are read, so
+    // that the window makes its rows straight from them; false when they
+    // could not be read (some may have been handed over before the failure).
+    bool readStockProducts(const ProductQuery &query,
+                           const std::function<void(StockProduct &&)> &take);
     // A product as the stock window lists it, read again; nullopt when it is
     // gone or could not be read.
     std::optional<StockProduct> stockProduct(qint64 id);

@@ -29,6 +29,10 @@ const QString kWindow = QStringLiteral("StockWindow");
 const QSize kFormSize(858, 539);
 const QRect kListRect(8, 55, 840, 433);
 const QString kTitle = QStringLiteral("提示");
+// The money columns and the width the form gives them, the least they take.
+constexpr std::array<int, 4> kMoneyColumns = {StockColPrice, StockColAmount, StockColNet,
+                                              StockColNetAmount};
+constexpr int kMoneyColumnWidth = 65;
 // The cell editor is as tall as a row of the list.
 constexpr int kEditorHeight = 18;
 
@@ -206,35 +210,50 @@ void StockWindow::fillList()
     closeCellEdit();
     buyers_->hide();
     const QString today = stockTodayText();
-    StockStore store;
-    std::optional<QList<StockProduct>> products =
-        store.stockProducts(stockProductsQuery(mode_, selection_));
-    if (!products) {
-        dialogs().messageBox(
-            this, QStringLiteral("产品列表读取失败") + QLatin1Char('\n') + store.problem(), kTitle);
-        products.emplace();
-    }
-
-    lines_.clear();
-    lineOf_.clear();
-    lines_.reserve(products->size());
-    lineOf_.reserve(products->size());
-    ReportRows rows(StockColumnCount);
-    rows.reserve(products->size());
     const QColor low = lowStockColour();
     const QString note = lowStockNote();
-    for (StockProduct &p : *products) {
-        StockLine line = stockLine(std::move(p), mode_, today);
-        const StockProduct &product = line.product;
-        rows.append(stockCells(line, mode_), product.id);
-        if (isLowStock(product.stock, product.alertLevel))
-            rows.markLast(low, note);
-        lineOf_.insert(product.id, int(lines_.size()));
-        lines_.append(std::move(line));
+    // The new rows are made in the memory of the old ones, which are let go
+    // first: a list filled again mostly has about as many rows as before.
+    const qsizetype expected = qMax<qsizetype>(lines_.size(), 64);
+    ReportRows rows = model()->takeRows();
+    rows.clear();
+    lines_.clear();
+    lines_.reserve(expected);
+    rows.reserve(expected);
+    moneyWidths_ = {};
+    // The rows are made as the products are read; a row's hidden value is
+    // its line's index, which stays with it when the list is sorted.
+    StockStore store;
+    const bool read = store.readStockProducts(
+        stockProductsQuery(mode_, selection_), [&](StockProduct &&product) {
+            const qint64 at = lines_.size();
+            lines_.append(stockLine(std::move(product), mode_, today));
+            const StockLine &line = lines_.last();
+            std::array<ListCell, StockColumnCount> cells = stockCells(line, mode_);
+            for (size_t i = 0; i < kMoneyColumns.size(); ++i)
+                moneyWidths_[i].add(cells[size_t(kMoneyColumns[i])]);
+            rows.append(std::move(cells), at);
+            if (isLowStock(line.product.stock, line.product.alertLevel))
+                rows.markLast(low, note);
+        });
+    if (!read) {
+        dialogs().messageBox(
+            this, QStringLiteral("产品列表读取失败") + QLatin1Char('\n') + store.problem(), kTitle);
+        lines_.clear();
+        rows = ReportRows(StockColumnCount);
+        moneyWidths_ = {};
     }
     model()->setRows(std::move(rows));
+    fitMoneyColumns();
     count_->setText(QStringLiteral("当前数量:") + QString::number(model()->rowCount()));
     updateTotals();
+}
+
+void StockWindow::fitMoneyColumns()
+{
+    // The form's widths are the least.
+    for (size_t i = 0; i < kMoneyColumns.size(); ++i)
+        list_->fitMoneyColumn(kMoneyColumns[i], kMoneyColumnWidth, moneyWidths_[i]);
 }
 
 void StockWindow::updateTotals()
@@ -249,8 +268,8 @@ StockLine *StockWindow::lineAt(int row)
 {
     if (row < 0 || row >= model()->rowCount())
         return nullptr;
-    const auto it = lineOf_.constFind(model()->value(row));
-    return it == lineOf_.cend() ? nullptr : &lines_[*it];
+    const qint64 at = model()->value(row);
+    return at >= 0 && at < lines_.size() ? &lines_[at] : nullptr;
 }
 
 void StockWindow::showLine(int row)
@@ -258,9 +277,14 @@ void StockWindow::showLine(int row)
     const StockLine *line = lineAt(row);
     if (!line)
         return;
-    const auto cells = stockCells(*line, mode_);
+    std::array<ListCell, StockColumnCount> cells = stockCells(*line, mode_);
+    for (size_t i = 0; i < kMoneyColumns.size(); ++i)
+        moneyWidths_[i].add(cells[size_t(kMoneyColumns[i])]);
     for (int c = 0; c < StockColumnCount; ++c)
-        model()->setText(row, c, cells[size_t(c)].text());
+        model()->setCell(row, c, std::move(cells[size_t(c)]));
+    // A column grows for a larger amount typed; it shrinks again only when
+    // the list is filled anew.
+    fitMoneyColumns();
 }
 
 // ---- Editing the rows ----------------------------------------------------------
@@ -434,6 +458,7 @@ void StockWindow::editProduct(int row)
     if (!line)
         return;
     const qint64 id = line->product.id;
+    const qint64 lineIndex = model()->value(row);
     if (openModal<ProductEditWindow>(this, ProductEditWindow::Mode::Edit, line->product.name)
         != QDialog::Accepted)
         return;
@@ -441,7 +466,7 @@ void StockWindow::editProduct(int row)
     // The row shows the product as saved and keeps what was typed into it.
     // A product deleted there keeps its row; recording passes it over.
     const std::optional<StockProduct> now = StockStore().stockProduct(id);
-    const int at = model()->findValue(id);
+    const int at = model()->findValue(lineIndex);
     StockLine *same = lineAt(at);
     if (!now || !same)
         return;

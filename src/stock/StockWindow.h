@@ -8,8 +8,8 @@
 #include "listtools/ListSort.h"
 #include "stock/StockSheet.h"
 
-#include <QHash>
 #include <QList>
+#include <array>
 
 class QCheckBox;
 class QComboBox;
@@ -65,6 +65,7 @@ private:
     // *Fill the list* for the mode and the brand or category chosen.
     void fillList();
     void updateTotals();
+    void fitMoneyColumns();
     // Writes a row's cells again from its line.
     void showLine(int row);
     StockLine *lineAt(int row);
@@ -82,8 +83,10 @@ private:
     ListSorter ownSorter_;
     ListSorter *sorter_ = nullptr;
     StockSelection selection_;
-    QList<StockLine> lines_;
-    QHash<qint64, int> lineOf_; // product ID -> index into lines_
+    QList<StockLine> lines_; // by the rows' hidden values
+    // The widest amounts of the money columns (kMoneyColumns) since the
+    // list was filled.
+    std::array<MoneyWidth, 4> moneyWidths_;
     bool changed_ = false;
 
     QCheckBox *selling_ = nullptr;    // 现有的存货

@@ -99,6 +99,20 @@ void choose(QComboBox *box, const QString &item)
 
 QString label(StockWindow &w, const char *name) { return child<QLabel>(&w, name)->text(); }
 
+// The money cells of a product's row that the list would cut with "…"
+// (the cell's margins taken off its column's width).
+QStringList cutAmounts(StockWindow &w, const QString &name)
+{
+    QStringList cut;
+    const QFontMetrics fm(w.view()->font());
+    for (const int c : {StockColPrice, StockColAmount, StockColNet, StockColNetAmount}) {
+        const QString text = cell(w, name, c);
+        if (fm.elidedText(text, Qt::ElideRight, w.view()->columnWidth(c) - 6) != text)
+            cut.append(text);
+    }
+    return cut;
+}
+
 } // namespace
 
 class TestStockWindow : public QObject {
@@ -382,6 +396,30 @@ private Q_SLOTS:
 
     // Short products: listed for purchasing with the top-up to their alert
     // level prefilled, and marked here and in the product list.
+    void moneyColumnsShowTheirWidestAmount()
+    {
+        // Purchasing lists products below zero with P × stock as their amount.
+        CHECKED(addProduct({QStringLiteral("小样"), 3, -1}));
+        CHECKED(addProduct({QStringLiteral("仪器"), 4023, -7}));
+        StockWindow w(Mode::Purchasing);
+        w.show();
+        const QString big = QStringLiteral("仪器");
+        QCOMPARE(cell(w, big, StockColNetAmount), QString("￥-23936.85"));
+        QCOMPARE(cutAmounts(w, big), QStringList());
+        QCOMPARE(cutAmounts(w, QStringLiteral("小样")), QStringList());
+        // A column of short amounts keeps the form's width.
+        QCOMPARE(w.view()->columnWidth(StockColPrice), 65);
+
+        // Larger amounts typed into a row widen the columns; so does a price
+        // with more decimals than cents.
+        CHECKED(typeInto(w, big, StockColQuantity, "123456"));
+        QCOMPARE(cell(w, big, StockColNetAmount), QString("￥422163964.8"));
+        QCOMPARE(cutAmounts(w, big), QStringList());
+        CHECKED(typeInto(w, big, StockColPrice, "1234.5678"));
+        QCOMPARE(cell(w, big, StockColNet), QString("￥1049.38263"));
+        QCOMPARE(cutAmounts(w, big), QStringList());
+    }
+
     void shortProducts()
     {
         CHECKED(addProduct({QStringLiteral("短缺"), 50, 2, 5}));
