@@ -41,6 +41,11 @@
 
 namespace moquan {
 
+namespace {
+// How long after the window first shows the database is checked.
+constexpr int kCheckDelayMs = 300;
+} // namespace
+
 MainWindow::MainWindow(QWidget *parent)
     : FramedWindow(QStringLiteral("MainWindow"), QSize(641, 576), parent)
 {
@@ -257,8 +262,10 @@ void MainWindow::showEvent(QShowEvent *event)
     if (shownOnce_)
         return;
     shownOnce_ = true;
-    // After the first frame: the checks must not hold the window back.
-    QTimer::singleShot(0, this, &MainWindow::checkDatabaseAfterShow);
+    // Well after the first frame: the checks (a probe file written, the
+    // whole book read by the background check) must not hold the window back
+    // nor compete with its first painting.
+    QTimer::singleShot(kCheckDelayMs, this, &MainWindow::checkDatabaseAfterShow);
 }
 
 void MainWindow::checkDatabaseAfterShow()
