@@ -159,10 +159,7 @@ void MainWindow::buildMenus()
         return m;
     };
     auto item = [this](QMenu *m, const QString &text, auto &&slot) {
-        QAction *a = m->addAction(text);
-        a->setObjectName(text);
-        connect(a, &QAction::triggered, this, slot);
-        return a;
+        return form::menuItem(m, text, this, slot);
     };
 
     QMenu *settings = makeMenu(QStringLiteral("设置(&S)"));

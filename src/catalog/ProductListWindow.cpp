@@ -137,20 +137,13 @@ void ProductListWindow::buildForm()
     SkinButton *quit = form::button(group_, QStringLiteral("退出"), QStringLiteral("退   出"),
                                     QRect(776, 36, 64, 22), 7);
 
-    emptyMenu_ = new QMenu(this);
-    emptyMenu_->setObjectName(QStringLiteral("右键菜单"));
-    emptyMenu_->addAction(QStringLiteral("增加产品"), this, &ProductListWindow::addProduct)
-        ->setObjectName(QStringLiteral("增加产品"));
-    emptyMenu_->addAction(QStringLiteral("导出列表"), this, &ProductListWindow::exportList)
-        ->setObjectName(QStringLiteral("导出列表"));
-    emptyMenu_->addAction(QStringLiteral("退出"), this, &QWidget::close)
-        ->setObjectName(QStringLiteral("退出"));
-    rowMenu_ = new QMenu(this);
-    rowMenu_->setObjectName(QStringLiteral("右键管理"));
-    rowMenu_->addAction(QStringLiteral("修改"), this, &ProductListWindow::saveCorrections)
-        ->setObjectName(QStringLiteral("修改"));
-    rowMenu_->addAction(QStringLiteral("删除"), this, &ProductListWindow::deleteSelected)
-        ->setObjectName(QStringLiteral("删除"));
+    emptyMenu_ = form::menu(this, QStringLiteral("右键菜单"));
+    form::menuItem(emptyMenu_, QStringLiteral("增加产品"), this, &ProductListWindow::addProduct);
+    form::menuItem(emptyMenu_, QStringLiteral("导出列表"), this, &ProductListWindow::exportList);
+    form::menuItem(emptyMenu_, QStringLiteral("退出"), this, &QWidget::close);
+    rowMenu_ = form::menu(this, QStringLiteral("右键管理"));
+    form::menuItem(rowMenu_, QStringLiteral("修改"), this, &ProductListWindow::saveCorrections);
+    form::menuItem(rowMenu_, QStringLiteral("删除"), this, &ProductListWindow::deleteSelected);
 
     connect(tree_, &QTreeWidget::itemSelectionChanged, this, [this] {
         const QList<QTreeWidgetItem *> sel = tree_->selectedItems();

@@ -293,6 +293,13 @@ ReportView *listView(QWidget *parent, const QString &name, QRect geom, const QLi
     return v;
 }
 
+QMenu *menu(QWidget *parent, const QString &name)
+{
+    auto *m = new QMenu(parent);
+    m->setObjectName(name);
+    return m;
+}
+
 } // namespace form
 
 QIcon treeIcon(TreeIcon which)

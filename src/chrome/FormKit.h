@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -136,6 +137,18 @@ QTreeWidget *treeView(QWidget *parent, const QString &name, QRect geom);
 // hidden value, optional check boxes (checkBoxes), in-place editing per column.
 ReportView *listView(QWidget *parent, const QString &name, QRect geom,
                      const QList<ReportColumn> &columns = {}, bool checkBoxes = false);
+// A pop-up menu of a window (the right-click menus), named `name`.
+QMenu *menu(QWidget *parent, const QString &name);
+// A menu item named after its text, as tests and the forms find it, that
+// calls `slot` on `receiver` when chosen.
+template <class Receiver, class Slot>
+QAction *menuItem(QMenu *menu, const QString &text, const Receiver *receiver, Slot &&slot)
+{
+    QAction *a = menu->addAction(text);
+    a->setObjectName(text);
+    QObject::connect(a, &QAction::triggered, receiver, std::forward<Slot>(slot));
+    return a;
+}
 
 } // namespace form
 

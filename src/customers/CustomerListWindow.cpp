@@ -79,20 +79,13 @@ void CustomerListWindow::buildForm()
     SkinButton *print = button(QStringLiteral("打印列表"), QStringLiteral("打印列表"), 4);
     SkinButton *quit = button(QStringLiteral("退出"), QStringLiteral("关闭"), 5);
 
-    emptyMenu_ = new QMenu(this);
-    emptyMenu_->setObjectName(QStringLiteral("右键菜单"));
-    emptyMenu_->addAction(QStringLiteral("增加顾客"), this, &CustomerListWindow::addCustomer)
-        ->setObjectName(QStringLiteral("增加顾客"));
-    emptyMenu_->addAction(QStringLiteral("导出列表"), this, &CustomerListWindow::exportList)
-        ->setObjectName(QStringLiteral("导出列表"));
-    emptyMenu_->addAction(QStringLiteral("退出"), this, &QWidget::close)
-        ->setObjectName(QStringLiteral("退出"));
-    rowMenu_ = new QMenu(this);
-    rowMenu_->setObjectName(QStringLiteral("右键管理"));
-    rowMenu_->addAction(QStringLiteral("修改"), this, &CustomerListWindow::editCustomer)
-        ->setObjectName(QStringLiteral("修改"));
-    rowMenu_->addAction(QStringLiteral("删除"), this, &CustomerListWindow::deleteCustomer)
-        ->setObjectName(QStringLiteral("删除"));
+    emptyMenu_ = form::menu(this, QStringLiteral("右键菜单"));
+    form::menuItem(emptyMenu_, QStringLiteral("增加顾客"), this, &CustomerListWindow::addCustomer);
+    form::menuItem(emptyMenu_, QStringLiteral("导出列表"), this, &CustomerListWindow::exportList);
+    form::menuItem(emptyMenu_, QStringLiteral("退出"), this, &QWidget::close);
+    rowMenu_ = form::menu(this, QStringLiteral("右键管理"));
+    form::menuItem(rowMenu_, QStringLiteral("修改"), this, &CustomerListWindow::editCustomer);
+    form::menuItem(rowMenu_, QStringLiteral("删除"), this, &CustomerListWindow::deleteCustomer);
 
     connect(list_, &ReportView::currentRowChanged, this, &CustomerListWindow::showDetails);
     connect(list_, &ReportView::rowDoubleClicked, this, [this](int row, int) {

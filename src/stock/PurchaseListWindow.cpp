@@ -34,13 +34,6 @@ const QString kWindow = QStringLiteral("PurchaseListWindow");
 const QSize kFormSize(832, 528);
 constexpr int kFirstYear = 2007;
 
-QAction *addItem(QMenu *menu, const QString &text)
-{
-    QAction *a = menu->addAction(text);
-    a->setObjectName(text);
-    return a;
-}
-
 } // namespace
 
 PurchaseListWindow::PurchaseListWindow(QWidget *parent) : PurchaseListWindow(nullptr, parent) {}
@@ -129,32 +122,24 @@ void PurchaseListWindow::buildForm()
                  form::button(group_, QString::fromUtf8(d.name), QString::fromUtf8(d.text),
                               QRect(d.x, 42, 64, 22), ++tag));
 
-    purchaseMenu_ = new QMenu(this);
-    purchaseMenu_->setObjectName(QStringLiteral("进货菜单"));
-    connect(addItem(purchaseMenu_, QStringLiteral("按缺货进货")), &QAction::triggered, this,
-            &PurchaseListWindow::purchaseFromStock);
-    connect(addItem(purchaseMenu_, QStringLiteral("按直接快速进货方式")), &QAction::triggered, this,
-            &PurchaseListWindow::quickPurchase);
-    connect(addItem(purchaseMenu_, QStringLiteral("按分类查找方式进货")), &QAction::triggered, this,
-            &PurchaseListWindow::purchaseByCategory);
+    purchaseMenu_ = form::menu(this, QStringLiteral("进货菜单"));
+    form::menuItem(purchaseMenu_, QStringLiteral("按缺货进货"), this,
+                   &PurchaseListWindow::purchaseFromStock);
+    form::menuItem(purchaseMenu_, QStringLiteral("按直接快速进货方式"), this,
+                   &PurchaseListWindow::quickPurchase);
+    form::menuItem(purchaseMenu_, QStringLiteral("按分类查找方式进货"), this,
+                   &PurchaseListWindow::purchaseByCategory);
 
-    emptyMenu_ = new QMenu(this);
-    emptyMenu_->setObjectName(QStringLiteral("管理"));
-    connect(addItem(emptyMenu_, QStringLiteral("进货")), &QAction::triggered, this,
-            &PurchaseListWindow::purchaseFromStock);
-    connect(addItem(emptyMenu_, QStringLiteral("查找 ")), &QAction::triggered, this,
-            &PurchaseListWindow::openFilter);
-    connect(addItem(emptyMenu_, QStringLiteral("导出")), &QAction::triggered, this,
-            &PurchaseListWindow::exportList);
-    connect(addItem(emptyMenu_, QStringLiteral("退出")), &QAction::triggered, this,
-            &PurchaseListWindow::frameClose);
+    emptyMenu_ = form::menu(this, QStringLiteral("管理"));
+    form::menuItem(emptyMenu_, QStringLiteral("进货"), this,
+                   &PurchaseListWindow::purchaseFromStock);
+    form::menuItem(emptyMenu_, QStringLiteral("查找 "), this, &PurchaseListWindow::openFilter);
+    form::menuItem(emptyMenu_, QStringLiteral("导出"), this, &PurchaseListWindow::exportList);
+    form::menuItem(emptyMenu_, QStringLiteral("退出"), this, &PurchaseListWindow::frameClose);
 
-    rowMenu_ = new QMenu(this);
-    rowMenu_->setObjectName(QStringLiteral("编辑"));
-    connect(addItem(rowMenu_, QStringLiteral("修改")), &QAction::triggered, this,
-            &PurchaseListWindow::modify);
-    connect(addItem(rowMenu_, QStringLiteral("删除")), &QAction::triggered, this,
-            &PurchaseListWindow::deleteCurrent);
+    rowMenu_ = form::menu(this, QStringLiteral("编辑"));
+    form::menuItem(rowMenu_, QStringLiteral("修改"), this, &PurchaseListWindow::modify);
+    form::menuItem(rowMenu_, QStringLiteral("删除"), this, &PurchaseListWindow::deleteCurrent);
 
     QPushButton *purchase = b.value(QStringLiteral("进货"));
     connect(purchase, &QPushButton::clicked, this, [this, purchase] {

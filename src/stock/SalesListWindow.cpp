@@ -128,22 +128,14 @@ void SalesListWindow::buildForm()
             connect(button, &QPushButton::clicked, this, &SalesListWindow::frameClose);
     }
 
-    rowMenu_ = new QMenu(this);
-    rowMenu_->setObjectName(QStringLiteral("右键管理"));
-    rowMenu_->addAction(QStringLiteral("修改"), this, &SalesListWindow::modify)
-        ->setObjectName(QStringLiteral("修改"));
-    rowMenu_->addAction(QStringLiteral("删除"), this, &SalesListWindow::deleteCurrent)
-        ->setObjectName(QStringLiteral("删除"));
-    emptyMenu_ = new QMenu(this);
-    emptyMenu_->setObjectName(QStringLiteral("右键菜单"));
-    emptyMenu_->addAction(QStringLiteral("销售"), this, &SalesListWindow::sellFromStock)
-        ->setObjectName(QStringLiteral("销售"));
-    emptyMenu_->addAction(QStringLiteral("查找"), this, &SalesListWindow::find)
-        ->setObjectName(QStringLiteral("查找"));
-    emptyMenu_->addAction(QStringLiteral("导出"), this, &SalesListWindow::exportList)
-        ->setObjectName(QStringLiteral("导出"));
-    emptyMenu_->addAction(QStringLiteral("退出"), this, &SalesListWindow::frameClose)
-        ->setObjectName(QStringLiteral("退出"));
+    rowMenu_ = form::menu(this, QStringLiteral("右键管理"));
+    form::menuItem(rowMenu_, QStringLiteral("修改"), this, &SalesListWindow::modify);
+    form::menuItem(rowMenu_, QStringLiteral("删除"), this, &SalesListWindow::deleteCurrent);
+    emptyMenu_ = form::menu(this, QStringLiteral("右键菜单"));
+    form::menuItem(emptyMenu_, QStringLiteral("销售"), this, &SalesListWindow::sellFromStock);
+    form::menuItem(emptyMenu_, QStringLiteral("查找"), this, &SalesListWindow::find);
+    form::menuItem(emptyMenu_, QStringLiteral("导出"), this, &SalesListWindow::exportList);
+    form::menuItem(emptyMenu_, QStringLiteral("退出"), this, &SalesListWindow::frameClose);
 
     connect(checkAll_, &QCheckBox::clicked, this, &SalesListWindow::checkAll);
     connect(showAll_, &QCheckBox::clicked, this, &SalesListWindow::showAll);
