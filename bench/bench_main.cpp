@@ -78,6 +78,17 @@ private:
 
 template <class Timer> double msSince(const Timer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
+// A window's measure: the processor time of `work` and of the event loop's
+// turn after it, which lays out and paints what changed.
+template <class Work> double timedWithPaint(Work &&work)
+{
+    Clock t;
+    t.start();
+    work();
+    QCoreApplication::processEvents();
+    return msSince(t);
+}
+
 // One measure: the program's way and the floor, each returning the
 // milliseconds of the part it times (set-up that is not part of the work is
 // left out of both).
@@ -163,14 +174,7 @@ Measure productListMeasure(ProductListWindow &window)
     Measure m;
     m.name = QStringLiteral("product list, %1 products").arg(CatalogStore().productCount());
     m.goal = 2.0;
-    m.program = [&window] {
-        Clock t;
-        t.start();
-        window.reloadForCurrentNode();
-        // What the event loop does next: lays out and paints what changed.
-        QCoreApplication::processEvents();
-        return msSince(t);
-    };
+    m.program = [&window] { return timedWithPaint([&] { window.reloadForCurrentNode(); }); };
     m.floor = [] {
         struct Row {
             qint64 id;
@@ -201,13 +205,7 @@ Measure customerListMeasure(CustomerListWindow &window)
     Measure m;
     m.name = QStringLiteral("customer list, %1 customers").arg(window.model()->rowCount());
     m.goal = 2.0;
-    m.program = [&window] {
-        Clock t;
-        t.start();
-        window.reload();
-        QCoreApplication::processEvents();
-        return msSince(t);
-    };
+    m.program = [&window] { return timedWithPaint([&] { window.reload(); }); };
     m.floor = [] {
         struct Row {
             qint64 id;
@@ -243,11 +241,7 @@ Measure purchaseListMeasure(PurchaseListWindow &window)
     m.program = [&window] {
         ListView all;
         all.kind = ListView::Kind::All;
-        Clock t;
-        t.start();
-        window.showView(all);
-        QCoreApplication::processEvents();
-        return msSince(t);
+        return timedWithPaint([&] { window.showView(all); });
     };
     m.floor = [] {
         struct Row {
@@ -281,13 +275,7 @@ Measure salesListMeasure(SalesListWindow &window)
     Measure m;
     m.name = QStringLiteral("sales list, all %1 sales").arg(window.model()->rowCount());
     m.goal = 2.0;
-    m.program = [&window] {
-        Clock t;
-        t.start();
-        window.showView();
-        QCoreApplication::processEvents();
-        return msSince(t);
-    };
+    m.program = [&window] { return timedWithPaint([&] { window.showView(); }); };
     m.floor = [] {
         struct Row {
             qint64 id;
@@ -323,12 +311,10 @@ Measure dashboardMeasure(DashboardPanel &panel)
     m.name = QStringLiteral("dashboard refresh");
     m.goal = 2.0;
     m.program = [&panel] {
-        Clock t;
-        t.start();
-        panel.recomputeStatistics();
-        panel.refreshReminders();
-        QCoreApplication::processEvents();
-        return msSince(t);
+        return timedWithPaint([&] {
+            panel.recomputeStatistics();
+            panel.refreshReminders();
+        });
     };
     m.floor = [] {
         const QDate today = QDate::currentDate();
@@ -548,11 +534,8 @@ Measure sortMeasure(SalesListWindow &window)
         window.showView();
         window.view()->setCurrentRow(window.model()->rowCount() / 3);
         QCoreApplication::processEvents();
-        Clock t;
-        t.start();
-        Q_EMIT window.view()->horizontalHeader()->sectionClicked(kSalesAmountColumn);
-        QCoreApplication::processEvents();
-        return msSince(t);
+        return timedWithPaint(
+            [&] { Q_EMIT window.view()->horizontalHeader()->sectionClicked(kSalesAmountColumn); });
     };
     std::vector<double> keys;
     const ReportModel *model = window.model();
@@ -824,13 +807,7 @@ int main(int argc, char *argv[])
             count.insert(at, QLatin1Char(' ')); // 10 000
         m.name = QStringLiteral("stock window fill (%1 products, browse all)").arg(count);
         m.goal = 2.0;
-        m.program = [&window] {
-            Clock t;
-            t.start();
-            window.browse(QString());
-            QCoreApplication::processEvents();
-            return msSince(t);
-        };
+        m.program = [&window] { return timedWithPaint([&] { window.browse(QString()); }); };
         m.floor = [] {
             struct Row {
                 qint64 id;
