@@ -3,10 +3,15 @@
 #include "store/Money.h"
 #include "store/Schema.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <atomic>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -286,6 +291,7 @@ Database::OpenResult Database::open(const QString &path)
     const bool create = openCheck_ == ProbeResult::Missing || openCheck_ == ProbeResult::Empty;
     switch (openCheck_) {
     case ProbeResult::Good:
+    case ProbeResult::ForeignSchema: // never said at this depth
     case ProbeResult::Missing:
     case ProbeResult::Empty:
         break;
@@ -310,14 +316,22 @@ Database::OpenResult Database::open(const QString &path)
         sqlite3_close(db);
         return OpenResult::CannotOpen;
     }
-    // Long enough to wait out another program's short write or our own
-    // backup's read lock, short enough that a window answers with a message
-    // rather than seeming to hang: an action runs a few statements, and each
-    // may wait this long.
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     db_ = db;
+    waitForLocks();
     run(QStringLiteral("PRAGMA synchronous=FULL"));
     run(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    // A file in WAL mode (copied in by hand) keeps committed changes in its
+    // -wal until a checkpoint, and a copy of the file alone (a backup, a
+    // restore) would lose them: the book is taken back to the rollback
+    // journal, which checkpoints the -wal into the file first.
+    if (!create) {
+        Recordset mode = Query(QStringLiteral("PRAGMA journal_mode"));
+        if (mode.isValid()
+            && mode.textAt(1).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+            mode.CloseRecordset();
+            run(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        }
+    }
     if (create) {
         if (!createSchema(*this)) {
             close();
@@ -343,10 +357,52 @@ bool Database::openForReading(const QString &path, Reading reading)
         sqlite3_close(db);
         return false;
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     db_ = db;
+    waitForLocks();
     return true;
 }
+
+namespace {
+
+// Bumped each time the event loop of the program's main thread runs again
+// after a wait for a lock: everything before it was one user action.
+std::atomic<quint64> g_actionTurn{0};
+
+// How long after a spent wait a statement still counts as part of the same
+// action where no event loop marks the end of actions (tools, a worker thread).
+constexpr int kActionGapMs = 1000;
+
+} // namespace
+
+// Long enough to wait out another program's short write or our own backup's
+// read lock, short enough that a window answers with a message rather than
+// seeming to hang.  The wait is shared by all the statements of one user
+// action: opening a list or starting the program runs many, and each waiting
+// the whole time froze the window for 17 s under another program's lock.
+int Database::onBusy(void *self, int count)
+{
+    auto *db = static_cast<Database *>(self);
+    if (count == 0 && !db->lockWaitRunning()) {
+        db->lockWaitTurn_ = g_actionTurn.load();
+        db->lockWait_.start();
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread())
+            QTimer::singleShot(0, app, [] { ++g_actionTurn; });
+    }
+    const qint64 left = kBusyTimeoutMs - db->lockWait_.elapsed();
+    if (left <= 0)
+        return 0;
+    sqlite3_sleep(int(std::min<qint64>(left, count < 10 ? 5 : 25)));
+    return 1;
+}
+
+bool Database::lockWaitRunning() const
+{
+    return lockWait_.isValid() && lockWaitTurn_ == g_actionTurn.load()
+        && lockWait_.elapsed() < kBusyTimeoutMs + kActionGapMs;
+}
+
+void Database::waitForLocks() { sqlite3_busy_handler(db_, &Database::onBusy, this); }
 
 void Database::close()
 {

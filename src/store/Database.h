@@ -5,6 +5,7 @@
 #include "store/DatabaseProbe.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -153,8 +154,10 @@ public:
     DbFailure lastFailure() const { return lastFailure_; }
     QString failureText() const;
 
-    // How long a statement waits for another program's lock before it fails
-    // as Busy.
+    // How long one user action waits, in all, for another program's lock
+    // before its statements fail as Busy: the first statement that meets the
+    // lock may wait this long, and the later ones of the same action (until
+    // the program's event loop runs again) only for what is left of it.
     static constexpr int kBusyTimeoutMs = 2500;
 
     // One user action: begin, then commit or roll back; use Transaction rather
@@ -179,6 +182,9 @@ public:
     sqlite3 *handle() const { return db_; }
 
 private:
+    static int onBusy(void *self, int count);
+    bool lockWaitRunning() const;
+    void waitForLocks();
     sqlite3_stmt *prepare(const QString &sql, const QVariantList &params);
     bool bind(sqlite3_stmt *stmt, const QVariantList &params, int first = 1);
     bool run(const QString &sql, bool record = true);
@@ -193,6 +199,8 @@ private:
     ProbeResult openCheck_ = ProbeResult::Missing;
     DbFailure lastFailure_ = DbFailure::None;
     QString failureColumn_;
+    QElapsedTimer lockWait_; // since the current action began to wait for a lock
+    quint64 lockWaitTurn_ = 0;
 };
 
 // Commits when commit() is called; rolls back when it goes out of scope without.

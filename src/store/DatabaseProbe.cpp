@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <sqlite3.h>
@@ -68,31 +69,65 @@ bool hasPendingJournal(const QString &path)
     return head == QByteArray(reinterpret_cast<const char *>(kJournalMagic), sizeof kJournalMagic);
 }
 
-ProbeResult probe(const QString &path, ProbeDepth depth, bool journalAllowed);
+ProbeResult probe(const QString &path, ProbeDepth depth, bool logAllowed);
 
-// A crash of this program in the middle of a write leaves its database with
-// a journal that the next open plays back.  Until then the file itself may be
-// half written, so it is judged on a copy that SQLite has rolled back.
-ProbeResult probeRolledBackCopy(const QString &path)
+// A crash in the middle of a write leaves a database with a log that the
+// next open plays into it: a rollback journal (ours), or a -wal holding
+// committed changes (a WAL-mode file).  Until then the file alone is half
+// the database, so it is judged on a copy on which SQLite has recovered the
+// log, as the open will.
+ProbeResult probeRecoveredCopy(const QString &path)
 {
     QTemporaryDir dir;
     if (!dir.isValid())
         return ProbeResult::Unreadable;
     const QString copy = dir.filePath(QStringLiteral("probe.db"));
-    if (!QFile::copy(path, copy)
-        || !QFile::copy(path + QStringLiteral("-journal"), copy + QStringLiteral("-journal")))
+    if (!copyWithLogs(path, copy))
         return ProbeResult::Unreadable;
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(copy.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
-        == SQLITE_OK)
-        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    if (QFileInfo::exists(copy + QStringLiteral("-journal")) && hasPendingJournal(copy))
+    if (!recoverLogs(copy))
         return ProbeResult::Damaged; // SQLite could not play it back
     return probe(copy, ProbeDepth::Tables, false);
 }
 
-ProbeResult probe(const QString &path, ProbeDepth depth, bool journalAllowed)
+// Every object of a database file that the program made, as sqlite_master
+// lists them; a fresh database of ours holds exactly these.
+using SchemaRows = QSet<QString>;
+
+SchemaRows schemaRows(Database &db, bool *ok)
+{
+    SchemaRows out;
+    Recordset rs = db.Query(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master"));
+    for (; rs.isValid() && !rs.IsEOF(); rs.MoveNext())
+        out.insert(rs.textAt(1) + QChar(0) + rs.textAt(2) + QChar(0) + rs.textAt(3) + QChar(0)
+                   + rs.textAt(4));
+    *ok = rs.isValid();
+    return out;
+}
+
+const SchemaRows &ourSchemaRows()
+{
+    static const SchemaRows rows = [] {
+        Database fresh;
+        bool ok = false;
+        if (fresh.open(QStringLiteral(":memory:")) == Database::OpenResult::Created)
+            return schemaRows(fresh, &ok);
+        return SchemaRows();
+    }();
+    return rows;
+}
+
+// The file header's read and write versions: 1 for the rollback journal,
+// 2 for WAL.
+bool usesRollbackJournal(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray h = f.read(20);
+    return h.size() == 20 && h[18] == 1 && h[19] == 1;
+}
+
+ProbeResult probe(const QString &path, ProbeDepth depth, bool logAllowed)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -101,12 +136,10 @@ ProbeResult probe(const QString &path, ProbeDepth depth, bool journalAllowed)
         return ProbeResult::NotAFile;
     if (info.size() == 0)
         return ProbeResult::Empty;
-    if (hasPendingWal(path))
-        return ProbeResult::PendingLog;
-    if (hasPendingJournal(path)) {
-        if (depth == ProbeDepth::Integrity || !journalAllowed)
+    if (hasPendingWal(path) || hasPendingJournal(path)) {
+        if (depth != ProbeDepth::Tables || !logAllowed)
             return ProbeResult::PendingLog;
-        return probeRolledBackCopy(path);
+        return probeRecoveredCopy(path);
     }
     const ProbeResult header = checkHeader(path, info.size());
     if (header != ProbeResult::Good)
@@ -121,15 +154,55 @@ ProbeResult probe(const QString &path, ProbeDepth depth, bool journalAllowed)
     if (schema != SchemaCheck::Ok)
         return (sqlite3_errcode(db.handle()) & 0xff) == SQLITE_CORRUPT ? ProbeResult::Damaged
                                                                        : ProbeResult::NotADatabase;
+    if (depth == ProbeDepth::Tables)
+        return ProbeResult::Good;
+    Recordset rs = db.Query(QStringLiteral("PRAGMA integrity_check"));
+    if (!rs.isValid() || rs.IsEOF() || rs.ReadColByIndex(1).toString() != QLatin1String("ok"))
+        return ProbeResult::Damaged;
+    rs.CloseRecordset();
     if (depth == ProbeDepth::Integrity) {
-        Recordset rs = db.Query(QStringLiteral("PRAGMA integrity_check"));
-        if (!rs.isValid() || rs.IsEOF() || rs.ReadColByIndex(1).toString() != QLatin1String("ok"))
+        bool ok = false;
+        const SchemaRows rows = schemaRows(db, &ok);
+        if (!ok)
             return ProbeResult::Damaged;
+        if (rows != ourSchemaRows() || !usesRollbackJournal(path))
+            return ProbeResult::ForeignSchema;
     }
     return ProbeResult::Good;
 }
 
 } // namespace
+
+bool copyWithLogs(const QString &from, const QString &to)
+{
+    for (const char *suffix : {"", "-wal", "-journal"}) {
+        const QString source = from + QLatin1String(suffix);
+        const QString target = to + QLatin1String(suffix);
+        QFile::remove(target);
+        if (QFileInfo::exists(source) && !QFile::copy(source, target))
+            return false;
+    }
+    return true;
+}
+
+bool recoverLogs(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    bool ok =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
+        == SQLITE_OK;
+    // Reading plays a hot journal back; leaving WAL mode checkpoints the -wal
+    // into the file and removes it.
+    ok = ok
+        && sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    if (!ok || hasPendingJournal(path) || !usesRollbackJournal(path))
+        return false;
+    // A -wal beside a file in rollback mode is never read by SQLite.
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+    return true;
+}
 
 ProbeResult probeDatabaseFile(const QString &path, ProbeDepth depth)
 {
@@ -157,6 +230,9 @@ QString probeResultText(ProbeResult result)
         return QStringLiteral("文件旁有尚未写入它的日志文件（-wal 或 -journal），文件本身不完整");
     case ProbeResult::ForeignTables:
         return QStringLiteral("这是其他程序的数据库，缺少本软件的数据表");
+    case ProbeResult::ForeignSchema:
+        return QStringLiteral(
+            "数据库里有不是本软件建立的内容（触发器、视图、索引、数据表或改动过的列）");
     case ProbeResult::Damaged:
         return QStringLiteral("数据库文件已损坏");
     }

@@ -20,6 +20,9 @@ enum class ProbeResult {
     PendingLog,    // a -wal (or, for a copy, a -journal) beside it holds changes
                    // that are not in the file itself
     ForeignTables, // an SQLite database without one of our tables or columns
+    ForeignSchema, // our tables, but with something the program did not make:
+                   // a trigger, view, index or table of another program, a
+                   // changed column, or another journal mode (WAL)
     Damaged,       // the integrity check failed
 };
 
@@ -28,12 +31,27 @@ enum class ProbeDepth {
     // beside the file, left by a crash of this program, is allowed: the file
     // is judged as it will be once the journal is rolled back (on a copy).
     Tables,
-    // Also PRAGMA integrity_check; for backups and restores, whose file is
-    // copied on its own, so a pending journal counts against it.
+    // Tables and PRAGMA integrity_check, for a file whose rows are taken
+    // into a fresh database of ours (a restore): anything else it holds is
+    // not carried, so it does not count against it.  A pending log does: the
+    // restore reads a copy on which SQLite has recovered it.
+    Content,
+    // Content, and the file holds exactly what the program makes (no
+    // trigger, view or other object, the rollback journal); for backups,
+    // whose file is copied byte for byte and restored anywhere.
     Integrity,
 };
 
 ProbeResult probeDatabaseFile(const QString &path, ProbeDepth depth);
+// Copies a database file with the -wal and -journal beside it: what SQLite
+// needs to read it as it will after a crash.  False when a copy failed.
+bool copyWithLogs(const QString &from, const QString &to);
+// Plays the logs beside a database file into it, as its next open would, and
+// leaves it in rollback-journal mode with no log beside it.  Only for a file
+// that nothing else uses (a copy of the program's own).  False when SQLite
+// could not (a damaged log or file).
+bool recoverLogs(const QString &path);
+
 // The reason in Chinese, for a message such as "无法还原：" + reason.
 // Empty for Good.
 QString probeResultText(ProbeResult result);

@@ -2,15 +2,19 @@
 
 #include "platform/SystemError.h"
 #include "store/DataDirectory.h"
+#include "store/Database.h"
 #include "store/DatabaseProbe.h"
+#include "store/Schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 namespace moquan {
@@ -104,25 +108,49 @@ bool sameBytes(const QString &a, const QString &b)
     return true;
 }
 
+// What SQLite keeps beside a database while it writes.  The -shm is only
+// an index of the -wal and is rebuilt from it.
+const char *const kLogSuffixes[] = {"-journal", "-wal"};
+
 void removeLogsBeside(const QString &path)
 {
     for (const char *suffix : {"-journal", "-wal", "-shm"})
         QFile::remove(path + QLatin1String(suffix));
 }
 
-// A crash in the middle of a write leaves our database with a journal that
-// the next open plays back.  It is played back now, so the copy kept aside
-// is the database as it was last committed and the journal can go.
-void settleJournal(const QString &path)
+// A crash in the middle of a write leaves our database with a journal (or,
+// for a WAL-mode file put there by hand, a -wal holding committed changes)
+// that the next open plays back.  It is played back now, so the copy kept
+// aside is the database as it was last committed.
+void settleLogs(const QString &path)
 {
-    if (!QFileInfo::exists(path + QStringLiteral("-journal")))
+    if (!QFileInfo::exists(path + QStringLiteral("-journal"))
+        && !QFileInfo::exists(path + QStringLiteral("-wal")))
         return;
     if (probeDatabaseFile(path, ProbeDepth::Tables) != ProbeResult::Good)
         return;
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(native(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
-        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    Database db;
+    db.open(path); // plays a journal back, takes a -wal into the file
+}
+
+// Logs that settling could not play into the database (it is damaged) are
+// never deleted unread: they go aside with the copy of the database, under
+// its name, so the two can be put back together.
+int keepLogsAside(const QString &dbPath, const QString &asidePath)
+{
+    for (const char *suffix : kLogSuffixes) {
+        const QString log = dbPath + QLatin1String(suffix);
+        if (!QFileInfo::exists(log))
+            continue;
+        if (asidePath.isEmpty())
+            return EEXIST;
+        if (std::rename(native(log).constData(),
+                        native(asidePath + QLatin1String(suffix)).constData())
+            != 0)
+            return errno;
+    }
+    QFile::remove(dbPath + QStringLiteral("-shm"));
+    return 0;
 }
 
 // Copies `from` to `to` through a temporary name: written, synced, compared
@@ -154,27 +182,170 @@ QString freeAsideName()
     return name;
 }
 
+QString quoted(const QString &name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
+
+// Why the candidate's rows do not fit our tables, from the failure of the
+// statement that copied them.
+QString misfitText(const QString &table, const Database &db)
+{
+    return QStringLiteral("备份中“%1”表的数据不符合本软件的数据表（%2）")
+        .arg(table, db.failureText());
+}
+
+// The candidate as SQLite would read it after a crash: copied into `dir`
+// with its logs, which are played into the copy.  Everything else of the
+// restore reads that copy, so nothing is ever made beside the candidate.
+QString recoveredCopy(const QString &candidate, const QTemporaryDir &dir, QString *reason)
+{
+    const QString copy = dir.filePath(QStringLiteral("candidate.db"));
+    if (!copyWithLogs(candidate, copy)) {
+        *reason = probeResultText(ProbeResult::Unreadable);
+        return QString();
+    }
+    if (!recoverLogs(copy)) {
+        *reason = probeResultText(ProbeResult::Damaged);
+        return QString();
+    }
+    const ProbeResult check = probeDatabaseFile(copy, ProbeDepth::Content);
+    if (check != ProbeResult::Good) {
+        *reason = probeResultText(check);
+        return QString();
+    }
+    return copy;
+}
+
+struct Built {
+    int error = 0;  // an errno: the new database could not be written
+    QString misfit; // or: the candidate's rows do not fit (refused)
+};
+
+// A fresh database of ours at `target`, made by the code that makes a new
+// book, holding the rows of our tables in `source`, column by column, in one
+// transaction.  Whatever else the source holds (triggers, views, indexes,
+// tables or columns of its own) is not carried; the STRICT tables refuse a
+// value of the wrong type, and a count that differs is a failure.
+Built buildFromRows(const QString &source, const QString &target)
+{
+    Built out;
+    Database fresh;
+    if (fresh.open(target) != Database::OpenResult::Created) {
+        out.error = fresh.lastFailure() == DbFailure::DiskFull ? ENOSPC
+            : fresh.lastFailure() == DbFailure::ReadOnly       ? EACCES
+                                                               : EIO;
+        return out;
+    }
+    // The source is read as plain data: no function its schema names runs.
+    fresh.ExecuteSql(QStringLiteral("PRAGMA trusted_schema=OFF"));
+    if (!fresh.ExecuteSql(QStringLiteral("ATTACH DATABASE ? AS candidate"), {source})) {
+        out.error = EIO;
+        return out;
+    }
+    {
+        Transaction tx(fresh);
+        for (const QString &table : tableNames()) {
+            QStringList columns;
+            for (const QString &c : tableColumns(table))
+                columns << quoted(c);
+            const QString list = columns.join(QLatin1Char(','));
+            Recordset count =
+                fresh.Query(QStringLiteral("SELECT count(*) FROM candidate.%1").arg(quoted(table)));
+            if (!count.isValid()) {
+                out.misfit = misfitText(table, fresh);
+                return out;
+            }
+            const qint64 rows = count.integerAt(1);
+            count.CloseRecordset();
+            if (!fresh.ExecuteSql(
+                    QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM candidate.%1")
+                        .arg(quoted(table), list))) {
+                if (fresh.lastFailure() == DbFailure::DiskFull)
+                    out.error = ENOSPC;
+                else
+                    out.misfit = misfitText(table, fresh);
+                return out;
+            }
+            if (fresh.changes() != rows) {
+                out.error = EIO;
+                return out;
+            }
+        }
+        // Numbers of deleted rows are not given out again (AUTOINCREMENT):
+        // the candidate's counters carry over where they are higher.
+        Recordset hasSequence = fresh.Query(QStringLiteral(
+            "SELECT 1 FROM candidate.sqlite_master WHERE type='table' AND name='sqlite_sequence'"));
+        const bool carrySequence = hasSequence.isValid() && !hasSequence.IsEOF();
+        hasSequence.CloseRecordset();
+        if (carrySequence
+            && !fresh.ExecuteSql(QStringLiteral(
+                "UPDATE main.sqlite_sequence SET seq = (SELECT max(s.seq) FROM "
+                "candidate.sqlite_sequence s "
+                "WHERE s.name = main.sqlite_sequence.name AND typeof(s.seq) = 'integer') "
+                "WHERE seq < (SELECT max(s.seq) FROM candidate.sqlite_sequence s "
+                "WHERE s.name = main.sqlite_sequence.name AND typeof(s.seq) = 'integer')"))) {
+            out.error = EIO;
+            return out;
+        }
+        if (!tx.commit()) {
+            out.error = fresh.lastFailure() == DbFailure::DiskFull ? ENOSPC : EIO;
+            return out;
+        }
+    }
+    fresh.ExecuteSql(QStringLiteral("DETACH DATABASE candidate"));
+    fresh.close();
+    if (!syncToDisk(target))
+        out.error = errno ? errno : EIO;
+    return out;
+}
+
+// "还原前…" copies are whole databases; the newest few are enough to go back.
+// Ordered by the time in their names (a second copy within one second is
+// "…秒-2").
+void pruneKeptAside(int keep)
+{
+    QDir dir(backupDirectory());
+    QStringList names = dir.entryList({QStringLiteral("还原前*.kemotari")}, QDir::Files);
+    const auto key = [](const QString &name) {
+        static const QRegularExpression suffix(QStringLiteral("-(\\d+)\\.kemotari$"));
+        const QRegularExpressionMatch m = suffix.match(name);
+        const int n = m.hasMatch() ? m.captured(1).toInt() : 1;
+        QString stem = name;
+        if (m.hasMatch())
+            stem.chop(m.capturedLength(0));
+        else
+            stem.chop(int(qstrlen(".kemotari")));
+        return stem + QStringLiteral("#%1").arg(n, 6, 10, QLatin1Char('0'));
+    };
+    std::sort(names.begin(), names.end(),
+              [&](const QString &a, const QString &b) { return key(a) < key(b); });
+    for (int i = 0; i + keep < names.size(); ++i) {
+        QFile::remove(dir.filePath(names[i]));
+        for (const char *suffix : kLogSuffixes)
+            QFile::remove(dir.filePath(names[i]) + QLatin1String(suffix));
+    }
+}
+
 } // namespace
 
 QString keptAsideFileName(const QDateTime &when)
 {
     return QStringLiteral("还原前") + when.toString(QStringLiteral("yyyy年MM月dd日HH时mm分ss秒"))
-           + QStringLiteral(".kemotari");
+        + QStringLiteral(".kemotari");
 }
 
 RestoreOutcome restoreDatabase(const QString &candidate,
                                const std::function<bool(RestoreStep)> &failAt)
 {
     RestoreOutcome out;
-    const ProbeResult check = probeDatabaseFile(candidate, ProbeDepth::Integrity);
-    if (check != ProbeResult::Good) {
+    const ProbeResult first = probeDatabaseFile(candidate, ProbeDepth::Tables);
+    if (first != ProbeResult::Good) {
         out.result = RestoreOutcome::Result::Refused;
-        out.reason = probeResultText(check);
+        out.reason = probeResultText(first);
         return out;
     }
 
     const QString dbPath = databasePath();
     const QString incoming = dbPath + kIncomingSuffix;
+    removeLogsBeside(incoming);
     QFile::remove(incoming); // what a kill during an earlier restore left
     // ... and the half copies such a kill left in databak/, each as large as
     // the database: no name of the backup set, so nothing else removes them.
@@ -184,12 +355,50 @@ RestoreOutcome restoreDatabase(const QString &candidate,
         QFile::remove(kept.filePath(name));
     int error = 0;
 
-    // 1. The database as it is goes aside first; without that copy nothing
-    //    else happens.
-    settleJournal(dbPath);
+    // 1. The candidate is read from a copy of our own on which its logs are
+    //    recovered, and only its rows are taken, into a fresh database made
+    //    beside ours.  A candidate whose rows do not fit is refused here, with
+    //    nothing written anywhere but the scratch folder.
+    {
+        QTemporaryDir scratch(QDir(dataDirectory()).filePath(QStringLiteral(".restore-XXXXXX")));
+        if (!scratch.isValid()) {
+            out.reason = QStringLiteral("无法在数据目录中建立临时文件夹，数据库没有改动。");
+            return out;
+        }
+        QString refusal;
+        const QString source = recoveredCopy(candidate, scratch, &refusal);
+        if (source.isEmpty()) {
+            out.result = RestoreOutcome::Result::Refused;
+            out.reason = refusal;
+            return out;
+        }
+        Built built;
+        if (injected(failAt, RestoreStep::CopyIn, &error))
+            built.error = error;
+        else
+            built = buildFromRows(source, incoming);
+        if (!built.misfit.isEmpty() || built.error) {
+            removeLogsBeside(incoming);
+            QFile::remove(incoming);
+            if (!built.misfit.isEmpty()) {
+                out.result = RestoreOutcome::Result::Refused;
+                out.reason = built.misfit;
+            } else {
+                out.reason = QStringLiteral("无法写入还原的数据库（") + systemErrorText(built.error)
+                    + QStringLiteral("），数据库没有改动。");
+            }
+            return out;
+        }
+    }
+
+    // 2. The database as it is goes aside; without that copy nothing else
+    //    happens.
+    settleLogs(dbPath);
     const QFileInfo current(dbPath);
+    QString asidePath;
     if (current.exists() && current.size() > 0) {
         if (!QDir().mkpath(backupDirectory())) {
+            QFile::remove(incoming);
             out.reason = QStringLiteral("无法创建备份目录，数据库没有改动。");
             return out;
         }
@@ -197,36 +406,30 @@ RestoreOutcome restoreDatabase(const QString &candidate,
         if (!injected(failAt, RestoreStep::KeepAside, &error))
             error = verifiedCopy(dbPath, QDir(backupDirectory()).filePath(aside));
         if (error) {
+            QFile::remove(incoming);
             out.reason = QStringLiteral("无法保存当前数据库的副本（") + systemErrorText(error)
-                         + QStringLiteral("），数据库没有改动。");
+                + QStringLiteral("），数据库没有改动。");
             return out;
         }
         out.keptAside = aside;
+        asidePath = QDir(backupDirectory()).filePath(aside);
     }
 
-    // 2. The chosen file is copied beside the database and checked there: it
-    //    could have changed, or the copy could be short, since it was probed.
-    if (!injected(failAt, RestoreStep::CopyIn, &error))
-        error = copyFile(candidate, incoming);
-    if (!error && probeDatabaseFile(incoming, ProbeDepth::Integrity) != ProbeResult::Good)
-        error = EIO;
-    if (error) {
-        QFile::remove(incoming);
-        out.reason = QStringLiteral("无法复制备份文件（") + systemErrorText(error)
-                     + QStringLiteral("），数据库没有改动。");
-        return out;
+    // 3. The swap.  A log of the old database beside the new one would be
+    //    played into it at the next open and ruin it; one that could not be
+    //    settled goes aside with the old database's copy.
+    error = keepLogsAside(dbPath, asidePath);
+    if (error == EEXIST) {
+        removeLogsBeside(dbPath); // no database they could belong to
+        error = 0;
     }
-
-    // 3. The swap.  A journal of the old database beside the new one would be
-    //    played back into it at the next open and ruin it.
-    removeLogsBeside(dbPath);
-    if (!injected(failAt, RestoreStep::Replace, &error)
+    if (!error && !injected(failAt, RestoreStep::Replace, &error)
         && std::rename(native(incoming).constData(), native(dbPath).constData()) != 0)
         error = errno;
     if (error) {
         QFile::remove(incoming);
         out.reason = QStringLiteral("无法替换数据库文件（") + systemErrorText(error)
-                     + QStringLiteral("），数据库没有改动。");
+            + QStringLiteral("），数据库没有改动。");
         return out;
     }
     syncToDisk(QFileInfo(dbPath).absolutePath());
@@ -236,21 +439,22 @@ RestoreOutcome restoreDatabase(const QString &candidate,
     if (!injected(failAt, RestoreStep::Check, &error)
         && probeDatabaseFile(dbPath, ProbeDepth::Integrity) == ProbeResult::Good) {
         out.result = RestoreOutcome::Result::Restored;
+        pruneKeptAside(kKeptAsideCopies);
         return out;
     }
     if (!error)
         error = EIO;
     removeLogsBeside(dbPath);
     const int putBack = out.keptAside.isEmpty()
-                            ? (QFile::remove(dbPath) || !QFileInfo::exists(dbPath) ? 0 : EIO)
-                            : verifiedCopy(QDir(backupDirectory()).filePath(out.keptAside), dbPath);
+        ? (QFile::remove(dbPath) || !QFileInfo::exists(dbPath) ? 0 : EIO)
+        : verifiedCopy(asidePath, dbPath);
     if (putBack == 0) {
         out.reason = QStringLiteral("还原后的数据库检查失败（") + systemErrorText(error)
-                     + QStringLiteral("），已恢复原来的数据库。");
+            + QStringLiteral("），已恢复原来的数据库。");
     } else {
         out.reason = QStringLiteral("还原后的数据库检查失败，原来的数据库也无法放回（")
-                     + systemErrorText(putBack) + QStringLiteral("）。原来的数据库保存在备份目录中：")
-                     + out.keptAside;
+            + systemErrorText(putBack) + QStringLiteral("）。原来的数据库保存在备份目录中：")
+            + out.keptAside;
     }
     return out;
 }

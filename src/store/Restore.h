@@ -1,9 +1,12 @@
 #pragma once
 // Putting a backup in place of the database.  Runs while the connection is
-// closed.  The chosen file is only read until it has passed the full check;
-// the database as it was is first kept in databak/ under a name of its own,
-// so the user can always go back, and the swap itself is one rename, so the
-// database path never holds half a file.
+// closed.  The chosen file's bytes never become the database: a fresh
+// database is made by the code that makes a new book and only the rows of
+// our tables are copied into it, so a trigger, view or other object that a
+// file from elsewhere carries never reaches the live book.  The database as
+// it was is first kept in databak/ under a name of its own, so the user can
+// always go back, and the swap itself is one rename, so the database path
+// never holds half a file.
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -12,11 +15,15 @@ namespace moquan {
 
 // The steps of a restore that write something, in order.
 enum class RestoreStep {
+    CopyIn,    // a fresh database made beside ours and filled with the chosen
+               // file's rows, under a temporary name
     KeepAside, // the copy of the current database in databak/
-    CopyIn,    // the chosen file copied beside the database under a temporary name
     Replace,   // the rename over the database
     Check,     // the database checked in its place
 };
+
+// How many "还原前…" copies stay in databak/ after a restore (the newest).
+inline constexpr int kKeptAsideCopies = 3;
 
 struct RestoreOutcome {
     enum class Result {
@@ -34,9 +41,12 @@ struct RestoreOutcome {
 // (自动备份*.kemotari), so pruning never takes it, but listed with it.
 QString keptAsideFileName(const QDateTime &when);
 
-// Replaces the database (databasePath()) by a copy of `candidate`.  The
-// candidate must pass the read-only probe with the integrity check; one that
-// does not is refused and nothing is written anywhere.  A failure after the
+// Replaces the database (databasePath()) by a fresh one holding the rows of
+// `candidate`, read as SQLite would after a crash (its -wal or journal
+// recovered on a copy).  A candidate that is not our database, fails the
+// integrity check, or whose rows do not fit our tables is refused with its
+// reason and the database is left as it was.  After a restore, the newest
+// kKeptAsideCopies "还原前…" copies are kept.  A failure after the
 // database was kept aside puts the database back as it was, and no journal
 // of the old database is ever left beside the new one.
 // `failAt`, for tests, makes a step fail as a full disk would.

@@ -76,6 +76,25 @@ bool makeCandidate(const QString &kind, const QString &path, const QString &work
         sqlite3_close(db);
         return ok;
     }
+    if (kind == "our database in WAL mode with its -wal" || kind == "our database in WAL mode"
+        || kind == "our database with a trigger" || kind == "our database with another index") {
+        if (!makeDatabaseWithData(ours, 20))
+            return false;
+        sqlite3 *db = nullptr;
+        sqlite3_open(ours.toUtf8().constData(), &db);
+        bool ok = true;
+        if (kind == "our database with a trigger")
+            ok = exec(db, "create trigger t after insert on 销售 begin delete from 进货; end");
+        else if (kind == "our database with another index")
+            ok = exec(db, "create index i on 销售 (数量)");
+        else
+            ok = exec(db, "PRAGMA journal_mode=WAL") && exec(db, "PRAGMA wal_autocheckpoint=0")
+                && exec(db, "insert into 品牌 values ('只在日志里')");
+        if (kind == "our database in WAL mode with its -wal")
+            ok = ok && QFile::copy(ours, path) && QFile::copy(ours + "-wal", path + "-wal");
+        sqlite3_close(db);
+        return ok && (QFileInfo::exists(path) || QFile::copy(ours, path));
+    }
     if (kind == "our database after a crash mid-write") {
         // A transaction big enough to spill into the file before its commit,
         // copied with its journal as a kill -9 would leave them.
@@ -129,7 +148,15 @@ private Q_SLOTS:
         row("another program's database", P::ForeignTables, P::ForeignTables, O::MissingTables);
         row("one of our tables missing", P::ForeignTables, P::ForeignTables, O::MissingTables);
         row("one of our columns missing", P::ForeignTables, P::ForeignTables, O::MissingTables);
-        row("foreign WAL database with its -wal", P::PendingLog, P::PendingLog, O::NotADatabase);
+        // Judged as SQLite reads it after a crash: with its -wal taken in.
+        row("foreign WAL database with its -wal", P::ForeignTables, P::PendingLog,
+            O::MissingTables);
+        row("our database in WAL mode with its -wal", P::Good, P::PendingLog, O::Opened);
+        // What the program never makes is not a backup of ours (a restore
+        // takes only its rows).
+        row("our database in WAL mode", P::Good, P::ForeignSchema, O::Opened);
+        row("our database with a trigger", P::Good, P::ForeignSchema, O::Opened);
+        row("our database with another index", P::Good, P::ForeignSchema, O::Opened);
         // Its journal is played back when the program opens it; a copy of the
         // file alone would be half an action.
         row("our database after a crash mid-write", P::Good, P::PendingLog, O::Opened);

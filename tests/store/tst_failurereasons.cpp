@@ -3,6 +3,7 @@
 #include "store/Database.h"
 #include "support/TestHome.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
 #include <memory>
@@ -115,6 +116,10 @@ private Q_SLOTS:
         QVERIFY2(waited >= Database::kBusyTimeoutMs - 200
                      && waited < Database::kBusyTimeoutMs + 1500,
                  qPrintable(QString::number(waited)));
+        // The later statements of the same action have spent their wait: a
+        // window opened under the lock answers after one wait, not one per
+        // statement.
+        clock.restart();
         {
             Transaction tx(db);
             QVERIFY(!tx.isActive());
@@ -125,6 +130,16 @@ private Q_SLOTS:
         QVERIFY(rs.IsEOF());
         QCOMPARE(db.lastFailure(), DbFailure::Busy);
         QCOMPARE(db.failureText(), busy);
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(!db.Query("select count(*) from 品牌").isValid());
+        QVERIFY2(clock.elapsed() < Database::kBusyTimeoutMs / 2,
+                 qPrintable(QString::number(clock.elapsed())));
+        // The next user action (the event loop ran between) waits again.
+        QCoreApplication::processEvents();
+        clock.restart();
+        QVERIFY(!db.Query("select count(*) from 品牌").isValid());
+        QVERIFY2(clock.elapsed() >= Database::kBusyTimeoutMs - 200,
+                 qPrintable(QString::number(clock.elapsed())));
 
         QVERIFY(exec(other, "COMMIT"));
         sqlite3_close(other);

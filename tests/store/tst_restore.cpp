@@ -1,8 +1,11 @@
 #include "StoreFiles.h"
+#include "stock/PurchaseStore.h"
+#include "stock/StockStore.h"
 #include "store/Backup.h"
 #include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "store/Restore.h"
+#include "store/Schema.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -37,6 +40,55 @@ QString prepare(int products)
     return candidate;
 }
 
+// Every row of our tables, column by column with its type, in id order:
+// two equal dumps are the same book as far as the program can tell.
+QStringList rowDump(const QString &path)
+{
+    Database db;
+    if (!db.openForReading(path, Database::Reading::Frozen))
+        return {"cannot open"};
+    QStringList out;
+    for (const QString &table : tableNames()) {
+        QStringList cols;
+        for (const QString &c : tableColumns(table))
+            cols << QString("quote(\"%1\") || ':' || typeof(\"%1\")").arg(c);
+        Recordset rs = db.Query(
+            QString("select %1 from \"%2\" order by rowid").arg(cols.join(" || '|' || "), table));
+        if (!rs.isValid())
+            return {"cannot read " + table};
+        for (; !rs.IsEOF(); rs.MoveNext())
+            out << table + ":" + rs.textAt(1);
+    }
+    return out;
+}
+
+int rowCount(const QString &table)
+{
+    Recordset rs = database().Query(QString("select count(*) from \"%1\"").arg(table));
+    return rs.isValid() ? int(rs.integerAt(1)) : -1;
+}
+
+// A candidate of ours with a product, a purchase and a sale of it, made
+// through a raw connection, then changed by `sql` as another program could.
+bool makeHostile(const QString &path, const char *sql)
+{
+    if (!makeDatabaseWithData(path, 2))
+        return false;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
+        return false;
+    const bool ok = exec(db,
+                         "update 产品 set 库存数 = 50, 使用天数 = 30, 产品定价 = 99.9;"
+                         "insert into 顾客 (姓名) values ('王丽');"
+                         "insert into 进货 (产品名称, 进货日期, 产品定价, 本次进货, 进货合计) "
+                         "values ('产品0', '2026-01-05', 99.9, 10, 990);"
+                         "insert into 销售 (购买顾客, 购买产品, 购买日期, 预期用至, 数量, 总金额) "
+                         "values ('王丽', '产品0', '2026-02-01', '2026-03-03', 2, 198);")
+        && exec(db, sql);
+    sqlite3_close(db);
+    return ok;
+}
+
 QStringList logsBeside(const QString &path)
 {
     QStringList out;
@@ -64,7 +116,7 @@ private Q_SLOTS:
         const RestoreOutcome r = restoreDatabase(candidate);
         QCOMPARE(r.result, Result::Restored);
         QVERIFY(r.reason.isEmpty());
-        QCOMPARE(fileBytes(databasePath()), fileBytes(candidate));
+        QCOMPARE(rowDump(databasePath()), rowDump(candidate));
         QVERIFY(r.keptAside.startsWith("还原前"));
         QCOMPARE(fileBytes(backupPath(r.keptAside)), before);
         QVERIFY(!backupSet().contains(r.keptAside));
@@ -114,12 +166,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("zero bytes") << "empty" << "文件是空的（0 字节）";
-        QTest::newRow("text") << "text" << "文件不是本软件的数据库";
-        QTest::newRow("truncated") << "truncated" << "数据库文件不完整（被截断）";
-        QTest::newRow("another program's") << "foreign" << "这是其他程序的数据库，缺少本软件的数据表";
-        QTest::newRow("missing a table") << "lacking" << "这是其他程序的数据库，缺少本软件的数据表";
-        QTest::newRow("gone") << "missing" << "文件不存在";
+        QTest::newRow("zero bytes") << "empty"
+                                    << "文件是空的（0 字节）";
+        QTest::newRow("text") << "text"
+                              << "文件不是本软件的数据库";
+        QTest::newRow("truncated") << "truncated"
+                                   << "数据库文件不完整（被截断）";
+        QTest::newRow("another program's") << "foreign"
+                                           << "这是其他程序的数据库，缺少本软件的数据表";
+        QTest::newRow("missing a table") << "lacking"
+                                         << "这是其他程序的数据库，缺少本软件的数据表";
+        QTest::newRow("gone") << "missing"
+                              << "文件不存在";
     }
 
     // A refused file changes nothing: not the database, not databak/, and
@@ -142,8 +200,9 @@ private Q_SLOTS:
         } else if (kind == "foreign") {
             sqlite3 *db = nullptr;
             QCOMPARE(sqlite3_open(candidate.toUtf8().constData(), &db), SQLITE_OK);
-            QVERIFY(exec(db, "create table notes(id integer primary key, body text);"
-                             "insert into notes(body) values ('hello');"));
+            QVERIFY(exec(db,
+                         "create table notes(id integer primary key, body text);"
+                         "insert into notes(body) values ('hello');"));
             sqlite3_close(db);
         } else if (kind == "lacking") {
             QVERIFY(QFile::copy(good, candidate));
@@ -166,8 +225,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("step");
         QTest::addColumn<bool>("keptAside");
+        QTest::newRow("copying in") << int(RestoreStep::CopyIn) << false;
         QTest::newRow("keeping aside") << int(RestoreStep::KeepAside) << false;
-        QTest::newRow("copying in") << int(RestoreStep::CopyIn) << true;
         QTest::newRow("replacing") << int(RestoreStep::Replace) << true;
         // The new file is already in place: the old one is put back.
         QTest::newRow("checking in place") << int(RestoreStep::Check) << true;
@@ -180,8 +239,8 @@ private Q_SLOTS:
         TestHome home;
         const QString candidate = prepare(6);
         const QByteArray before = fileBytes(databasePath());
-        const RestoreOutcome r = restoreDatabase(
-            candidate, [step](RestoreStep s) { return int(s) == step; });
+        const RestoreOutcome r =
+            restoreDatabase(candidate, [step](RestoreStep s) { return int(s) == step; });
         QCOMPARE(r.result, Result::Failed);
         QVERIFY(r.reason.contains("磁盘已满"));
         QCOMPARE(fileBytes(databasePath()), before);
@@ -193,6 +252,202 @@ private Q_SLOTS:
         QCOMPARE(productCount(databasePath()), 6);
     }
 
+    void hostileCandidates_data()
+    {
+        QTest::addColumn<QByteArray>("sql");
+        QTest::addColumn<bool>("restored");
+        const auto row = [](const char *name, const char *sql, bool restored = true) {
+            QTest::newRow(name) << QByteArray(sql) << restored;
+        };
+        row("trigger on insert into 销售",
+            "create trigger wipe after insert on 销售 begin delete from 进货; "
+            "delete from 销售 where id <> new.id; end;");
+        row("trigger on update of 产品",
+            "create trigger zero after update on 产品 begin update 销售 set 数量 = 0; end;");
+        row("trigger that aborts",
+            "create trigger stop before insert on 销售 begin select raise(ignore); end;"
+            "create trigger stop2 before insert on 进货 begin select raise(abort, 'no'); end;");
+        row("view", "create view 便宜 as select * from 产品 where 产品定价 < 10;");
+        row("extra index", "create unique index 怪 on 销售(数量);");
+        row("extra table", "create table 其他 (x); insert into 其他 values (1);");
+        row("extra column", "alter table 进货 add column 秘密 text default 'x';");
+        // A table remade by another program: the same columns without their
+        // types or the id key; a row without an id gets one of its own.
+        row("changed types, missing primary key",
+            "create table t as select * from 进货; drop table 进货; alter table t rename to 进货;"
+            "insert into 进货 (id, 产品名称, 本次进货) values (NULL, '产品1', '4');");
+        row("a text where a number belongs",
+            "create table t as select * from 进货; drop table 进货; alter table t rename to 进货;"
+            "insert into 进货 (产品名称, 本次进货) values ('产品1', 'abc');",
+            false);
+        row("duplicate ids",
+            "create table t as select * from 进货; drop table 进货; alter table t rename to 进货;"
+            "insert into 进货 select * from 进货;",
+            false);
+        row("WAL mode", "pragma journal_mode=wal;");
+    }
+
+    // The candidate's rows come in, nothing else of it does: after the
+    // restore, a sale, a purchase and a stock-window batch leave the book
+    // holding the candidate's rows plus exactly those actions.  A candidate
+    // whose rows do not fit our tables is refused, the book untouched.
+    void hostileCandidates()
+    {
+        QFETCH(QByteArray, sql);
+        QFETCH(bool, restored);
+        TestHome home;
+        const QString candidate = prepare(4);
+        QVERIFY(makeHostile(candidate + ".made", sql.constData()));
+        QVERIFY(QFile::remove(candidate));
+        QVERIFY(QFile::rename(candidate + ".made", candidate));
+        const QStringList bookBefore = rowDump(databasePath());
+
+        const RestoreOutcome r = restoreDatabase(candidate);
+        if (!restored) {
+            QCOMPARE(r.result, Result::Refused);
+            QVERIFY2(r.reason.contains("进货"), qPrintable(r.reason));
+            QCOMPARE(rowDump(databasePath()), bookBefore);
+            return;
+        }
+        QCOMPARE(r.result, Result::Restored);
+        QCOMPARE(probeDatabaseFile(databasePath(), ProbeDepth::Integrity), ProbeResult::Good);
+        const QStringList rows = rowDump(databasePath());
+        QCOMPARE(rows.size(), rowDump(candidate).size());
+
+        QCOMPARE(database().open(databasePath()), Database::OpenResult::Opened);
+        const int purchases = rowCount("进货"), sales = rowCount("销售");
+        SaleFields sale;
+        sale.customer = "王丽";
+        sale.product = "产品0";
+        sale.date = "2026-12-01";
+        sale.useUntil = "2026-12-31";
+        sale.price = 99;
+        sale.quantity = 3;
+        sale.amount = 297;
+        sale.netAmount = 252.45;
+        QCOMPARE(StockStore().addSale(sale), SaleResult::Ok);
+        PurchaseInput purchase;
+        purchase.product = "产品1";
+        purchase.date = "2026-12-02";
+        purchase.quantity = "5";
+        QCOMPARE(PurchaseStore().addPurchase(purchase), PurchaseResult::Ok);
+        StockRecordRow batch;
+        batch.productId = 1;
+        batch.product = "产品0";
+        batch.quantity = 7;
+        batch.date = "2026-12-03";
+        batch.price = 99;
+        batch.amount = 693;
+        batch.netAmount = 589.05;
+        QVERIFY(StockStore().recordStockRows(StockMode::Purchasing, {batch}).ok);
+        QCOMPARE(rowCount("进货"), purchases + 2);
+        QCOMPARE(rowCount("销售"), sales + 1);
+        Recordset left = database().Query(
+            "select count(*) from 销售 where 数量 = 2 and 购买日期 = '2026-02-01'");
+        QCOMPARE(left.integerAt(1), qint64(1));
+        left.CloseRecordset();
+        Recordset ids = database().Query("select count(*) from 进货 where id is null");
+        QCOMPARE(ids.integerAt(1), qint64(0));
+        ids.CloseRecordset();
+        Recordset stock = database().Query("select 库存数 from 产品 where 产品名称 = '产品0'");
+        QCOMPARE(stock.integerAt(1), qint64(50 - 3 + 7));
+        stock.CloseRecordset();
+        database().close();
+    }
+
+    // A WAL-mode candidate whose last changes are only in its -wal (copied
+    // while the program that wrote it was running): the restore takes them.
+    void walCandidateWithItsLog()
+    {
+        TestHome home;
+        const QString candidate = prepare(4);
+        const QString work = home.file("wal.db");
+        QVERIFY(makeDatabaseWithData(work, 2));
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(work.toUtf8().constData(), &db), SQLITE_OK);
+        QVERIFY(exec(db,
+                     "pragma journal_mode=wal; pragma wal_autocheckpoint=0;"
+                     "insert into 顾客 (姓名) values ('只在日志里');"));
+        QVERIFY(fileBytes(work + "-wal").size() > 0);
+        QFile::remove(candidate);
+        QVERIFY(QFile::copy(work, candidate));
+        QVERIFY(QFile::copy(work + "-wal", candidate + "-wal"));
+        sqlite3_close(db);
+        const auto backupsBefore = folderSnapshot(backupDirectory());
+
+        const RestoreOutcome r = restoreDatabase(candidate);
+        QCOMPARE(r.result, Result::Restored);
+        QVERIFY(rowDump(databasePath()).join("\n").contains("只在日志里"));
+        QCOMPARE(logsBeside(databasePath()), {});
+        // Nothing was made or changed beside the candidate but the copy kept aside.
+        auto backupsAfter = folderSnapshot(backupDirectory());
+        backupsAfter.remove(r.keptAside);
+        QCOMPARE(backupsAfter, backupsBefore);
+    }
+
+    // A WAL-mode book at the database path after a crash: its -wal holds a
+    // committed sale.  The open recovers it instead of refusing the book,
+    // and a restore keeps it with the copy set aside.
+    void walBookAfterACrashKeepsItsCommittedRows()
+    {
+        TestHome home;
+        const QString candidate = prepare(4);
+        const QString work = home.file("wal.db");
+        QVERIFY(makeDatabaseWithData(work, 2));
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(work.toUtf8().constData(), &db), SQLITE_OK);
+        QVERIFY(exec(db,
+                     "pragma journal_mode=wal; pragma wal_autocheckpoint=0;"
+                     "insert into 销售 (购买产品, 数量) values ('产品0', 9);"));
+        QFile::remove(databasePath());
+        QVERIFY(QFile::copy(work, databasePath()));
+        QVERIFY(QFile::copy(work + "-wal", databasePath() + "-wal"));
+        sqlite3_close(db);
+        const QString crashed = home.file("crashed.db");
+        QVERIFY(QFile::copy(databasePath(), crashed));
+        QVERIFY(QFile::copy(databasePath() + "-wal", crashed + "-wal"));
+
+        {
+            Database book;
+            QCOMPARE(book.open(databasePath()), Database::OpenResult::Opened);
+            Recordset rs = book.Query("select count(*) from 销售 where 数量 = 9");
+            QCOMPARE(rs.integerAt(1), qint64(1));
+        }
+        QCOMPARE(logsBeside(databasePath()), {});
+
+        // The same crash, then a restore straight away.
+        QVERIFY(QFile::remove(databasePath()));
+        QVERIFY(QFile::copy(crashed, databasePath()));
+        QVERIFY(QFile::copy(crashed + "-wal", databasePath() + "-wal"));
+        const RestoreOutcome r = restoreDatabase(candidate);
+        QCOMPARE(r.result, Result::Restored);
+        Database aside;
+        QCOMPARE(aside.open(backupPath(r.keptAside)), Database::OpenResult::Opened);
+        Recordset rs = aside.Query("select count(*) from 销售 where 数量 = 9");
+        QCOMPARE(rs.integerAt(1), qint64(1));
+    }
+
+    // Each restore keeps a whole copy of the book aside; the newest three stay.
+    void keepsTheNewestThreeCopiesAside()
+    {
+        TestHome home;
+        const QString candidate = prepare(2);
+        QStringList older = {"还原前2020年01月01日10时00分00秒.kemotari",
+                             "还原前2021年01月01日10时00分00秒.kemotari",
+                             "还原前2021年01月01日10时00分00秒-2.kemotari",
+                             "还原前2022年01月01日10时00分00秒.kemotari"};
+        for (const QString &name : older)
+            QVERIFY(writeFile(backupPath(name), "x"));
+        QVERIFY(writeFile(backupPath("自动备份2011年03月05日.kemotari.mine"), "x"));
+        const RestoreOutcome r = restoreDatabase(candidate);
+        QCOMPARE(r.result, Result::Restored);
+        QCOMPARE(QDir(backupDirectory()).entryList({"还原前*"}, QDir::Files, QDir::Name),
+                 QStringList({"还原前2021年01月01日10时00分00秒-2.kemotari",
+                              "还原前2022年01月01日10时00分00秒.kemotari", r.keptAside}));
+        QVERIFY(QFileInfo::exists(backupPath("自动备份2011年03月05日.kemotari.mine")));
+        QVERIFY(QFileInfo::exists(candidate));
+    }
+
     // A missing database (first run, or deleted by hand): nothing to keep
     // aside, the restore still works; a failure leaves it missing.
     void restoresWhereThereIsNoDatabase()
@@ -200,7 +455,8 @@ private Q_SLOTS:
         TestHome home;
         const QString candidate = prepare(1);
         QVERIFY(QFile::remove(databasePath()));
-        RestoreOutcome r = restoreDatabase(candidate, [](RestoreStep s) { return s == RestoreStep::Check; });
+        RestoreOutcome r =
+            restoreDatabase(candidate, [](RestoreStep s) { return s == RestoreStep::Check; });
         QCOMPARE(r.result, Result::Failed);
         QVERIFY(!QFileInfo::exists(databasePath()));
         r = restoreDatabase(candidate);

@@ -44,8 +44,9 @@ qint64 references(Database &db, const QList<Place> &places, const QString &name)
 {
     qint64 n = 0;
     for (const Place &p : places)
-        n += scalar(db, QStringLiteral("select count(*) from \"%1\" where \"%2\" = ?")
-                            .arg(QString::fromUtf8(p.table), QString::fromUtf8(p.column)),
+        n += scalar(db,
+                    QStringLiteral("select count(*) from \"%1\" where \"%2\" = ?")
+                        .arg(QString::fromUtf8(p.table), QString::fromUtf8(p.column)),
                     {name});
     return n;
 }
@@ -63,14 +64,14 @@ Finding renameFinding(Database &db, const QList<Place> &places, const QJsonObjec
         return {Verdict::Present, {}};
     if (old == count && now == 0)
         return {Verdict::Absent, {}};
-    return {Verdict::Partial, QStringLiteral("%1 of %2 references under the old name, %3 under the new")
-                                  .arg(old)
-                                  .arg(count)
-                                  .arg(now)};
+    return {Verdict::Partial,
+            QStringLiteral("%1 of %2 references under the old name, %3 under the new")
+                .arg(old)
+                .arg(count)
+                .arg(now)};
 }
 
-template <typename T>
-const T &pick(QRandomGenerator &rng, const QList<T> &list)
+template <typename T> const T &pick(QRandomGenerator &rng, const QList<T> &list)
 {
     return list.at(int(rng.bounded(quint32(list.size()))));
 }
@@ -114,10 +115,9 @@ std::optional<QJsonObject> prepareCategoryRename(Database &db, QRandomGenerator 
 
 bool performCategoryRename(Database &db, const QJsonObject &f)
 {
-    return CatalogStore(db).editCategory(f[QStringLiteral("from")].toString(),
-                                         f[QStringLiteral("brand")].toString(),
-                                         f[QStringLiteral("to")].toString(),
-                                         f[QStringLiteral("ratio")].toString())
+    return CatalogStore(db).editCategory(
+               f[QStringLiteral("from")].toString(), f[QStringLiteral("brand")].toString(),
+               f[QStringLiteral("to")].toString(), f[QStringLiteral("ratio")].toString())
         == CatalogResult::Ok;
 }
 
@@ -133,9 +133,9 @@ std::optional<QJsonObject> prepareProductSave(Database &db, QRandomGenerator &rn
     // Every third save goes to one of the products with the most rows, so
     // kills land inside long transactions too.
     const QString order = rng.bounded(3) == 0
-                              ? QStringLiteral("(select count(*) from 进货 where 进货.产品名称 = "
-                                               "产品.产品名称) desc limit 4")
-                              : QStringLiteral("id");
+        ? QStringLiteral("(select count(*) from 进货 where 进货.产品名称 = "
+                         "产品.产品名称) desc limit 4")
+        : QStringLiteral("id");
     Recordset rs = db.Query(QStringLiteral("select id from 产品 order by ") + order);
     QList<qint64> ids;
     for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
@@ -181,10 +181,12 @@ Finding checkProductSave(Database &db, const QJsonObject &f)
     if (found.verdict != Verdict::Present)
         return found;
     // Present means the new price reached every row, too.
-    const qint64 stale = scalar(db, QStringLiteral("select (select count(*) from 进货 where 产品名称 = ?1 "
-                                                   "and 产品定价 <> ?2) + (select count(*) from 销售 "
-                                                   "where 购买产品 = ?1 and 产品定价 <> ?2)"),
-                                {f[QStringLiteral("to")].toString(), f[QStringLiteral("price")].toDouble()});
+    const qint64 stale =
+        scalar(db,
+               QStringLiteral("select (select count(*) from 进货 where 产品名称 = ?1 "
+                              "and 产品定价 <> ?2) + (select count(*) from 销售 "
+                              "where 购买产品 = ?1 and 产品定价 <> ?2)"),
+               {f[QStringLiteral("to")].toString(), f[QStringLiteral("price")].toDouble()});
     if (stale != 0)
         return {Verdict::Partial, QStringLiteral("%1 rows renamed but not repriced").arg(stale)};
     return found;
@@ -206,18 +208,20 @@ std::optional<QJsonObject> prepareStockCorrection(Database &db, QRandomGenerator
     if (!p)
         return std::nullopt;
     const qint64 change = qint64(rng.bounded(25)) - 5;
-    return QJsonObject{{"id", p->id},
-                       {"name", p->name},
-                       {"days", p->daysOfUse},
-                       {"from", p->stock},
-                       {"to", p->stock + (change == 0 ? 1 : change)},
-                       {"purchases", scalar(db, QStringLiteral("select count(*) from 进货 where 产品名称 = ?"),
-                                            {p->name})}};
+    return QJsonObject{
+        {"id", p->id},
+        {"name", p->name},
+        {"days", p->daysOfUse},
+        {"from", p->stock},
+        {"to", p->stock + (change == 0 ? 1 : change)},
+        {"purchases",
+         scalar(db, QStringLiteral("select count(*) from 进货 where 产品名称 = ?"), {p->name})}};
 }
 
 bool performStockCorrection(Database &db, const QJsonObject &f)
 {
-    const ProductCorrection c{f[QStringLiteral("id")].toInteger(), f[QStringLiteral("days")].toInteger(),
+    const ProductCorrection c{f[QStringLiteral("id")].toInteger(),
+                              f[QStringLiteral("days")].toInteger(),
                               f[QStringLiteral("to")].toInteger()};
     return StockStore(db).saveProductCorrections({c}, todayDateText()).ok;
 }
@@ -233,12 +237,13 @@ Finding checkStockCorrection(Database &db, const QJsonObject &f)
         return {Verdict::Present, {}};
     if (stock == f[QStringLiteral("from")].toInteger() && rows == before)
         return {Verdict::Absent, {}};
-    return {Verdict::Partial, QStringLiteral("stock %1 (from %2 to %3), %4 purchase rows (before %5)")
-                                  .arg(stock)
-                                  .arg(f[QStringLiteral("from")].toInteger())
-                                  .arg(f[QStringLiteral("to")].toInteger())
-                                  .arg(rows)
-                                  .arg(before)};
+    return {Verdict::Partial,
+            QStringLiteral("stock %1 (from %2 to %3), %4 purchase rows (before %5)")
+                .arg(stock)
+                .arg(f[QStringLiteral("from")].toInteger())
+                .arg(f[QStringLiteral("to")].toInteger())
+                .arg(rows)
+                .arg(before)};
 }
 
 // Backups --------------------------------------------------------------------
@@ -257,7 +262,8 @@ bool performBackup(Database &db, const QJsonObject &)
 // that is not a good database is a half backup.
 Finding checkBackup(Database &, const QJsonObject &f)
 {
-    const QString path = backupDirectory() + QLatin1Char('/') + f[QStringLiteral("file")].toString();
+    const QString path =
+        backupDirectory() + QLatin1Char('/') + f[QStringLiteral("file")].toString();
     if (!QFileInfo::exists(path))
         return {Verdict::Absent, {}};
     if (isGoodDatabaseFile(path))
@@ -486,6 +492,34 @@ std::optional<QJsonObject> prepareRestore(Database &db, QRandomGenerator &, cons
     return std::nullopt;
 }
 
+// A copy of the book from elsewhere with a brand of its own and a trigger
+// that, were it carried into the book, would delete every purchase and zero
+// every sale's quantity at the next sale (the stock check would then fail):
+// the restore takes its rows only.
+std::optional<QJsonObject> prepareHostileRestore(Database &db, QRandomGenerator &,
+                                                 const QString &unique)
+{
+    QDir().mkpath(backupDirectory());
+    const QString path = backupDirectory() + QStringLiteral("/外来备份.kemotari");
+    QFile::remove(path);
+    if (!db.ExecuteSql(QStringLiteral("VACUUM INTO ?"), {path}))
+        return std::nullopt;
+    {
+        Database copy;
+        if (copy.open(path) != Database::OpenResult::Opened
+            || !copy.ExecuteSql(QStringLiteral("insert into 品牌 (品牌) values (?)"),
+                                {QStringLiteral("外来") + unique.left(20)})
+            || !copy.ExecuteSql(
+                QStringLiteral("create trigger 外来 after insert on 销售 begin delete from 进货; "
+                               "update 销售 set 数量 = 0; end")))
+            return std::nullopt;
+    }
+    Database copy;
+    if (!copy.openForReading(path, Database::Reading::Frozen))
+        return std::nullopt;
+    return QJsonObject{{"file", path}, {"before", fingerprint(db)}, {"backup", fingerprint(copy)}};
+}
+
 bool performRestore(Database &db, const QJsonObject &f)
 {
     db.close();
@@ -527,6 +561,7 @@ const QList<Action> &actions()
         // A refused restore changes nothing; one whose backup is the book as
         // it stands looks present either way.
         {QStringLiteral("restore"), 1, prepareRestore, performRestore, checkRestore, true},
+        {QStringLiteral("hostile restore"), 1, prepareHostileRestore, performRestore, checkRestore},
     };
     return all;
 }
@@ -557,9 +592,12 @@ qint64 snapshotLastSale() { return snapshot()[QStringLiteral("lastSale")].toInte
 QString verdictText(Verdict v)
 {
     switch (v) {
-    case Verdict::Present: return QStringLiteral("present");
-    case Verdict::Absent: return QStringLiteral("absent");
-    case Verdict::Partial: return QStringLiteral("PARTIAL");
+    case Verdict::Present:
+        return QStringLiteral("present");
+    case Verdict::Absent:
+        return QStringLiteral("absent");
+    case Verdict::Partial:
+        return QStringLiteral("PARTIAL");
     }
     return {};
 }
