@@ -353,6 +353,11 @@ RestoreOutcome restoreDatabase(const QString &candidate,
     for (const QString &name : kept.entryList({QStringLiteral("还原前*.kemotari") + kTempSuffix},
                                               QDir::Files | QDir::Hidden))
         QFile::remove(kept.filePath(name));
+    // ... and the scratch folders of candidates' copies.
+    const QDir data(dataDirectory());
+    for (const QString &name :
+         data.entryList({QStringLiteral(".restore-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        QDir(data.filePath(name)).removeRecursively();
     int error = 0;
 
     // 1. The candidate is read from a copy of our own on which its logs are

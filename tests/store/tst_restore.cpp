@@ -113,7 +113,11 @@ private Q_SLOTS:
         // Half a copy kept aside by a restore a kill cut short.
         QVERIFY(writeFile(backupPath("还原前2011年03月05日14时02分09秒.kemotari.tmp"),
                           QByteArray(4096, 'x')));
+        // The scratch copy of a candidate that a kill left.
+        QVERIFY(QDir().mkpath(dataDirectory() + "/.restore-AbCdEf"));
+        QVERIFY(writeFile(dataDirectory() + "/.restore-AbCdEf/candidate.db", "x"));
         const RestoreOutcome r = restoreDatabase(candidate);
+        QVERIFY(!QFileInfo::exists(dataDirectory() + "/.restore-AbCdEf"));
         QCOMPARE(r.result, Result::Restored);
         QVERIFY(r.reason.isEmpty());
         QCOMPARE(rowDump(databasePath()), rowDump(candidate));
