@@ -1,11 +1,11 @@
 #include "dashboard/DashboardStore.h"
 
 #include "dashboard/CommissionScale.h"
-#include "store/DateText.h"
 #include "store/Database.h"
+#include "store/DateText.h"
 
-#include <sqlite3.h>
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace moquan {
 
@@ -20,13 +20,10 @@ QDate birthdayIn(int year, int month, int day)
     return QDate(year, month, day);
 }
 
-QList<NoteLine> noteLines(Database &db, const QString &sql, bool withSpeaker)
+QList<NoteLine> noteLines(Recordset &rs, bool withSpeaker)
 {
     QList<NoteLine> out;
-    Recordset rs = db.Query(sql);
-    if (!rs)
-        return out;
-    for (; !rs.IsEOF(); rs.MoveNext()) {
+    for (; rs.isValid() && !rs.IsEOF(); rs.MoveNext()) {
         NoteLine line;
         line.id = rs.ReadColByIndex(1).toLongLong();
         line.time = rs.ReadColByIndex(2).toString();
@@ -41,6 +38,16 @@ QList<NoteLine> noteLines(Database &db, const QString &sql, bool withSpeaker)
 } // namespace
 
 DashboardStore::DashboardStore(Database &db) : db_(db) {}
+
+bool DashboardStore::failed(const Recordset &rs) const
+{
+    if (rs.isValid())
+        return false;
+    problem_ = rs.failure() != DbFailure::None ? rs.failureText() : db_.failureText();
+    if (problem_.isEmpty())
+        problem_ = failureText(DbFailure::Other);
+    return true;
+}
 
 DataStamp DashboardStore::stamp(const QDate &today) const
 {
@@ -68,8 +75,8 @@ std::array<double, 12> DashboardStore::monthSums(const QString &sql, int year) c
     if (from.isEmpty())
         return sums;
     Recordset rs = db_.Query(sql, {from, to});
-    if (!rs)
-        return sums; // a failed query shows as months without rows
+    if (failed(rs))
+        return sums;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         // Stored dates are DateText, so characters 6 and 7 are the month;
         // anything else is no month of this year.
@@ -79,21 +86,25 @@ std::array<double, 12> DashboardStore::monthSums(const QString &sql, int year) c
         if (ok && key.size() == 2 && month >= 1 && month <= 12)
             sums[size_t(month - 1)] += rs.ReadColByIndex(2).toDouble();
     }
+    if (failed(rs)) // stopped part-way
+        return {};
     return sums;
 }
 
 std::array<double, 12> DashboardStore::purchaseSums(int year) const
 {
-    return monthSums(QStringLiteral("select substr(进货日期, 6, 2) as M, sum(进货合计) as H from 进货 "
-                                    "where 进货日期 >= ? and 进货日期 <= ? group by M"),
-                     year);
+    return monthSums(
+        QStringLiteral("select substr(进货日期, 6, 2) as M, sum(进货合计) as H from 进货 "
+                       "where 进货日期 >= ? and 进货日期 <= ? group by M"),
+        year);
 }
 
 std::array<double, 12> DashboardStore::saleSums(int year) const
 {
-    return monthSums(QStringLiteral("select substr(购买日期, 6, 2) as M, sum(总金额) as H from 销售 "
-                                    "where 购买日期 >= ? and 购买日期 <= ? group by M"),
-                     year);
+    return monthSums(
+        QStringLiteral("select substr(购买日期, 6, 2) as M, sum(总金额) as H from 销售 "
+                       "where 购买日期 >= ? and 购买日期 <= ? group by M"),
+        year);
 }
 
 QString DashboardStore::dueFrom(const QDate &today)
@@ -113,32 +124,41 @@ QList<DueSale> DashboardStore::dueSales(const QDate &today) const
                                             "where 预期用至 between ? and ? "
                                             "order by 预期用至 desc, ID desc"),
                              {dueFrom(today), dueTo(today)});
-    if (!rs)
+    if (failed(rs))
         return out;
     for (; !rs.IsEOF(); rs.MoveNext())
         out.append({rs.ReadColByIndex(1).toLongLong(), rs.ReadColByIndex(2).toString(),
                     rs.ReadColByIndex(3).toString(), rs.ReadColByIndex(4).toString()});
+    if (failed(rs))
+        return {};
     return out;
 }
 
 QList<NoteLine> DashboardStore::memos() const
 {
-    return noteLines(db_, QStringLiteral("select id, 时间, 主题 from 备忘 order by 发布时间 desc, 时间 desc, id desc"),
-                     false);
+    Recordset rs = db_.Query(QStringLiteral(
+        "select id, 时间, 主题 from 备忘 order by 发布时间 desc, 时间 desc, id desc"));
+    if (failed(rs))
+        return {};
+    QList<NoteLine> out = noteLines(rs, false);
+    return failed(rs) ? QList<NoteLine>() : out;
 }
 
 QList<NoteLine> DashboardStore::courses() const
 {
-    return noteLines(db_,
-                     QStringLiteral("select id, 时间, 主题, 演讲人 from 课程 order by 发布时间 desc, 时间 desc, id desc"),
-                     true);
+    Recordset rs = db_.Query(QStringLiteral(
+        "select id, 时间, 主题, 演讲人 from 课程 order by 发布时间 desc, 时间 desc, id desc"));
+    if (failed(rs))
+        return {};
+    QList<NoteLine> out = noteLines(rs, true);
+    return failed(rs) ? QList<NoteLine>() : out;
 }
 
 QList<BirthdayLine> DashboardStore::birthdays(const QDate &today) const
 {
     QList<BirthdayLine> out;
     Recordset rs = db_.Query(QStringLiteral("select id, 姓名, 生日 from 顾客 where 生日 <> ''"));
-    if (!rs)
+    if (failed(rs))
         return out;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         int y = 0, m = 0, d = 0;
@@ -153,6 +173,8 @@ QList<BirthdayLine> DashboardStore::birthdays(const QDate &today) const
         out.append({rs.ReadColByIndex(1).toLongLong(), next.toString(QStringLiteral("MM-dd")),
                     rs.ReadColByIndex(2).toString(), int(away)});
     }
+    if (failed(rs))
+        return {};
     std::stable_sort(out.begin(), out.end(), [](const BirthdayLine &a, const BirthdayLine &b) {
         return a.daysAway < b.daysAway;
     });

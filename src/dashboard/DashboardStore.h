@@ -12,6 +12,7 @@ struct sqlite3;
 namespace moquan {
 
 class Database;
+class Recordset;
 
 // How many days around today a sale's 预期用至 may lie to be listed (both
 // bounds included), in real calendar days.
@@ -85,9 +86,16 @@ public:
     // on 28 February in a year without that day.
     QList<BirthdayLine> birthdays(const QDate &today) const;
 
+    // Why the last read failed, in Chinese ("数据库正被其他程序占用，请稍后再试");
+    // empty while every read of this store has worked.  A failed read gives
+    // no rows (or months of 0), which must not be shown as the book's figures.
+    QString problem() const { return problem_; }
+
 private:
+    bool failed(const Recordset &rs) const;
     std::array<double, 12> monthSums(const QString &sql, int year) const;
     Database &db_;
+    mutable QString problem_;
 };
 
 } // namespace moquan

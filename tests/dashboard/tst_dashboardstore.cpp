@@ -154,6 +154,45 @@ private Q_SLOTS:
         sqlite3_close(other);
         QVERIFY(store.stamp(day) != ours);
     }
+
+    void aLockedBookIsNotAnEmptyOne_data()
+    {
+        QTest::addColumn<int>("read");
+        QTest::newRow("purchase sums") << 0;
+        QTest::newRow("sale sums") << 1;
+        QTest::newRow("due sales") << 2;
+        QTest::newRow("memos") << 3;
+        QTest::newRow("courses") << 4;
+        QTest::newRow("birthdays") << 5;
+    }
+
+    // Another program holding the book: each read says why it gave nothing,
+    // so the dashboard never shows ￥0 or empty reminders as the book's.
+    void aLockedBookIsNotAnEmptyOne()
+    {
+        QFETCH(int, read);
+        CHECKED(sale("2011-03-01", "2011-03-05", 1));
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open(databasePath().toUtf8().constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        const DashboardStore store(database());
+        const QDate day(2011, 3, 5);
+        switch (read) {
+        case 0: QCOMPARE(store.purchaseSums(2011)[2], 0.0); break;
+        case 1: QCOMPARE(store.saleSums(2011)[2], 0.0); break;
+        case 2: QVERIFY(store.dueSales(day).isEmpty()); break;
+        case 3: QVERIFY(store.memos().isEmpty()); break;
+        case 4: QVERIFY(store.courses().isEmpty()); break;
+        case 5: QVERIFY(store.birthdays(day).isEmpty()); break;
+        }
+        QCOMPARE(store.problem(), QString("数据库正被其他程序占用，请稍后再试"));
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QCoreApplication::processEvents(); // the next action waits afresh
+        const DashboardStore again(database());
+        QCOMPARE(again.saleSums(2011)[2], 1.0);
+        QVERIFY(again.problem().isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDashboardStore)
