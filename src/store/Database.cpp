@@ -331,6 +331,11 @@ Database::OpenResult Database::open(const QString &path)
             mode.CloseRecordset();
             run(QStringLiteral("PRAGMA journal_mode=DELETE"));
         }
+        mode.CloseRecordset();
+        // Without them the dashboard's month sums read every row of the
+        // year; a book that cannot be written now (locked, read-only) gets
+        // them at a later start.
+        addMissingIndexes(*this);
     }
     if (create) {
         if (!createSchema(*this)) {

@@ -18,6 +18,9 @@ QStringList tableNames();
 QStringList tableColumns(const QString &table);
 // Creates the eight tables and their indexes in one transaction.
 bool createSchema(Database &db);
+// Adds the indexes of the tables that a book made by an earlier version
+// lacks (the month sums' covering indexes); changes no stored row.
+bool addMissingIndexes(Database &db);
 // Whether the open file is a database that holds our eight tables.
 SchemaCheck checkSchema(Database &db);
 

@@ -93,6 +93,32 @@ private Q_SLOTS:
         QCOMPARE(after.readAll(), bytes);
     }
 
+    // A book of an earlier version lacks the month sums' covering indexes:
+    // the open adds them, and the book is then exactly a new one's schema
+    // (which the backup check requires).
+    void anEarlierBookGetsTheNewIndexes()
+    {
+        TestHome home;
+        {
+            Database db;
+            QCOMPARE(db.open(databasePath()), Database::OpenResult::Created);
+            QVERIFY(db.ExecuteSql("insert into 销售 (购买日期, 总金额) values ('2011-03-05', 5)"));
+            QVERIFY(db.ExecuteSql("drop index \"进货.日期合计\""));
+            QVERIFY(db.ExecuteSql("drop index \"销售.日期金额\""));
+        }
+        QCOMPARE(probeDatabaseFile(databasePath(), ProbeDepth::Integrity), ProbeResult::ForeignSchema);
+        Database db;
+        QCOMPARE(db.open(databasePath()), Database::OpenResult::Opened);
+        Recordset plan = db.Query("explain query plan select substr(购买日期, 6, 2) as M, sum(总金额) "
+                                  "from 销售 where 购买日期 >= ? and 购买日期 <= ? group by M",
+                                  {"2011-01-01", "2011-12-31"});
+        QVERIFY(plan.isValid());
+        QVERIFY2(plan.textAt(4).contains("COVERING INDEX"), qPrintable(plan.textAt(4)));
+        plan.CloseRecordset();
+        db.close();
+        QCOMPARE(probeDatabaseFile(databasePath(), ProbeDepth::Integrity), ProbeResult::Good);
+    }
+
     void zeroByteFileCountsAsMissing()
     {
         TestHome home;
