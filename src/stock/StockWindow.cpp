@@ -73,7 +73,8 @@ public:
         QFont f = option.font;
         f.setItalic(true);
         painter->setFont(f);
-        painter->setPen(option.palette.color(QPalette::Disabled, QPalette::Text));
+        // A mid grey: plainly not typed, yet readable on a short row's amber.
+        painter->setPen(QColor(0x70, 0x70, 0x70));
         painter->drawText(option.rect.adjusted(4, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
                           suggestionText(*q));
         painter->restore();
