@@ -320,7 +320,9 @@ CatalogResult CatalogStore::saveProduct(const QString &keyName, const ProductFie
         return CatalogResult::Invalid;
     if (nameTaken(QStringLiteral("产品"), QStringLiteral("产品名称"), f.name, keyName))
         return CatalogResult::Exists;
-    // Purchases and sales are priced at the whole part of the price.
+    // Purchases and sales are priced at the whole part of the price, which
+    // is also the price they keep, so that each row's amounts are its own
+    // price times its quantity.
     const double whole = money::whole(v->price);
     const double net = money::rounded(money::net(whole));
 
@@ -370,7 +372,7 @@ CatalogResult CatalogStore::saveProduct(const QString &keyName, const ProductFie
         if (!db_.ExecuteSql(QStringLiteral("update 进货 set 产品名称 = ?, 产品编号 = ?, 产品定价 = ?, "
                                            "净额 = ?, 进货合计 = ?, 进货净额 = ?, 类别 = ? "
                                            "where id = ?"),
-                            {f.name, f.number, v->price, net, amount(r.quantity, 1.0),
+                            {f.name, f.number, whole, net, amount(r.quantity, 1.0),
                              amount(r.quantity, money::kNetFactor), f.category, r.id}))
             return CatalogResult::Failed;
     }
@@ -384,7 +386,7 @@ CatalogResult CatalogStore::saveProduct(const QString &keyName, const ProductFie
         if (!db_.ExecuteSql(QStringLiteral("update 销售 set 购买产品 = ?, 产品编号 = ?, 产品定价 = ?, "
                                            "净额 = ?, 总金额 = ?, 总净额 = ?, 类别 = ? "
                                            "where ID = ?"),
-                            {f.name, f.number, v->price, net, amount(r.quantity, 1.0),
+                            {f.name, f.number, whole, net, amount(r.quantity, 1.0),
                              amount(r.quantity, money::kNetFactor), f.category, r.id}))
             return CatalogResult::Failed;
     }

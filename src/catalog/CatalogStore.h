@@ -108,7 +108,8 @@ public:
     CatalogResult addProduct(const ProductFields &fields);
     // Saves the product loaded under keyName, picture included, and carries
     // its name, number, price and category into its purchase and sales rows,
-    // whose amounts are computed again from the whole part of the new price.
+    // which are priced again at the whole part W of the new price (产品定价 W,
+    // 净额 W×0.85, their amounts W × their quantity and its net).
     // Exists when fields.name belongs to another product; Failed when no
     // product is stored under keyName.
     CatalogResult saveProduct(const QString &keyName, const ProductFields &fields);

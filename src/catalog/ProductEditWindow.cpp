@@ -185,14 +185,38 @@ void ProductEditWindow::openCategories()
     reloadCategories();
 }
 
+namespace {
+
+// What a purchase entered from the editor may change of the product (the
+// purchase entry can open an editor of its own).
+QVariantList productState(const QString &name)
+{
+    const std::optional<Product> p = CatalogStore().product(name);
+    if (!p)
+        return {};
+    return {p->name, p->number, p->price, p->stock, p->alertLevel, p->category, p->brand,
+            p->daysOfUse};
+}
+
+} // namespace
+
 void ProductEditWindow::enterPurchase()
 {
     const PurchaseLink &link = purchaseLink();
     if (!link.enterPurchase)
         return;
+    const QString name = mode_ == Mode::Edit ? keyName_ : name_->text();
+    const QVariantList before = productState(name);
     link.enterPurchase(this, name_->text());
+    if (productState(name) != before)
+        changed_ = true;
     // The purchase changed the stock: load the product again.
     reopen();
+}
+
+void ProductEditWindow::done(int r)
+{
+    FramedWindow::done(changed_ ? QDialog::Accepted : r);
 }
 
 void ProductEditWindow::openPicture()
@@ -223,6 +247,7 @@ void ProductEditWindow::save()
             messages::changeFailed(this, store.problem());
         return;
     }
+    changed_ = true;
     accept();
     if (adding)
         messages::added(this);
@@ -242,6 +267,7 @@ void ProductEditWindow::deleteProduct()
         messages::deleteFailed(this);
         return;
     }
+    changed_ = true;
     accept();
 }
 

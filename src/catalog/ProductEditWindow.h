@@ -29,6 +29,12 @@ public:
 
     // The fields as typed.
     ProductFields fields() const;
+    // Whether the book changed while the editor was open: a save, a delete,
+    // or a purchase entered through "+" beside 库存数 (which changes the
+    // stock even when the editor is then left with 退出).  An editor that
+    // changed data closes accepted whatever closed it, so its opener lists
+    // its rows again.
+    bool changedData() const { return changed_; }
 
 public Q_SLOTS:
     void save();               // "保  存"
@@ -38,6 +44,9 @@ public Q_SLOTS:
     void openBrands();         // "+" beside 所属品牌
     void openCategories();     // "+" beside 所属类别
     void enterPurchase();      // "+" beside 库存数
+
+protected:
+    void done(int r) override;
 
 private:
     void buildForm();
@@ -52,6 +61,7 @@ private:
 
     Mode mode_;
     QString keyName_;
+    bool changed_ = false;
 
     LineEdit *name_ = nullptr;
     QComboBox *brand_ = nullptr;

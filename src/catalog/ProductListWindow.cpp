@@ -407,6 +407,8 @@ void ProductListWindow::saveCorrections()
     commitCellEdit();
     if (!dialogs().confirm(this, QStringLiteral("真要保存记录吗？"), QStringLiteral("提示")))
         return;
+    // Each row carries the figures it was listed with: only a cell the user
+    // changed is written, and a stock changed elsewhere since is not undone.
     QList<ProductCorrection> corrections;
     const ReportModel *m = model();
     for (int row = 0; row < m->rowCount(); ++row) {
@@ -416,11 +418,19 @@ void ProductListWindow::saveCorrections()
             || !parseCorrectionNumber(m->text(row, ColStock), &c.stock))
             continue;
         const auto it = listed_.constFind(c.id);
-        if (it != listed_.cend() && it->first == c.days && it->second == c.stock)
+        if (it == listed_.cend())
+            continue;
+        c.listedDays = it->first;
+        c.listedStock = it->second;
+        if (c.days == c.listedDays && c.stock == c.listedStock)
             continue;
         corrections.append(c);
     }
     const CorrectionResult result = StockStore().saveProductCorrections(corrections, todayDateText());
+    if (!result.stale.isEmpty()) {
+        showStoredFigures(result.stale);
+        return;
+    }
     if (!result.ok) {
         // Nothing was written: say which product the database refused and
         // show what is stored again, so no unsaved figure looks saved.
@@ -433,6 +443,34 @@ void ProductListWindow::saveCorrections()
     }
     reloadForCurrentNode();
     dialogs().messageBox(this, QStringLiteral("修改成功!!!"), QStringLiteral("提示"));
+}
+
+void ProductListWindow::showStoredFigures(const QList<StaleStock> &stale)
+{
+    // The refused rows show what is stored now and count it as listed; the
+    // other rows keep what was typed, to be saved again.
+    QStringList named;
+    for (const StaleStock &s : stale) {
+        named << QStringLiteral("产品“%1”：列表中的库存是 %2，现在保存的库存是 %3")
+                     .arg(s.product)
+                     .arg(s.listedStock)
+                     .arg(s.storedStock);
+        const int row = model()->findValue(s.id);
+        if (row < 0)
+            continue;
+        listed_.insert(s.id, {s.storedDays, s.storedStock});
+        const double w = wholePriceOfCell(model()->text(row, ColPrice));
+        model()->setText(row, ColDays, QString::number(s.storedDays));
+        model()->setText(row, ColStock, QString::number(s.storedStock));
+        model()->setText(row, ColValue, stockValueCell(w, s.storedStock));
+        model()->setText(row, ColNetValue, stockNetValueCell(w, s.storedStock));
+    }
+    fittedAmounts_.reset();
+    updateTotals();
+    messages::changeFailed(
+        this, QStringLiteral("这些产品的库存在列表显示后已在别处改变，修改没有保存：\n")
+                  + named.join(QLatin1Char('\n'))
+                  + QStringLiteral("\n列表已显示现在保存的数字；所有修改都没有保存，请核对后再保存。"));
 }
 
 void ProductListWindow::deleteSelected()

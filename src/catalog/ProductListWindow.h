@@ -25,6 +25,8 @@ class QTreeWidgetItem;
 
 namespace moquan {
 
+struct StaleStock;
+
 class LineEdit;
 class PictureBox;
 class ReportModel;
@@ -97,6 +99,9 @@ private:
     void commitCellEdit();
     void onRightClicked(int row, const QPoint &globalPos);
     void editProduct(const QString &name);
+    // After a save refused because stocks changed elsewhere: the rows of
+    // those products show the stored figures again, and the user is told.
+    void showStoredFigures(const QList<StaleStock> &stale);
 
     QTreeWidget *tree_ = nullptr;
     QLabel *productName_ = nullptr;

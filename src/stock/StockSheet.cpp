@@ -1,5 +1,6 @@
 #include "stock/StockSheet.h"
 
+#include "stock/StockStore.h"
 #include "store/Money.h"
 
 #include <QDate>
@@ -75,18 +76,41 @@ StockLine stockLine(StockProduct product, StockMode mode, const QString &today)
     line.date = today;
     if (mode == StockMode::Purchasing) {
         if (const qint64 q = lowStockTopUp(product.stock, product.alertLevel); q > 0)
-            line.quantity = q;
+            line.suggested = q;
     }
     line.product = std::move(product);
     return line;
 }
 
+bool takeSuggestion(StockLine &line)
+{
+    if (line.quantity || !line.suggested)
+        return false;
+    line.quantity = line.suggested;
+    return true;
+}
+
+QString suggestionText(qint64 quantity)
+{
+    return QStringLiteral("建议 ") + QString::number(quantity);
+}
+
+std::optional<qint64> stockQuantity(const QString &text)
+{
+    qint64 value = 0;
+    if (text.trimmed().isEmpty() || !parseCorrectionNumber(text, &value))
+        return std::nullopt;
+    return value;
+}
+
+double stockPricedAt(const StockLine &line) { return money::whole(line.price); }
+
 std::optional<double> stockAmount(const StockLine &line, StockMode mode)
 {
     if (line.quantity)
-        return line.price * double(*line.quantity);
+        return stockPricedAt(line) * double(*line.quantity);
     if (mode == StockMode::Purchasing)
-        return line.price * double(line.product.stock);
+        return stockPricedAt(line) * double(line.product.stock);
     return std::nullopt;
 }
 
@@ -112,7 +136,7 @@ std::array<ListCell, StockColumnCount> stockCells(const StockLine &line, StockMo
             p.number,
             ListCell::money(line.price),
             amount ? ListCell::money(*amount) : ListCell(),
-            ListCell::money(money::net(line.price)),
+            ListCell::money(money::net(stockPricedAt(line))),
             amount ? ListCell::money(money::net(*amount)) : ListCell(),
             ListCell::integer(p.days),
             ListCell::integer(stockAfter(line, mode)),
@@ -153,6 +177,14 @@ QString stockAmountText(const StockTotals &t)
 QString stockNetText(const StockTotals &t)
 {
     return QStringLiteral("总净额:￥") + QString::number(t.net, 'f', 2) + QStringLiteral("元");
+}
+
+QString stockBatchQuestion(const StockBatch &batch, StockMode mode)
+{
+    return QStringLiteral("将记录 %1 条%2，合计 %3，确定吗？")
+        .arg(batch.rows)
+        .arg(mode == StockMode::Selling ? QStringLiteral("销售") : QStringLiteral("进货"),
+             money::text(batch.amount));
 }
 
 } // namespace moquan

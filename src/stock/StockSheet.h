@@ -86,18 +86,35 @@ struct StockLine {
     StockProduct product;
     double price = 0; // P: the whole part of 产品定价, or the price typed over it
     bool priceTyped = false;
-    std::optional<qint64> quantity; // the quantity typed (or prefilled)
+    std::optional<qint64> quantity; // the quantity typed, or a suggestion taken
+    // The top-up a short product needs, offered in purchasing mode.  It is
+    // only shown (greyed): a row records nothing until the user types a
+    // quantity or takes the suggestion.
+    std::optional<qint64> suggested;
     QString date;                   // the date cell as typed
     QString buyer;                  // the buyer picked (selling)
 };
 
 // A fresh row for a listed product: the whole price, today's date and, in
-// purchasing mode, the top-up of a short product prefilled as its quantity.
+// purchasing mode, the top-up of a short product as its suggestion.
 StockLine stockLine(StockProduct product, StockMode mode, const QString &today);
+// Makes a row's suggestion its quantity, when it has one and nothing was
+// typed; whether it did.
+bool takeSuggestion(StockLine &line);
+// The text of a suggestion as the quantity cell shows it, greyed.
+QString suggestionText(qint64 quantity);
 
-// The row's amount P × Q; without a quantity, P × stock in purchasing mode
-// and nothing in selling mode.  Exact to the cent: computed in double and
-// rounded as the program stores amounts.
+// A quantity typed into the list: a whole number that fits the book's
+// quantity columns (blanks around it and a sign allowed); nullopt for
+// anything else, which is refused rather than read in part.
+std::optional<qint64> stockQuantity(const QString &text);
+
+// The price a row's amounts are computed with, and stored with: the whole
+// part W of its price P (a price typed with a fraction shows as typed, and is
+// priced, like every purchase and sale row, at its whole yuan).
+double stockPricedAt(const StockLine &line);
+// The row's amount W × Q; without a quantity, W × stock in purchasing mode
+// and nothing in selling mode.
 std::optional<double> stockAmount(const StockLine &line, StockMode mode);
 // The net of that amount.
 std::optional<double> stockNetAmount(const StockLine &line, StockMode mode);
@@ -123,6 +140,15 @@ StockTotals stockTotals(const QList<StockLine> &lines, StockMode mode);
 QString stockQuantityText(const StockTotals &t); // "总数量:12"
 QString stockAmountText(const StockTotals &t);   // "总金额:￥123.00元"
 QString stockNetText(const StockTotals &t);      // "总净额:￥104.55元"
+
+// The rows about to be recorded (those with a quantity): how many, and the
+// sum of their amounts, for the question asked before they are recorded.
+struct StockBatch {
+    int rows = 0;
+    double amount = 0;
+};
+// "将记录 74 条进货，合计 ￥2400000，确定吗？"
+QString stockBatchQuestion(const StockBatch &batch, StockMode mode);
 
 } // namespace moquan
 

@@ -1,7 +1,6 @@
 #include "stock/StockStore.h"
 
 #include "catalog/ProductSearch.h"
-#include "stock/PurchaseStore.h"
 #include "store/DateText.h"
 #include "store/Money.h"
 
@@ -31,6 +30,73 @@ bool parseCorrectionNumber(const QString &text, qint64 *value)
     return true;
 }
 
+namespace {
+
+// A row of 进货 or 销售 of Q pieces at price P, as stored: priced at the
+// whole part W of P, which is also the 产品定价 it keeps, so the stored row
+// agrees with itself (合计 = 产品定价 × Q, its net = 合计 × 0.85), by the
+// money module's rules.
+struct PricedRow {
+    double price = 0;     // 产品定价: W
+    double net = 0;       // 净额
+    double amount = 0;    // 进货合计 / 总金额
+    double netAmount = 0; // 进货净额 / 总净额
+};
+
+PricedRow pricedRow(double price, qint64 quantity)
+{
+    const double w = money::whole(price);
+    const double amount = w * double(quantity);
+    return {money::rounded(w), money::rounded(money::net(w)), money::rounded(amount),
+            money::rounded(money::net(amount))};
+}
+
+// The catalogue fields a purchase or sale row copies, read by ID.
+struct ListedProduct {
+    QString name;
+    QString number;
+    double price = 0;
+    qint64 stock = 0;
+    qint64 days = 0;
+    QString category;
+    QString brand;
+};
+
+// nullopt with *failed false when the product is gone; with *failed true
+// when it could not be read.
+std::optional<ListedProduct> listedProduct(Database &db, qint64 id, bool *failed)
+{
+    *failed = false;
+    Recordset rs = db.Query(QStringLiteral("select 产品名称,产品编号,产品定价,库存数,使用天数,类别,"
+                                           "大类别 from 产品 where ID=?"),
+                            {id});
+    if (!rs.isValid()) {
+        *failed = true;
+        return std::nullopt;
+    }
+    if (rs.IsEOF())
+        return std::nullopt;
+    return ListedProduct{rs.textAt(1),    rs.textAt(2),    rs.numberAt(3), rs.integerAt(4),
+                         rs.integerAt(5), rs.textAt(6), rs.textAt(7)};
+}
+
+// Books a purchase of `quantity` pieces of the product `id` priced at
+// `price`, and moves its stock by the quantity.
+bool bookPurchase(Database &db, qint64 id, const ListedProduct &p, const QString &date,
+                  double price, qint64 quantity)
+{
+    const PricedRow r = pricedRow(price, quantity);
+    return db.ExecuteSql(
+               QStringLiteral("INSERT INTO 进货 (产品名称,产品编号,进货日期,产品定价,净额,本次进货,"
+                              "进货合计,进货净额,类别,大类别) VALUES (?,?,?,?,?,?,?,?,?,?)"),
+               {p.name, p.number, date, r.price, r.net, quantity, r.amount, r.netAmount,
+                p.category, p.brand})
+        && db.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where ID=?"),
+                         {quantity, id});
+}
+
+} // namespace
+
 CorrectionResult StockStore::saveProductCorrections(const QList<ProductCorrection> &corrections,
                                                     const QString &today)
 {
@@ -41,63 +107,44 @@ CorrectionResult StockStore::saveProductCorrections(const QList<ProductCorrectio
         result.error = db.lastError();
         return result;
     }
+    auto fail = [&](const QString &name) {
+        result.error = db.lastError();
+        result.failedProduct = name;
+        result.daysChanged = result.purchasesBooked = 0;
+        return result;
+    };
     for (const ProductCorrection &c : corrections) {
-        Recordset rs = db.Query(QStringLiteral("select * from 产品 where id=?"), {c.id});
-        if (rs.IsEOF())
+        bool failed = false;
+        const std::optional<ListedProduct> p = listedProduct(db, c.id, &failed);
+        if (failed)
+            return fail(QString());
+        if (!p)
             continue; // deleted since it was listed: nothing to correct
-        const qint64 oldDays = rs.integer(QStringLiteral("使用天数"));
-        const qint64 oldStock = rs.integer(QStringLiteral("库存数"));
-        const QString name = rs.text(QStringLiteral("产品名称"));
-        const QString number = rs.text(QStringLiteral("产品编号"));
-        const double price = rs.number(QStringLiteral("产品定价"));
-        const QString category = rs.text(QStringLiteral("类别"));
-        const QString brand = rs.text(QStringLiteral("大类别"));
-        rs.CloseRecordset();
 
-        if (c.days != oldDays) {
+        if (c.stock != c.listedStock && p->stock != c.listedStock) {
+            // Changed elsewhere since it was listed: the correction was made
+            // against a figure that no longer holds.
+            result.stale.append({c.id, p->name, c.listedStock, p->stock, p->days});
+            continue;
+        }
+        if (c.days != c.listedDays) {
             if (!db.ExecuteSql(QStringLiteral("update 产品 set 使用天数=? where id=?"),
-                               {c.days, c.id})) {
-                result.error = db.lastError();
-                result.failedProduct = name;
-                return result;
-            }
+                               {c.days, c.id}))
+                return fail(p->name);
             ++result.daysChanged;
         }
-        if (c.stock != oldStock) {
-            const qint64 delta = c.stock - oldStock;
-            const double w = wholePrice(price);
-            const QString sql = QStringLiteral(
-                "INSERT INTO 进货 (产品名称,产品编号,进货日期,产品定价,净额,本次进货,进货合计,"
-                "进货净额,类别,大类别) VALUES (?,?,?,?,?,?,?,?,?,?)");
-            const QVariantList params = {name,
-                                         number,
-                                         today,
-                                         currencyValue(price),
-                                         currencyValue(w * money::kNetFactor),
-                                         delta,
-                                         currencyValue(w * double(delta)),
-                                         currencyValue(w * double(delta) * money::kNetFactor),
-                                         category,
-                                         brand};
-            if (!db.ExecuteSql(sql, params)) {
-                result.error = db.lastError();
-                result.failedProduct = name;
-                return result;
-            }
-            if (!db.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where id=?"),
-                               {delta, c.id})) {
-                result.error = db.lastError();
-                result.failedProduct = name;
-                return result;
-            }
+        if (c.stock != c.listedStock) {
+            if (!bookPurchase(db, c.id, *p, today, p->price, c.stock - c.listedStock))
+                return fail(p->name);
             ++result.purchasesBooked;
         }
     }
-    if (!tx.commit()) {
-        result.error = db.lastError();
+    if (!result.stale.isEmpty()) {
         result.daysChanged = result.purchasesBooked = 0;
-        return result;
+        return result; // the transaction is rolled back
     }
+    if (!tx.commit())
+        return fail(QString());
     result.ok = true;
     return result;
 }
@@ -253,48 +300,54 @@ StockRecordResult StockStore::recordStockRows(StockMode mode, const QList<StockR
     }
     for (const StockRecordRow &row : rows) {
         // By ID, so that a product renamed since it was listed is still found.
-        Recordset rs =
-            db_.Query(QStringLiteral("select 产品名称,使用天数 from 产品 where ID=?"), {row.productId});
-        if (!rs.isValid()) {
+        bool failedRead = false;
+        const std::optional<ListedProduct> p = listedProduct(db_, row.productId, &failedRead);
+        if (failedRead) {
             failed();
             return refuse(row.product, problem_);
         }
-        if (rs.IsEOF()) {
+        if (!p) {
             result.missing.append(row.product);
             continue;
         }
-        const QString name = rs.textAt(1);
-        const qint64 days = rs.integerAt(2);
-        rs.CloseRecordset();
-
+        const QString &name = p->name;
         if (!isValidDateText(row.date))
             return refuse(name, QStringLiteral("日期“%1”不是一个日期。").arg(row.date));
-        if (!money::inRange(row.amount) || !money::inRange(row.netAmount))
+        const PricedRow priced = pricedRow(row.price, row.quantity);
+        if (!money::inRange(priced.amount) || !money::inRange(priced.netAmount))
             return refuse(name, QStringLiteral("总金额 %1 超出了可以记下的金额。")
-                                    .arg(money::numberText(row.amount)));
-
+                                    .arg(money::numberText(priced.amount)));
         if (mode == StockMode::Purchasing) {
-            PurchaseInput in;
-            in.product = name;
-            in.date = row.date;
-            in.quantity = QString::number(row.quantity);
-            PurchaseStore purchases(db_);
-            const PurchaseResult r =
-                purchases.addPurchase(in, PurchaseTotals{row.amount, row.netAmount});
-            if (r != PurchaseResult::Ok)
-                return refuse(name, purchases.problem());
-        } else {
-            SaleFields s;
-            s.customer = row.buyer;
-            s.product = name;
-            s.date = ToDateText(row.date);
-            s.useUntil = carriedDateText(DateAddDays(s.date, QString::number(days)));
-            s.price = row.price;
-            s.amount = row.amount;
-            s.quantity = row.quantity;
-            s.netAmount = row.netAmount;
-            if (addSale(s) != SaleResult::Ok)
+            if (!bookPurchase(db_, row.productId, *p, ToDateText(row.date), row.price,
+                              row.quantity)) {
+                failed();
                 return refuse(name, problem_);
+            }
+        } else {
+            if (!isCustomer(row.buyer))
+                return refuse(name, row.buyer + QStringLiteral(" 用户不存在"));
+            const QString date = ToDateText(row.date);
+            const bool ok =
+                db_.ExecuteSql(
+                    QStringLiteral("INSERT INTO 销售 (购买顾客,购买产品,产品编号,购买日期,预期用至,"
+                                   "产品定价,总金额,数量,净额,总净额,客户意见,销售单号,类别) "
+                                   "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                    {row.buyer, p->name, p->number, date,
+                     carriedDateText(DateAddDays(date, QString::number(p->days))), priced.price,
+                     priced.amount, row.quantity, priced.net, priced.netAmount, QString(),
+                     QString(), p->category})
+                && db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数-? where ID=?"),
+                                  {row.quantity, row.productId})
+                // The listed price is the catalogue's without its fraction:
+                // only a price the user typed replaces the catalogue's, as
+                // typed.
+                && (!row.priceTyped
+                    || db_.ExecuteSql(QStringLiteral("update 产品 set 产品定价=? where ID=?"),
+                                      {money::rounded(row.price), row.productId}));
+            if (!ok) {
+                failed();
+                return refuse(name, problem_);
+            }
         }
         ++result.recorded;
     }

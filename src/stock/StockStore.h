@@ -20,11 +20,25 @@ namespace moquan {
 // only); false for anything else.  An empty text counts as 0.
 bool parseCorrectionNumber(const QString &text, qint64 *value);
 
-// A product row of the list as corrected in place.
+// A product row of the list as corrected in place, with the figures the
+// list showed before: a figure is written only when it differs from what was
+// shown, so a list filled before the product changed elsewhere writes back
+// none of its old figures.
 struct ProductCorrection {
     qint64 id = 0;
-    qint64 days = 0;   // 使用天数
-    qint64 stock = 0;  // 库存
+    qint64 days = 0;        // 使用天数
+    qint64 stock = 0;       // 库存
+    qint64 listedDays = 0;  // 使用天数 as listed
+    qint64 listedStock = 0; // 库存 as listed
+};
+
+// A product whose stock was changed elsewhere since the list showed it.
+struct StaleStock {
+    qint64 id = 0;
+    QString product;
+    qint64 listedStock = 0;
+    qint64 storedStock = 0;
+    qint64 storedDays = 0;
 };
 
 struct CorrectionResult {
@@ -33,6 +47,9 @@ struct CorrectionResult {
     int purchasesBooked = 0;  // purchase rows inserted for stock changes
     QString error;
     QString failedProduct;    // the product whose change the database refused
+    // Stock corrections refused because the stored stock is no longer the
+    // one listed; with any of them nothing is written.
+    QList<StaleStock> stale;
 };
 
 // ---- Sales -----------------------------------------------------------------
@@ -150,6 +167,9 @@ struct StockRecordRow {
     double amount = 0;   // the row's amount (总金额 / 进货合计)
     double netAmount = 0; // its net (总净额 / 进货净额)
     QString buyer;       // 购买顾客 of a sale; may be empty
+    // Whether the price was typed over the one listed: only then does a sale
+    // make it the product's price.
+    bool priceTyped = false;
 };
 
 struct StockRecordResult {
@@ -164,11 +184,14 @@ public:
     explicit StockStore(Database &db = database()) : db_(db) {}
 
     // Writes the corrections in one transaction.  For each product that still
-    // exists: a different days of use is written; a different stock count N
-    // (old count O, whole price W) books a purchase dated `today` of N − O
-    // pieces (净额 W×0.85, 进货合计 W×(N−O), 进货净额 W×(N−O)×0.85, with the
-    // product's name, number, price, category and brand) and moves the stock by
-    // N − O.  Either every change is written or none is.
+    // exists: days of use that differ from those listed are written; a stock
+    // count N that differs from the listed count O books a purchase dated
+    // `today` of N − O pieces at the whole price W the list shows (产品定价 W,
+    // 净额 W×0.85, 进货合计 W×(N−O), 进货净额 W×(N−O)×0.85, with the product's
+    // name, number, category and brand) and moves the stock by N − O.  A stock
+    // correction of a product whose stored stock is no longer O is refused
+    // (named in `stale`), and then nothing at all is written.  Either every
+    // change is written or none is.
     CorrectionResult saveProductCorrections(const QList<ProductCorrection> &corrections,
                                             const QString &today);
 
@@ -183,8 +206,11 @@ public:
     // gone or could not be read.
     std::optional<StockProduct> stockProduct(qint64 id);
     // Records the rows as sales (selling) or purchases (purchasing), each
-    // moving its product's stock by the stock rule, all in one transaction:
-    // either every row is recorded or none.  A row whose product was deleted
+    // moving its product's stock by the stock rule, all in one transaction.
+    // Each row is stored priced at the whole part W of its own price P, the
+    // one it showed: 产品定价 W, 净额 W×0.85, the amount W×Q and its net; a
+    // sale whose price was typed makes P the product's price.  Either every
+    // row is recorded or none.  A row whose product was deleted
     // since it was listed is passed over and named in `missing`.  A sale
     // keeps its use-until date as a DateText (its date plus the product's
     // days of use), so that the reminder list finds it.

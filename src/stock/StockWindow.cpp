@@ -18,8 +18,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
+
+#include <functional>
 
 namespace moquan {
 
@@ -42,6 +47,43 @@ QString recordText(StockMode mode)
 }
 
 QColor lowStockColour() { return QColor::fromRgb(QRgb(kLowStockBackground)); }
+
+// The total labels' widths on the form, the least they take.
+constexpr std::array<int, 4> kTotalWidths = {104, 112, 168, 167};
+constexpr int kTotalsLeft = 14;
+
+// Draws the quantity cell as the list's own delegate does and, in a row
+// with a suggestion and nothing typed, the suggestion greyed over the empty
+// cell: seen, but plainly not a quantity.
+class SuggestionDelegate : public QStyledItemDelegate {
+public:
+    SuggestionDelegate(QAbstractItemDelegate *cells,
+                       std::function<std::optional<qint64>(int)> suggestion, QObject *parent)
+        : QStyledItemDelegate(parent), cells_(cells), suggestion_(std::move(suggestion))
+    {
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        cells_->paint(painter, option, index);
+        const std::optional<qint64> q = suggestion_(index.row());
+        if (!q)
+            return;
+        painter->save();
+        QFont f = option.font;
+        f.setItalic(true);
+        painter->setFont(f);
+        // A mid grey: plainly not typed, yet readable on a short row's amber.
+        painter->setPen(QColor(0x70, 0x70, 0x70));
+        painter->drawText(option.rect.adjusted(4, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                          suggestionText(*q));
+        painter->restore();
+    }
+
+private:
+    QAbstractItemDelegate *cells_;
+    std::function<std::optional<qint64>(int)> suggestion_;
+};
 
 } // namespace
 
@@ -91,8 +133,6 @@ void StockWindow::buildForm()
     // the price, the quantity or the date.
     cellEdit_ = form::edit(this, QStringLiteral("输入数量"), QRect(9, 72, 127, kEditorHeight));
     cellEdit_->hide();
-    wholeNumber_ = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")),
-                                                   cellEdit_);
     commit_ = form::plainButton(this, QStringLiteral("提交"), QStringLiteral("提交"),
                                 QRect(136, 72, 64, 20));
     commit_->hide();
@@ -112,6 +152,21 @@ void StockWindow::buildForm()
                            QRect(678, 12, 64, 22), 1);
     close_ = form::button(group_, QStringLiteral("关闭"), QStringLiteral("关   闭"),
                           QRect(761, 12, 64, 22), 2);
+
+    // Suggestions are taken for several rows at once, so rows can be chosen
+    // together; a right-click opens the menu over them.
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->viewport()->installEventFilter(this);
+    list_->setItemDelegateForColumn(
+        StockColQuantity,
+        new SuggestionDelegate(list_->itemDelegate(), [this](int row) { return suggestion(row); },
+                               list_));
+    menu_ = form::menu(this, QStringLiteral("右键菜单"));
+    form::menuItem(menu_, QStringLiteral("采用建议数量"), this,
+                   &StockWindow::takeSelectedSuggestions);
+    form::menuItem(menu_, QStringLiteral("全部采用建议数量"), this,
+                   &StockWindow::takeAllSuggestions);
+    connect(list_, &ReportView::rightClicked, this, &StockWindow::showMenu);
 
     connect(selling_, &QCheckBox::clicked, this, [this] { switchMode(selling_); });
     connect(purchasing_, &QCheckBox::clicked, this, [this] { switchMode(purchasing_); });
@@ -262,6 +317,36 @@ void StockWindow::updateTotals()
     quantitySum_->setText(stockQuantityText(t));
     amountSum_->setText(stockAmountText(t));
     netSum_->setText(stockNetText(t));
+    layOutTotals();
+}
+
+void StockWindow::layOutTotals()
+{
+    const std::array<QLabel *, 4> labels = {count_, quantitySum_, amountSum_, netSum_};
+    int x = kTotalsLeft;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        QLabel *l = labels[i];
+        const int needed = l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->margin() + 4;
+        const int w = qMax(kTotalWidths[i], needed);
+        l->setGeometry(x, l->y(), w, l->height());
+        x += w;
+    }
+}
+
+const StockLine *StockWindow::lineAt(int row) const
+{
+    if (row < 0 || row >= model()->rowCount())
+        return nullptr;
+    const qint64 at = model()->value(row);
+    return at >= 0 && at < lines_.size() ? &lines_[at] : nullptr;
+}
+
+std::optional<qint64> StockWindow::suggestion(int row) const
+{
+    const StockLine *line = lineAt(row);
+    if (!line || line->quantity || mode_ != Mode::Purchasing)
+        return std::nullopt;
+    return line->suggested;
 }
 
 StockLine *StockWindow::lineAt(int row)
@@ -330,9 +415,11 @@ void StockWindow::beginCellEdit(int row, int column)
     const int w = list_->columnWidth(column);
     cellEdit_->setGeometry(cell.x(), cell.y(), w, kEditorHeight);
     commit_->setGeometry(cell.x(), cell.y() + 20, commit_->width(), commit_->height());
-    // A quantity is a whole number of pieces; a price and a date are checked
-    // when the cell is committed.
-    cellEdit_->setValidator(column == StockColQuantity ? wholeNumber_ : nullptr);
+    // What is typed is checked when the cell is committed: a quantity that is
+    // not a whole number is refused then, never trimmed to one as it is typed.
+    // An empty quantity cell offers its suggestion as the editor's hint.
+    const std::optional<qint64> offered = column == StockColQuantity ? suggestion(row) : std::nullopt;
+    cellEdit_->setPlaceholderText(offered ? suggestionText(*offered) : QString());
     cellEdit_->setText(model()->text(row, column));
     cellEdit_->raise();
     commit_->raise();
@@ -353,7 +440,7 @@ void StockWindow::closeCellEdit()
     editRow_ = editColumn_ = -1;
     if (!open)
         return;
-    cellEdit_->setValidator(nullptr);
+    cellEdit_->setPlaceholderText(QString());
     cellEdit_->hide();
     commit_->hide();
     list_->setPalette(QPalette());
@@ -384,8 +471,11 @@ void StockWindow::commitCellEdit()
                 this, QStringLiteral("产品定价必须是一个数字（不超过±999999999.9999）"), kTitle);
             return;
         }
+        // Only a price that differs from the one shown counts as typed: it
+        // alone becomes the product's price when the row is sold.
+        if (*price != line->price)
+            line->priceTyped = true;
         line->price = *price;
-        line->priceTyped = true;
         break;
     }
     case StockColQuantity: {
@@ -393,13 +483,18 @@ void StockWindow::commitCellEdit()
             line->quantity.reset();
             break;
         }
-        bool ok = false;
-        const qint64 q = text.toLongLong(&ok);
-        if (!ok || q < 0) {
-            dialogs().messageBox(this, QStringLiteral("数量必须是一个整数"), kTitle);
+        // Refused whole, in the words of the entry windows, and the cell kept:
+        // "1e308" is not 1308 pieces.
+        const std::optional<qint64> q = stockQuantity(text);
+        if (!q) {
+            dialogs().messageBox(this,
+                                 mode_ == Mode::Selling
+                                     ? QStringLiteral("购买数量必须是一个整数")
+                                     : QStringLiteral("本次进货数必须是一个整数。"),
+                                 kTitle);
             return;
         }
-        line->quantity = q;
+        line->quantity = *q;
         // The stock after the row is worked out from the stock as stored now.
         if (const std::optional<StockProduct> now = StockStore().stockProduct(line->product.id))
             line->product.stock = now->stock;
@@ -495,9 +590,10 @@ void StockWindow::enterPurchase(int row)
 void StockWindow::recordRows()
 {
     commitCellEdit();
-    if (!dialogs().confirm(this, QStringLiteral("真要保存记录吗？"), kTitle))
-        return;
+    // Only the rows with a quantity typed (or a suggestion taken) are
+    // recorded; a suggestion merely shown is not.
     QList<StockRecordRow> rows;
+    StockBatch batch;
     for (int row = 0; row < model()->rowCount(); ++row) {
         const StockLine *line = lineAt(row);
         if (!line || !line->quantity)
@@ -508,11 +604,24 @@ void StockWindow::recordRows()
         r.quantity = *line->quantity;
         r.date = line->date;
         r.price = line->price;
+        r.priceTyped = line->priceTyped;
         r.amount = stockAmount(*line, mode_).value_or(0);
         r.netAmount = stockNetAmount(*line, mode_).value_or(0);
         r.buyer = line->buyer;
         rows.append(r);
+        ++batch.rows;
+        batch.amount += r.amount;
     }
+    if (rows.isEmpty()) {
+        QString text = QStringLiteral("没有要记录的行：请先在“%1”列输入数量。")
+                           .arg(stockQuantityHeader(mode_));
+        if (mode_ == Mode::Purchasing)
+            text += QStringLiteral("\n灰色的建议数量要输入，或选中行后右键“采用建议数量”，才会记录。");
+        dialogs().messageBox(this, text, kTitle);
+        return;
+    }
+    if (!dialogs().confirm(this, stockBatchQuestion(batch, mode_), kTitle))
+        return;
     const StockRecordResult result = StockStore().recordStockRows(mode_, rows);
     if (!result.ok) {
         // Nothing was recorded: the rows keep what was typed, to be put right.
@@ -530,6 +639,67 @@ void StockWindow::recordRows()
         text += QStringLiteral("\n这些产品已不在产品目录中，没有记录：")
             + result.missing.join(QStringLiteral("、"));
     dialogs().messageBox(this, text, kTitle);
+}
+
+// ---- Suggestions -------------------------------------------------------------------
+
+void StockWindow::takeSuggestions(const QList<int> &rows)
+{
+    bool taken = false;
+    for (const int row : rows) {
+        StockLine *line = lineAt(row);
+        if (!line || mode_ != Mode::Purchasing || !takeSuggestion(*line))
+            continue;
+        // The stock after the row is worked out from the stock as stored now,
+        // as for a quantity typed.
+        if (const std::optional<StockProduct> now = StockStore().stockProduct(line->product.id))
+            line->product.stock = now->stock;
+        showLine(row);
+        taken = true;
+    }
+    if (taken)
+        updateTotals();
+}
+
+void StockWindow::takeSelectedSuggestions()
+{
+    QList<int> rows = menuRows_;
+    menuRows_.clear();
+    if (rows.isEmpty())
+        for (const QModelIndex &i : list_->selectionModel()->selectedRows())
+            rows.append(i.row());
+    takeSuggestions(rows);
+}
+
+void StockWindow::takeAllSuggestions()
+{
+    menuRows_.clear();
+    QList<int> rows;
+    for (int row = 0; row < model()->rowCount(); ++row)
+        rows.append(row);
+    takeSuggestions(rows);
+}
+
+void StockWindow::showMenu(int row, const QPoint &globalPos)
+{
+    if (mode_ != Mode::Purchasing)
+        return;
+    if (row >= 0 && !menuRows_.contains(row))
+        menuRows_ = {row};
+    menu_->popup(globalPos);
+}
+
+bool StockWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The view selects the row under the pointer when the right button is
+    // released; the rows selected before are the ones the menu is for.
+    if (watched == list_->viewport() && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        menuRows_.clear();
+        for (const QModelIndex &i : list_->selectionModel()->selectedRows())
+            menuRows_.append(i.row());
+    }
+    return FramedWindow::eventFilter(watched, event);
 }
 
 // ---- Size --------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -17,7 +18,7 @@ class QGroupBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class QValidator;
+class QMenu;
 
 namespace moquan {
 
@@ -48,13 +49,22 @@ public:
     // Whether rows were recorded (or data changed through a window opened
     // from here) since the window opened.
     bool changedData() const { return changed_; }
+    // The suggested quantity of a row (purchasing mode, a short product with
+    // nothing typed), shown greyed and not recorded; nullopt when none.
+    std::optional<qint64> suggestion(int row) const;
 
 public Q_SLOTS:
     // *Record the rows* (the record button "保存").
     void recordRows();
+    // "采用建议数量" (right-click menu): the selected rows take their
+    // suggested quantities, as if typed.
+    void takeSelectedSuggestions();
+    // "全部采用建议数量": every row takes its suggestion.
+    void takeAllSuggestions();
 
 protected:
     void done(int r) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildForm();
@@ -78,6 +88,12 @@ private:
     void editProduct(int row);
     void enterPurchase(int row);
     void layOutList();
+    // Places the total labels side by side, each as wide as its text needs
+    // (the form's width at least), so that a large total shows whole.
+    void layOutTotals();
+    void takeSuggestions(const QList<int> &rows);
+    void showMenu(int row, const QPoint &globalPos);
+    const StockLine *lineAt(int row) const;
 
     Mode mode_;
     ListSorter ownSorter_;
@@ -95,7 +111,10 @@ private:
     QComboBox *category_ = nullptr;
     ReportView *list_ = nullptr;
     LineEdit *cellEdit_ = nullptr;
-    QValidator *wholeNumber_ = nullptr; // the quantity editor's
+    QMenu *menu_ = nullptr; // 右键菜单
+    // The rows selected when the right button went down: the menu acts on
+    // them, though the click itself selects the row under the pointer.
+    QList<int> menuRows_;
 
     QPushButton *commit_ = nullptr;
     QListWidget *buyers_ = nullptr;

@@ -2,6 +2,7 @@
 // the tree, the list with its totals, search and stock filters, in-place
 // corrections booked as purchases, deletes, context menus and the product
 // editor opened from the list.
+#include "catalog/CatalogLinks.h"
 #include "catalog/ProductEditWindow.h"
 #include "catalog/ProductListWindow.h"
 #include "chrome/DialogService.h"
@@ -441,6 +442,116 @@ private Q_SLOTS:
         w.reloadForCurrentNode();
         QCOMPARE(w.model()->rowCount(), 4);
         QVERIFY(dlg->messages().isEmpty());
+    }
+
+    // A stock changed elsewhere after the list was filled is never undone by
+    // a correction made against the old figure: a row's stock is written
+    // only when its cell was changed, and a changed cell whose listed stock
+    // no longer holds refuses the whole save.
+    void aStaleListDoesNotUndoAStockChange()
+    {
+        ProductListWindow w;
+        w.show();
+        ReportView *view = child<ReportView>(&w, "产品目录");
+        auto *edit = child<LineEdit>(&w, "输入数量");
+        auto correct = [&](qint64 id, int col, const QString &text) {
+            Q_EMIT view->rowDoubleClicked(w.model()->findValue(id), col);
+            edit->setText(text);
+            click(&w, "提交");
+        };
+        // Bought elsewhere since the list was filled: 5 → 8 and 2 → 4.
+        EXEC("update 产品 set 库存数=库存数+3 where id=?", {tea});
+        EXEC("update 产品 set 库存数=库存数+2 where id=?", {lotion});
+
+        // Only the days of use changed: they are written, the stock stays.
+        correct(tea, ColDays, "45");
+        dlg->answer(DialogAnswer::Ok);
+        click(&w, "保持数据");
+        QCOMPARE(dlg->lastMessage(), QString("修改成功!!!"));
+        QCOMPARE(one("select 使用天数||'/'||库存数 from 产品 where id=?", {tea}), QString("45/8"));
+        QCOMPARE(one("select count(*) from 进货"), QString("0"));
+        QCOMPARE(w.model()->text(w.model()->findValue(tea), ColStock), QString("8"));
+
+        // The stock cell of a stale row changed, beside a sound change of
+        // another row: nothing is written, the stale row is named with both
+        // figures and shows the stored ones, the other row keeps its edit.
+        EXEC("update 产品 set 库存数=库存数+1 where id=?", {tea}); // 9 now, 8 listed
+        correct(tea, ColStock, "6");
+        correct(cream, ColDays, "15");
+        dlg->clear();
+        dlg->answer(DialogAnswer::Ok);
+        click(&w, "保持数据");
+        QCOMPARE(dlg->lastMessage(),
+                 QString("修改失败\n这些产品的库存在列表显示后已在别处改变，修改没有保存：\n"
+                         "产品“中国茶”：列表中的库存是 8，现在保存的库存是 9\n"
+                         "列表已显示现在保存的数字；所有修改都没有保存，请核对后再保存。"));
+        QCOMPARE(one("select 库存数 from 产品 where id=?", {tea}), QString("9"));
+        QCOMPARE(one("select 使用天数 from 产品 where id=?", {cream}), QString("30"));
+        QCOMPARE(one("select count(*) from 进货"), QString("0"));
+        const int row = w.model()->findValue(tea);
+        QCOMPARE(w.model()->text(row, ColStock), QString("9"));
+        QCOMPARE(w.model()->text(row, ColValue), QString("￥891"));
+        QCOMPARE(w.model()->text(w.model()->findValue(cream), ColDays), QString("15"));
+
+        // Saved again against the stored figure, the correction goes through.
+        correct(tea, ColStock, "6");
+        dlg->answer(DialogAnswer::Ok);
+        click(&w, "保持数据");
+        QCOMPARE(dlg->lastMessage(), QString("修改成功!!!"));
+        QCOMPARE(one("select 库存数 from 产品 where id=?", {tea}), QString("6"));
+        QCOMPARE(one("select 使用天数 from 产品 where id=?", {cream}), QString("15"));
+        QCOMPARE(column("select 本次进货||'/'||产品定价||'/'||进货合计 from 进货"),
+                 QStringList{"-3/99.0/-297.0"});
+    }
+
+    // The editor's "+" enters a purchase; left with 退出 the editor still
+    // changed the stock, and the list shows it.
+    void theListFollowsAPurchaseEnteredFromTheEditor()
+    {
+        PurchaseLink &link = purchaseLink();
+        const PurchaseLink saved = link;
+        link.isEntryOpen = [] { return false; };
+        link.enterPurchase = [](QWidget *, const QString &name) {
+            EXEC("update 产品 set 库存数=库存数+3 where 产品名称=?", {name});
+        };
+        ProductListWindow w;
+        w.show();
+        bool changed = false;
+        {
+            auto driver = whenOpen<ProductEditWindow>([&](ProductEditWindow *e) {
+                click(e, "增加库存");
+                changed = e->changedData();
+                click(e, "退出");
+            });
+            Q_EMIT w.view()->rowDoubleClicked(w.model()->findValue(tea), ColName);
+        }
+        link = saved;
+        QVERIFY(changed);
+        QCOMPARE(w.model()->text(w.model()->findValue(tea), ColStock), QString("8"));
+
+        // Changing only the days of use afterwards leaves the stock as bought.
+        Q_EMIT w.view()->rowDoubleClicked(w.model()->findValue(tea), ColDays);
+        child<LineEdit>(&w, "输入数量")->setText("40");
+        click(&w, "提交");
+        dlg->answer(DialogAnswer::Ok);
+        click(&w, "保持数据");
+        QCOMPARE(one("select 使用天数||'/'||库存数 from 产品 where id=?", {tea}), QString("40/8"));
+        QCOMPARE(one("select count(*) from 进货"), QString("0"));
+
+        // An editor left without a change does not reload the list: an
+        // unsaved correction stays.
+        Q_EMIT w.view()->rowDoubleClicked(w.model()->findValue(lotion), ColStock);
+        child<LineEdit>(&w, "输入数量")->setText("7");
+        click(&w, "提交");
+        {
+            auto driver = whenOpen<ProductEditWindow>([&](ProductEditWindow *e) {
+                changed = e->changedData();
+                click(e, "退出");
+            });
+            Q_EMIT w.view()->rowDoubleClicked(w.model()->findValue(tea), ColName);
+        }
+        QVERIFY(!changed);
+        QCOMPARE(w.model()->text(w.model()->findValue(lotion), ColStock), QString("7"));
     }
 
     void tenThousandProducts()

@@ -59,7 +59,7 @@ private Q_SLOTS:
         const qint64 id = insertProduct("中国茶", "A12", "ZGC", 99.5, 5, 30, "茶", "天狮");
         const qint64 other = insertProduct("安利", "B1", "AL", 10, 1, 20);
         const CorrectionResult r =
-            StockStore().saveProductCorrections({{id, 30, 3}, {other, 45, 1}}, "2011-03-05");
+            StockStore().saveProductCorrections({{id, 30, 3, 30, 5}, {other, 45, 1, 20, 1}}, "2011-03-05");
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.purchasesBooked, 1);
         QCOMPARE(r.daysChanged, 1);
@@ -70,7 +70,8 @@ private Q_SLOTS:
         QCOMPARE(rs.text("产品名称"), QString("中国茶"));
         QCOMPARE(rs.text("产品编号"), QString("A12"));
         QCOMPARE(rs.text("进货日期"), QString("2011-03-05"));
-        QCOMPARE(rs.number("产品定价"), 99.5);
+        // Priced at the whole price the list shows, as its amounts are.
+        QCOMPARE(rs.number("产品定价"), 99.0);
         QCOMPARE(rs.number("净额"), 84.15);
         QCOMPARE(rs.integer("本次进货"), qint64(-2));
         QCOMPARE(rs.number("进货合计"), -198.0);
@@ -82,7 +83,7 @@ private Q_SLOTS:
     void unchangedAndVanishedProductsWriteNothing()
     {
         const qint64 id = insertProduct("p", "1", "P", 10, 5, 30);
-        const CorrectionResult r = StockStore().saveProductCorrections({{id, 30, 5}, {id + 100, 1, 1}},
+        const CorrectionResult r = StockStore().saveProductCorrections({{id, 30, 5, 30, 5}, {id + 100, 1, 1, 2, 2}},
                                                           todayDateText());
         QVERIFY(r.ok);
         QCOMPARE(r.purchasesBooked, 0);
@@ -99,7 +100,7 @@ private Q_SLOTS:
         QVERIFY(database().ExecuteSql(
             "create temp trigger refuse before insert on 进货 when new.产品名称='b' "
             "begin select raise(abort, 'refused'); end"));
-        const CorrectionResult r = StockStore().saveProductCorrections({{a, 40, 8}, {b, 30, 1}}, "2011-03-05");
+        const CorrectionResult r = StockStore().saveProductCorrections({{a, 40, 8, 30, 5}, {b, 30, 1, 30, 5}}, "2011-03-05");
         QVERIFY(!r.ok);
         QVERIFY(r.error.contains("refused"));
         QCOMPARE(one("select 库存数 from 产品 where id=?", {a}), QString("5"));

@@ -10,7 +10,9 @@
 #include "stock/SalesListWindow.h"
 #include "stock/StockStore.h"
 #include "stock/StockWindow.h"
+#include "catalog/CatalogStore.h"
 #include "store/DateText.h"
+#include "store/Money.h"
 #include "support/Drive.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Seed.h"
@@ -20,6 +22,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -190,12 +193,12 @@ private Q_SLOTS:
         QCOMPARE(label(w, "现有产品净额"), QString("总净额:￥425.00元"));
 
         click(&w, "保存");
-        QCOMPARE(dlg->shown.first().text, QString("真要保存记录吗？"));
+        QCOMPARE(dlg->shown.first().text, QString("将记录 1 条进货，合计 ￥500，确定吗？"));
         QCOMPARE(dlg->lastMessage(), QString("修改成功!!!\n记录了 1 条进货。"));
         QCOMPARE(
             column("select 本次进货||'/'||进货合计||'/'||进货净额||'/'||产品定价||'/'||净额||'/'"
                    "||进货日期||'/'||类别||'/'||大类别 from 进货"),
-            QStringList{"10/500.0/425.0/50.8/42.5/" + todayDateText() + "/护肤/安利"});
+            QStringList{"10/500.0/425.0/50.0/42.5/" + todayDateText() + "/护肤/安利"});
         QCOMPARE(stockOf(n), 7);
         // Listed again: the product is no longer below zero.
         QCOMPARE(w.model()->rowCount(), 0);
@@ -219,22 +222,25 @@ private Q_SLOTS:
         CHECKED(typeInto(w, n, StockColQuantity, "2"));
         QCOMPARE(cell(w, n, StockColStock), QString("3"));
         QCOMPARE(cell(w, n, StockColAmount), QString("￥160"));
+        // A price typed with a fraction shows as typed and is priced, like
+        // every row, at its whole yuan.
         CHECKED(typeInto(w, n, StockColPrice, "￥88.5"));
         QCOMPARE(cell(w, n, StockColPrice), QString("￥88.5"));
-        QCOMPARE(cell(w, n, StockColAmount), QString("￥177"));
-        QCOMPARE(cell(w, n, StockColNet), QString("￥75.225"));
-        QCOMPARE(cell(w, n, StockColNetAmount), QString("￥150.45"));
+        QCOMPARE(cell(w, n, StockColAmount), QString("￥176"));
+        QCOMPARE(cell(w, n, StockColNet), QString("￥74.8"));
+        QCOMPARE(cell(w, n, StockColNetAmount), QString("￥149.6"));
         CHECKED(typeInto(w, n, StockColDate, "2011-3-5"));
         CHECKED(pickBuyer(w, n, "张三"));
         QCOMPARE(cell(w, n, StockColLast), QString("张三"));
 
         click(&w, "保存");
+        QCOMPARE(dlg->shown.first().text, QString("将记录 1 条销售，合计 ￥176，确定吗？"));
         QCOMPARE(dlg->lastMessage(), QString("修改成功!!!\n记录了 1 条销售。"));
         // 30 days after 2011-3-5 in the book's 30-day months is 2011-4-5,
         // stored as a DateText for the reminder list.
         QCOMPARE(column("select 购买顾客||'/'||数量||'/'||产品定价||'/'||总金额||'/'||总净额||'/'"
                         "||购买日期||'/'||预期用至 from 销售"),
-                 QStringList{"张三/2/88.5/177.0/150.45/2011-03-05/2011-04-05"});
+                 QStringList{"张三/2/88.0/176.0/149.6/2011-03-05/2011-04-05"});
         QCOMPARE(stockOf(n), 3);
         QCOMPARE(one("select 产品定价 from 产品 where 产品名称=?", {n}), QString("88.5"));
     }
@@ -416,34 +422,73 @@ private Q_SLOTS:
         QCOMPARE(cell(w, big, StockColNetAmount), QString("￥422163964.8"));
         QCOMPARE(cutAmounts(w, big), QStringList());
         CHECKED(typeInto(w, big, StockColPrice, "1234.5678"));
-        QCOMPARE(cell(w, big, StockColNet), QString("￥1049.38263"));
+        QCOMPARE(cell(w, big, StockColPrice), QString("￥1234.5678"));
         QCOMPARE(cutAmounts(w, big), QStringList());
     }
 
+    // Short products are listed for purchasing with the top-up to their
+    // alert level suggested, greyed, and marked here and in the product list.
+    // A suggestion is recorded only for the rows it is taken for.
     void shortProducts()
     {
         CHECKED(addProduct({QStringLiteral("短缺"), 50, 2, 5}));
         CHECKED(addProduct({QStringLiteral("刚好"), 50, 5, 5}));
         CHECKED(addProduct({QStringLiteral("充足"), 50, 6, 5}));
         CHECKED(addProduct({QStringLiteral("欠货"), 50, -1, 0}));
+        CHECKED(addProduct({QStringLiteral("也短"), 20, 1, 4}));
         StockWindow w(Mode::Purchasing);
         w.show();
-        QCOMPARE(column(w.model(), StockColName), (QStringList{"短缺", "刚好", "欠货"}));
-        QCOMPARE(column(w.model(), StockColQuantity), (QStringList{"3", "", ""}));
-        QCOMPARE(cell(w, "短缺", StockColStock), QString("5"));
-        QCOMPARE(cell(w, "短缺", StockColAmount), QString("￥150"));
-        QCOMPARE(label(w, "现有产品"), QString("总数量:3"));
+        QCOMPARE(column(w.model(), StockColName), (QStringList{"短缺", "刚好", "欠货", "也短"}));
+        // Nothing is typed: the quantity cells are empty, the suggestions
+        // are the window's own, and the figures are those of no quantity.
+        QCOMPARE(column(w.model(), StockColQuantity), (QStringList{"", "", "", ""}));
+        QCOMPARE(w.suggestion(rowOf(w, "短缺")), std::optional<qint64>(3));
+        QCOMPARE(w.suggestion(rowOf(w, "也短")), std::optional<qint64>(3));
+        QCOMPARE(w.suggestion(rowOf(w, "刚好")), std::nullopt);
+        QCOMPARE(w.suggestion(rowOf(w, "欠货")), std::nullopt);
+        QCOMPARE(cell(w, "短缺", StockColStock), QString("2"));
+        QCOMPARE(cell(w, "短缺", StockColAmount), QString("￥100"));
+        QCOMPARE(label(w, "现有产品"), QString("总数量:0"));
         const int shortRow = rowOf(w, "短缺");
         QVERIFY(w.model()->rowBackground(shortRow).isValid());
         QCOMPARE(w.model()->data(w.model()->index(shortRow, 3), Qt::ToolTipRole).toString(),
                  QString("库存不足：库存已不高于警戒库存，该进货了"));
         QVERIFY(w.model()->rowBackground(rowOf(w, "刚好")).isValid());
         QVERIFY(!w.model()->rowBackground(rowOf(w, "欠货")).isValid());
+        // The cell editor offers the suggestion as its hint, not as its text.
+        emit w.view()->rowDoubleClicked(shortRow, StockColQuantity);
+        auto *editor = child<QLineEdit>(&w, "输入数量");
+        QCOMPARE(editor->text(), QString());
+        QCOMPARE(editor->placeholderText(), QString("建议 3"));
+        click(&w, "提交");
+        QCOMPARE(cell(w, "短缺", StockColQuantity), QString());
 
+        // Recording with only suggestions records nothing and asks nothing.
         click(&w, "保存");
-        QCOMPARE(column("select 产品名称||'/'||本次进货 from 进货"), QStringList{"短缺/3"});
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(dlg->lastMessage(),
+                 QString("没有要记录的行：请先在“进货”列输入数量。\n"
+                         "灰色的建议数量要输入，或选中行后右键“采用建议数量”，才会记录。"));
+        QCOMPARE(one("select count(*) from 进货"), QString("0"));
+
+        // Taken for the selected row through the menu, typed for another.
+        w.view()->setCurrentRow(shortRow);
+        child<QAction>(&w, "采用建议数量")->trigger();
+        QCOMPARE(cell(w, "短缺", StockColQuantity), QString("3"));
+        QCOMPARE(cell(w, "短缺", StockColStock), QString("5"));
+        QCOMPARE(w.suggestion(shortRow), std::nullopt);
+        QCOMPARE(cell(w, "也短", StockColQuantity), QString());
+        CHECKED(typeInto(w, "欠货", StockColQuantity, "2"));
+        QCOMPARE(label(w, "现有产品"), QString("总数量:5"));
+
+        dlg->clear();
+        click(&w, "保存");
+        QCOMPARE(dlg->shown.first().text, QString("将记录 2 条进货，合计 ￥250，确定吗？"));
+        QCOMPARE(column("select 产品名称||'/'||本次进货 from 进货 order by id"),
+                 (QStringList{"短缺/3", "欠货/2"}));
         QCOMPARE(stockOf("短缺"), 5);
-        QCOMPARE(column(w.model(), StockColName), (QStringList{"短缺", "刚好", "欠货"}));
+        QCOMPARE(stockOf("也短"), 1);
+        QCOMPARE(column(w.model(), StockColName), (QStringList{"短缺", "刚好", "也短"}));
 
         ProductListWindow products;
         ReportModel *m = products.model();
@@ -452,6 +497,262 @@ private Q_SLOTS:
         QCOMPARE(m->rowToolTip(int(names.indexOf("刚好"))),
                  QString("库存不足：库存已不高于警戒库存，该进货了"));
         QVERIFY(!m->rowBackground(int(names.indexOf("充足"))).isValid());
+    }
+
+    // Several rows take their suggestions at once, from the rows selected
+    // (a right-click keeps the selection it is made on) or all of them.
+    void suggestionsTakenForSeveralRows()
+    {
+        for (const char *name : {"甲", "乙", "丙"})
+            CHECKED(addProduct({QString::fromUtf8(name), 10, 1, 4}));
+        StockWindow w(Mode::Purchasing);
+        w.show();
+        QAbstractItemView *view = w.view();
+        QItemSelectionModel *sel = view->selectionModel();
+        const auto select = [&](const QString &name) {
+            sel->select(w.model()->index(rowOf(w, name), 0),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        };
+        select("甲");
+        select("丙");
+        // A right-click on one of the selected rows.
+        const QPoint at = view->visualRect(w.model()->index(rowOf(w, "丙"), 1)).center();
+        QTimer::singleShot(0, &w, [&w] {
+            if (auto *menu = w.findChild<QMenu *>("右键菜单"); menu && menu->isVisible())
+                menu->close();
+        });
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at);
+        QCoreApplication::processEvents();
+        child<QAction>(&w, "采用建议数量")->trigger();
+        QCOMPARE(column(w.model(), StockColQuantity), (QStringList{"3", "", "3"}));
+        child<QAction>(&w, "全部采用建议数量")->trigger();
+        QCOMPARE(column(w.model(), StockColQuantity), (QStringList{"3", "3", "3"}));
+        // A quantity typed is not replaced by its suggestion.
+        CHECKED(typeInto(w, "乙", StockColQuantity, "7"));
+        child<QAction>(&w, "全部采用建议数量")->trigger();
+        QCOMPARE(cell(w, "乙", StockColQuantity), QString("7"));
+    }
+
+    // What is not a whole number in range is refused whole, in the entry
+    // windows' words, and the cell keeps what it held.
+    void quantityCellRefusesWhatIsNotAWholeNumber_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("typed");
+        const QString sale = QStringLiteral("购买数量必须是一个整数");
+        const QString purchase = QStringLiteral("本次进货数必须是一个整数。");
+        for (const auto &[mode, tag] : {std::pair{Mode::Selling, "selling"},
+                                        std::pair{Mode::Purchasing, "purchasing"}}) {
+            const auto row = [&](const char *what, const QString &typed) {
+                QTest::addRow("%s: %s", tag, what) << int(mode) << typed;
+            };
+            row("exponent", "1e308");
+            row("minus sign U+2212", QStringLiteral("\u22121"));
+            row("twenty nines", QString(20, QLatin1Char('9')));
+            row("beyond 32 bits", "2147483648");
+            row("fraction", "1.5");
+            row("letters", "3件");
+            row("full-width digits", QStringLiteral("３"));
+        }
+    }
+    void quantityCellRefusesWhatIsNotAWholeNumber()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, typed);
+        CHECKED(addProduct({QStringLiteral("面霜"), 50, Mode(mode) == Mode::Selling ? 5 : -5}));
+        StockWindow w{Mode(mode)};
+        w.show();
+        CHECKED(typeInto(w, "面霜", StockColQuantity, "2"));
+        const QStringList before = w.model()->rowCells(0);
+        // Typed in, the editor keeps every character (no validator drops
+        // some of them as they come).
+        emit w.view()->rowDoubleClicked(0, StockColQuantity);
+        auto *editor = child<QLineEdit>(&w, "输入数量");
+        editor->clear();
+        editor->insert(typed);
+        QCOMPARE(editor->text(), typed);
+        click(&w, "提交");
+        QCOMPARE(dlg->lastMessage(), Mode(mode) == Mode::Selling
+                                         ? QString("购买数量必须是一个整数")
+                                         : QString("本次进货数必须是一个整数。"));
+        QCOMPARE(w.model()->rowCells(0), before);
+        // A whole number in range, with a sign or blanks, is taken.
+        CHECKED(typeInto(w, "面霜", StockColQuantity, " -1 "));
+        QCOMPARE(cell(w, "面霜", StockColQuantity), QString("-1"));
+        CHECKED(typeInto(w, "面霜", StockColQuantity, "2147483647"));
+        QCOMPARE(cell(w, "面霜", StockColQuantity), QString("2147483647"));
+    }
+
+    // The question before recording names how many rows and their total.
+    void theQuestionNamesCountAndTotal_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("selling") << int(Mode::Selling) << "将记录 2 条销售，合计 ￥2400001，确定吗？";
+        QTest::newRow("purchasing") << int(Mode::Purchasing)
+                                    << "将记录 2 条进货，合计 ￥2400001，确定吗？";
+    }
+    void theQuestionNamesCountAndTotal()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, question);
+        const qint64 stock = Mode(mode) == Mode::Selling ? 100000 : -1;
+        CHECKED(addProduct({QStringLiteral("甲"), 24000, stock}));
+        CHECKED(addProduct({QStringLiteral("乙"), 1, stock}));
+        CHECKED(addProduct({QStringLiteral("丙"), 7, stock}));
+        StockWindow w{Mode(mode)};
+        w.show();
+        CHECKED(typeInto(w, "甲", StockColQuantity, "100"));
+        CHECKED(typeInto(w, "乙", StockColPrice, "1.5"));
+        CHECKED(typeInto(w, "乙", StockColQuantity, "1"));
+        dlg->answer(DialogAnswer::Cancel);
+        click(&w, "保存");
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(dlg->shown.first().text, question);
+        QCOMPARE(dlg->lastTitle(), QString("提示"));
+        QCOMPARE(one("select (select count(*) from 销售)+(select count(*) from 进货)"),
+                 QString("0"));
+    }
+
+    // Every writer of this window and of the catalogue stores a row priced
+    // at the whole yuan W of the price the row showed: 产品定价 W, 净额 W×0.85,
+    // the amount W×Q and its net, each as the money module computes and
+    // stores it.
+    void storedRowsArePricedAsShown_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<double>("listPrice"); // the catalogue's 产品定价
+        QTest::addColumn<QString>("typedPrice");
+        QTest::addColumn<qint64>("quantity");
+        QTest::addColumn<double>("shownPrice"); // W, the whole yuan the row is priced at
+        QTest::addColumn<double>("catalogueAfter");
+        QTest::newRow("stock window purchase, price typed")
+            << "purchasing" << 12.0 << "15" << qint64(4) << 15.0 << 12.0;
+        QTest::newRow("stock window purchase, listed price")
+            << "purchasing" << 50.8 << "" << qint64(10) << 50.0 << 50.8;
+        QTest::newRow("stock window purchase, fraction typed")
+            << "purchasing" << 12.0 << "12.9" << qint64(3) << 12.0 << 12.0;
+        QTest::newRow("stock window sale, price typed")
+            << "selling" << 12.0 << "15" << qint64(4) << 15.0 << 15.0;
+        QTest::newRow("stock window sale, fraction typed")
+            << "selling" << 10.0 << "12.9" << qint64(2) << 12.0 << 12.9;
+        QTest::newRow("stock window sale, listed price keeps the fraction")
+            << "selling" << 99.9 << "" << qint64(1) << 99.0 << 99.9;
+        QTest::newRow("stock window sale, the listed price retyped")
+            << "selling" << 99.9 << "99" << qint64(3) << 99.0 << 99.9;
+        QTest::newRow("stock correction in the product list")
+            << "correction" << 99.5 << "" << qint64(-2) << 99.0 << 99.5;
+        QTest::newRow("product re-priced: its purchase")
+            << "repricing purchase" << 20.0 << "99.9" << qint64(3) << 99.0 << 99.9;
+        QTest::newRow("product re-priced: its sale")
+            << "repricing sale" << 20.0 << "99.9" << qint64(2) << 99.0 << 99.9;
+    }
+    void storedRowsArePricedAsShown()
+    {
+        QFETCH(QString, writer);
+        QFETCH(double, listPrice);
+        QFETCH(QString, typedPrice);
+        QFETCH(qint64, quantity);
+        QFETCH(double, shownPrice);
+        QFETCH(double, catalogueAfter);
+        const QString n = QStringLiteral("蛋白粉");
+        const bool purchasing = writer == "purchasing";
+        CHECKED(addProduct({n, listPrice, purchasing ? -1 : 5}));
+        QString table = QStringLiteral("进货");
+        if (writer == "purchasing" || writer == "selling") {
+            StockWindow w(purchasing ? Mode::Purchasing : Mode::Selling);
+            w.show();
+            if (!typedPrice.isEmpty())
+                CHECKED(typeInto(w, n, StockColPrice, typedPrice));
+            CHECKED(typeInto(w, n, StockColQuantity, QString::number(quantity)));
+            click(&w, "保存");
+            table = purchasing ? QStringLiteral("进货") : QStringLiteral("销售");
+        } else if (writer == "correction") {
+            ProductListWindow list;
+            list.show();
+            emit list.view()->rowDoubleClicked(0, ColStock);
+            child<QLineEdit>(&list, "输入数量")->setText(QString::number(5 + quantity));
+            click(&list, "提交");
+            click(&list, "保持数据");
+        } else {
+            const bool sale = writer == "repricing sale";
+            table = sale ? QStringLiteral("销售") : QStringLiteral("进货");
+            if (sale)
+                EXEC("insert into 销售 (购买产品,数量,产品定价) values (?,?,?)",
+                     {n, quantity, listPrice});
+            else
+                EXEC("insert into 进货 (产品名称,本次进货,产品定价) values (?,?,?)",
+                     {n, quantity, listPrice});
+            ProductFields f;
+            f.name = n;
+            f.price = typedPrice;
+            f.stock = "5";
+            f.alertLevel = "0";
+            f.number = "N1";
+            f.daysOfUse = "30";
+            QCOMPARE(CatalogStore().saveProduct(n, f), CatalogResult::Ok);
+        }
+        const bool sales = table == QStringLiteral("销售");
+        Recordset rs = database().Query(
+            sales ? QStringLiteral("select 产品定价,净额,数量,总金额,总净额 from 销售")
+                  : QStringLiteral("select 产品定价,净额,本次进货,进货合计,进货净额 from 进货"));
+        QVERIFY(!rs.IsEOF());
+        const double amount = shownPrice * double(quantity);
+        QCOMPARE(rs.numberAt(1), money::rounded(shownPrice));
+        QCOMPARE(rs.numberAt(2), money::rounded(money::net(shownPrice)));
+        QCOMPARE(rs.integerAt(3), quantity);
+        QCOMPARE(rs.numberAt(4), money::rounded(amount));
+        QCOMPARE(rs.numberAt(5), money::rounded(money::net(amount)));
+        // The row agrees with itself.
+        QCOMPARE(rs.numberAt(4), money::rounded(rs.numberAt(1) * double(rs.integerAt(3))));
+        // The catalogue's price changes only for a sale at a price typed.
+        QCOMPARE(one("select 产品定价 from 产品").toDouble(), catalogueAfter);
+    }
+
+    // At the totals a large book reaches (tens of millions) and far beyond,
+    // every total label shows its whole text.
+    void totalLabelsShowTheirWholeFigure_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<qint64>("stock");
+        QTest::addColumn<double>("price");
+        QTest::newRow("purchasing, owed tens of millions") << int(Mode::Purchasing)
+                                                           << qint64(-3333) << 9999.0;
+        QTest::newRow("selling, tens of millions sold") << int(Mode::Selling) << qint64(5) << 0.0;
+        // Far beyond: browsing every product of a book whose stocks went far
+        // below zero.
+        QTest::newRow("purchasing, trillions owed") << int(Mode::Purchasing)
+                                                    << qint64(-333333333) << 9999.0;
+    }
+    void totalLabelsShowTheirWholeFigure()
+    {
+        QFETCH(int, mode);
+        QFETCH(qint64, stock);
+        QFETCH(double, price);
+        for (int i = 0; i < 3; ++i)
+            CHECKED(addProduct({QStringLiteral("产品%1").arg(i), price + 0.99, stock}));
+        StockWindow w{Mode(mode)};
+        w.show();
+        if (Mode(mode) == Mode::Selling) {
+            for (int i = 0; i < 3; ++i) {
+                CHECKED(typeInto(w, QStringLiteral("产品%1").arg(i), StockColPrice, "1999999.99"));
+                CHECKED(typeInto(w, QStringLiteral("产品%1").arg(i), StockColQuantity, "7"));
+            }
+        }
+        int right = 0;
+        for (const char *name : {"当前数量", "现有产品", "现有产品总余额", "现有产品净额"}) {
+            auto *l = child<QLabel>(&w, name);
+            const QString text = l->text();
+            QVERIFY2(l->fontMetrics().horizontalAdvance(text) <= l->width(),
+                     qPrintable(QStringLiteral("%1 %2 > %3")
+                                    .arg(text)
+                                    .arg(l->fontMetrics().horizontalAdvance(text))
+                                    .arg(l->width())));
+            // Side by side, none covering the next, all left of the buttons.
+            QVERIFY2(l->x() >= right, name);
+            right = l->geometry().right() + 1;
+        }
+        QVERIFY(right <= child<QPushButton>(&w, "保存")->x());
     }
 
     // The name opens the product editor in both modes; the other figures open
