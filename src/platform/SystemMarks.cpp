@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -66,10 +65,12 @@ QString autostartDirectory()
 
 QString shortcutFileName() { return QStringLiteral("墨泉进销存.desktop"); }
 
-bool writeShortcut(const QString &folder, const QString &executable, const QString &workingDir)
+WriteResult writeShortcut(const QString &folder, const QString &executable, const QString &workingDir)
 {
-    if (!QDir().mkpath(folder))
-        return false;
+    if (!QDir().mkpath(folder)) {
+        const int error = QFileInfo(folder).exists() ? ENOTDIR : EACCES;
+        return {error, systemErrorText(error)};
+    }
     // A path may hold blanks, quotes, "$", "%" or even a line break; each
     // must reach the launcher as one argument and never end the line.
     const auto value = [](QString s) {
@@ -102,16 +103,8 @@ bool writeShortcut(const QString &folder, const QString &executable, const QStri
     if (QFile::exists(icon))
         text += QStringLiteral("Icon=") + value(icon) + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\nStartupWMClass=moquan\n");
-    QSaveFile f(folder + QLatin1Char('/') + shortcutFileName());
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(text.toUtf8());
-    if (!f.commit())
-        return false;
-    QFile::setPermissions(folder + QLatin1Char('/') + shortcutFileName(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                              | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    return true;
+    // Executable for the owner: desktops start only trusted entries.
+    return writeFileChecked(folder + QLatin1Char('/') + shortcutFileName(), text.toUtf8(), 0744);
 }
 
 SingleInstance::SingleInstance(const QString &dataDir)

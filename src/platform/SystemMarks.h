@@ -2,6 +2,8 @@
 // The marks the program leaves outside its data directory: the registry
 // values (an INI file in the user's config directory), desktop and autostart
 // entries, the single-instance lock, and the working-set trim.
+#include "platform/CheckedWrite.h"
+
 #include <QString>
 
 namespace moquan {
@@ -18,8 +20,8 @@ QString desktopDirectory();
 // The autostart directory (~/.config/autostart).
 QString autostartDirectory();
 // Writes (or overwrites) "墨泉进销存.desktop" in a folder, starting the
-// program at `executable` in `workingDir`.  False on failure.
-bool writeShortcut(const QString &folder, const QString &executable, const QString &workingDir);
+// program at `executable` in `workingDir`, through the checked write.
+WriteResult writeShortcut(const QString &folder, const QString &executable, const QString &workingDir);
 QString shortcutFileName();
 
 // Held for the life of the first instance: an flock on "moquan.lock" in the

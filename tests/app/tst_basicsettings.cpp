@@ -99,7 +99,7 @@ private Q_SLOTS:
         BasicSettingsWindow w;
         QVERIFY(QDir().mkpath(SettingsFile::path()));
         click(&w, "保存");
-        QCOMPARE(dlg->lastMessage(), QString("设置没有保存成功：设置文件无法写入。"));
+        QCOMPARE(dlg->lastMessage(), QString("设置没有保存成功：设置文件无法写入（同名的是一个文件夹）。"));
         QVERIFY(!dlg->messages().contains("设置成功！"));
     }
 
