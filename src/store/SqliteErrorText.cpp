@@ -38,13 +38,9 @@ constexpr CodeText kCodeTexts[] = {
     {SQLITE_ERROR, "数据库出错"},
 };
 
-bool isAscii(const QString &s)
-{
-    for (const QChar c : s)
-        if (c.unicode() >= 0x80)
-            return false;
-    return true;
-}
+// Our own reasons start with a Chinese word; SQLite's with an English one,
+// even where they quote a Chinese table name.
+bool isOurs(const QString &s) { return !s.isEmpty() && s.front().unicode() >= 0x80; }
 
 } // namespace
 
@@ -68,7 +64,7 @@ QString sqliteMessageText(const QString &english)
 {
     if (english.isEmpty())
         return QStringLiteral("数据库出错");
-    if (!isAscii(english))
+    if (isOurs(english))
         return english;
     for (const CodeText &c : kCodeTexts)
         if (english == QLatin1String(sqlite3_errstr(c.code)))

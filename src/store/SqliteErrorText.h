@@ -15,8 +15,8 @@ QString sqliteErrorText(int resultCode);
 QString sqliteErrorText(int resultCode, const QString &english);
 // The same for a failure known only by SQLite's English message (an error
 // text kept from a connection): the sentence of the code whose words it is,
-// else "数据库出错", then the message in parentheses.  Chinese text is given
-// back as it is.
+// else "数据库出错", then the message in parentheses.  A reason of ours
+// (starting with a Chinese word) is given back as it is.
 QString sqliteMessageText(const QString &english);
 
 } // namespace moquan
