@@ -13,10 +13,11 @@ struct ErrorText {
 };
 
 // The errors a file or folder of ours meets, in the user's words.  Several
-// numbers may share a sentence; the user acts on the sentence.
+// numbers share a sentence where the user acts on them alike (EPERM is also
+// what a file or folder set immutable gives, even to root).
 constexpr ErrorText kErrorTexts[] = {
     {EACCES, "没有写入权限"},
-    {EPERM, "系统不允许这样操作（文件可能被锁定或设为不可更改）"},
+    {EPERM, "没有写入权限"},
     {EROFS, "所在的磁盘是只读的"},
     {ENOSPC, "磁盘已满"},
     {EDQUOT, "磁盘配额已用完"},

@@ -180,7 +180,7 @@ private Q_SLOTS:
         QTest::newRow("EIO") << EIO << "磁盘读写出错";
         QTest::newRow("ENOTDIR") << ENOTDIR << "文件夹不存在（同名的是一个文件）";
         QTest::newRow("EISDIR") << EISDIR << "同名的是一个文件夹";
-        QTest::newRow("EPERM") << EPERM << "系统不允许这样操作（文件可能被锁定或设为不可更改）";
+        QTest::newRow("EPERM") << EPERM << "没有写入权限";
         QTest::newRow("EBUSY") << EBUSY << "文件正被其他程序使用";
         QTest::newRow("ENAMETOOLONG") << ENAMETOOLONG << "文件名或路径太长";
         QTest::newRow("EDQUOT") << EDQUOT << "磁盘配额已用完";
