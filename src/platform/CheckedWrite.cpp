@@ -124,8 +124,8 @@ struct CheckedWrite::Private {
             ::unlink(temp.constData());
             temp.clear();
         }
-        if (device && device->isOpen())
-            device->close();
+        // The device stays open: a failure may come from inside its own
+        // write, and every later write through it fails by itself.
     }
 };
 
