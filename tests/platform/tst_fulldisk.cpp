@@ -11,6 +11,7 @@
 #include "platform/Settings.h"
 #include "platform/SettingsFile.h"
 #include "platform/SystemMarks.h"
+#include "store/Backup.h"
 #include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "support/Drive.h"
@@ -18,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,7 +72,7 @@ bool fillLeaving(const QString &folder, qint64 leave)
 QStringList filesIn(const QString &folder)
 {
     QStringList names = QDir(folder).entryList(
-        QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     names.removeAll("filler");
     return names;
 }
@@ -106,6 +108,18 @@ private Q_SLOTS:
     }
 
     void init() { dlg = ScriptedDialogs::installNew(); }
+    // Each row starts on an empty disk.
+    void cleanup()
+    {
+        database().close();
+        qputenv("XDG_CONFIG_HOME", elsewhere.filePath("config").toUtf8());
+        if (mounted)
+            for (const QString &name : QDir(mountPoint.path()).entryList(
+                     QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                QFileInfo(mountPoint.filePath(name)).isDir()
+                    ? void(QDir(mountPoint.filePath(name)).removeRecursively())
+                    : void(QFile::remove(mountPoint.filePath(name)));
+    }
 
     void writers_data()
     {
@@ -122,6 +136,8 @@ private Q_SLOTS:
             QTest::newRow("picture, " + kb) << "picture" << free << false;
             QTest::newRow("audio copy, " + kb) << "audio" << free << false;
             QTest::newRow("autostart entry, " + kb) << "autostart" << free << (free > 0);
+            QTest::newRow("registry marks, " + kb) << "registry" << free << (free > 0);
+            QTest::newRow("backup, " + kb) << "backup" << free << false;
         }
     }
     void writers()
@@ -130,10 +146,8 @@ private Q_SLOTS:
         QFETCH(qint64, free);
         QFETCH(bool, fits);
         // A fresh data folder on the small disk for each row.
-        database().close();
         const QString data = mountPoint.filePath(QString::fromUtf8(QTest::currentDataTag()));
         QVERIFY(QDir().mkpath(data));
-        QDir(mountPoint.path()).remove("filler");
         qputenv("MOQUAN_HOME", data.toUtf8());
         QCOMPARE(database().open(databasePath()), Database::OpenResult::Created);
         {
@@ -162,6 +176,14 @@ private Q_SLOTS:
             QVERIFY(QDir(data).mkdir("wav"));
             old = data + "/wav/lesson.wav";
             CHECKED(writeFile(chosenAudio, QByteArray(64 * 1024, 'a')));
+        } else if (writer == "backup") {
+            QVERIFY(QDir().mkpath(backupDirectory()));
+            old = backupDirectory() + "/" + backupFileName(QDate::currentDate());
+        } else if (writer == "registry") {
+            qputenv("XDG_CONFIG_HOME", (data + "/config").toUtf8());
+            old = registryFilePath();
+            QVERIFY(QDir().mkpath(QFileInfo(old).absolutePath()));
+            oldBytes = "[Software]\ndata=http://example.com/help\nInstall=/old/place\n";
         } else {
             QVERIFY(QDir(data).mkdir("autostart"));
             old = data + "/autostart/" + shortcutFileName();
@@ -205,6 +227,12 @@ private Q_SLOTS:
             const std::optional<QString> kept = store.keepAudio(chosenAudio);
             written = kept.has_value();
             message = store.problem();
+        } else if (writer == "backup") {
+            written = makeBackup(database(), QDate::currentDate(), &message);
+        } else if (writer == "registry") {
+            const WriteResult r = writeRegistryMarks("/new/place");
+            written = r.ok();
+            message = r.reason;
         } else {
             const WriteResult r = writeShortcut(folder, "/usr/bin/moquan", data);
             written = r.ok();
@@ -218,10 +246,18 @@ private Q_SLOTS:
         if (fits) {
             QVERIFY(fileBytes(old) != oldBytes);
             QCOMPARE(filesIn(folder), before);
+            if (writer == "registry") {
+                // The values the program does not write are kept.
+                const QSettings reg(old, QSettings::IniFormat);
+                QCOMPARE(reg.value("Software/data").toString(), QString("http://example.com/help"));
+                QCOMPARE(reg.value("Software/Install").toString(), QString("/new/place"));
+            }
             return;
         }
         QCOMPARE(fileBytes(old), oldBytes);
-        QVERIFY2(message.contains("磁盘已满"), qPrintable(message));
+        // The file systems' word, or SQLite's for the backup.
+        QVERIFY2(message.contains("磁盘已满") || message.contains("磁盘空间不足"),
+                 qPrintable(message));
         // Nothing new beside it: no temporary file, no half copy.
         QCOMPARE(filesIn(folder), before);
     }
