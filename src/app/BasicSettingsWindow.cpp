@@ -101,8 +101,9 @@ void BasicSettingsWindow::setStartWithSystem(bool on)
             autostartDirectory(), QCoreApplication::applicationFilePath(), dataDirectory());
         if (!written) {
             startWithSystem_->setChecked(false);
-            warn(this, QStringLiteral("开机启动没有设置成功：无法写入 %1（%2）")
-                           .arg(QDir::toNativeSeparators(autostartDirectory()), written.reason));
+            warn(this,
+                 QStringLiteral("开机启动没有设置成功：无法写入 %1（%2）")
+                     .arg(QDir::toNativeSeparators(autostartDirectory()), written.reason));
         }
         return;
     }

@@ -75,8 +75,8 @@ void DataManagementWindow::reopenDatabase()
     if (r == Database::OpenResult::Opened || r == Database::OpenResult::Created)
         return;
     const QString reason = r == Database::OpenResult::CannotOpen
-                               ? sqliteMessageText(database().lastError())
-                               : probeResultText(database().openCheck());
+        ? sqliteMessageText(database().lastError())
+        : probeResultText(database().openCheck());
     say(this,
         QStringLiteral("数据库无法打开（") + reason
             + QStringLiteral("）。\n该文件没有被改动，所有列表将显示为空。\n"

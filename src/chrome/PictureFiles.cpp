@@ -51,10 +51,10 @@ void save(const PictureBox *box, QWidget *parent)
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".jpg");
     if (const WriteResult written = writeFileChecked(path, bytes); !written)
-        dialogs().messageBox(parent,
-                             QStringLiteral("保存失败：%1\n%2")
-                                 .arg(QDir::toNativeSeparators(path), written.reason),
-                             QStringLiteral("失败"));
+        dialogs().messageBox(
+            parent,
+            QStringLiteral("保存失败：%1\n%2").arg(QDir::toNativeSeparators(path), written.reason),
+            QStringLiteral("失败"));
 }
 
 } // namespace moquan::pictureFiles

@@ -2,8 +2,8 @@
 
 #include "platform/CheckedWrite.h"
 #include "store/DataDirectory.h"
-#include "store/DateText.h"
 #include "store/Database.h"
+#include "store/DateText.h"
 #include "store/Schema.h"
 
 #include <QDir>

@@ -162,8 +162,7 @@ WriteResult SettingsFile::writeTo(const QString &file, const QString &section, c
     const ProtectedRead state = readPlain(file, &plain);
     if (state == ProtectedRead::Unreadable) {
         if (QFileInfo(file).isDir())
-            return {EISDIR,
-                    QStringLiteral("设置文件无法写入（%1）").arg(systemErrorText(EISDIR))};
+            return {EISDIR, QStringLiteral("设置文件无法写入（%1）").arg(systemErrorText(EISDIR))};
         return {EACCES, QStringLiteral("设置文件无法读取")};
     }
     if (state == ProtectedRead::Corrupt) {

@@ -90,7 +90,8 @@ QString autostartDirectory()
 
 QString shortcutFileName() { return QStringLiteral("墨泉进销存.desktop"); }
 
-WriteResult writeShortcut(const QString &folder, const QString &executable, const QString &workingDir)
+WriteResult writeShortcut(const QString &folder, const QString &executable,
+                          const QString &workingDir)
 {
     if (!QDir().mkpath(folder)) {
         const int error = QFileInfo(folder).exists() ? ENOTDIR : EACCES;

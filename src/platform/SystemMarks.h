@@ -22,7 +22,8 @@ QString desktopDirectory();
 QString autostartDirectory();
 // Writes (or overwrites) "墨泉进销存.desktop" in a folder, starting the
 // program at `executable` in `workingDir`, through the checked write.
-WriteResult writeShortcut(const QString &folder, const QString &executable, const QString &workingDir);
+WriteResult writeShortcut(const QString &folder, const QString &executable,
+                          const QString &workingDir);
 QString shortcutFileName();
 
 // Held for the life of the first instance: an flock on "moquan.lock" in the

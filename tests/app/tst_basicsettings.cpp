@@ -99,7 +99,8 @@ private Q_SLOTS:
         BasicSettingsWindow w;
         QVERIFY(QDir().mkpath(SettingsFile::path()));
         click(&w, "保存");
-        QCOMPARE(dlg->lastMessage(), QString("设置没有保存成功：设置文件无法写入（同名的是一个文件夹）。"));
+        QCOMPARE(dlg->lastMessage(),
+                 QString("设置没有保存成功：设置文件无法写入（同名的是一个文件夹）。"));
         QVERIFY(!dlg->messages().contains("设置成功！"));
     }
 
@@ -111,7 +112,8 @@ private Q_SLOTS:
         Sandbox box;
         QVERIFY(settings::setAutoBackup(true));
         const QString file = SettingsFile::path();
-        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         const QByteArray before = fileBytes(file);
         BasicSettingsWindow w;
         child<QCheckBox>(&w, "自动备份")->setChecked(false);
@@ -120,7 +122,8 @@ private Q_SLOTS:
         QVERIFY(!dlg->messages().contains("设置成功！"));
         QCOMPARE(fileBytes(file), before);
         QVERIFY(!(QFileInfo(file).permissions() & QFile::WriteOwner));
-        QCOMPARE(QDir(box.home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"rivi.kemotari"});
+        QCOMPARE(QDir(box.home.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"rivi.kemotari"});
         QVERIFY(settings::autoBackup());
     }
 

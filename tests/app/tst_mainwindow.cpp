@@ -254,7 +254,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("harm");
         QTest::addColumn<QString>("message");
         QTest::newRow("database overwritten while open")
-            << "overwrite" << "自动备份失败：数据文件已损坏，不是数据库文件（file is not a database）";
+            << "overwrite"
+            << "自动备份失败：数据文件已损坏，不是数据库文件（file is not a database）";
         QTest::newRow("backup folder is a file") << "folder" << "自动备份失败：无法创建备份目录";
     }
     void failedBackupSaysWhyInChinese()

@@ -234,7 +234,8 @@ private Q_SLOTS:
         there.sort();
         QCOMPARE(there, wav);
         // The copy itself chosen again is the copy, not a new one.
-        const QString first = folder.filePath(QFileInfo(chosen.first().section('=', 0, 0)).fileName());
+        const QString first =
+            folder.filePath(QFileInfo(chosen.first().section('=', 0, 0)).fileName());
         QCOMPARE(store.keepAudio(first), std::optional<QString>(stored.first()));
         QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden).size(), wav.size());
     }

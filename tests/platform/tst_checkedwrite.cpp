@@ -34,9 +34,8 @@ bool put(const QString &path, const QByteArray &bytes)
 // Every name in a folder, hidden ones too: a temporary file left over shows.
 QStringList everything(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                      | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 int modeOf(const QString &path)
@@ -49,7 +48,8 @@ int modeOf(const QString &path)
 struct Fault {
     Fault(WriteStep step, int error)
     {
-        CheckedWrite::setFaultForTesting([step, error](WriteStep at) { return at == step ? error : 0; });
+        CheckedWrite::setFaultForTesting(
+            [step, error](WriteStep at) { return at == step ? error : 0; });
     }
     ~Fault() { CheckedWrite::setFaultForTesting({}); }
 };
@@ -78,7 +78,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath("old.xls");
         QVERIFY(put(path, "the old bytes"));
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QVERIFY(
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
         const QByteArray fresh(200 * 1024, 'n');
         Fault fault(step, error);
         for (const bool streamed : {false, true}) {

@@ -114,8 +114,9 @@ private Q_SLOTS:
         database().close();
         qputenv("XDG_CONFIG_HOME", elsewhere.filePath("config").toUtf8());
         if (mounted)
-            for (const QString &name : QDir(mountPoint.path()).entryList(
-                     QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            for (const QString &name :
+                 QDir(mountPoint.path())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
                 QFileInfo(mountPoint.filePath(name)).isDir()
                     ? void(QDir(mountPoint.filePath(name)).removeRecursively())
                     : void(QFile::remove(mountPoint.filePath(name)));
@@ -195,7 +196,8 @@ private Q_SLOTS:
 
         QVERIFY(fillLeaving(mountPoint.path(), free));
         const qint64 freeNow = freeBytes(mountPoint.path());
-        QVERIFY2(freeNow >= free && freeNow < free + 64 * kPage, qPrintable(QString::number(freeNow)));
+        QVERIFY2(freeNow >= free && freeNow < free + 64 * kPage,
+                 qPrintable(QString::number(freeNow)));
 
         QString message;
         bool written = false;

@@ -48,7 +48,8 @@ private Q_SLOTS:
     }
     void sqliteMessagesInChinese()
     {
-        QCOMPARE(sqliteMessageText("no such table: 产品x"), QString("数据库出错（no such table: 产品x）"));
+        QCOMPARE(sqliteMessageText("no such table: 产品x"),
+                 QString("数据库出错（no such table: 产品x）"));
         QCOMPARE(sqliteMessageText("weird failure"), QString("数据库出错（weird failure）"));
         QCOMPARE(sqliteMessageText("磁盘空间不足"), QString("磁盘空间不足"));
         QCOMPARE(sqliteMessageText(""), QString("数据库出错"));
