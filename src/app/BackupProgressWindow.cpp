@@ -4,54 +4,19 @@
 #include "chrome/DialogService.h"
 #include "store/Backup.h"
 #include "store/Database.h"
+#include "store/SqliteErrorText.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTimer>
-#include <sqlite3.h>
 
 namespace moquan {
 
-namespace {
-
-// The failures a copy of the database can meet, by the words SQLite gives
-// them (taken from SQLite itself, so they match whatever its version says).
-struct KnownFailure {
-    int code;
-    const char *reason;
-};
-constexpr KnownFailure kKnownFailures[] = {
-    {SQLITE_NOTADB, "数据文件已损坏，不再是数据库文件"},
-    {SQLITE_CORRUPT, "数据文件已损坏"},
-    {SQLITE_FULL, "磁盘空间不足"},
-    {SQLITE_READONLY, "备份目录是只读的"},
-    {SQLITE_PERM, "没有权限写入备份目录"},
-    {SQLITE_CANTOPEN, "无法创建备份文件"},
-    {SQLITE_BUSY, "数据库正被其他程序占用"},
-    {SQLITE_LOCKED, "数据库正被其他程序占用"},
-    {SQLITE_IOERR, "读写文件时出错"},
-    {SQLITE_NOMEM, "内存不足"},
-};
-
-} // namespace
-
 QString backupFailureMessage(const QString &reason)
 {
-    const QString head = QStringLiteral("自动备份失败：");
-    // The backup's own reasons are Chinese already.
-    bool english = true;
-    for (const QChar c : reason)
-        english = english && c.unicode() < 0x80;
-    if (!english || reason.isEmpty())
-        return head + (reason.isEmpty() ? QStringLiteral("数据库出错") : reason);
-    QString chinese = QStringLiteral("数据库出错");
-    for (const KnownFailure &f : kKnownFailures)
-        if (reason == QLatin1String(sqlite3_errstr(f.code))) {
-            chinese = QString::fromUtf8(f.reason);
-            break;
-        }
-    // SQLite's words stay for whoever helps the user find the cause.
-    return head + chinese + QStringLiteral("\n详细信息：") + reason;
+    // The backup's reasons are Chinese, SQLite's words in parentheses after
+    // them; an English text from elsewhere is put into Chinese the same way.
+    return QStringLiteral("自动备份失败：") + sqliteMessageText(reason);
 }
 
 void ProgressCanvas::paintEvent(QPaintEvent *)

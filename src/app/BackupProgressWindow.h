@@ -6,8 +6,8 @@ class QTimer;
 namespace moquan {
 
 // The message of a backup that failed at close: "自动备份失败：" and the
-// reason in Chinese.  A reason in SQLite's English words is put into Chinese
-// and kept on a second line, "详细信息：" and the words.
+// reason in Chinese, with SQLite's English words, where it gave any, in
+// parentheses after it.
 QString backupFailureMessage(const QString &reason);
 
 // The bar drawn while the automatic backup finishes at exit.

@@ -67,16 +67,21 @@ QString BasicSettingsWindow::autostartEntryPath()
 void BasicSettingsWindow::save()
 {
     // Every setting is written even after one fails, so the file holds as
-    // much of what the user chose as it can take.
-    bool ok = settings::setAutoBackup(autoBackup_->isChecked());
-    ok = settings::setAutoUpgrade(autoUpgrade_->isChecked()) && ok;
-    ok = settings::setAskPassword(askPassword_->isChecked()) && ok;
-    ok = settings::setAutoShortcut(autoShortcut_->isChecked()) && ok;
-    if (ok)
+    // much of what the user chose as it can take; the first failure is told.
+    WriteResult outcome;
+    const auto keep = [&outcome](const WriteResult &r) {
+        if (!r && outcome)
+            outcome = r;
+    };
+    keep(settings::setAutoBackup(autoBackup_->isChecked()));
+    keep(settings::setAutoUpgrade(autoUpgrade_->isChecked()));
+    keep(settings::setAskPassword(askPassword_->isChecked()));
+    keep(settings::setAutoShortcut(autoShortcut_->isChecked()));
+    if (outcome)
         dialogs().messageBox(this, QStringLiteral("设置成功！"), kNote, DialogIcon::Information,
                              DialogButtons::Ok);
     else
-        warn(this, QStringLiteral("设置没有保存成功：设置文件无法写入。"));
+        warn(this, QStringLiteral("设置没有保存成功：") + outcome.reason + QStringLiteral("。"));
 }
 
 void BasicSettingsWindow::setStartWithSystem(bool on)
@@ -92,10 +97,13 @@ void BasicSettingsWindow::setStartWithSystem(bool on)
             startWithSystem_->setChecked(false);
             return;
         }
-        if (!writeShortcut(autostartDirectory(), QCoreApplication::applicationFilePath(),
-                           dataDirectory())) {
+        const WriteResult written = writeShortcut(
+            autostartDirectory(), QCoreApplication::applicationFilePath(), dataDirectory());
+        if (!written) {
             startWithSystem_->setChecked(false);
-            warn(this, QStringLiteral("开机启动没有设置成功：无法写入 ") + autostartDirectory());
+            warn(this,
+                 QStringLiteral("开机启动没有设置成功：无法写入 %1（%2）")
+                     .arg(QDir::toNativeSeparators(autostartDirectory()), written.reason));
         }
         return;
     }

@@ -7,6 +7,7 @@
 #include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "store/Restore.h"
+#include "store/SqliteErrorText.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,8 +75,8 @@ void DataManagementWindow::reopenDatabase()
     if (r == Database::OpenResult::Opened || r == Database::OpenResult::Created)
         return;
     const QString reason = r == Database::OpenResult::CannotOpen
-                               ? database().lastError()
-                               : probeResultText(database().openCheck());
+        ? sqliteMessageText(database().lastError())
+        : probeResultText(database().openCheck());
     say(this,
         QStringLiteral("数据库无法打开（") + reason
             + QStringLiteral("）。\n该文件没有被改动，所有列表将显示为空。\n"
@@ -162,27 +163,41 @@ void DataManagementWindow::clearBackups()
     dialogs().beep();
     if (!dialogs().askYesNo(this, QStringLiteral("真的要清空么？清空将删除所有备份的文件。"), kAsk))
         return;
-    // File by file, so a file that stays names its reason.
     const QDir dir(backupDirectory());
-    int error = 0;
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        if (entry.isDir() && !entry.isSymLink()) {
-            if (!QDir(entry.filePath()).removeRecursively() && !error)
-                error = EACCES;
-        } else if (::unlink(QFile::encodeName(entry.filePath()).constData()) != 0 && !error) {
-            error = errno;
+    const QFileInfo folder(dir.path());
+    QString reason;
+    if (folder.exists() && !folder.isDir()) {
+        // Nothing to clear, and no folder can be made there until the file
+        // is moved; the user is told what stands in the way.
+        reason = QStringLiteral("备份文件夹“%1”的位置上是一个文件，不是文件夹")
+                     .arg(QDir::toNativeSeparators(dir.path()));
+    } else {
+        // File by file, so a file that stays names its reason.
+        int error = 0;
+        const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden
+                                                        | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo &entry : entries) {
+            if (entry.isDir() && !entry.isSymLink()) {
+                if (!QDir(entry.filePath()).removeRecursively() && !error)
+                    error = EACCES;
+            } else if (::unlink(QFile::encodeName(entry.filePath()).constData()) != 0 && !error) {
+                error = errno;
+            }
         }
+        if (!error && !QDir().mkpath(dir.path()))
+            error = EACCES;
+        if (error)
+            reason = systemErrorText(error);
     }
-    if (!QDir().mkpath(dir.path()) && !error)
-        error = errno ? errno : EACCES;
+    // The list shows what is on disk now, whatever the clear managed.
     fillList();
-    if (!error)
+    if (reason.isEmpty())
         say(this, QStringLiteral("删除完毕"), QStringLiteral("恭喜"), DialogIcon::Information);
     else
-        say(this, QStringLiteral("删除失败：") + systemErrorText(error)
-                      + QStringLiteral("，列表中的文件没有删除。"),
+        say(this,
+            QStringLiteral("删除失败：") + reason
+                + (list_->count() > 0 ? QStringLiteral("。列表中的文件没有删除。")
+                                      : QStringLiteral("。")),
             QStringLiteral("失败"), DialogIcon::Warning);
 }
 

@@ -47,13 +47,13 @@ void runLoginSettings(QWidget *parent)
             warn(QStringLiteral("密码没有设置成功：计算机内存不足。"));
             return;
         }
-        if (!settings::setPasswordHash(hash)) {
-            warn(QStringLiteral("密码没有设置成功：设置文件无法写入。"));
+        if (const WriteResult written = settings::setPasswordHash(hash); !written) {
+            warn(QStringLiteral("密码没有设置成功：") + written.reason + QStringLiteral("。"));
             return;
         }
     }
-    if (!settings::setAskPassword(!first->isEmpty())) {
-        warn(QStringLiteral("密码没有设置成功：设置文件无法写入。"));
+    if (const WriteResult written = settings::setAskPassword(!first->isEmpty()); !written) {
+        warn(QStringLiteral("密码没有设置成功：") + written.reason + QStringLiteral("。"));
         return;
     }
     warn(QStringLiteral("你的密码已设置，请重新启动软件方可生效！"));

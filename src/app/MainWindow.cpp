@@ -27,6 +27,7 @@
 #include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "store/DatabaseHealth.h"
+#include "store/SqliteErrorText.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -241,8 +242,8 @@ void MainWindow::openDatabase()
         problem = QStringLiteral("数据文件 tarikemo.dll 缺少本软件的数据表。");
         break;
     case Database::OpenResult::CannotOpen:
-        problem = QStringLiteral("数据文件 tarikemo.dll 无法打开（") + database().lastError()
-                  + QStringLiteral("）。");
+        problem = QStringLiteral("数据文件 tarikemo.dll 无法打开：")
+                  + sqliteMessageText(database().lastError()) + QStringLiteral("。");
         break;
     }
     dialogs().messageBox(this,

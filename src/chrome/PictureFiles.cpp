@@ -2,11 +2,12 @@
 
 #include "chrome/DialogService.h"
 #include "chrome/PictureBox.h"
+#include "platform/CheckedWrite.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 
 namespace moquan::pictureFiles {
 
@@ -49,9 +50,11 @@ void save(const PictureBox *box, QWidget *parent)
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".jpg");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        dialogs().messageBox(parent, QStringLiteral("保存失败：") + path, QStringLiteral("失败"));
+    if (const WriteResult written = writeFileChecked(path, bytes); !written)
+        dialogs().messageBox(
+            parent,
+            QStringLiteral("保存失败：%1\n%2").arg(QDir::toNativeSeparators(path), written.reason),
+            QStringLiteral("失败"));
 }
 
 } // namespace moquan::pictureFiles

@@ -1,13 +1,13 @@
 #include "listtools/ListExport.h"
 
 #include "listtools/XlsWriter.h"
+#include "platform/CheckedWrite.h"
 #include "platform/SystemError.h"
 #include "stock/StockStore.h"
 #include "store/Schema.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 
@@ -54,13 +54,6 @@ void setViewCondition(ExportQuery &q, const ListView &view, const QString &dateC
         break;
     }
     q.order = QStringLiteral("order by %1 desc").arg(dateColumn);
-}
-
-// The reason of the file error just met: the system's error in our words
-// where it left one, otherwise the file's own text.
-QString fileProblem(int error, const QFileDevice &file)
-{
-    return error != 0 ? systemErrorText(error) : file.errorString();
 }
 
 } // namespace
@@ -121,8 +114,8 @@ ExportResult ListExporter::exportTo(const ExportQuery &query, const QString &pat
     if (columns.isEmpty())
         return fail(QStringLiteral("没有数据表“%1”").arg(query.table));
 
-    // A file that may not be written is not replaced either: QSaveFile would
-    // put the new one in its place by renaming, read-only or not.
+    // A file that may not be written is not replaced either (the checked
+    // write refuses it too; saying so here spares reading every record first).
     const QFileInfo target(path);
     const auto fileFail = [this, &path](const QString &reason) {
         return fail(
@@ -130,8 +123,8 @@ ExportResult ListExporter::exportTo(const ExportQuery &query, const QString &pat
     };
     if (target.isDir())
         return fileFail(systemErrorText(EISDIR));
-    if (target.exists() && !target.isWritable())
-        return fileFail(systemErrorText(EACCES));
+    if (isReadOnlyFile(path))
+        return fileFail(QStringLiteral("文件是只读的"));
     if (!target.dir().exists())
         return fileFail(systemErrorText(ENOENT));
 
@@ -166,20 +159,15 @@ ExportResult ListExporter::exportTo(const ExportQuery &query, const QString &pat
     if (progress && !progress(done, qMax(total, done)))
         return ExportResult::Cancelled;
 
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        return fileFail(fileProblem(errno, file));
-    errno = 0;
-    if (!writer.finish(file)) {
-        const int error = errno;
-        const bool fileFailed = file.error() != QFileDevice::NoError;
-        file.cancelWriting();
-        return fileFailed ? fileFail(fileProblem(error, file)) : fail(writer.errorString());
+    CheckedWrite file(path);
+    if (!file.open())
+        return fileFail(file.result().reason);
+    if (!writer.finish(file.device())) {
+        file.cancel();
+        return !file.result() ? fileFail(file.result().reason) : fail(writer.errorString());
     }
-    errno = 0;
-    if (!file.commit())
-        return fileFail(fileProblem(errno, file));
+    if (const WriteResult written = file.commit(); !written)
+        return fileFail(written.reason);
     return ExportResult::Written;
 }
 

@@ -8,8 +8,9 @@
 //
 // The records are read with bound values (a product name with a quote is a
 // name like any other) and written to the file only once all of them are
-// read, through a QSaveFile: a cancelled or failed export leaves no file
-// behind and any file that was there as it was.
+// read, through the checked write (platform/CheckedWrite.h): a cancelled or
+// failed export, a full disk included, leaves no file behind and any file
+// that was there as it was.
 #include "stock/ListView.h"
 #include "store/Database.h"
 

@@ -1,9 +1,10 @@
 #include "listtools/XlsWriter.h"
 
+#include "platform/CheckedWrite.h"
+
 #include <QDir>
 #include <QHash>
 #include <QIODevice>
-#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryFile>
 #include <QtEndian>
@@ -865,18 +866,18 @@ bool XlsWriter::save(const QString &path)
         d->reset();
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        d->fail(QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
+    CheckedWrite file(path);
+    if (!file.open()) {
+        d->fail(QStringLiteral("无法写入文件 %1：%2").arg(path, file.result().reason));
         d->reset();
         return false;
     }
-    if (!finish(file)) {
-        file.cancelWriting();
+    if (!finish(file.device())) {
+        file.cancel();
         return false;
     }
-    if (!file.commit()) {
-        d->fail(QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
+    if (const WriteResult written = file.commit(); !written) {
+        d->fail(QStringLiteral("无法写入文件 %1：%2").arg(path, written.reason));
         return false;
     }
     return true;

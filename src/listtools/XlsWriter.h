@@ -61,8 +61,9 @@ public:
     // Writes the whole compound file to out (open for writing) and ends the
     // workbook; a new one needs begin() again.
     bool finish(QIODevice &out);
-    // finish() into the file at path through QSaveFile: on any failure the file
-    // that was there before stays as it was and no partial file is left.
+    // finish() into the file at path through the checked write: on any
+    // failure, a full disk included, the file that was there before stays as
+    // it was and no partial file is left.
     bool save(const QString &path);
 
     // A failure spoils the workbook: later calls fail too until begin().  The

@@ -1,8 +1,9 @@
 #include "notes/NoteStore.h"
 
+#include "platform/CheckedWrite.h"
 #include "store/DataDirectory.h"
-#include "store/DateText.h"
 #include "store/Database.h"
+#include "store/DateText.h"
 #include "store/Schema.h"
 
 #include <QDir>
@@ -31,6 +32,42 @@ Note noteOf(const Recordset &rs, NoteKind kind)
     return n;
 }
 
+// How many copies of one name wav/ may hold before the name is refused:
+// far past any real course list, short of a search that never ends.
+constexpr int kMaxAudioNumber = 10000;
+
+// "lesson.wav" for the first, then "lesson (2).wav", "lesson (3).wav", ...
+QString numberedAudioName(const QString &name, int n)
+{
+    if (n <= 1)
+        return name;
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString number = QStringLiteral(" (%1)").arg(n);
+    // A name that starts with its only dot (".wav") has no suffix to keep.
+    return dot > 0 ? name.left(dot) + number + name.mid(dot) : name + number;
+}
+
+// Whether two files hold the same bytes; a file that cannot be read is not
+// taken for the same.
+bool sameBytes(const QString &a, const QString &b)
+{
+    const QFileInfo ia(a), ib(b);
+    if (ia.canonicalFilePath() == ib.canonicalFilePath())
+        return true;
+    if (ia.size() != ib.size())
+        return false;
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 kPiece = 1024 * 1024;
+    while (!fa.atEnd()) {
+        const QByteArray piece = fa.read(kPiece);
+        if (piece.isEmpty() || piece != fb.read(kPiece))
+            return false;
+    }
+    return fb.atEnd();
+}
+
 } // namespace
 
 QString storedAudioPath(const QString &fileName)
@@ -54,7 +91,7 @@ QString NoteStore::table() const
     return kind_ == NoteKind::Memo ? QStringLiteral("备忘") : QStringLiteral("课程");
 }
 
-QString NoteStore::lastError() const { return db_.lastError(); }
+QString NoteStore::lastError() const { return db_.failureText(); }
 
 QList<Note> NoteStore::notes() const
 {
@@ -164,26 +201,30 @@ std::optional<QString> NoteStore::keepAudio(const QString &chosenFile)
         problem_ = QStringLiteral("无法建立文件夹“%1”。").arg(data.filePath(kAudioFolder));
         return std::nullopt;
     }
-    const QString target = data.filePath(kAudioFolder + QLatin1Char('/') + name);
-    // Copying the copy onto itself would first remove it.
-    if (QFileInfo(target).exists() && QFileInfo(target).canonicalFilePath() == source.canonicalFilePath())
-        return storedAudioPath(name);
-
-    // The older copy goes only once the new one is complete beside it.
-    const QString part = target + QStringLiteral(".part");
-    QFile::remove(part);
-    QFile in(chosenFile);
-    if (!in.copy(part)) {
-        problem_ = QStringLiteral("无法复制音频文件（%1）。").arg(in.errorString());
-        return std::nullopt;
+    const QDir folder(data.filePath(kAudioFolder));
+    // Two courses may bring different recordings of the same name; each
+    // keeps its own copy, and the same recording is kept once.
+    QString kept;
+    for (int n = 1; kept.isEmpty(); ++n) {
+        const QString candidate = numberedAudioName(name, n);
+        const QString target = folder.filePath(candidate);
+        const QFileInfo there(target);
+        if (!there.exists() && !there.isSymLink()) {
+            if (const WriteResult copied = copyFileChecked(chosenFile, target); !copied) {
+                problem_ = QStringLiteral("无法复制音频文件到“%1”：%2。")
+                               .arg(QDir::toNativeSeparators(target), copied.reason);
+                return std::nullopt;
+            }
+            kept = candidate;
+        } else if (there.isFile() && sameBytes(chosenFile, target)) {
+            kept = candidate;
+        } else if (n >= kMaxAudioNumber) {
+            problem_ = QStringLiteral("文件夹“%1”中同名的音频文件太多。")
+                           .arg(QDir::toNativeSeparators(folder.path()));
+            return std::nullopt;
+        }
     }
-    QFile::remove(target);
-    if (!QFile::rename(part, target)) {
-        QFile::remove(part);
-        problem_ = QStringLiteral("无法复制音频文件到“%1”。").arg(target);
-        return std::nullopt;
-    }
-    return storedAudioPath(name);
+    return storedAudioPath(kept);
 }
 
 } // namespace moquan

@@ -50,9 +50,11 @@ public:
     bool remove(qint64 id);
 
     // Copies the chosen audio file into wav/ of the data directory under its
-    // own name, replacing an older copy of that name; a file that already is
-    // that copy is left as it is.  Gives the stored 文件路径, or nothing when
-    // the copy failed (problem() says why).
+    // own name.  A copy never replaces another file: where the name holds a
+    // different recording the copy is numbered ("lesson (2).wav", ...), and a
+    // recording already kept under the name or a numbered one is not copied
+    // again.  Gives the stored 文件路径, or nothing when the copy failed
+    // (problem() says why).
     std::optional<QString> keepAudio(const QString &chosenFile);
 
     QString problem() const { return problem_; }

@@ -2,7 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
 #include <sodium.h>
 
 namespace moquan {
@@ -67,10 +67,11 @@ ProtectedRead readProtectedFile(const QString &path, const QString &password, QB
     return ProtectedRead::Ok;
 }
 
-bool writeProtectedFile(const QString &path, const QString &password, const QByteArray &plain)
+WriteResult writeProtectedFile(const QString &path, const QString &password,
+                               const QByteArray &plain)
 {
     if (!sodiumReady())
-        return false;
+        return {ENOSYS, QStringLiteral("加密库无法使用")};
     const QByteArray key = keyFor(password);
     QByteArray data = kMagic;
     QByteArray nonce(crypto_secretbox_NONCEBYTES, '\0');
@@ -83,14 +84,7 @@ bool writeProtectedFile(const QString &path, const QString &password, const QByt
                           reinterpret_cast<const unsigned char *>(nonce.constData()),
                           reinterpret_cast<const unsigned char *>(key.constData()));
     data += cipher;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(data) != data.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return writeFileChecked(path, data, 0600);
 }
 
 } // namespace moquan

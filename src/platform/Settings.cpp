@@ -2,6 +2,8 @@
 
 #include "platform/SettingsFile.h"
 
+#include <cerrno>
+
 namespace moquan::settings {
 
 namespace {
@@ -18,43 +20,44 @@ bool flag(const QString &name, bool firstRun)
     return SettingsFile::read(kSettingsSection, name) == kOn;
 }
 
-bool writeKey(const QString &name, const QString &value)
+WriteResult writeKey(const QString &name, const QString &value)
 {
     const QString file = SettingsFile::path();
     // Written straight into a damaged file, this one key would become the
-    // whole file and every other option would read as off for good.
-    if (SettingsFile::state(file) == SettingsFileState::Damaged) {
+    // whole file and every other option would read as off for good.  A
+    // read-only file is refused by the write below before anything moves.
+    if (!isReadOnlyFile(file) && SettingsFile::state(file) == SettingsFileState::Damaged) {
         if (SettingsFile::keepAside(file).isEmpty())
-            return false;
+            return {EACCES, QStringLiteral("损坏的设置文件无法移到一旁")};
         writeFirstRunDefaults();
     }
     return SettingsFile::write(kSettingsSection, name, value);
 }
 
-bool setFlag(const QString &name, bool on) { return writeKey(name, on ? kOn : kOff); }
+WriteResult setFlag(const QString &name, bool on) { return writeKey(name, on ? kOn : kOff); }
 
 } // namespace
 
 bool autoBackup() { return flag(key::autoBackup, true); }
-bool setAutoBackup(bool on) { return setFlag(key::autoBackup, on); }
+WriteResult setAutoBackup(bool on) { return setFlag(key::autoBackup, on); }
 bool autoUpgrade() { return flag(key::autoUpgrade, true); }
-bool setAutoUpgrade(bool on) { return setFlag(key::autoUpgrade, on); }
+WriteResult setAutoUpgrade(bool on) { return setFlag(key::autoUpgrade, on); }
 bool autoShortcut() { return flag(key::autoShortcut, false); }
-bool setAutoShortcut(bool on) { return setFlag(key::autoShortcut, on); }
+WriteResult setAutoShortcut(bool on) { return setFlag(key::autoShortcut, on); }
 bool askPassword() { return flag(key::askPassword, false); }
-bool setAskPassword(bool on) { return setFlag(key::askPassword, on); }
+WriteResult setAskPassword(bool on) { return setFlag(key::askPassword, on); }
 
 QString passwordHash() { return SettingsFile::read(kSettingsSection, key::passwordHash); }
-bool setPasswordHash(const QString &stored) { return writeKey(key::passwordHash, stored); }
+WriteResult setPasswordHash(const QString &stored) { return writeKey(key::passwordHash, stored); }
 
-bool writeFirstRunDefaults()
+WriteResult writeFirstRunDefaults()
 {
     // Written one by one so the lines stand in this order; each is tried
     // even when an earlier one failed.
-    const bool backup = SettingsFile::write(kSettingsSection, key::autoBackup, kOn);
-    const bool upgrade = SettingsFile::write(kSettingsSection, key::autoUpgrade, kOn);
-    const bool shortcut = SettingsFile::write(kSettingsSection, key::autoShortcut, kOff);
-    return backup && upgrade && shortcut;
+    const WriteResult backup = SettingsFile::write(kSettingsSection, key::autoBackup, kOn);
+    const WriteResult upgrade = SettingsFile::write(kSettingsSection, key::autoUpgrade, kOn);
+    const WriteResult shortcut = SettingsFile::write(kSettingsSection, key::autoShortcut, kOff);
+    return !backup ? backup : !upgrade ? upgrade : shortcut;
 }
 
 FileCheck prepareFile()
@@ -64,12 +67,12 @@ FileCheck prepareFile()
     check.found = SettingsFile::state(file);
     switch (check.found) {
     case SettingsFileState::Missing:
-        check.defaultsWritten = writeFirstRunDefaults();
+        check.defaultsWritten = writeFirstRunDefaults().ok();
         break;
     case SettingsFileState::Damaged:
         check.keptAs = SettingsFile::keepAside(file);
         if (!check.keptAs.isEmpty())
-            check.defaultsWritten = writeFirstRunDefaults();
+            check.defaultsWritten = writeFirstRunDefaults().ok();
         break;
     case SettingsFileState::Ok:
     case SettingsFileState::Unreadable:

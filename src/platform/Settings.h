@@ -20,30 +20,32 @@ inline const QString passwordHash = QStringLiteral("请设置密码");
 // On/off options are stored as "1" or "0"; any other text reads as off.
 // While the file cannot be read as ours (missing, damaged, unreadable, a
 // directory) every option reads as on the first run, so a lost file never
-// silently turns the backup at close off.  The setters return false when the
-// file could not be written; a damaged file is first replaced as at start.
+// silently turns the backup at close off.  The setters fail, with the reason
+// in Chinese, when the file could not be written (a full disk, a read-only
+// file); a damaged file is first replaced as at start.
 
 // Back the database up when the program ends.
 bool autoBackup();
-bool setAutoBackup(bool on);
+WriteResult setAutoBackup(bool on);
 // Look for a newer version online.
 bool autoUpgrade();
-bool setAutoUpgrade(bool on);
+WriteResult setAutoUpgrade(bool on);
 // Re-create the desktop shortcut at every start.
 bool autoShortcut();
-bool setAutoShortcut(bool on);
+WriteResult setAutoShortcut(bool on);
 // Ask for the login password at start (only when one is stored, too).
 bool askPassword();
-bool setAskPassword(bool on);
+WriteResult setAskPassword(bool on);
 // The stored form of the login password (see LoginPassword.h); empty when
 // none was ever set.  An empty value is refused, so a password once stored
 // can be switched off but never removed.
 QString passwordHash();
-bool setPasswordHash(const QString &stored);
+WriteResult setPasswordHash(const QString &stored);
 
 // The first run's settings, in this order: 自动备份 on, 自动升级 on,
-// 自动创建快捷方式 off.  False when any of them could not be written.
-bool writeFirstRunDefaults();
+// 自动创建快捷方式 off.  The first failure when any of them could not be
+// written.
+WriteResult writeFirstRunDefaults();
 
 // What start-up found in the settings file and did about it.
 struct FileCheck {

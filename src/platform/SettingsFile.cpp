@@ -2,11 +2,13 @@
 
 #include "platform/Gbk.h"
 #include "platform/ProtectedFile.h"
+#include "platform/SystemError.h"
 #include "store/DataDirectory.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <cerrno>
 
 namespace moquan {
 
@@ -75,7 +77,7 @@ QString SettingsFile::read(const QString &section, const QString &key, const QSt
     return readFrom(path(), section, key, fallback);
 }
 
-bool SettingsFile::write(const QString &section, const QString &key, const QString &value)
+WriteResult SettingsFile::write(const QString &section, const QString &key, const QString &value)
 {
     return writeTo(path(), section, key, value);
 }
@@ -147,19 +149,26 @@ QString SettingsFile::readFrom(const QString &file, const QString &section, cons
     return fallback;
 }
 
-bool SettingsFile::writeTo(const QString &file, const QString &section, const QString &key,
-                           const QString &value)
+WriteResult SettingsFile::writeTo(const QString &file, const QString &section, const QString &key,
+                                  const QString &value)
 {
     if (blank(section) || blank(key) || blank(value))
-        return false;
+        return {EINVAL, QStringLiteral("设置项的名称和值不能为空")};
+    // Checked before anything else: even a damaged file is not moved aside
+    // while the user has made it read-only.
+    if (isReadOnlyFile(file))
+        return {EACCES, QStringLiteral("设置文件是只读的")};
     QByteArray plain;
     const ProtectedRead state = readPlain(file, &plain);
-    if (state == ProtectedRead::Unreadable)
-        return false;
+    if (state == ProtectedRead::Unreadable) {
+        if (QFileInfo(file).isDir())
+            return {EISDIR, QStringLiteral("设置文件无法写入（%1）").arg(systemErrorText(EISDIR))};
+        return {EACCES, QStringLiteral("设置文件无法读取")};
+    }
     if (state == ProtectedRead::Corrupt) {
         // A damaged file is kept aside, never overwritten silently.
         if (keepAside(file).isEmpty())
-            return false;
+            return {EACCES, QStringLiteral("损坏的设置文件无法移到一旁")};
         plain.clear();
     }
     QStringList all = splitLines(plain);
@@ -189,10 +198,10 @@ bool SettingsFile::writeTo(const QString &file, const QString &section, const QS
         if (!done)
             all << newLine;
     }
-    if (!writeProtectedFile(file, kPassword, joinLines(all)))
-        return false;
-    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
+    WriteResult written = writeProtectedFile(file, kPassword, joinLines(all));
+    if (!written)
+        written.reason = QStringLiteral("设置文件无法写入（%1）").arg(written.reason);
+    return written;
 }
 
 } // namespace moquan

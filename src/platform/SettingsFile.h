@@ -2,6 +2,8 @@
 // The program's options: INI lines (GBK, CRLF) in "rivi.kemotari" of the data
 // directory, stored enciphered under the password "9157".  Every read and
 // write opens the file anew; nothing is cached.
+#include "platform/CheckedWrite.h"
+
 #include <QString>
 
 namespace moquan {
@@ -30,15 +32,17 @@ public:
     // `fallback` when the section or key is not found.
     static QString read(const QString &section, const QString &key, const QString &fallback = {});
     // Writes a key (replacing its line in place, or appending it at the end of its
-    // section).  Empty or blank section, key or value write nothing: false.  A
-    // damaged file is kept aside (keepAside) and the key starts a new file.
-    static bool write(const QString &section, const QString &key, const QString &value);
+    // section).  Empty or blank section, key or value write nothing: a
+    // failure.  A damaged file is kept aside (keepAside) and the key starts a
+    // new file; a read-only file is left as it is and refused.  A failure
+    // carries its reason in Chinese.
+    static WriteResult write(const QString &section, const QString &key, const QString &value);
 
     // The same operations on another file (tests and tools).
     static QString readFrom(const QString &file, const QString &section, const QString &key,
                             const QString &fallback = {});
-    static bool writeTo(const QString &file, const QString &section, const QString &key,
-                        const QString &value);
+    static WriteResult writeTo(const QString &file, const QString &section, const QString &key,
+                               const QString &value);
     // The deciphered lines of a file, for inspection.
     static QStringList lines(const QString &file);
 

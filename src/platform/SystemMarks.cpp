@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -24,20 +24,44 @@ QString registryFilePath()
     return base + QStringLiteral("/墨泉进销存/registry.ini");
 }
 
-bool writeRegistryMarks(const QString &installDir)
+WriteResult writeRegistryMarks(const QString &installDir)
 {
-    QDir().mkpath(QFileInfo(registryFilePath()).absolutePath());
-    QSettings reg(registryFilePath(), QSettings::IniFormat);
-    reg.beginGroup(QStringLiteral("Software"));
-    reg.setValue(QStringLiteral("Name"), QStringLiteral("墨泉进销存"));
+    const QString path = registryFilePath();
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return {EACCES, systemErrorText(EACCES)};
     QString dir = QDir::toNativeSeparators(installDir);
     while (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
         dir.chop(1);
-    reg.setValue(QStringLiteral("Install"), dir);
-    reg.setValue(QStringLiteral("version"), QStringLiteral("1.4"));
-    reg.endGroup();
-    reg.sync();
-    return reg.status() == QSettings::NoError;
+    const QList<std::pair<QString, QString>> marks = {
+        {QStringLiteral("Software/Name"), QStringLiteral("墨泉进销存")},
+        {QStringLiteral("Software/Install"), dir},
+        {QStringLiteral("Software/version"), QStringLiteral("1.4")},
+    };
+    // QSettings writes its file through QSaveFile, which a full disk can
+    // fool; so it writes a scratch copy, which is read back before the
+    // checked write puts it in place.
+    const WriteResult notWritten{ENOSPC, QStringLiteral("注册信息无法写入")};
+    QTemporaryDir scratch(folder + QStringLiteral("/.registry-XXXXXX"));
+    if (!scratch.isValid())
+        return notWritten;
+    const QString draft = scratch.filePath(QStringLiteral("registry.ini"));
+    if (QFileInfo::exists(path))
+        if (const WriteResult copied = copyFileChecked(path, draft); !copied)
+            return copied;
+    {
+        QSettings reg(draft, QSettings::IniFormat);
+        for (const auto &[key, value] : marks)
+            reg.setValue(key, value);
+        reg.sync();
+        if (reg.status() != QSettings::NoError)
+            return notWritten;
+    }
+    const QSettings check(draft, QSettings::IniFormat);
+    for (const auto &[key, value] : marks)
+        if (check.value(key).toString() != value)
+            return notWritten;
+    return copyFileChecked(draft, path);
 }
 
 QString readRegistryValue(const QString &name)
@@ -66,10 +90,13 @@ QString autostartDirectory()
 
 QString shortcutFileName() { return QStringLiteral("墨泉进销存.desktop"); }
 
-bool writeShortcut(const QString &folder, const QString &executable, const QString &workingDir)
+WriteResult writeShortcut(const QString &folder, const QString &executable,
+                          const QString &workingDir)
 {
-    if (!QDir().mkpath(folder))
-        return false;
+    if (!QDir().mkpath(folder)) {
+        const int error = QFileInfo(folder).exists() ? ENOTDIR : EACCES;
+        return {error, systemErrorText(error)};
+    }
     // A path may hold blanks, quotes, "$", "%" or even a line break; each
     // must reach the launcher as one argument and never end the line.
     const auto value = [](QString s) {
@@ -102,16 +129,8 @@ bool writeShortcut(const QString &folder, const QString &executable, const QStri
     if (QFile::exists(icon))
         text += QStringLiteral("Icon=") + value(icon) + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\nStartupWMClass=moquan\n");
-    QSaveFile f(folder + QLatin1Char('/') + shortcutFileName());
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(text.toUtf8());
-    if (!f.commit())
-        return false;
-    QFile::setPermissions(folder + QLatin1Char('/') + shortcutFileName(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                              | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    return true;
+    // Executable for the owner: desktops start only trusted entries.
+    return writeFileChecked(folder + QLatin1Char('/') + shortcutFileName(), text.toUtf8(), 0744);
 }
 
 SingleInstance::SingleInstance(const QString &dataDir)

@@ -2,14 +2,17 @@
 // The marks the program leaves outside its data directory: the registry
 // values (an INI file in the user's config directory), desktop and autostart
 // entries, the single-instance lock, and the working-set trim.
+#include "platform/CheckedWrite.h"
+
 #include <QString>
 
 namespace moquan {
 
 // ~/.config/墨泉进销存/registry.ini (or $XDG_CONFIG_HOME), group "Software".
 QString registryFilePath();
-// Writes Name, Install and version; false when it cannot be written.
-bool writeRegistryMarks(const QString &installDir);
+// Writes Name, Install and version through the checked write, keeping the
+// file's other values.
+WriteResult writeRegistryMarks(const QString &installDir);
 // A value of the same file ("data" for the help window); empty when missing.
 QString readRegistryValue(const QString &name);
 
@@ -18,8 +21,9 @@ QString desktopDirectory();
 // The autostart directory (~/.config/autostart).
 QString autostartDirectory();
 // Writes (or overwrites) "墨泉进销存.desktop" in a folder, starting the
-// program at `executable` in `workingDir`.  False on failure.
-bool writeShortcut(const QString &folder, const QString &executable, const QString &workingDir);
+// program at `executable` in `workingDir`, through the checked write.
+WriteResult writeShortcut(const QString &folder, const QString &executable,
+                          const QString &workingDir);
 QString shortcutFileName();
 
 // Held for the life of the first instance: an flock on "moquan.lock" in the

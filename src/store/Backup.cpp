@@ -1,8 +1,11 @@
 #include "store/Backup.h"
 
+#include "platform/SystemError.h"
+
 #include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "store/DatabaseProbe.h"
+#include "store/SqliteErrorText.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,18 +37,7 @@ bool syncToDisk(const QString &path)
 
 QString writeFailureText(int error)
 {
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return failureText(DbFailure::DiskFull);
-    case EROFS:
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("备份目录是只读的");
-    default:
-        return QStringLiteral("无法写入备份文件");
-    }
+    return QStringLiteral("无法写入备份文件：") + systemErrorText(error);
 }
 
 // What a kill or a failed copy of an earlier run left: the temporary copy
@@ -62,11 +54,11 @@ void removeLeftovers(const QDir &dir)
 bool copyThroughBackupApi(sqlite3 *source, const QString &target, QString *error)
 {
     sqlite3 *dest = nullptr;
-    if (sqlite3_open_v2(target.toUtf8().constData(), &dest,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-        != SQLITE_OK) {
+    const int opened = sqlite3_open_v2(target.toUtf8().constData(), &dest,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (opened != SQLITE_OK) {
         if (error)
-            *error = QString::fromUtf8(dest ? sqlite3_errmsg(dest) : "out of memory");
+            *error = QStringLiteral("无法建立备份文件：") + sqliteErrorText(opened, {});
         sqlite3_close(dest);
         return false;
     }
@@ -80,8 +72,10 @@ bool copyThroughBackupApi(sqlite3 *source, const QString &target, QString *error
         rc = sqlite3_backup_step(b, -1);
         sqlite3_backup_finish(b);
     }
+    // The step's own code says which side failed (a damaged source, a full
+    // disk under the copy); SQLite's words stay in parentheses.
     if (rc != SQLITE_DONE && error)
-        *error = QString::fromUtf8(sqlite3_errmsg(dest));
+        *error = sqliteErrorText(rc, {});
     sqlite3_close(dest);
     return rc == SQLITE_DONE;
 }
@@ -123,11 +117,12 @@ bool makeBackup(Database &db, const QDate &today, QString *error)
         sqlite3 *src = nullptr;
         if (!QFileInfo::exists(source))
             reason = QStringLiteral("数据库文件不存在");
-        else if (sqlite3_open_v2(source.toUtf8().constData(), &src, SQLITE_OPEN_READONLY, nullptr)
-                 == SQLITE_OK)
+        else if (const int rc = sqlite3_open_v2(source.toUtf8().constData(), &src,
+                                                SQLITE_OPEN_READONLY, nullptr);
+                 rc == SQLITE_OK)
             copied = copyThroughBackupApi(src, tempPath, &reason);
         else
-            reason = QStringLiteral("无法打开数据库文件");
+            reason = QStringLiteral("无法打开数据库文件：") + sqliteErrorText(rc, {});
         sqlite3_close(src);
     }
     if (copied && !syncToDisk(tempPath)) {

@@ -16,9 +16,8 @@ QString backupFileName(const QDate &day);
 // earlier copy in one step; pruning follows only then.  Leftovers of an
 // interrupted earlier attempt are removed first.  False, with the reason in
 // *error, when no good copy was made: today's earlier copy and the rest of
-// the backup set are then as they were.  The reason is SQLite's own words when
-// SQLite failed to copy (the backup window turns those into Chinese), and
-// Chinese otherwise.  A failed copy is never
+// the backup set are then as they were.  The reason is Chinese; where SQLite
+// failed, its own words follow in parentheses.  A failed copy is never
 // pruned against, so a run of failures cannot empty the set.
 bool makeBackup(Database &db, const QDate &today = QDate::currentDate(), QString *error = nullptr);
 // The names of the backup set (自动备份*.kemotari), ascending.

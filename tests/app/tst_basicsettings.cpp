@@ -99,8 +99,32 @@ private Q_SLOTS:
         BasicSettingsWindow w;
         QVERIFY(QDir().mkpath(SettingsFile::path()));
         click(&w, "保存");
-        QCOMPARE(dlg->lastMessage(), QString("设置没有保存成功：设置文件无法写入。"));
+        QCOMPARE(dlg->lastMessage(),
+                 QString("设置没有保存成功：设置文件无法写入（同名的是一个文件夹）。"));
         QVERIFY(!dlg->messages().contains("设置成功！"));
+    }
+
+    // A settings file the user made read-only (mode 444, in a folder that
+    // can be written) is left as it is and the save says so; the mode is
+    // what counts, also where the tests run as root.
+    void aReadOnlyFileIsRefused()
+    {
+        Sandbox box;
+        QVERIFY(settings::setAutoBackup(true));
+        const QString file = SettingsFile::path();
+        QVERIFY(
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const QByteArray before = fileBytes(file);
+        BasicSettingsWindow w;
+        child<QCheckBox>(&w, "自动备份")->setChecked(false);
+        click(&w, "保存");
+        QCOMPARE(dlg->lastMessage(), QString("设置没有保存成功：设置文件是只读的。"));
+        QVERIFY(!dlg->messages().contains("设置成功！"));
+        QCOMPARE(fileBytes(file), before);
+        QVERIFY(!(QFileInfo(file).permissions() & QFile::WriteOwner));
+        QCOMPARE(QDir(box.home.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"rivi.kemotari"});
+        QVERIFY(settings::autoBackup());
     }
 
     // "开机启动" acts at once: ticked, after the question, the autostart

@@ -164,6 +164,19 @@ private Q_SLOTS:
         QCOMPARE(listOf(w)->count(), 6);
     }
 
+    // SQLite's failure is told in Chinese, its own words only after it.
+    void aFailedBackupSaysWhyInChinese()
+    {
+        DatabaseHome home;
+        database().close();
+        CHECKED(writeFile(databasePath(), QByteArray(8192, 'x')));
+        DataManagementWindow w;
+        click(&w, "备份数据");
+        QCOMPARE(dlg->messages().last(),
+                 QString("备份失败：数据文件已损坏，不是数据库文件（file is not a database）"));
+        QCOMPARE(listOf(w)->count(), 0);
+    }
+
     void restoreButton()
     {
         DatabaseHome home;
@@ -260,6 +273,20 @@ private Q_SLOTS:
         QCOMPARE(QDir(backupDirectory()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), {});
         QCOMPARE(listOf(w)->count(), 0);
 
+        // databak/ taken by a file: nothing to clear, said in Chinese, and
+        // the list shows what is there (nothing).
+        QVERIFY(QDir(backupDirectory()).removeRecursively());
+        CHECKED(writeFile(backupDirectory(), "not a folder"));
+        dlg->clear();
+        click(&w, "清空备份");
+        QCOMPARE(dlg->lastMessage(),
+                 QString("删除失败：备份文件夹“%1”的位置上是一个文件，不是文件夹。")
+                     .arg(QDir::toNativeSeparators(backupDirectory())));
+        QCOMPARE(listOf(w)->count(), 0);
+        QCOMPARE(fileBytes(backupDirectory()), QByteArray("not a folder"));
+        QVERIFY(QFile::remove(backupDirectory()));
+        QVERIFY(QDir().mkpath(backupDirectory()));
+
         CHECKED(writeFile(inBackups("c.kemotari"), "c"));
         Unwritable locked(backupDirectory());
         if (!locked.ok())
@@ -267,6 +294,7 @@ private Q_SLOTS:
         dlg->clear();
         click(&w, "清空备份");
         QVERIFY(dlg->lastMessage().startsWith("删除失败："));
+        QVERIFY(dlg->lastMessage().endsWith("列表中的文件没有删除。"));
         QCOMPARE(lines(listOf(w)), QStringList{"c.kemotari"});
     }
 };

@@ -248,13 +248,14 @@ private Q_SLOTS:
     }
 
     // A backup that fails at close says why in Chinese; SQLite's own words,
-    // when it gave any, follow on a line of their own.
+    // when it gave any, follow in parentheses.
     void failedBackupSaysWhyInChinese_data()
     {
         QTest::addColumn<QString>("harm");
         QTest::addColumn<QString>("message");
         QTest::newRow("database overwritten while open")
-            << "overwrite" << "自动备份失败：数据文件已损坏，不再是数据库文件\n详细信息：file is not a database";
+            << "overwrite"
+            << "自动备份失败：数据文件已损坏，不是数据库文件（file is not a database）";
         QTest::newRow("backup folder is a file") << "folder" << "自动备份失败：无法创建备份目录";
     }
     void failedBackupSaysWhyInChinese()

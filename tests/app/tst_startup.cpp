@@ -440,7 +440,8 @@ private Q_SLOTS:
         Sandbox box;
         QVERIFY(QDir().mkpath(SettingsFile::path()));
         changePassword("ruvel", "新密码", "新密码");
-        QCOMPARE(dlg->lastMessage(), QString("密码没有设置成功：设置文件无法写入。"));
+        QCOMPARE(dlg->lastMessage(),
+                 QString("密码没有设置成功：设置文件无法写入（同名的是一个文件夹）。"));
         QVERIFY(!dlg->messages().contains("你的密码已设置，请重新启动软件方可生效！"));
     }
 };

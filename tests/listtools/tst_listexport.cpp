@@ -394,12 +394,14 @@ private Q_SLOTS:
     void unwritableTarget_data()
     {
         QTest::addColumn<bool>("folder");
-        QTest::newRow("read-only folder") << true;
-        QTest::newRow("read-only file") << false;
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("read-only folder") << true << "没有写入权限";
+        QTest::newRow("read-only file") << false << "文件是只读的";
     }
     void unwritableTarget()
     {
         QFETCH(bool, folder);
+        QFETCH(QString, reason);
         const QString path = out + QStringLiteral("/名单.xls");
         CHECKED(writeFile(path, "old"));
         Unwritable locked(folder ? out : path);
@@ -411,7 +413,7 @@ private Q_SLOTS:
         click(&w, "导出到Excel");
         QCOMPARE(dlg->lastTitle(), QStringLiteral("失败"));
         QCOMPARE(dlg->lastMessage(),
-                 QStringLiteral("导出失败\n无法写入文件“%1”：没有写入权限").arg(path));
+                 QStringLiteral("导出失败\n无法写入文件“%1”：%2").arg(path, reason));
         QCOMPARE(fileBytesOf(path), QByteArray("old"));
         QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{"名单.xls"});
     }

@@ -162,14 +162,82 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(copy), QByteArray("RIFF-first"));
         QCOMPARE(column(w.view(), 3), QStringList({"李老师"}));
 
-        // A newer file of the same name replaces the copy.
+        // A newer file of the same name is kept beside the copy, never over it.
         w.view()->setCurrentRow(0);
         auto again = whenOpen<NoteEditWindow>([&](NoteEditWindow *e) {
             e->findChild<QLineEdit *>("音频")->setText(chosen);
             click(e, "确定");
         });
         click(&w, "修改");
-        QCOMPARE(fileBytes(copy), QByteArray("RIFF-second"));
+        QCOMPARE(fileBytes(copy), QByteArray("RIFF-first"));
+        QCOMPARE(one("select 文件路径 from 课程"), QString("\\wav\\intro (2).wav"));
+        QCOMPARE(fileBytes(QDir(dataDirectory()).filePath("wav/intro (2).wav")),
+                 QByteArray("RIFF-second"));
+    }
+
+    // Recordings of the same file name from different folders each keep a
+    // copy of their own; the same recording is kept once, under the name it
+    // already has.
+    void audioCopiesNeverOverwriteEachOther_data()
+    {
+        QTest::addColumn<QStringList>("chosen"); // "folder/name=bytes", in order
+        QTest::addColumn<QStringList>("stored"); // 文件路径 given to each
+        QTest::addColumn<QStringList>("wav");    // wav/ afterwards, name=bytes
+        QTest::newRow("two courses, same name, different audio")
+            << QStringList{"dir1/lesson.wav=A", "dir2/lesson.wav=B"}
+            << QStringList{"\\wav\\lesson.wav", "\\wav\\lesson (2).wav"}
+            << QStringList{"lesson (2).wav=B", "lesson.wav=A"};
+        QTest::newRow("same audio from two folders")
+            << QStringList{"dir1/lesson.wav=A", "dir2/lesson.wav=A"}
+            << QStringList{"\\wav\\lesson.wav", "\\wav\\lesson.wav"}
+            << QStringList{"lesson.wav=A"};
+        QTest::newRow("third differs, second comes again")
+            << QStringList{"d1/lesson.wav=A", "d2/lesson.wav=B", "d3/lesson.wav=C",
+                           "d4/lesson.wav=B"}
+            << QStringList{"\\wav\\lesson.wav", "\\wav\\lesson (2).wav",
+                           "\\wav\\lesson (3).wav", "\\wav\\lesson (2).wav"}
+            << QStringList{"lesson (2).wav=B", "lesson (3).wav=C", "lesson.wav=A"};
+        QTest::newRow("same length, other bytes")
+            << QStringList{"d1/a.wav=AAAA", "d2/a.wav=AAAB"}
+            << QStringList{"\\wav\\a.wav", "\\wav\\a (2).wav"}
+            << QStringList{"a (2).wav=AAAB", "a.wav=AAAA"};
+        QTest::newRow("a name without suffix")
+            << QStringList{"d1/talk=A", "d2/talk=B"}
+            << QStringList{"\\wav\\talk", "\\wav\\talk (2)"}
+            << QStringList{"talk (2)=B", "talk=A"};
+        QTest::newRow("a name with two dots")
+            << QStringList{"d1/day.1.wav=A", "d2/day.1.wav=B"}
+            << QStringList{"\\wav\\day.1.wav", "\\wav\\day.1 (2).wav"}
+            << QStringList{"day.1 (2).wav=B", "day.1.wav=A"};
+    }
+    void audioCopiesNeverOverwriteEachOther()
+    {
+        QFETCH(QStringList, chosen);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, wav);
+        QTemporaryDir elsewhere;
+        NoteStore store(NoteKind::Course, database());
+        QStringList got;
+        for (const QString &c : chosen) {
+            const QString path = elsewhere.filePath(c.section('=', 0, 0));
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            CHECKED(writeFile(path, c.section('=', 1).toUtf8()));
+            const std::optional<QString> kept = store.keepAudio(path);
+            QVERIFY2(kept, qPrintable(store.problem()));
+            got << *kept;
+        }
+        QCOMPARE(got, stored);
+        const QDir folder(QDir(dataDirectory()).filePath("wav"));
+        QStringList there;
+        for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name))
+            there << name + "=" + QString::fromUtf8(fileBytes(folder.filePath(name)));
+        there.sort();
+        QCOMPARE(there, wav);
+        // The copy itself chosen again is the copy, not a new one.
+        const QString first =
+            folder.filePath(QFileInfo(chosen.first().section('=', 0, 0)).fileName());
+        QCOMPARE(store.keepAudio(first), std::optional<QString>(stored.first()));
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden).size(), wav.size());
     }
 
     void courseWithoutOrWithLostAudio()

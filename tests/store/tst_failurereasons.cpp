@@ -1,6 +1,7 @@
 #include "StoreFiles.h"
 #include "store/DataDirectory.h"
 #include "store/Database.h"
+#include "store/SqliteErrorText.h"
 #include "support/TestHome.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,44 @@ Q_DECLARE_METATYPE(moquan::DbFailure)
 class TestFailureReasons : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // SQLite's failures in Chinese, its English words only in parentheses
+    // after the sentence; an extended code speaks as its primary one.
+    void sqliteCodesInChinese_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("NOTADB") << SQLITE_NOTADB << "数据文件已损坏，不是数据库文件";
+        QTest::newRow("CORRUPT") << SQLITE_CORRUPT << "数据文件已损坏";
+        QTest::newRow("FULL") << SQLITE_FULL << "磁盘空间不足";
+        QTest::newRow("BUSY") << SQLITE_BUSY << "数据库正被其他程序占用，请稍后再试";
+        QTest::newRow("LOCKED") << SQLITE_LOCKED << "数据库正被其他程序占用，请稍后再试";
+        QTest::newRow("READONLY") << SQLITE_READONLY << "文件或所在的文件夹是只读的";
+        QTest::newRow("IOERR") << SQLITE_IOERR << "读写文件时出错";
+        QTest::newRow("IOERR_FSYNC") << SQLITE_IOERR_FSYNC << "读写文件时出错";
+        QTest::newRow("CANTOPEN") << SQLITE_CANTOPEN << "无法打开或建立文件";
+        QTest::newRow("PERM") << SQLITE_PERM << "没有权限访问文件";
+        QTest::newRow("unknown") << 200 << "数据库出错";
+    }
+    void sqliteCodesInChinese()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        QCOMPARE(sqliteErrorText(code), text);
+        const QString english = QString::fromUtf8(sqlite3_errstr(code));
+        QCOMPARE(sqliteErrorText(code, {}), text + "（" + english + "）");
+        // Known only by the words a connection left: the same sentence.
+        if (code != 200)
+            QCOMPARE(sqliteMessageText(english), text + "（" + english + "）");
+    }
+    void sqliteMessagesInChinese()
+    {
+        QCOMPARE(sqliteMessageText("no such table: 产品x"),
+                 QString("数据库出错（no such table: 产品x）"));
+        QCOMPARE(sqliteMessageText("weird failure"), QString("数据库出错（weird failure）"));
+        QCOMPARE(sqliteMessageText("磁盘空间不足"), QString("磁盘空间不足"));
+        QCOMPARE(sqliteMessageText(""), QString("数据库出错"));
+    }
+
     // What a window shows on the line under "添加失败".
     void reasons_data()
     {
