@@ -33,6 +33,7 @@ constexpr int kMeasuredRows = 3000; // rows of a name column measured whole
 constexpr int kLongestMeasured = 8; // of the rest, the longest texts
 constexpr int kWidestKept = 16;     // texts of a name column kept for its width
 constexpr int kLeastNameChars = 4;  // a name column is never narrower than this
+constexpr int kPortraitNameChars = 8; // portrait only where names keep as many
 
 QFont printFont(double points, bool bold = false)
 {
@@ -163,7 +164,7 @@ struct ColumnPlan {
 };
 
 QList<ColumnPlan> planColumns(const PrintSample &sample, double points, QPaintDevice *device,
-                              double pad)
+                              double pad, int leastNameChars = kLeastNameChars)
 {
     const QFontMetricsF fm(printFont(points), device);
     const QFontMetricsF hm(printFont(points, true), device);
@@ -172,7 +173,7 @@ QList<ColumnPlan> planColumns(const PrintSample &sample, double points, QPaintDe
     for (char d = '0'; d <= '9'; ++d)
         if (fm.horizontalAdvance(QLatin1Char(d)) > fm.horizontalAdvance(widestDigit))
             widestDigit = QLatin1Char(d);
-    const double nameChars = fm.horizontalAdvance(QString(kLeastNameChars, QChar(0x4E2D)));
+    const double nameChars = fm.horizontalAdvance(QString(leastNameChars, QChar(0x4E2D)));
 
     QList<ColumnPlan> plan;
     for (const PrintSample::Column &c : sample.columns) {
@@ -523,7 +524,9 @@ bool needsLandscape(const PrintedList &, const PrintSample &sample)
     printer.setPageLayout(a4(QPageLayout::Portrait));
     const double pageW = printer.pageLayout().paintRectPixels(printer.resolution()).width();
     const double pad = 1.2 * printer.resolution() / 25.4;
-    return sumOf(planColumns(sample, kBodyPoints, &printer, pad), &ColumnPlan::least) > pageW;
+    return sumOf(planColumns(sample, kBodyPoints, &printer, pad, kPortraitNameChars),
+                 &ColumnPlan::least)
+        > pageW;
 }
 
 bool previewList(QWidget *parent, const PrintedList &list)

@@ -8,9 +8,9 @@
 // Dates, numbers and amounts are never cut: such a column is as wide as its
 // widest printed text (and its header), found over every row.  Columns of
 // other texts (names, remarks) take the width that is left and cut their
-// texts with "…" where it is not enough.  A list that does not fit the page
-// at its size has its font made smaller, down to a size still readable; one
-// too wide for portrait is printed in landscape.
+// texts with "…" where it is not enough.  A list too wide for portrait is
+// printed in landscape; one that still does not fit the page at its size has
+// its font made smaller, down to a size still readable.
 #include "stock/ListView.h"
 
 #include <QList>
@@ -56,7 +56,8 @@ int paintList(const PrintedList &list, QPagedPaintDevice *device,
               const PrintProgress &progress = {}, std::shared_ptr<const PrintSample> sample = {});
 
 // True when the list is printed in landscape on A4: at its full size its
-// dates, numbers and the least of its names do not fit across a portrait page.
+// dates and numbers, with its names cut no shorter than eight characters, do
+// not fit across a portrait page.
 bool needsLandscape(const PrintedList &list, const PrintSample &sample);
 
 // The print preview of the list, A4 (landscape where needsLandscape), through

@@ -1,4 +1,4 @@
-// Printing a list: the sales list of a hundred sales, sorted by quantity,
+// Printing a list: the sales list of sixty sales, sorted by quantity,
 // printed through the print preview seam to a PDF file and read back with
 // pdftotext: three A4 pages, the title and the column headers on every page,
 // every row once and in the shown order with its dates and amounts whole
@@ -95,14 +95,14 @@ private Q_SLOTS:
         home = std::make_unique<DatabaseHome>();
         QVERIFY(home->opened());
         dlg = ScriptedDialogs::installNew();
-        // 顾客001..顾客100, quantity 1..100 in reverse of their dates, five-
+        // 顾客001..顾客060, quantity 1..60 in reverse of their dates, five-
         // and six-digit amounts with cents, beside a long product name and a
         // long remark that do not fit a page together with them.
         EXEC(QStringLiteral(
-            "with recursive n(i) as (select 1 union all select i+1 from n where i < 100) "
+            "with recursive n(i) as (select 1 union all select i+1 from n where i < 60) "
             "insert into 销售 (购买顾客,购买产品,购买日期,产品定价,数量,客户意见) "
             "select '顾客'||substr('00'||i, -3), '雅姿修护精华乳液滋润型礼盒装特惠套餐', "
-            "date('2011-01-01', '+'||i||' days'), 19502 + i, 101-i, "
+            "date('2011-01-01', '+'||i||' days'), 19502 + i, 61-i, "
             "'用了两个月皮肤明显细腻了很多，下次还会再买，推荐给朋友' from n"));
     }
     void cleanup() { home.reset(); }
@@ -113,7 +113,7 @@ private Q_SLOTS:
         child<QCheckBox>(&w, "显示全部")->click();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        // Sorted by quantity, descending: 顾客001 (100) first.
+        // Sorted by quantity, descending: 顾客001 (60) first.
         emit w.view()->horizontalHeader()->sectionClicked(SaleColQuantity);
         QCOMPARE(w.model()->text(0, SaleColCustomer), QStringLiteral("顾客001"));
 
@@ -121,7 +121,7 @@ private Q_SLOTS:
         dlg->answerPreviewToPdf(pdf);
         click(&w, "打印列表");
         QCOMPARE(dlg->shown.last().kind, QStringLiteral("preview"));
-        QCOMPARE(dlg->shown.last().text, QStringLiteral("A4 portrait"));
+        QCOMPARE(dlg->shown.last().text, QStringLiteral("A4 landscape"));
 
         const QString info = run(QStringLiteral("pdfinfo"), {pdf});
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))),
@@ -162,7 +162,7 @@ private Q_SLOTS:
         const QString quantity = child<QLabel>(&w, "总数量")->text();
         const QString amount = child<QLabel>(&w, "现有产品总余额")->text();
         QVERIFY(!quantity.isEmpty());
-        for (const QString &total : {quantity, amount, QStringLiteral("共 100 条记录")}) {
+        for (const QString &total : {quantity, amount, QStringLiteral("共 60 条记录")}) {
             QVERIFY2(pages.last().contains(total), qPrintable(total));
             QVERIFY(all.indexOf(total) > last);
         }
