@@ -21,6 +21,7 @@
 #include "dashboard/DashboardPanel.h"
 #include "dashboard/DashboardStore.h"
 #include "listtools/ListExport.h"
+#include "listtools/ListPrinter.h"
 #include "listtools/ListSort.h"
 #include "listtools/XlsWriter.h"
 #include "platform/SystemMarks.h"
@@ -33,11 +34,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QHeaderView>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
+#include <QPrinter>
 #include <QProcess>
 #include <QSaveFile>
 #include <QScrollBar>
@@ -683,6 +685,39 @@ Measure exportMeasure(const QString &dir)
     return m;
 }
 
+// ---- print -----------------------------------------------------------------
+
+// The open sales list in 显示全部 laid out for print and printed to a PDF
+// file as the preview's print does it (the rows read and measured, the pages
+// painted at the printer's resolution), against the export of the same rows
+// to .xls: both write every row of the list to a file.
+Measure printMeasure(SalesListWindow &window, const QString &dir)
+{
+    Measure m;
+    m.name = QStringLiteral("print %1-row sales list to PDF (vs export)")
+                 .arg(window.model()->rowCount());
+    const QString pdf = dir + QStringLiteral("/销售列表.pdf");
+    m.program = [&window, pdf] {
+        const PrintedList list =
+            printedList(window.view(), QStringLiteral("销售列表"), QStringLiteral("全部记录"), {});
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        Clock t;
+        t.start();
+        const auto sample = samplePrintedList(list);
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                          needsLandscape(list, *sample) ? QPageLayout::Landscape
+                                                                        : QPageLayout::Portrait,
+                                          QMarginsF(15, 12, 15, 12), QPageLayout::Millimeter));
+        if (paintList(list, &printer, {}, sample) == 0)
+            std::fprintf(stderr, "print failed\n");
+        return msSince(t);
+    };
+    m.floor = exportMeasure(dir).program;
+    return m;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -855,6 +890,13 @@ int main(int argc, char *argv[])
         run(sortMeasure(window));
     }
     run(exportMeasure(outDir));
+    if (wanted(QStringLiteral("print"))) {
+        SalesListWindow window(nullptr);
+        window.findChild<QCheckBox *>(QStringLiteral("显示全部"))->click();
+        window.show();
+        QApplication::processEvents();
+        run(printMeasure(window, outDir));
+    }
     database().close();
     if (wanted(QStringLiteral("start-up")))
         run(startupMeasure(home, configDir));

@@ -320,10 +320,10 @@ void ReportModel::applyOrder(const QList<int> &order)
 void ReportModel::sortByColumn(int column, Qt::SortOrder order)
 {
     const qsizetype n = rows_.info_.size();
-    QList<double> keys(n);
+    QList<const ListCell *> cells(n);
     for (qsizetype i = 0; i < n; ++i)
-        keys[i] = number(int(i), column);
-    applyOrder(sortPermutation(keys, order));
+        cells[i] = cell(int(i), column);
+    applyOrder(columnSortPermutation(cells, order));
 }
 
 int ReportModel::rowCount(const QModelIndex &parent) const

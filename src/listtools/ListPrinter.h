@@ -3,14 +3,21 @@
 // shows at the head of every page, the column headers repeated on every
 // page, the rows in their shown order, the window's totals after the last
 // row, and the page number at the foot.  The columns are those the list
-// shows, in their shown order, fitted to the page width (the font grows
-// smaller for a wide list, down to a size still readable; texts that still
-// do not fit are cut with "…").  Text is set in the program's CJK font.
+// shows, in their shown order.  Text is set in the program's CJK font.
+//
+// Dates, numbers and amounts are never cut: such a column is as wide as its
+// widest printed text (and its header), found over every row.  Columns of
+// other texts (names, remarks) take the width that is left and cut their
+// texts with "…" where it is not enough.  A list too wide for portrait is
+// printed in landscape; one that still does not fit the page at its size has
+// its font made smaller, down to a size still readable.
 #include "stock/ListView.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 
 class QPagedPaintDevice;
 class QWidget;
@@ -32,13 +39,31 @@ struct PrintedList {
 PrintedList printedList(const ReportView *view, const QString &title, const QString &subtitle,
                         const QStringList &totals);
 
-// Paints the list onto the pages of `device` (a QPrinter or a QPdfWriter,
-// its page layout set); the number of pages, 0 when the device could not be
-// painted on.
-int paintList(const PrintedList &list, QPagedPaintDevice *device);
+// Told the pages done and the pages in all as pages are painted (first
+// with 0 done); false stops the painting.
+using PrintProgress = std::function<bool(int done, int pages)>;
 
-// The print preview of the list, A4 portrait, through the dialog service;
-// from it the user prints to a printer or a PDF file.  True when printed.
+// What the layout needs to know of every row, read once for a list (a list
+// is measured through all its rows, which for 200 000 rows takes a while,
+// and the preview paints it again whenever its page setup changes).
+struct PrintSample;
+std::shared_ptr<const PrintSample> samplePrintedList(const PrintedList &list);
+
+// Paints the list onto the pages of `device` (a QPrinter or a QPdfWriter,
+// its page layout set); the number of pages painted, 0 when the device could
+// not be painted on.  When `progress` stops it, the pages painted so far.
+int paintList(const PrintedList &list, QPagedPaintDevice *device,
+              const PrintProgress &progress = {}, std::shared_ptr<const PrintSample> sample = {});
+
+// True when the list is printed in landscape on A4: at its full size its
+// dates and numbers, with its names cut no shorter than eight characters, do
+// not fit across a portrait page.
+bool needsLandscape(const PrintedList &list, const PrintSample &sample);
+
+// The print preview of the list, A4 (landscape where needsLandscape), through
+// the dialog service; from it the user prints to a printer or a PDF file.
+// While pages are laid out and printed a progress box (shown once it takes a
+// moment) tells how far it is and can stop it.  True when printed.
 bool previewList(QWidget *parent, const PrintedList &list);
 
 // What a purchase or sales list shows, in words: "2011年3月", "全部记录",

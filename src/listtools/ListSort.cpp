@@ -1,6 +1,11 @@
 #include "listtools/ListSort.h"
 
+#include "listtools/ListCell.h"
 #include "platform/Gbk.h"
+
+#include <QCollator>
+#include <QHash>
+#include <QLocale>
 
 #include <algorithm>
 #include <array>
@@ -29,9 +34,13 @@ double toDoubleC(const std::string &number)
 
 } // namespace
 
-double sortKey(QStringView text)
+namespace {
+
+// The leading number of a trimmed text as atof reads it; *numberEnd is where the
+// number ended (0 when there is none).
+double leadingNumber(QStringView t, qsizetype *numberEnd)
 {
-    const QStringView t = text.trimmed();
+    *numberEnd = 0;
     const qsizetype n = t.size();
     auto at = [&](qsizetype i) -> char16_t { return i < n ? halfWidth(t[i].unicode()) : u'\0'; };
 
@@ -89,8 +98,10 @@ double sortKey(QStringView text)
                 put(sign);
             while (isDigit(at(j)))
                 put(char(at(j++)));
+            i = j;
         }
     }
+    *numberEnd = i;
     const char *begin = large.empty() ? small : large.data();
     double value = 0;
     const auto [end, ec] = std::from_chars(begin, begin + len, value);
@@ -98,6 +109,74 @@ double sortKey(QStringView text)
         return value;
     // Out of range: atof's answer (an infinity, or zero for an underflow).
     return toDoubleC(std::string(begin, size_t(len)));
+}
+
+// A text that is a number as a whole: an amount, a count, a price, a rate
+// ("85%").
+bool isNumberText(QStringView t)
+{
+    qsizetype end = 0;
+    leadingNumber(t, &end);
+    if (end == 0)
+        return false;
+    if (end < t.size() && t[end] == u'%')
+        ++end;
+    return end == t.size();
+}
+
+} // namespace
+
+double sortKey(QStringView text)
+{
+    qsizetype end = 0;
+    return leadingNumber(text.trimmed(), &end);
+}
+
+double dateKey(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    // A run of 1 to `most` digits; -1 when there is none.
+    auto digits = [&](int most) {
+        int v = 0;
+        const qsizetype from = i;
+        while (i < n && i - from < most && isDigit(t[i].unicode()))
+            v = v * 10 + (t[i++].unicode() - u'0');
+        return i == from || (i < n && isDigit(t[i].unicode())) ? -1 : v;
+    };
+    auto skip = [&](char16_t c) { return i < n && t[i] == c ? (++i, true) : false; };
+    const int y = digits(4);
+    if (y < 0 || !skip(u'-'))
+        return -1;
+    const int m = digits(2);
+    if (m < 1 || m > 12 || !skip(u'-'))
+        return -1;
+    const int d = digits(2);
+    if (d < 1 || d > 31)
+        return -1;
+    double key = double(y) * 10000 + m * 100 + d;
+    if (i == n)
+        return key;
+    if (!t[i].isSpace())
+        return -1;
+    while (i < n && t[i].isSpace())
+        ++i;
+    const int hh = digits(2);
+    if (hh < 0 || hh > 23 || !skip(u':'))
+        return -1;
+    const int mm = digits(2);
+    if (mm < 0 || mm > 59)
+        return -1;
+    int ss = 0;
+    if (skip(u':')) {
+        ss = digits(2);
+        if (ss < 0 || ss > 59)
+            return -1;
+    }
+    if (i != n)
+        return -1;
+    return key + (hh * 3600 + mm * 60 + ss) / 100000.0;
 }
 
 bool sortKeysEqual(double a, double b)
@@ -191,23 +270,123 @@ QList<int> sortPermutation(const QList<double> &rawKeys, Qt::SortOrder order)
     return perm;
 }
 
-QList<int> sortPermutation(const QStringList &columnTexts, Qt::SortOrder order)
+ColumnKind columnKind(const QList<const ListCell *> &cells)
+{
+    bool dates = false;
+    bool numbers = false;
+    for (const ListCell *cell : cells) {
+        if (!cell)
+            continue;
+        if (!cell->isText()) {
+            numbers = true;
+            continue;
+        }
+        const QString text = cell->text();
+        const QStringView t = QStringView(text).trimmed();
+        if (t.isEmpty())
+            continue;
+        if (dateKey(t) >= 0)
+            dates = true;
+        else if (isNumberText(t))
+            numbers = true;
+        else
+            return ColumnKind::Text;
+    }
+    // Dates among numbers: the texts, whose runs of digits compare as
+    // numbers, still order the dates by the whole date.
+    if (dates && numbers)
+        return ColumnKind::Text;
+    return dates ? ColumnKind::Date : ColumnKind::Number;
+}
+
+namespace {
+
+// Each text's place in Chinese order; texts that the order counts as equal
+// share their place.  Names repeat (a few thousand customers over 200 000
+// sales), so each distinct text is placed once and the rows are then sorted
+// by place, as numbers.
+QList<double> collationRanks(const QList<const ListCell *> &cells)
+{
+    QHash<QString, int> index;
+    QStringList distinct;
+    QList<int> ofCell;
+    ofCell.reserve(cells.size());
+    for (const ListCell *cell : cells) {
+        QString text = cell ? cell->text().trimmed() : QString();
+        auto it = index.constFind(text);
+        if (it == index.constEnd()) {
+            it = index.insert(text, int(distinct.size()));
+            distinct.append(std::move(text));
+        }
+        ofCell.append(it.value());
+    }
+    QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(distinct.size()));
+    for (const QString &t : std::as_const(distinct))
+        keys.push_back(collator.sortKey(t));
+    std::vector<int> byOrder(size_t(distinct.size()));
+    std::iota(byOrder.begin(), byOrder.end(), 0);
+    std::stable_sort(byOrder.begin(), byOrder.end(), [&keys](int a, int b) {
+        return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
+    });
+    QList<double> rankOf(distinct.size());
+    int rank = 0;
+    for (size_t k = 0; k < byOrder.size(); ++k) {
+        if (k > 0 && keys[size_t(byOrder[k - 1])].compare(keys[size_t(byOrder[k])]) != 0)
+            ++rank;
+        rankOf[byOrder[k]] = rank;
+    }
+    QList<double> ranks;
+    ranks.reserve(cells.size());
+    for (const int i : std::as_const(ofCell))
+        ranks.append(rankOf[i]);
+    return ranks;
+}
+
+} // namespace
+
+QList<int> columnSortPermutation(const QList<const ListCell *> &cells, Qt::SortOrder order)
 {
     QList<double> keys;
-    keys.reserve(columnTexts.size());
-    for (const QString &text : columnTexts)
-        keys.append(sortKey(text));
+    switch (columnKind(cells)) {
+    case ColumnKind::Number:
+        keys.reserve(cells.size());
+        for (const ListCell *cell : cells)
+            keys.append(cell ? cell->sortKey() : 0.0);
+        break;
+    case ColumnKind::Date:
+        keys.reserve(cells.size());
+        for (const ListCell *cell : cells)
+            keys.append(cell ? std::max(0.0, dateKey(cell->text())) : 0.0);
+        break;
+    case ColumnKind::Text:
+        keys = collationRanks(cells);
+        break;
+    }
     return sortPermutation(keys, order);
+}
+
+QList<int> sortPermutation(const QStringList &columnTexts, Qt::SortOrder order)
+{
+    const QList<ListCell> cells = ListCell::fromTexts(columnTexts);
+    QList<const ListCell *> column;
+    column.reserve(cells.size());
+    for (const ListCell &cell : cells)
+        column.append(&cell);
+    return columnSortPermutation(column, order);
 }
 
 void sortRows(QList<ListRow> &rows, int column, Qt::SortOrder order)
 {
-    QList<double> keys;
-    keys.reserve(rows.size());
+    QStringList texts;
+    texts.reserve(rows.size());
     for (const ListRow &row : rows)
-        keys.append(column >= 0 && column < row.cells.size() ? sortKey(row.cells[column]) : 0.0);
+        texts.append(column >= 0 && column < row.cells.size() ? row.cells[column] : QString());
 
-    const QList<int> perm = sortPermutation(keys, order);
+    const QList<int> perm = sortPermutation(texts, order);
     QList<ListRow> sorted;
     sorted.reserve(rows.size());
     for (int from : perm)

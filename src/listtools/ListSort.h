@@ -3,11 +3,19 @@
 // sales list, stock window).  A click on a column header reorders the rows
 // already in the list by that column, without a query.
 //
-// Every column is compared as a number: the cell text, trimmed, read as its
-// leading decimal number the way C's atof reads one (sign, digits, point,
-// exponent), with full-width characters counted as their ASCII forms and a
-// leading currency sign "￥" passed over; a text without a leading number
-// counts as 0.  Keys that differ by no more than 0.0000001 are equal.
+// A column is compared by what its cells hold, decided from all of them
+// (empty cells aside):
+// - every cell a date (2011-03-05, 2011-3-5, with or without a time): by the
+//   whole date and time;
+// - every cell a number or an amount: as numbers, each cell's text trimmed
+//   and read the way C's atof reads one (sign, digits, point, exponent), with
+//   full-width characters counted as their ASCII forms and a leading
+//   currency sign "￥" passed over; keys that differ by no more than
+//   0.0000001 are equal;
+// - any other column (names, product numbers, remarks): by its texts in
+//   Chinese order (pinyin, as a dictionary orders them), letters without
+//   regard to case and runs of digits as numbers ("2号" before "10号").
+// Empty cells come first ascending.
 //
 // The ascending order keeps rows with equal keys in their present order
 // (a stable sort); the descending order is the ascending order reversed as a
@@ -20,6 +28,8 @@
 
 namespace moquan {
 
+class ListCell;
+
 // Keys that differ by no more than this count as equal.
 inline constexpr double kSortKeyTolerance = 0.0000001;
 
@@ -29,12 +39,29 @@ double sortKey(QStringView text);
 // True when two keys count as equal.
 bool sortKeysEqual(double a, double b);
 
-// The new order of rows with these keys: element i is the index (in the
+// How a column is compared (see above).
+enum class ColumnKind { Number, Date, Text };
+
+// The kind of a column of cells; a null cell counts as empty.
+ColumnKind columnKind(const QList<const ListCell *> &cells);
+
+// The key of a date text: yyyymmdd, the time of day as a fraction below 1;
+// -1 when the text is not a date.
+double dateKey(QStringView text);
+
+// The new order of a column's cells by the rule above: element i is the
+// index (in the present order) of the row that goes to position i.  Cells
+// that compare equal keep their present order ascending and come out
+// reversed descending.  A null cell counts as empty.
+QList<int> columnSortPermutation(const QList<const ListCell *> &cells, Qt::SortOrder order);
+
+// The new order of rows with these number keys: element i is the index (in the
 // present order) of the row that goes to position i.  Rows whose keys are
 // equal, or are joined by a chain of equal neighbours, keep their present
 // order ascending and come out reversed descending.
 QList<int> sortPermutation(const QList<double> &keys, Qt::SortOrder order);
-// The same for the texts of one column, top to bottom.
+// The order of the texts of one column, top to bottom, by the column rule
+// above (columnSortPermutation).
 QList<int> sortPermutation(const QStringList &columnTexts, Qt::SortOrder order);
 
 // One row of a sortable list: all of it moves together.

@@ -3,8 +3,9 @@
 // the sorter that remembers the list's last sorted column to
 // enableListSorting(); from then on a click on a column header applies the
 // direction rule (ListSorter::click), reorders the rows through the model
-// (each cell's key read once), shows the marker on that header, and keeps the
-// selected record selected and in view.
+// (by the column rule of ListSort.h: dates, numbers or texts), shows the
+// marker on that header (pointing up over an ascending sort, down over a
+// descending one), and keeps the selected record selected and in view.
 #include "listtools/ListSort.h"
 
 #include <QtGlobal>

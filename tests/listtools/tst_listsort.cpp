@@ -2,11 +2,13 @@
 #include "listtools/ListSort.h"
 #include "store/Database.h"
 
+#include <QCollator>
 #include <QRandomGenerator>
 #include <QTest>
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 using namespace moquan;
 
@@ -17,6 +19,8 @@ private slots:
     void sortKey_data();
     void sortKey();
     void keysWithinToleranceAreEqual();
+    void dateKey_data();
+    void dateKey();
     void sortRows_data();
     void sortRows();
     void wholeRowsMove();
@@ -24,6 +28,7 @@ private slots:
     void cellKeyIsTheKeyOfItsText();
     void amountCellsOverManyAmounts();
     void matchesStableInsertionOnManyTies();
+    void textColumnMatchesPlainCollation();
     void directionRule();
     void reopenedWindowKeepsLastColumnButNoMarker();
 };
@@ -78,6 +83,30 @@ void TestListSort::keysWithinToleranceAreEqual()
     QVERIFY(sortKeysEqual(HUGE_VAL, moquan::sortKey(u"1e999")));
 }
 
+void TestListSort::dateKey_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("key");
+    QTest::newRow("DateText") << "2026-12-31" << 20261231.0;
+    QTest::newRow("unpadded") << " 2011-3-5 " << 20110305.0;
+    QTest::newRow("with a time") << "2011-03-05 08:30:15" << 20110305 + 30615 / 100000.0;
+    QTest::newRow("time without seconds") << "2011-03-05 23:59" << 20110305 + 86340 / 100000.0;
+    QTest::newRow("month 13") << "2011-13-01" << -1.0;
+    QTest::newRow("day 0") << "2011-01-00" << -1.0;
+    QTest::newRow("text after") << "2011-01-02号" << -1.0;
+    QTest::newRow("digits only") << "20110305" << -1.0;
+    QTest::newRow("five-digit year") << "20111-01-01" << -1.0;
+    QTest::newRow("name") << "玫瑰" << -1.0;
+    QTest::newRow("empty") << "" << -1.0;
+}
+
+void TestListSort::dateKey()
+{
+    QFETCH(QString, text);
+    QFETCH(double, key);
+    QCOMPARE(moquan::dateKey(text), key);
+}
+
 void TestListSort::sortRows_data()
 {
     QTest::addColumn<QStringList>("texts");
@@ -90,15 +119,31 @@ void TestListSort::sortRows_data()
     const QStringList money{"￥12.5", "￥12", "￥100", "￥20", "￥-1"};
     QTest::newRow("money ascending") << money << true << QList<int>{4, 1, 0, 3, 2};
 
+    // Names in pinyin order both ways: bai, lan, mei, mo.
     const QStringList names{"玫瑰", "百合", "兰花", "茉莉"};
-    QTest::newRow("names keep their order") << names << true << QList<int>{0, 1, 2, 3};
-    QTest::newRow("names reversed") << names << false << QList<int>{3, 2, 1, 0};
+    QTest::newRow("names in pinyin order") << names << true << QList<int>{1, 2, 0, 3};
+    QTest::newRow("names in pinyin order, descending") << names << false << QList<int>{3, 0, 2, 1};
+    const QStringList people{"张伟", "王芳", "李娜", "陈静", "安琪"};
+    QTest::newRow("surnames") << people << true << QList<int>{4, 3, 2, 1, 0};
+    // Runs of digits as numbers, before the characters.
     const QStringList numbered{"3号", "甲", "10号", "乙"};
-    QTest::newRow("leading digits count") << numbered << true << QList<int>{1, 3, 0, 2};
+    QTest::newRow("numbered names") << numbered << true << QList<int>{0, 2, 1, 3};
+    // Letters without regard to case; equal texts keep their order.
+    const QStringList latin{"b", "A", "a", "B2", "b10"};
+    QTest::newRow("letters without case") << latin << true << QList<int>{1, 2, 0, 3, 4};
+    QTest::newRow("empty names first")
+        << QStringList{"张三", "", "李四", " "} << true << QList<int>{1, 3, 2, 0};
+    QTest::newRow("empty amount counts as 0")
+        << QStringList{"5", "", "-3"} << true << QList<int>{2, 1, 0};
 
+    // Dates by the whole date, padded or not, empty first.
     const QStringList dates{"2011-03-01", "2010-05-01", "2011-01-02", "2010-01-09", "2011-12-31"};
-    QTest::newRow("dates by year, ascending") << dates << true << QList<int>{1, 3, 0, 2, 4};
-    QTest::newRow("dates by year, descending") << dates << false << QList<int>{4, 2, 0, 3, 1};
+    QTest::newRow("dates ascending") << dates << true << QList<int>{3, 1, 2, 0, 4};
+    QTest::newRow("dates descending") << dates << false << QList<int>{4, 0, 2, 1, 3};
+    const QStringList unpadded{"2026-1-1", "2026-12-31", "2026-2-15", "", "2025-12-31"};
+    QTest::newRow("unpadded dates") << unpadded << false << QList<int>{1, 2, 0, 4, 3};
+    const QStringList times{"2011-03-05 10:00", "2011-03-05 09:30", "2011-03-04 23:59"};
+    QTest::newRow("dates with times") << times << true << QList<int>{2, 1, 0};
 
     // A key equal to the first one of its group still comes after it.
     const QStringList ties{"0", "10", "0", "5", "10", "5"};
@@ -158,13 +203,18 @@ void TestListSort::wholeRowsMove()
         QCOMPARE(row.image, old.image);
     }
 
-    // The names all count as 0: descending reverses the present order.
+    // The names in pinyin order, descending: mei, lan, bai.
     moquan::sortRows(rows, 0, Qt::DescendingOrder);
-    QCOMPARE(rows[0].hiddenValue, qint64(103));
-    QCOMPARE(rows[0].checked, true);
-    QCOMPARE(rows[1].hiddenValue, qint64(101));
+    QCOMPARE(rows[0].hiddenValue, qint64(101));
+    QCOMPARE(rows[1].hiddenValue, qint64(103));
+    QCOMPARE(rows[1].checked, true);
     QCOMPARE(rows[2].hiddenValue, qint64(102));
     QCOMPARE(rows[2].image, 2);
+
+    // The dates by the whole date; the row without the cell counts as empty.
+    moquan::sortRows(rows, 2, Qt::AscendingOrder);
+    QCOMPARE(rows[0].hiddenValue, qint64(103));
+    QCOMPARE(rows[1].hiddenValue, qint64(101));
 }
 
 void TestListSort::cellKeyIsTheKeyOfItsText_data()
@@ -222,14 +272,14 @@ void TestListSort::amountCellsOverManyAmounts()
 void TestListSort::matchesStableInsertionOnManyTies()
 {
     QRandomGenerator rng(20240611);
-    const QStringList forms{"%1", " %1 ", "￥%1", "%1.0", "%1号", "%1-05-01"};
+    const QStringList forms{"%1", " %1 ", "￥%1", "%1.0", "%1e0"};
     for (int round = 0; round < 20; ++round) {
         const int n = 1 + int(rng.bounded(400));
         const int distinct = 1 + int(rng.bounded(12));
         QStringList texts;
         for (int i = 0; i < n; ++i) {
             const int value = int(rng.bounded(distinct)) - distinct / 3;
-            texts.append(rng.bounded(8) == 0 ? QStringLiteral("名称")
+            texts.append(rng.bounded(8) == 0 ? QString()
                                              : forms[int(rng.bounded(forms.size()))].arg(value));
         }
 
@@ -241,6 +291,33 @@ void TestListSort::matchesStableInsertionOnManyTies()
                 --at;
             reference.insert(at, i);
         }
+        QCOMPARE(sortPermutation(texts, Qt::AscendingOrder), reference);
+        std::reverse(reference.begin(), reference.end());
+        QCOMPARE(sortPermutation(texts, Qt::DescendingOrder), reference);
+    }
+}
+
+// A column of names against a plain stable sort by the Chinese collation,
+// both ways, with many repeated names and names equal but for case.
+void TestListSort::textColumnMatchesPlainCollation()
+{
+    const QStringList pool{"张伟", "王芳", "李娜",  "刘洋",   "陈静", "杨帆", "赵磊",
+                           "黄敏", "周杰", "吴丹",  "徐丽",   "孙强", "胡",   "朱",
+                           "高",   "林",   "何",    "郭",     "马",   "罗",   "Amy",
+                           "amy",  "bob",  "顾客2", "顾客10", ""};
+    QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    QVERIFY(collator.compare(QStringLiteral("李"), QStringLiteral("张")) < 0);
+    QRandomGenerator rng(7);
+    for (int round = 0; round < 10; ++round) {
+        QStringList texts;
+        for (int i = 0, n = 1 + int(rng.bounded(600)); i < n; ++i)
+            texts << pool[int(rng.bounded(pool.size()))];
+        QList<int> reference(texts.size());
+        std::iota(reference.begin(), reference.end(), 0);
+        std::stable_sort(reference.begin(), reference.end(),
+                         [&](int a, int b) { return collator.compare(texts[a], texts[b]) < 0; });
         QCOMPARE(sortPermutation(texts, Qt::AscendingOrder), reference);
         std::reverse(reference.begin(), reference.end());
         QCOMPARE(sortPermutation(texts, Qt::DescendingOrder), reference);

@@ -1,7 +1,8 @@
 // Header-click sorting through the real list windows: a numeric column both
-// ways on each sortable list, a date column by its year, ticks and the
-// selection moving with their rows, the marker on the last column only, and
-// the last sorted column kept across a reopen.
+// ways on each sortable list, a date column by the whole date, a name column
+// in pinyin order, ticks and the selection moving with their rows, the marker
+// on the last column only and pointing the way the rows were sorted, and the
+// last sorted column kept across a reopen.
 #include "catalog/ProductListWindow.h"
 #include "chrome/ReportModel.h"
 #include "listtools/ListSorting.h"
@@ -60,6 +61,31 @@ QPair<int, Qt::SortOrder> marker(ReportView *view)
     if (!h->isSortIndicatorShown())
         return {-1, Qt::AscendingOrder};
     return {h->sortIndicatorSection(), h->sortIndicatorOrder()};
+}
+
+// The direction the drawn marker points: +1 up, -1 down, 0 when no marker
+// is drawn.  The marker is what a grab of the header section shows beyond
+// the same section without it.
+int drawnMarker(ReportView *view, int column)
+{
+    QHeaderView *h = view->horizontalHeader();
+    const QRect section(h->sectionViewportPosition(column), 0, h->sectionSize(column), h->height());
+    const QImage with = h->viewport()->grab(section).toImage();
+    h->setSortIndicatorShown(false);
+    const QImage without = h->viewport()->grab(section).toImage();
+    h->setSortIndicatorShown(true);
+    int top = -1, bottom = -1;
+    QList<int> widths(with.height(), 0);
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y)) {
+                ++widths[y];
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+    if (top < 0 || top == bottom)
+        return 0;
+    return widths[top] < widths[bottom] ? 1 : -1;
 }
 
 void showAllSales(SalesListWindow &w)
@@ -151,25 +177,50 @@ private Q_SLOTS:
         QCOMPARE(sorter->lastColumn(), column);
     }
 
-    // A date counts as its year: rows of one year keep their order ascending
-    // and come out reversed descending.
-    void dateColumnByYear()
+    // Dates sort by the whole date, both ways, whatever order the list had.
+    void dateColumnByWholeDate()
     {
-        // Listed newest first: E, A, C, B, D.
-        addSale("A", "2011-03-05", 1, 1);
-        addSale("B", "2010-12-31", 1, 1);
-        addSale("C", "2011-01-01", 1, 1);
-        addSale("D", "2010-02-02", 1, 1);
-        addSale("E", "2012-06-01", 1, 1);
+        addSale("A", "2026-03-05", 5, 1);
+        addSale("B", "2026-12-31", 1, 1);
+        addSale("C", "2026-01-01", 3, 1);
+        addSale("D", "2025-02-02", 2, 1);
+        addSale("E", "2026-06-01", 4, 1);
         SalesListWindow w(nullptr);
         CHECKED(showAllSales(w));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(column(w.view(), SaleColCustomer), QStringList({"E", "A", "C", "B", "D"}));
+        clickHeader(w.view(), SaleColPrice); // descending: A E C D B
+        QCOMPARE(column(w.view(), SaleColCustomer), QStringList({"A", "E", "C", "D", "B"}));
         clickHeader(w.view(), SaleColDate);
-        QCOMPARE(column(w.view(), SaleColCustomer), QStringList({"E", "C", "A", "D", "B"}));
+        QCOMPARE(marker(w.view()), qMakePair(int(SaleColDate), Qt::AscendingOrder));
+        QCOMPARE(column(w.view(), SaleColCustomer), QStringList({"D", "C", "A", "E", "B"}));
         clickHeader(w.view(), SaleColDate);
-        QCOMPARE(column(w.view(), SaleColCustomer), QStringList({"D", "B", "C", "A", "E"}));
+        QCOMPARE(column(w.view(), SaleColCustomer), QStringList({"B", "E", "A", "C", "D"}));
+    }
+
+    // Names sort in pinyin order both ways (an, chen, li, wang, zhang), and
+    // the drawn marker points up over an ascending sort, down over a
+    // descending one.
+    void namesInPinyinOrderWithTheirMarker()
+    {
+        for (const char *name : {"李娜", "张伟", "安琪", "王芳", "陈静"})
+            addSale(QString::fromUtf8(name), "2011-03-05", 1, 1);
+        SalesListWindow w(nullptr);
+        CHECKED(showAllSales(w));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(drawnMarker(w.view(), SaleColCustomer), 0);
+        const QStringList pinyin{"安琪", "陈静", "李娜", "王芳", "张伟"};
+        QStringList reversed = pinyin;
+        std::reverse(reversed.begin(), reversed.end());
+
+        clickHeader(w.view(), SaleColCustomer);
+        QCOMPARE(marker(w.view()), qMakePair(int(SaleColCustomer), Qt::DescendingOrder));
+        QCOMPARE(column(w.view(), SaleColCustomer), reversed);
+        QCOMPARE(drawnMarker(w.view(), SaleColCustomer), -1);
+        clickHeader(w.view(), SaleColCustomer);
+        QCOMPARE(column(w.view(), SaleColCustomer), pinyin);
+        QCOMPARE(drawnMarker(w.view(), SaleColCustomer), 1);
     }
 
     // Ticks, hidden ids and the selection move with their rows; the selected
