@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <optional>
 
 struct sqlite3;
 
@@ -84,6 +85,9 @@ public:
     // within kBirthdayDays, the nearest first; one born on 29 February counts
     // on 28 February in a year without that day.
     QList<BirthdayLine> birthdays(const QDate &today) const;
+    // Whether the register holds a customer of this name (as the customer
+    // editor finds one); none when the register could not be read.
+    std::optional<bool> customerExists(const QString &name) const;
 
 private:
     std::array<double, 12> monthSums(const QString &sql, int year) const;

@@ -92,7 +92,7 @@ private Q_SLOTS:
         for (const char *box : {"姓名", "性别", "顾客卡号", "所属部门", "身份证", "加入日期",
                                 "职业", "生日", "工作单位", "QQ", "联系电话", "电子邮件",
                                 "家住地址"})
-            QCOMPARE(edit(&w, box)->maxLength(), 50);
+            QCOMPARE(child<LineEdit>(&w, box)->columnLimit(), 50);
         w.show();
 
         edit(&w, "姓名")->setText("王丽");
