@@ -53,6 +53,15 @@ ReportView *reminderList(QWidget *group, const QString &name, const QList<Report
     ReportView *view = form::listView(group, name, geom, columns);
     view->setAlternatingRowColors(true);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The lists are small: no horizontal bar taking a row's room, the last
+    // column takes what is left, rows as tall as their text, and a cell cut
+    // short ends in "…" (the due list's tip shows its row whole).
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->horizontalHeader()->setStretchLastSection(true);
+    const int rowHeight = view->fontMetrics().height() + 2;
+    view->verticalHeader()->setMinimumSectionSize(rowHeight);
+    view->verticalHeader()->setDefaultSectionSize(rowHeight);
+    view->setTextElideMode(Qt::ElideRight);
     return view;
 }
 
@@ -83,21 +92,26 @@ DashboardPanel::DashboardPanel(Database &db, QWidget *parent, std::function<QDat
 
     calendar_ = new LunarDateBox(this);
     calendar_->setObjectName(QStringLiteral("农历日期框1"));
-    calendar_->setGeometry(at(418, 112, 215, 168));
+    // Six weeks of day and lunar lines need the few pixels the clock and
+    // festival lines can spare below.
+    calendar_->setGeometry(at(418, 112, 215, 174));
     calendar_->setSelectedDate(now);
     connect(calendar_, &QCalendarWidget::clicked, this, &DashboardPanel::pickDay);
 
-    clock_ = form::label(this, QStringLiteral("显示时间"), QString(), at(418, 282, 215, 34), true);
+    clock_ = form::label(this, QStringLiteral("显示时间"), QString(), at(418, 287, 215, 32), true);
     clock_->setAlignment(Qt::AlignCenter);
     clock_->setStyleSheet(QStringLiteral("color:#19449E;"));
-    festival_ = form::label(this, QStringLiteral("节日"), QString(), at(418, 317, 215, 18), true);
+    festival_ = form::label(this, QStringLiteral("节日"), QString(), at(418, 319, 215, 18), true);
     festival_->setAlignment(Qt::AlignCenter);
     festival_->setStyleSheet(QStringLiteral("color:#C0392B;"));
 
+    // A DateText ("2026-12-22") whole, with the cell's margins.
+    const int dateWidth = fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 12;
     QGroupBox *g2 = form::groupBox(this, QStringLiteral("分组框2"), QStringLiteral("产品用完提示"),
                                    at(8, 340, 206, 120));
     due_ = reminderList(g2, QStringLiteral("产品用完提示"),
-                        {{QStringLiteral("过期时间"), 80}, {QStringLiteral("产品名称"), 56},
+                        {{QStringLiteral("过期时间"), dateWidth},
+                         {QStringLiteral("产品名称"), 56},
                          {QStringLiteral("顾客姓名"), 50}},
                         QRect(6, 18, 194, 96));
     due_->viewport()->installEventFilter(this);
@@ -105,12 +119,13 @@ DashboardPanel::DashboardPanel(Database &db, QWidget *parent, std::function<QDat
     QGroupBox *g4 = form::groupBox(this, QStringLiteral("分组框4"), QStringLiteral("个人备忘提示"),
                                    at(218, 340, 206, 120));
     memos_ = reminderList(g4, QStringLiteral("备忘"),
-                          {{QStringLiteral("时间"), 80}, {QStringLiteral("主题"), 110}},
+                          {{QStringLiteral("时间"), dateWidth}, {QStringLiteral("主题"), 110}},
                           QRect(6, 18, 194, 96));
     QGroupBox *g5 = form::groupBox(this, QStringLiteral("分组框5"), QStringLiteral("信息提示"),
                                    at(428, 340, 205, 120));
     courses_ = reminderList(g5, QStringLiteral("课程"),
-                            {{QStringLiteral("时间"), 80}, {QStringLiteral("主题"), 62},
+                            {{QStringLiteral("时间"), dateWidth},
+                             {QStringLiteral("主题"), 56},
                              {QStringLiteral("姓名"), 44}},
                             QRect(6, 18, 193, 96));
 

@@ -2,7 +2,9 @@
 
 #include "dashboard/LunarCalendar.h"
 
+#include <QHeaderView>
 #include <QPainter>
+#include <QTableView>
 
 namespace moquan {
 
@@ -13,6 +15,11 @@ LunarDateBox::LunarDateBox(QWidget *parent) : QCalendarWidget(parent)
     setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     setFirstDayOfWeek(Qt::Sunday);
     setLocale(QLocale(QLocale::Chinese, QLocale::China));
+    // The grid's rows share the box's height; Qt's least row height (made
+    // for one line of the font) would push the sixth week below the edge.
+    if (auto *grid = findChild<QTableView *>())
+        for (QHeaderView *header : {grid->verticalHeader(), grid->horizontalHeader()})
+            header->setMinimumSectionSize(1);
 }
 
 void LunarDateBox::paintCell(QPainter *painter, const QRect &rect, QDate date) const

@@ -17,7 +17,9 @@
 #include <QComboBox>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -198,6 +200,37 @@ private Q_SLOTS:
                          "（双击一行查看顾客资料）")
                      .arg(todayDateText()));
         QToolTip::hideText();
+    }
+
+    // The calendar's six weeks show whole, lunar lines included, and the
+    // reminder lists show four rows with no horizontal bar taking room.
+    void calendarAndListsFit()
+    {
+        for (int i = 0; i < 6; ++i)
+            EXEC("insert into 销售 (购买顾客, 购买产品, 预期用至) values ('欧阳娜娜', "
+                 "'金桂珍珠美白保湿霜', ?)",
+                 {todayDateText()});
+        main->refreshDashboard();
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        auto *grid = main->findChild<QCalendarWidget *>("农历日期框1")->findChild<QTableView *>();
+        QVERIFY(grid);
+        const int last = grid->model()->rowCount() - 1;
+        QCOMPARE(last, 6); // the day names and six weeks
+        QVERIFY2(grid->rowViewportPosition(last) + grid->rowHeight(last)
+                     <= grid->viewport()->height(),
+                 "the sixth week is cut off");
+        QVERIFY(grid->rowHeight(last) >= grid->fontMetrics().height());
+        for (const char *name : {"产品用完提示", "备忘", "课程"}) {
+            ReportView *view = list(name);
+            QVERIFY2(!view->horizontalScrollBar()->isVisible(), name);
+            QVERIFY2(view->rowViewportPosition(3) + view->rowHeight(3)
+                         <= view->viewport()->height(),
+                     name);
+        }
+        // A date is never cut in the due list.
+        ReportView *due = list("产品用完提示");
+        QVERIFY(due->columnWidth(0) >= due->fontMetrics().horizontalAdvance(todayDateText()) + 4);
     }
 
     // The 年 box holds only its list's years, its current item is the year
