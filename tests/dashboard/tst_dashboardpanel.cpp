@@ -2,11 +2,13 @@
 // its boxes, the refresh that keeps the user's year and selections, the
 // reminder lists and the calendar box's question.
 #include "app/MainWindow.h"
+#include "chrome/AppLook.h"
 #include "chrome/ReportModel.h"
 #include "dashboard/DashboardLinks.h"
 #include "dashboard/DashboardPanel.h"
-#include "store/DateText.h"
+#include "dashboard/LunarDateBox.h"
 #include "store/Database.h"
+#include "store/DateText.h"
 #include "support/Drive.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHome.h"
@@ -18,6 +20,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -53,6 +56,8 @@ class TestDashboardPanel : public QObject {
     }
 
 private Q_SLOTS:
+    // The program's font, so the fitting of texts is checked as it shows.
+    void initTestCase() { applyApplicationLook(*qApp); }
     void init()
     {
         home = std::make_unique<TestHome>();
@@ -213,14 +218,26 @@ private Q_SLOTS:
         main->refreshDashboard();
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
-        auto *grid = main->findChild<QCalendarWidget *>("农历日期框1")->findChild<QTableView *>();
+        // Each cell's day and lunar lines fit it whole, for the row heights
+        // the box is made with (its rows differ by a pixel) and round them.
+        auto *calendar = main->findChild<QCalendarWidget *>("农历日期框1");
+        auto *grid = calendar->findChild<QTableView *>();
         QVERIFY(grid);
-        const int last = grid->model()->rowCount() - 1;
-        QCOMPARE(last, 6); // the day names and six weeks
-        QVERIFY2(grid->rowViewportPosition(last) + grid->rowHeight(last)
-                     <= grid->viewport()->height(),
-                 "the sixth week is cut off");
-        QVERIFY(grid->rowHeight(last) >= grid->fontMetrics().height());
+        QCOMPARE(grid->model()->rowCount(), 7); // the day names and six weeks
+        QSet<int> heights;
+        for (int r = 0; r < 7; ++r)
+            heights << grid->rowHeight(r) - 1 << grid->rowHeight(r) << grid->rowHeight(r) + 1;
+        for (int h : heights) {
+            const QRect cell(0, 100, 30, h);
+            const LunarDateBox::CellLayout c = LunarDateBox::cellLayout(cell, calendar->font());
+            const QString at = QString("cell height %1").arg(h);
+            QVERIFY2(cell.contains(c.dayRect) && cell.contains(c.lunarRect), qPrintable(at));
+            QVERIFY2(c.dayRect.bottom() < c.lunarRect.top(), qPrintable(at));
+            QVERIFY2(QFontMetrics(c.lunarFont).height() <= c.lunarRect.height(), qPrintable(at));
+            QVERIFY2(QFontMetrics(c.dayFont).height() <= c.dayRect.height(), qPrintable(at));
+        }
+        const int last = grid->rowViewportPosition(6) + grid->rowHeight(6);
+        QVERIFY(grid->viewport()->mapTo(calendar, QPoint(0, last)).y() <= calendar->height());
         for (const char *name : {"产品用完提示", "备忘", "课程"}) {
             ReportView *view = list(name);
             QVERIFY2(!view->horizontalScrollBar()->isVisible(), name);
