@@ -156,6 +156,17 @@ private Q_SLOTS:
         QCOMPARE(customerRows(), before);
     }
 
+    // A buyer missing from the register is added from the dashboard with
+    // the name filled in.
+    void addWithTheNameFilledIn()
+    {
+        CustomerEditWindow w(Add, QStringLiteral("王芳"));
+        QCOMPARE(edit(&w, "姓名")->text(), QString("王芳"));
+        click(&w, "确定");
+        QCOMPARE(dlg->lastMessage(), QString("添加成功"));
+        QCOMPARE(w.savedName(), QString("王芳"));
+    }
+
     void sexBoxes_data()
     {
         QTest::addColumn<QStringList>("clicks");
