@@ -73,6 +73,16 @@ private:
 
 void LineEdit::setColumnLimit(int characters)
 {
+    // A text set by the program is cut to the column, as QLineEdit's own
+    // limit did, but by characters.
+    if (limit_ < 0)
+        connect(this, &QLineEdit::textChanged, this, [this](const QString &t) {
+            if (limit_ >= 0 && characterCount(t) > limit_) {
+                const QList<uint> characters = t.toUcs4();
+                setText(QString::fromUcs4(
+                    reinterpret_cast<const char32_t *>(characters.constData()), limit_));
+            }
+        });
     limit_ = characters;
     // QLineEdit's own limit counts UTF-16 units and cuts an emoji in half at
     // the last place; the validator counts characters instead, and the

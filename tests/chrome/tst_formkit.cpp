@@ -68,6 +68,7 @@ private Q_SLOTS:
     void columnLimitRefusesLongPastes();
     void columnLimitCountsCharacters_data();
     void columnLimitCountsCharacters();
+    void columnLimitCutsSetTextByCharacters();
 };
 
 void TestFormKit::pictureBoxGivesBackItsBytes_data()
@@ -442,6 +443,20 @@ void TestFormKit::columnLimitCountsCharacters()
     }
     QCOMPARE(box->text(), taken ? start + input : start);
     QVERIFY(characterCount(box->text()) <= 50);
+}
+
+// A text the program sets is cut to the column by characters, never in the
+// middle of an emoji.
+void TestFormKit::columnLimitCutsSetTextByCharacters()
+{
+    QWidget w;
+    auto *box = form::edit(&w, QStringLiteral("快速助记词"), QRect(0, 0, 100, 20));
+    box->setColumnLimit(50);
+    const QString smile = QString::fromUtf8("😀");
+    box->setText(QString(49, QLatin1Char('Z')) + smile + smile);
+    QCOMPARE(box->text(), QString(49, QLatin1Char('Z')) + smile);
+    box->setText(QString(60, QLatin1Char('Z')));
+    QCOMPARE(box->text(), QString(50, QLatin1Char('Z')));
 }
 
 QTEST_MAIN(TestFormKit)
