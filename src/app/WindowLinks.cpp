@@ -28,6 +28,9 @@ void fillWindowLinks()
     dashboard.openCustomer = [](QWidget *parent, const QString &customerName) {
         openModal<CustomerEditWindow>(parent, CustomerEditWindow::Mode::Edit, customerName);
     };
+    dashboard.addCustomer = [](QWidget *parent, const QString &customerName) {
+        openModal<CustomerEditWindow>(parent, CustomerEditWindow::Mode::Add, customerName);
+    };
 }
 
 } // namespace moquan

@@ -65,7 +65,16 @@ std::optional<ProductValues> productValues(const ProductFields &f, QString *prob
 
 } // namespace
 
-QString storedQuickCode(const QString &code) { return code.left(50); }
+QString storedQuickCode(const QString &code)
+{
+    // Cut by characters: cutting by UTF-16 units would split an emoji at the
+    // last place and store "?".
+    const QList<uint> characters = code.toUcs4();
+    if (characters.size() <= kTextLength)
+        return code;
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()),
+                             kTextLength);
+}
 
 bool CatalogStore::nameTaken(const QString &table, const QString &column, const QString &name,
                              const QString &except) const
@@ -102,9 +111,11 @@ bool CatalogStore::isBrand(const QString &name) const
 
 bool CatalogStore::fits(const QString &field, const QString &text)
 {
-    if (text.size() <= kTextLength)
+    // Characters as the column's check counts them: an emoji is one.
+    const qsizetype n = text.toUcs4().size();
+    if (n <= kTextLength)
         return true;
-    problem_ = QStringLiteral("%1最多%2个字，现在有%3个字。").arg(field).arg(kTextLength).arg(text.size());
+    problem_ = QStringLiteral("%1最多%2个字，现在有%3个字。").arg(field).arg(kTextLength).arg(n);
     return false;
 }
 

@@ -5,14 +5,15 @@
 #include "chrome/ChromePictures.h"
 
 #include <QCalendarWidget>
-#include <QFocusEvent>
-#include <QHeaderView>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QValidator>
 #include <QWidgetAction>
 
 namespace moquan {
@@ -34,19 +35,76 @@ void Label::mousePressEvent(QMouseEvent *e)
 
 LineEdit::LineEdit(QWidget *parent) : QLineEdit(parent) {}
 
-void LineEdit::setColumnLimit(int characters) { setMaxLength(characters); }
+qsizetype characterCount(QStringView text)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i, ++n)
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+    return n;
+}
+
+namespace {
+
+// Keeps a box's text within its column: at most so many characters (code
+// points, as the database counts them), and never half of a surrogate pair,
+// which would be stored as "?".
+class ColumnLimitValidator : public QValidator {
+public:
+    ColumnLimitValidator(int characters, QObject *parent) : QValidator(parent), limit_(characters)
+    {
+    }
+    State validate(QString &input, int &) const override
+    {
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            if (input[i].isHighSurrogate() && i + 1 < input.size() && input[i + 1].isLowSurrogate())
+                ++i;
+            else if (input[i].isSurrogate())
+                return Invalid;
+        }
+        return characterCount(input) <= limit_ ? Acceptable : Invalid;
+    }
+
+private:
+    int limit_;
+};
+
+} // namespace
+
+void LineEdit::setColumnLimit(int characters)
+{
+    // A text set by the program is cut to the column, as QLineEdit's own
+    // limit did, but by characters.
+    if (limit_ < 0)
+        connect(this, &QLineEdit::textChanged, this, [this](const QString &t) {
+            if (limit_ >= 0 && characterCount(t) > limit_) {
+                const QList<uint> characters = t.toUcs4();
+                setText(QString::fromUcs4(
+                    reinterpret_cast<const char32_t *>(characters.constData()), limit_));
+            }
+        });
+    limit_ = characters;
+    // QLineEdit's own limit counts UTF-16 units and cuts an emoji in half at
+    // the last place; the validator counts characters instead, and the
+    // units' limit stays above anything the validator lets through.
+    setMaxLength(2 * characters);
+    setValidator(new ColumnLimitValidator(characters, this));
+}
 
 void LineEdit::pasteChecked()
 {
     const QString pasted = QGuiApplication::clipboard()->text();
-    const qsizetype after = text().size() - selectedText().size() + pasted.size();
-    if (after > maxLength()) {
-        dialogs().messageBox(window(),
-                             QStringLiteral("粘贴的内容太长：这里最多能放%1个字，粘贴后会有%2个字。\n"
-                                            "没有粘贴，请缩短后再试。")
-                                 .arg(maxLength())
-                                 .arg(after),
-                             QStringLiteral("提示"));
+    const qsizetype after =
+        characterCount(text()) - characterCount(selectedText()) + characterCount(pasted);
+    const int limit = limit_ >= 0 ? limit_ : maxLength();
+    if (after > limit) {
+        dialogs().messageBox(
+            window(),
+            QStringLiteral("粘贴的内容太长：这里最多能放%1个字，粘贴后会有%2个字。\n"
+                           "没有粘贴，请缩短后再试。")
+                .arg(limit)
+                .arg(after),
+            QStringLiteral("提示"));
         return;
     }
     paste();

@@ -49,6 +49,8 @@ public:
     // paste that would make the text longer is refused with a message
     // instead of being cut without a word.
     void setColumnLimit(int characters);
+    // The limit in characters; -1 when the box has none.
+    int columnLimit() const { return limit_; }
 
 public Q_SLOTS:
     // Pastes the clipboard unless the text would exceed the column limit.
@@ -65,7 +67,14 @@ protected:
     void keyReleaseEvent(QKeyEvent *) override;
     void keyPressEvent(QKeyEvent *) override;
     void contextMenuEvent(QContextMenuEvent *) override;
+
+private:
+    int limit_ = -1;
 };
+
+// The characters of a text as the database counts them: a surrogate pair
+// (an emoji) is one.
+qsizetype characterCount(QStringView text);
 
 // A multi-line edit box with the same events.
 class TextEdit : public QPlainTextEdit {

@@ -35,6 +35,7 @@ CustomerEditWindow::CustomerEditWindow(Mode mode, const QString &customerName, Q
     buildForm();
     setUpFrame();
     if (mode_ == Mode::Add) {
+        name_->setText(customerName);
         joined_->setText(dateText(joinedPicker_->date()));
         birthday_->setText(dateText(birthdayPicker_->date()));
     } else {

@@ -21,7 +21,8 @@ class CustomerEditWindow : public FramedWindow {
     Q_OBJECT
 public:
     enum class Mode { Add, Edit };
-    // `customerName` is the customer to show (Edit); unused in Add.
+    // `customerName` is the customer to show (Edit), or the name filled in
+    // for a new customer (Add; empty for none).
     CustomerEditWindow(Mode mode, const QString &customerName, QWidget *parent = nullptr);
 
     Mode mode() const { return mode_; }

@@ -33,14 +33,18 @@ const Threshold *stepReached(double net)
 
 QString wholeText(double v) { return QString::number(v, 'f', 0); }
 
+// The commission is earned on the whole-yuan amount, as the seller's company
+// reckons it; the rate shown is the one that commission was taken at, so a
+// month whose fraction alone lifts the net amount over a threshold shows the
+// lower rate beside its commission instead of a rate the commission never got.
 MonthFigures figures(double amountWhole, double net)
 {
-    const CommissionStep step = commissionStep(net);
+    const double earning = money::net(amountWhole);
     MonthFigures f;
     f.amount = QStringLiteral("￥") + wholeText(amountWhole);
     f.net = money::text(net);
-    f.rate = step.text;
-    f.commission = QStringLiteral("￥") + wholeText(commission(net));
+    f.rate = commissionStep(earning).text;
+    f.commission = QStringLiteral("￥") + wholeText(commission(earning));
     return f;
 }
 

@@ -33,9 +33,10 @@ struct MonthFigures {
 };
 
 // Modes 1 (进货) and 3 (销售): the month's sum of purchases or sales; a month
-// without rows passes 0. The amount column is the sum truncated towards zero;
-// net amount, rate and commission come from the sum with its fraction, all three
-// from the same net amount.
+// without rows passes 0. The amount column is the sum truncated towards zero
+// and the net amount keeps the sum's fraction; the commission is taken from
+// the net of the truncated amount, and the rate shown is the one it was taken
+// at, so the two always agree.
 MonthFigures monthFiguresOfSum(double sum);
 // Mode 2 (库存): purchases less sales, each sum first truncated towards zero.
 MonthFigures monthFiguresOfStock(double purchaseSum, double saleSum);

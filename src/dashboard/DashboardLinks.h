@@ -18,6 +18,8 @@ struct DashboardLinks {
     std::function<void(QWidget *parent, const QString &dateText)> enterSaleOn;
     // Opens the customer's editor modally, so the seller sees the phone number.
     std::function<void(QWidget *parent, const QString &customerName)> openCustomer;
+    // Opens the customer editor modally for a new customer, the name filled in.
+    std::function<void(QWidget *parent, const QString &customerName)> addCustomer;
 };
 
 DashboardLinks &dashboardLinks();

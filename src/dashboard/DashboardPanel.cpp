@@ -9,10 +9,17 @@
 #include "store/DateText.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 
 namespace moquan {
 
 namespace {
+
+// The first year of the 年 box's list: the program's first year of use.
+constexpr int kFirstListedYear = 2007;
+// The background of the current month's row.
+const QColor kThisMonthColor(0xFF, 0xF2, 0xC6);
 
 // The controls keep the places of the main window's form; the panel starts
 // lower down.
@@ -46,16 +53,27 @@ ReportView *reminderList(QWidget *group, const QString &name, const QList<Report
     ReportView *view = form::listView(group, name, geom, columns);
     view->setAlternatingRowColors(true);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The lists are small: no horizontal bar taking a row's room, the last
+    // column takes what is left, rows as tall as their text, and a cell cut
+    // short ends in "…" (the due list's tip shows its row whole).
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->horizontalHeader()->setStretchLastSection(true);
+    const int rowHeight = view->fontMetrics().height() + 2;
+    view->verticalHeader()->setMinimumSectionSize(rowHeight);
+    view->verticalHeader()->setDefaultSectionSize(rowHeight);
+    view->setTextElideMode(Qt::ElideRight);
     return view;
 }
 
 } // namespace
 
-DashboardPanel::DashboardPanel(Database &db, QWidget *parent) : QWidget(parent), db_(db)
+DashboardPanel::DashboardPanel(Database &db, QWidget *parent, std::function<QDate()> today)
+    : QWidget(parent), db_(db), today_(std::move(today))
 {
     setObjectName(QStringLiteral("仪表盘"));
     setGeometry(kArea);
-    year_ = QDate::currentDate().year();
+    const QDate now = today_();
+    year_ = now.year();
 
     QGroupBox *stats = form::groupBox(this, QStringLiteral("分组框1"), QStringLiteral("月统计"),
                                       at(8, 110, 404, 226));
@@ -63,11 +81,9 @@ DashboardPanel::DashboardPanel(Database &db, QWidget *parent) : QWidget(parent),
                                 QRect(10, 20, 56, 20), true);
     sales_ = form::checkBox(stats, QStringLiteral("已出"), QStringLiteral("销售"), QRect(72, 20, 56, 20));
     stock_ = form::checkBox(stats, QStringLiteral("未出"), QStringLiteral("库存"), QRect(134, 20, 56, 20));
-    QStringList years;
-    for (int y = 2007; y <= year_ + 1; ++y)
-        years << QString::number(y);
-    yearBox_ = form::comboBox(stats, QStringLiteral("年"), QRect(310, 18, 84, 22), true, years);
-    yearBox_->setCurrentText(QString::number(year_));
+    // Only the list's years can be shown: a typed year would stand in the box
+    // above another year's figures.
+    yearBox_ = form::comboBox(stats, QStringLiteral("年"), QRect(310, 18, 84, 22), false, {});
     monthly_ = monthList(stats, QRect(8, 46, 388, 172));
     connect(purchases_, &QCheckBox::clicked, this, [this] { chooseMode(purchases_, StatisticsMode::Purchases); });
     connect(sales_, &QCheckBox::clicked, this, [this] { chooseMode(sales_, StatisticsMode::Sales); });
@@ -76,40 +92,54 @@ DashboardPanel::DashboardPanel(Database &db, QWidget *parent) : QWidget(parent),
 
     calendar_ = new LunarDateBox(this);
     calendar_->setObjectName(QStringLiteral("农历日期框1"));
-    calendar_->setGeometry(at(418, 112, 215, 168));
-    calendar_->setSelectedDate(QDate::currentDate());
+    // Six weeks of day and lunar lines need the few pixels the clock and
+    // festival lines can spare below.
+    calendar_->setGeometry(at(418, 112, 215, 174));
+    calendar_->setSelectedDate(now);
     connect(calendar_, &QCalendarWidget::clicked, this, &DashboardPanel::pickDay);
 
-    clock_ = form::label(this, QStringLiteral("显示时间"), QString(), at(418, 282, 215, 34), true);
+    clock_ = form::label(this, QStringLiteral("显示时间"), QString(), at(418, 287, 215, 32), true);
     clock_->setAlignment(Qt::AlignCenter);
     clock_->setStyleSheet(QStringLiteral("color:#19449E;"));
-    festival_ = form::label(this, QStringLiteral("节日"), QString(), at(418, 317, 215, 18), true);
+    festival_ = form::label(this, QStringLiteral("节日"), QString(), at(418, 319, 215, 18), true);
     festival_->setAlignment(Qt::AlignCenter);
     festival_->setStyleSheet(QStringLiteral("color:#C0392B;"));
 
+    // A DateText ("2026-12-22") whole, with the cell's margins.
+    const int dateWidth = fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 12;
     QGroupBox *g2 = form::groupBox(this, QStringLiteral("分组框2"), QStringLiteral("产品用完提示"),
                                    at(8, 340, 206, 120));
     due_ = reminderList(g2, QStringLiteral("产品用完提示"),
-                        {{QStringLiteral("过期时间"), 80}, {QStringLiteral("产品名称"), 56},
+                        {{QStringLiteral("过期时间"), dateWidth},
+                         {QStringLiteral("产品名称"), 56},
                          {QStringLiteral("顾客姓名"), 50}},
                         QRect(6, 18, 194, 96));
-    due_->setToolTip(QStringLiteral("双击一行查看顾客资料"));
+    due_->viewport()->installEventFilter(this);
     connect(due_, &ReportView::rowDoubleClicked, this, [this](int row) { openDueCustomer(row); });
     QGroupBox *g4 = form::groupBox(this, QStringLiteral("分组框4"), QStringLiteral("个人备忘提示"),
                                    at(218, 340, 206, 120));
     memos_ = reminderList(g4, QStringLiteral("备忘"),
-                          {{QStringLiteral("时间"), 80}, {QStringLiteral("主题"), 110}},
+                          {{QStringLiteral("时间"), dateWidth}, {QStringLiteral("主题"), 110}},
                           QRect(6, 18, 194, 96));
     QGroupBox *g5 = form::groupBox(this, QStringLiteral("分组框5"), QStringLiteral("信息提示"),
                                    at(428, 340, 205, 120));
     courses_ = reminderList(g5, QStringLiteral("课程"),
-                            {{QStringLiteral("时间"), 80}, {QStringLiteral("主题"), 62},
+                            {{QStringLiteral("时间"), dateWidth},
+                             {QStringLiteral("主题"), 56},
                              {QStringLiteral("姓名"), 44}},
                             QRect(6, 18, 193, 96));
 
-    festival_->setText(festivalText(QDate::currentDate()));
+    festival_->setText(festivalText(now));
     updateClock();
     refresh();
+}
+
+void DashboardPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The list has its real height only once shown.
+    if (markedRow_ >= 0)
+        monthly_->scrollToItem(monthly_->topLevelItem(markedRow_));
 }
 
 void DashboardPanel::chooseMode(QCheckBox *box, StatisticsMode mode)
@@ -129,12 +159,54 @@ void DashboardPanel::chooseYear(int index)
     const int y = yearBox_->itemText(index).toInt(&ok);
     if (!ok)
         return;
-    year_ = y;
+    const QDate today = today_();
+    // Choosing the current year is going back to following it.
+    chosenYear_ = y == today.year() ? std::nullopt : std::optional<int>(y);
+    followYear(today);
+    markMonth(today);
     recomputeStatistics();
+}
+
+void DashboardPanel::followYear(const QDate &today)
+{
+    year_ = chosenYear_.value_or(today.year());
+    const int last = std::max(today.year(), year_) + 1;
+    int first = kFirstListedYear;
+    if (yearBox_->count() > 0)
+        first = yearBox_->itemText(0).toInt();
+    for (int y = first + yearBox_->count(); y <= last; ++y)
+        yearBox_->addItem(QString::number(y));
+    const int index = yearBox_->findText(QString::number(year_));
+    if (index >= 0 && index != yearBox_->currentIndex())
+        yearBox_->setCurrentIndex(index);
+}
+
+void DashboardPanel::markMonth(const QDate &today)
+{
+    const int row = year_ == today.year() ? today.month() - 1 : -1;
+    if (row == markedRow_)
+        return;
+    for (int m = 0; m < 12; ++m) {
+        QTreeWidgetItem *item = monthly_->topLevelItem(m);
+        const bool marked = m == row;
+        for (int c = 0; c < monthly_->columnCount(); ++c) {
+            QFont f = item->font(c);
+            f.setBold(marked);
+            item->setFont(c, f);
+            item->setBackground(c, marked ? QBrush(kThisMonthColor) : QBrush());
+            item->setToolTip(c, marked ? QStringLiteral("本月") : QString());
+        }
+    }
+    markedRow_ = row;
+    if (row >= 0)
+        monthly_->scrollToItem(monthly_->topLevelItem(row));
 }
 
 void DashboardPanel::refresh()
 {
+    const QDate today = today_();
+    followYear(today);
+    markMonth(today);
     if (purchases_->isChecked())
         mode_ = StatisticsMode::Purchases;
     if (sales_->isChecked())
@@ -142,7 +214,7 @@ void DashboardPanel::refresh()
     if (stock_->isChecked())
         mode_ = StatisticsMode::Stock;
 
-    const DataStamp now = DashboardStore(db_).stamp(QDate::currentDate());
+    const DataStamp now = DashboardStore(db_).stamp(today);
     if (statsStamp_ != now || statsYear_ != year_ || statsMode_ != mode_)
         recomputeStatistics();
     if (remindersStamp_ != now)
@@ -152,7 +224,7 @@ void DashboardPanel::refresh()
 void DashboardPanel::recomputeStatistics()
 {
     const DashboardStore store(db_);
-    statsStamp_ = store.stamp(QDate::currentDate());
+    statsStamp_ = store.stamp(today_());
     statsYear_ = year_;
     statsMode_ = mode_;
 
@@ -203,7 +275,7 @@ void DashboardPanel::showRows(ReportView *view, const QList<ReminderLine> &lines
 
 void DashboardPanel::refreshReminders()
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = today_();
     const DashboardStore store(db_);
     remindersStamp_ = store.stamp(today);
 
@@ -252,10 +324,46 @@ void DashboardPanel::openDueCustomer(int row)
     if (row < 0 || row >= due_->reportModel()->rowCount())
         return;
     const QString customer = due_->reportModel()->text(row, 2);
-    if (customer.isEmpty() || !dashboardLinks().openCustomer)
+    if (customer.isEmpty())
         return;
-    dashboardLinks().openCustomer(window(), customer);
+    const DashboardLinks &links = dashboardLinks();
+    // A buyer typed at the sale need not be in the register: an empty editor
+    // would only fail on saving with "找不到这位顾客".
+    if (DashboardStore(db_).customerExists(customer) == false) {
+        const DialogAnswer answer = dialogs().messageBox(
+            window(),
+            QStringLiteral("顾客“%1”不在顾客资料中。\n要把这位顾客加入顾客资料吗？").arg(customer),
+            QStringLiteral("提示"), DialogIcon::Question, DialogButtons::YesNo);
+        if (answer != DialogAnswer::Yes || !links.addCustomer)
+            return;
+        links.addCustomer(window(), customer);
+    } else {
+        if (!links.openCustomer)
+            return;
+        links.openCustomer(window(), customer);
+    }
     refresh();
+}
+
+bool DashboardPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // The due list is narrow: a name cut short shows whole in the tip.
+    if (watched == due_->viewport() && event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const int row = due_->indexAt(help->pos()).row();
+        if (row >= 0) {
+            QToolTip::showText(help->globalPos(), dueRowTip(row), due_->viewport());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QString DashboardPanel::dueRowTip(int row) const
+{
+    const ReportModel *model = due_->reportModel();
+    return QStringLiteral("过期时间：%1\n产品名称：%2\n顾客姓名：%3\n（双击一行查看顾客资料）")
+        .arg(model->text(row, 0), model->text(row, 1), model->text(row, 2));
 }
 
 } // namespace moquan

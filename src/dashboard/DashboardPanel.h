@@ -5,8 +5,10 @@
 // updateClock() every second.
 #include "dashboard/DashboardStore.h"
 
+#include <QDate>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -27,10 +29,20 @@ public:
     // controls keep the form's places.
     static constexpr QRect kArea{0, 108, 641, 354};
 
-    explicit DashboardPanel(Database &db, QWidget *parent = nullptr);
+    // The whole row of the due list at a row (its cells are cut short).
+    QString dueRowTip(int row) const;
+
+    // today: the day the panel takes as today (the system's date unless a
+    // test hands it another clock).
+    explicit DashboardPanel(Database &db, QWidget *parent = nullptr,
+                            std::function<QDate()> today = &QDate::currentDate);
 
     StatisticsMode mode() const { return mode_; }
+    // The year whose figures the list shows; the 年 box always shows it.
     int year() const { return year_; }
+    // The year the user chose in the 年 box; none while the shown year
+    // follows the current one.
+    std::optional<int> chosenYear() const { return chosenYear_; }
 
 public Q_SLOTS:
     // The periodic refresh: the mode from the ticked box, the statistics of
@@ -47,9 +59,20 @@ public Q_SLOTS:
     // sale on it, and opens that entry with the day preset.
     void pickDay(const QDate &day);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void chooseMode(QCheckBox *box, StatisticsMode mode);
     void chooseYear(int index);
+    // The year shown: the one the user chose, else the current year; the
+    // 年 box's list reaches past the current year and its current item is
+    // the year shown.
+    void followYear(const QDate &today);
+    // Marks the current month's row while its year is shown, and brings it
+    // into view when the mark moves to it.
+    void markMonth(const QDate &today);
     void openDueCustomer(int row);
     struct ReminderLine {
         QStringList cells;
@@ -59,8 +82,11 @@ private:
     static void showRows(ReportView *view, const QList<ReminderLine> &lines);
 
     Database &db_;
+    std::function<QDate()> today_;
     StatisticsMode mode_ = StatisticsMode::Purchases;
     int year_ = 0;
+    std::optional<int> chosenYear_;
+    int markedRow_ = -1;
     std::optional<DataStamp> statsStamp_;
     StatisticsMode statsMode_ = StatisticsMode::Purchases;
     int statsYear_ = 0;

@@ -181,4 +181,12 @@ QList<BirthdayLine> DashboardStore::birthdays(const QDate &today) const
     return out;
 }
 
+std::optional<bool> DashboardStore::customerExists(const QString &name) const
+{
+    Recordset rs = db_.Query(QStringLiteral("select 1 from 顾客 where 姓名 = ? limit 1"), {name});
+    if (!rs)
+        return std::nullopt;
+    return !rs.IsEOF();
+}
+
 } // namespace moquan

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <optional>
 
 struct sqlite3;
 
@@ -85,6 +86,9 @@ public:
     // within kBirthdayDays, the nearest first; one born on 29 February counts
     // on 28 February in a year without that day.
     QList<BirthdayLine> birthdays(const QDate &today) const;
+    // Whether the register holds a customer of this name (as the customer
+    // editor finds one); none when the register could not be read.
+    std::optional<bool> customerExists(const QString &name) const;
 
     // Why the last read failed, in Chinese ("数据库正被其他程序占用，请稍后再试");
     // empty while every read of this store has worked.  A failed read gives

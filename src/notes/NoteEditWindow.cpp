@@ -3,15 +3,13 @@
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
 #include "chrome/Messages.h"
-#include "chrome/SkinSounds.h"
-#include "store/DateText.h"
 #include "store/Database.h"
+#include "store/DateText.h"
 #include "store/Schema.h"
 
-#include <QAudioOutput>
+#include "notes/CoursePlayer.h"
+
 #include <QFileInfo>
-#include <QMediaPlayer>
-#include <QUrl>
 
 namespace moquan {
 
@@ -74,13 +72,9 @@ NoteEditWindow::NoteEditWindow(NoteKind kind, Mode mode, qint64 id, QWidget *par
     skinButtons();
 }
 
-NoteEditWindow::~NoteEditWindow()
-{
-    // The player goes with the window: a course left playing could not be
-    // stopped once its 停止 button is gone.
-    if (player_)
-        player_->stop();
-}
+// The player goes with the window: a course left playing could not be
+// stopped once its 停止 button is gone.
+NoteEditWindow::~NoteEditWindow() = default;
 
 void NoteEditWindow::browse()
 {
@@ -93,18 +87,14 @@ void NoteEditWindow::togglePlay()
 {
     if (play_->text() == kPlay) {
         if (!player_) {
-            player_ = new QMediaPlayer(this);
-            output_ = new QAudioOutput(this);
-            output_->setMuted(skinSoundsMuted());
-            player_->setAudioOutput(output_);
-            connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
-                if (s == QMediaPlayer::EndOfMedia || s == QMediaPlayer::InvalidMedia)
-                    play_->setText(kPlay);
+            player_ = new CoursePlayer(this);
+            connect(player_, &CoursePlayer::ended, this, [this] { play_->setText(kPlay); });
+            connect(player_, &CoursePlayer::failed, this, [this](const QString &message) {
+                dialogs().messageBox(this, message, QStringLiteral("提示"));
             });
         }
-        player_->setSource(QUrl::fromLocalFile(audio_->text()));
-        player_->play();
         play_->setText(kStop);
+        player_->play(audio_->text());
     } else {
         if (player_)
             player_->stop();
@@ -121,6 +111,13 @@ void NoteEditWindow::save()
     n.subject = subject_->text();
     n.body = body_->text();
     const bool adding = mode_ == Mode::Add;
+    // Before the subject check: a second empty subject would otherwise be
+    // refused as "已经存在拉!", and the first taken.
+    if (n.subject.trimmed().isEmpty()) {
+        dialogs().messageBox(this, kSubjectMissing, QStringLiteral("提示"));
+        subject_->setFocus();
+        return;
+    }
     if (kind_ == NoteKind::Course) {
         n.speaker = speaker_->text();
         // A box naming no file (empty, or only the wav/ folder) keeps no audio.

@@ -5,11 +5,9 @@
 #include "chrome/FramedWindow.h"
 #include "notes/NoteStore.h"
 
-class QAudioOutput;
-class QMediaPlayer;
-
 namespace moquan {
 
+class CoursePlayer;
 class DatePickerButton;
 class LineEdit;
 class TextEdit;
@@ -24,7 +22,7 @@ public:
     ~NoteEditWindow() override;
 
     // The player of the course audio; null until 播放 was first pressed.
-    QMediaPlayer *player() const { return player_; }
+    CoursePlayer *player() const { return player_; }
 
 public Q_SLOTS:
     void save();       // "确定"
@@ -41,8 +39,7 @@ private:
     LineEdit *speaker_ = nullptr;
     LineEdit *audio_ = nullptr;
     QPushButton *play_ = nullptr;
-    QMediaPlayer *player_ = nullptr;
-    QAudioOutput *output_ = nullptr;
+    CoursePlayer *player_ = nullptr;
 };
 
 } // namespace moquan

@@ -70,6 +70,8 @@ bool sameBytes(const QString &a, const QString &b)
 
 } // namespace
 
+const QString kSubjectMissing = QStringLiteral("主题不能为空，请输入主题。");
+
 QString storedAudioPath(const QString &fileName)
 {
     return kStoredPrefix + fileName;
@@ -131,9 +133,16 @@ bool NoteStore::check(const Note &note)
         {QStringLiteral("主题"), note.subject},
         {QStringLiteral("演讲人"), note.speaker},
     };
+    if (note.subject.trimmed().isEmpty()) {
+        problem_ = kSubjectMissing;
+        return false;
+    }
+    // The column's limit counts characters, as SQLite's length() does: an
+    // emoji is one character though it takes two UTF-16 units.
     for (const auto &[field, text] : texts)
-        if (text.size() > kTextLength) {
-            problem_ = QStringLiteral("%1最多%2个字，现在有%3个字。").arg(field).arg(kTextLength).arg(text.size());
+        if (const qsizetype n = text.toUcs4().size(); n > kTextLength) {
+            problem_ =
+                QStringLiteral("%1最多%2个字，现在有%3个字。").arg(field).arg(kTextLength).arg(n);
             return false;
         }
     // 发布时间 is the DateText of 时间: a 时间 that is no date would be stored

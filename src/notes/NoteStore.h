@@ -21,6 +21,9 @@ struct Note {
     QString audioPath; // 文件路径 as stored (courses): "\wav\" + the file name
 };
 
+// Why a note without a subject (or only blanks) is refused.
+extern const QString kSubjectMissing;
+
 enum class NoteResult {
     Ok,
     Exists,  // add: a note of that subject exists

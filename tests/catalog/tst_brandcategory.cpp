@@ -336,9 +336,9 @@ private Q_SLOTS:
         QCOMPARE(column("select 品牌 from 品牌 order by rowid"), QStringList({"安利", "雅芳"}));
 
         CategoryEditWindow e(CategoryEditWindow::Mode::Add, QString());
-        auto *name = e.findChild<QLineEdit *>("类别名称");
-        QCOMPARE(name->maxLength(), 50);
-        QCOMPARE(e.findChild<QLineEdit *>("静额比例")->maxLength(), 50);
+        auto *name = e.findChild<LineEdit *>("类别名称");
+        QCOMPARE(name->columnLimit(), 50);
+        QCOMPARE(e.findChild<LineEdit *>("静额比例")->columnLimit(), 50);
     }
 
     // Enter in the editor's boxes presses no button: "+" would open the

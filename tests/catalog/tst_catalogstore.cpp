@@ -253,13 +253,14 @@ private Q_SLOTS:
         QCOMPARE(store.addProduct(f), CatalogResult::TooLong);
         QCOMPARE(store.problem(), QString("快速助记词最多50个字，现在有51个字。"));
         QVERIFY(!store.productExists("产品'A_%"));
-        f.quickCode = QString(50, 'Q');
+        // An emoji as the 50th character is one character, as in the column.
+        f.quickCode = QString(49, 'Q') + QString::fromUtf8("😀");
         f.picture = QByteArray("GIF89a\x01\x00\x01\x00\x00\xff\x00", 13);
         QCOMPARE(store.addProduct(f), CatalogResult::Ok);
         QVERIFY(store.problem().isEmpty());
         const std::optional<Product> p = store.product("产品'A_%");
         QVERIFY(p);
-        QCOMPARE(p->quickCode, QString(50, 'Q'));
+        QCOMPARE(p->quickCode, QString(49, 'Q') + QString::fromUtf8("😀"));
         QCOMPARE(p->picture, f.picture);
         QCOMPARE(p->stock, 5);
         QCOMPARE(p->daysOfUse, 30);

@@ -66,6 +66,9 @@ private Q_SLOTS:
     void applicationFont();
     void columnLimitRefusesLongPastes_data();
     void columnLimitRefusesLongPastes();
+    void columnLimitCountsCharacters_data();
+    void columnLimitCountsCharacters();
+    void columnLimitCutsSetTextByCharacters();
 };
 
 void TestFormKit::pictureBoxGivesBackItsBytes_data()
@@ -396,6 +399,64 @@ void TestFormKit::columnLimitRefusesLongPastes()
     QTest::keySequence(box, QKeySequence::Paste);
     QCOMPARE(box->text(), after);
     QCOMPARE(dlg->messages().size(), after == before ? 1 : 0);
+}
+
+void TestFormKit::columnLimitCountsCharacters_data()
+{
+    QTest::addColumn<int>("before"); // characters already in the box
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("pasted"); // pasted, else typed in one key press
+    QTest::addColumn<bool>("taken");
+    const QString smile = QString::fromUtf8("😀");
+    QTest::newRow("emoji typed as the 50th character") << 49 << smile << false << true;
+    QTest::newRow("emoji typed as the 51st character") << 50 << smile << false << false;
+    QTest::newRow("emoji pasted as the 50th character") << 49 << smile << true << true;
+    QTest::newRow("two emoji pasted into the last two places")
+        << 48 << smile + smile << true << true;
+    QTest::newRow("two emoji pasted into the last place") << 49 << smile + smile << true << false;
+    QTest::newRow("Chinese typed as the 50th character") << 49 << QString("字") << false << true;
+}
+
+// The limit counts characters as the database does: an emoji at the last
+// place is taken whole (never half a surrogate pair, stored as "?"), and
+// one past it is refused.
+void TestFormKit::columnLimitCountsCharacters()
+{
+    QFETCH(int, before);
+    QFETCH(QString, input);
+    QFETCH(bool, pasted);
+    QFETCH(bool, taken);
+    ScriptedDialogs *dlg = ScriptedDialogs::installNew();
+    QWidget w;
+    const QString start(before, QChar(0x5B57));
+    auto *box = form::edit(&w, QStringLiteral("主题"), QRect(0, 0, 100, 20), start);
+    box->setColumnLimit(50);
+    box->setFocus();
+    box->end(false);
+    if (pasted) {
+        QGuiApplication::clipboard()->setText(input);
+        QTest::keySequence(box, QKeySequence::Paste);
+        QCOMPARE(dlg->messages().size(), taken ? 0 : 1);
+    } else {
+        QTest::sendKeyEvent(QTest::Press, box, Qt::Key_unknown, input, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, box, Qt::Key_unknown, input, Qt::NoModifier);
+    }
+    QCOMPARE(box->text(), taken ? start + input : start);
+    QVERIFY(characterCount(box->text()) <= 50);
+}
+
+// A text the program sets is cut to the column by characters, never in the
+// middle of an emoji.
+void TestFormKit::columnLimitCutsSetTextByCharacters()
+{
+    QWidget w;
+    auto *box = form::edit(&w, QStringLiteral("快速助记词"), QRect(0, 0, 100, 20));
+    box->setColumnLimit(50);
+    const QString smile = QString::fromUtf8("😀");
+    box->setText(QString(49, QLatin1Char('Z')) + smile + smile);
+    QCOMPARE(box->text(), QString(49, QLatin1Char('Z')) + smile);
+    box->setText(QString(60, QLatin1Char('Z')));
+    QCOMPARE(box->text(), QString(50, QLatin1Char('Z')));
 }
 
 QTEST_MAIN(TestFormKit)

@@ -92,7 +92,7 @@ private Q_SLOTS:
         for (const char *box : {"姓名", "性别", "顾客卡号", "所属部门", "身份证", "加入日期",
                                 "职业", "生日", "工作单位", "QQ", "联系电话", "电子邮件",
                                 "家住地址"})
-            QCOMPARE(edit(&w, box)->maxLength(), 50);
+            QCOMPARE(child<LineEdit>(&w, box)->columnLimit(), 50);
         w.show();
 
         edit(&w, "姓名")->setText("王丽");
@@ -154,6 +154,17 @@ private Q_SLOTS:
         QVERIFY(w.isVisible());
         QCOMPARE(edit(&w, qPrintable(box))->text(), text);
         QCOMPARE(customerRows(), before);
+    }
+
+    // A buyer missing from the register is added from the dashboard with
+    // the name filled in.
+    void addWithTheNameFilledIn()
+    {
+        CustomerEditWindow w(Add, QStringLiteral("王芳"));
+        QCOMPARE(edit(&w, "姓名")->text(), QString("王芳"));
+        click(&w, "确定");
+        QCOMPARE(dlg->lastMessage(), QString("添加成功"));
+        QCOMPARE(w.savedName(), QString("王芳"));
     }
 
     void sexBoxes_data()

@@ -53,11 +53,25 @@ private Q_SLOTS:
         QTest::newRow("2000") << 2000.0 << -1.0 << "￥2000" << "￥1700" << "09%" << "￥153";
         QTest::newRow("fraction kept in the net amount")
             << 2000.5 << -1.0 << "￥2000" << "￥1700.425" << "09%" << "￥153";
-        // Net 1600.125 reaches 9 %; the commission is taken at that same rate
-        // from that same net amount.
-        QTest::newRow("rate and commission agree at a threshold")
-            << 1882.5 << -1.0 << "￥1882" << "￥1600.125" << "09%" << "￥144";
-        QTest::newRow("just over 80000") << 94117.6471 << -1.0 << "￥94117" << "￥80000.000035" << "27%" << "￥21600";
+        // The commission is earned on the whole amount: a fraction that alone
+        // lifts the net amount over a threshold neither raises the commission
+        // nor shows a rate the commission was not taken at.
+        QTest::newRow("fraction over 1600, whole amount below") << 1882.5 << -1.0 << "￥1882"
+                                                                << "￥1600.125"
+                                                                << ""
+                                                                << "￥0";
+        QTest::newRow("fraction over 4800, whole amount below") << 5647.5 << -1.0 << "￥5647"
+                                                                << "￥4800.375"
+                                                                << "09%"
+                                                                << "￥431";
+        QTest::newRow("whole amount over 4800") << 5648.0 << -1.0 << "￥5648"
+                                                << "￥4800.8"
+                                                << "12%"
+                                                << "￥576";
+        QTest::newRow("just over 80000") << 94118.0 << -1.0 << "￥94118"
+                                         << "￥80000.3"
+                                         << "27%"
+                                         << "￥21600";
         QTest::newRow("just under 80000") << 94117.647 << -1.0 << "￥94117" << "￥79999.99995" << "24%" << "￥19199";
         QTest::newRow("below the scale") << 1000.0 << -1.0 << "￥1000" << "￥850" << "" << "￥0";
         // Single precision would show 1.23457e+06 and compute from 123456792.

@@ -2,21 +2,29 @@
 // its boxes, the refresh that keeps the user's year and selections, the
 // reminder lists and the calendar box's question.
 #include "app/MainWindow.h"
+#include "chrome/AppLook.h"
 #include "chrome/ReportModel.h"
 #include "dashboard/DashboardLinks.h"
 #include "dashboard/DashboardPanel.h"
-#include "store/DateText.h"
+#include "dashboard/LunarDateBox.h"
 #include "store/Database.h"
+#include "store/DateText.h"
 #include "support/Drive.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHome.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <memory>
 
@@ -48,6 +56,8 @@ class TestDashboardPanel : public QObject {
     }
 
 private Q_SLOTS:
+    // The program's font, so the fitting of texts is checked as it shows.
+    void initTestCase() { applyApplicationLook(*qApp); }
     void init()
     {
         home = std::make_unique<TestHome>();
@@ -135,14 +145,190 @@ private Q_SLOTS:
         QCOMPARE(memos->currentRow(), 2);
     }
 
+    // A due row opens its buyer; a buyer missing from the register is told
+    // and offered to be added with the name filled in, never shown an empty
+    // editor that fails on saving.
+    void dueRowOpensItsCustomer_data()
+    {
+        QTest::addColumn<bool>("registered");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("in the register") << true << -1 << "edit 王芳";
+        QTest::newRow("not in the register, added")
+            << false << int(DialogAnswer::Yes) << "add 王芳";
+        QTest::newRow("not in the register, declined") << false << int(DialogAnswer::No) << "";
+    }
     void dueRowOpensItsCustomer()
     {
+        QFETCH(bool, registered);
+        QFETCH(int, answer);
+        QFETCH(QString, opened);
         EXEC("insert into 销售 (购买顾客, 购买产品, 预期用至) values ('王芳', '雪花膏', ?)", {todayDateText()});
+        if (registered)
+            EXEC("insert into 顾客 (姓名) values ('王芳')");
         main->refreshDashboard();
-        QString opened;
-        dashboardLinks().openCustomer = [&](QWidget *, const QString &name) { opened = name; };
+        QString got;
+        dashboardLinks().openCustomer = [&](QWidget *, const QString &name) {
+            got = "edit " + name;
+        };
+        dashboardLinks().addCustomer = [&](QWidget *, const QString &name) { got = "add " + name; };
+        if (answer >= 0)
+            dlg->answer(DialogAnswer(answer));
         emit list("产品用完提示")->rowDoubleClicked(0, 0);
-        QCOMPARE(opened, QString("王芳"));
+        QCOMPARE(got, opened);
+        if (registered) {
+            QCOMPARE(dlg->shown.size(), 0);
+        } else {
+            QCOMPARE(dlg->lastMessage(),
+                     QString("顾客“王芳”不在顾客资料中。\n要把这位顾客加入顾客资料吗？"));
+            QCOMPARE(dlg->shown.last().buttons, DialogButtons::YesNo);
+        }
+    }
+
+    // The due list is too narrow for a product's name: a row's tip holds the
+    // whole row.
+    void dueRowTipHoldsTheWholeRow()
+    {
+        EXEC("insert into 销售 (购买顾客, 购买产品, 预期用至) values ('欧阳娜娜', "
+             "'金桂珍珠美白保湿霜', ?)",
+             {todayDateText()});
+        main->refreshDashboard();
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        ReportView *due = list("产品用完提示");
+        const QPoint at = due->visualRect(due->model()->index(0, 1)).center();
+        QHelpEvent tip(QEvent::ToolTip, at, due->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(due->viewport(), &tip);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(),
+                 QString("过期时间：%1\n产品名称：金桂珍珠美白保湿霜\n顾客姓名：欧阳娜娜\n"
+                         "（双击一行查看顾客资料）")
+                     .arg(todayDateText()));
+        QToolTip::hideText();
+    }
+
+    // The calendar's six weeks show whole, lunar lines included, and the
+    // reminder lists show four rows with no horizontal bar taking room.
+    void calendarAndListsFit()
+    {
+        for (int i = 0; i < 6; ++i)
+            EXEC("insert into 销售 (购买顾客, 购买产品, 预期用至) values ('欧阳娜娜', "
+                 "'金桂珍珠美白保湿霜', ?)",
+                 {todayDateText()});
+        main->refreshDashboard();
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        // Each cell's day and lunar lines fit it whole, for the row heights
+        // the box is made with (its rows differ by a pixel) and round them.
+        auto *calendar = main->findChild<QCalendarWidget *>("农历日期框1");
+        auto *grid = calendar->findChild<QTableView *>();
+        QVERIFY(grid);
+        QCOMPARE(grid->model()->rowCount(), 7); // the day names and six weeks
+        QSet<int> heights;
+        for (int r = 0; r < 7; ++r)
+            heights << grid->rowHeight(r) - 1 << grid->rowHeight(r) << grid->rowHeight(r) + 1;
+        for (int h : heights) {
+            const QRect cell(0, 100, 30, h);
+            const LunarDateBox::CellLayout c = LunarDateBox::cellLayout(cell, calendar->font());
+            const QString at = QString("cell height %1").arg(h);
+            QVERIFY2(cell.contains(c.dayRect) && cell.contains(c.lunarRect), qPrintable(at));
+            QVERIFY2(c.dayRect.bottom() < c.lunarRect.top(), qPrintable(at));
+            QVERIFY2(QFontMetrics(c.lunarFont).height() <= c.lunarRect.height(), qPrintable(at));
+            QVERIFY2(QFontMetrics(c.dayFont).height() <= c.dayRect.height(), qPrintable(at));
+        }
+        const int last = grid->rowViewportPosition(6) + grid->rowHeight(6);
+        QVERIFY(grid->viewport()->mapTo(calendar, QPoint(0, last)).y() <= calendar->height());
+        for (const char *name : {"产品用完提示", "备忘", "课程"}) {
+            ReportView *view = list(name);
+            QVERIFY2(!view->horizontalScrollBar()->isVisible(), name);
+            QVERIFY2(view->rowViewportPosition(3) + view->rowHeight(3)
+                         <= view->viewport()->height(),
+                     name);
+        }
+        // A date is never cut in the due list.
+        ReportView *due = list("产品用完提示");
+        QVERIFY(due->columnWidth(0) >= due->fontMetrics().horizontalAdvance(todayDateText()) + 4);
+    }
+
+    // The 年 box holds only its list's years, its current item is the year
+    // shown, and the arrow keys step through the years.
+    void yearBoxStepsThroughItsYears()
+    {
+        const int now = QDate::currentDate().year();
+        EXEC("insert into 进货 (进货日期, 进货合计) values (?, 3000), (?, 700)",
+             {QString::number(now - 1) + "-05-10", QString::number(now + 1) + "-05-10"});
+        auto *year = main->findChild<QComboBox *>("年");
+        QVERIFY(!year->isEditable());
+        QCOMPARE(year->currentText(), QString::number(now));
+        QCOMPARE(items(year).first(), QString("2007"));
+        QCOMPARE(items(year).last(), QString::number(now + 1));
+
+        QTest::keyClick(year, Qt::Key_Up);
+        QCOMPARE(year->currentText(), QString::number(now - 1));
+        QCOMPARE(monthRow(5).at(1), QString("￥3000"));
+        QTest::keyClick(year, Qt::Key_Down);
+        QTest::keyClick(year, Qt::Key_Down);
+        QCOMPARE(year->currentText(), QString::number(now + 1));
+        QCOMPARE(monthRow(5).at(1), QString("￥700"));
+        main->refreshDashboard();
+        QCOMPARE(year->currentText(), QString::number(now + 1));
+        QCOMPARE(monthRow(5).at(1), QString("￥700"));
+    }
+
+    // Across New Year a year the user did not choose follows the current
+    // year (the list grows to hold it); one the user chose stays.
+    void newYear_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("shownAfter");
+        QTest::newRow("not chosen") << "" << 2041;
+        QTest::newRow("chosen the current year") << "2040" << 2041;
+        QTest::newRow("chosen another year") << "2039" << 2039;
+    }
+    void newYear()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(int, shownAfter);
+        EXEC("insert into 进货 (进货日期, 进货合计) values ('2039-01-10', 100), ('2041-01-10', "
+             "200)");
+        QDate today(2040, 12, 31);
+        DashboardPanel panel(database(), nullptr, [&] { return today; });
+        auto *year = panel.findChild<QComboBox *>("年");
+        QCOMPARE(year->currentText(), QString("2040"));
+        if (!chosen.isEmpty())
+            CHECKED(chooseYear(year, chosen));
+        today = QDate(2041, 1, 1);
+        panel.refresh();
+        QCOMPARE(panel.year(), shownAfter);
+        QCOMPARE(year->currentText(), QString::number(shownAfter));
+        QCOMPARE(items(year).last(), QString("2042"));
+        auto *monthly = panel.findChild<QTreeWidget *>("月统计");
+        QCOMPARE(monthly->topLevelItem(0)->text(1),
+                 shownAfter == 2041 ? QString("￥200") : QString("￥100"));
+    }
+
+    // The current month's row is marked and in view while its year is shown.
+    void currentMonthMarkedAndInView_data()
+    {
+        QTest::addColumn<int>("month");
+        QTest::newRow("January") << 1;
+        QTest::newRow("October") << 10;
+        QTest::newRow("December") << 12;
+    }
+    void currentMonthMarkedAndInView()
+    {
+        QFETCH(int, month);
+        DashboardPanel panel(database(), nullptr, [&] { return QDate(2040, month, 15); });
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        auto *monthly = panel.findChild<QTreeWidget *>("月统计");
+        for (int m = 1; m <= 12; ++m)
+            QCOMPARE(monthly->topLevelItem(m - 1)->font(1).bold(), m == month);
+        const QRect row = monthly->visualItemRect(monthly->topLevelItem(month - 1));
+        QVERIFY2(monthly->viewport()->rect().contains(row), "the current month is out of view");
+
+        CHECKED(chooseYear(panel.findChild<QComboBox *>("年"), "2039"));
+        QVERIFY(!monthly->topLevelItem(month - 1)->font(1).bold());
     }
 
     void calendarAsksPurchaseOrSale_data()

@@ -3,18 +3,20 @@
 // audio kept as a copy under wav/.
 #include "chrome/FormKit.h"
 #include "notes/CourseListWindow.h"
+#include "notes/CoursePlayer.h"
 #include "notes/MemoListWindow.h"
 #include "notes/NoteEditWindow.h"
 #include "notes/NoteStore.h"
 #include "store/DataDirectory.h"
-#include "store/DateText.h"
 #include "store/Database.h"
+#include "store/DateText.h"
 #include "support/Drive.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHome.h"
 
 #include <QDir>
 #include <QMediaPlayer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -44,6 +46,36 @@ class TestNotes : public QObject {
             click(e, "确定");
         });
         click(&w, "增加");
+    }
+
+    // A one-second WAV: 8000 Hz, mono, 16-bit, a quiet tone.
+    static QByteArray oneSecondWav()
+    {
+        const quint32 rate = 8000, samples = 8000;
+        QByteArray data;
+        for (quint32 i = 0; i < samples; ++i) {
+            const qint16 v = qint16((i % 20) < 10 ? 2000 : -2000);
+            data.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+        }
+        QByteArray wav;
+        auto u32 = [&](quint32 v) {
+            for (int b = 0; b < 4; ++b)
+                wav.append(char((v >> (8 * b)) & 0xFF));
+        };
+        auto u16 = [&](quint16 v) { wav.append(char(v & 0xFF)).append(char(v >> 8)); };
+        wav.append("RIFF");
+        u32(36 + quint32(data.size()));
+        wav.append("WAVEfmt ");
+        u32(16);
+        u16(1); // PCM
+        u16(1);
+        u32(rate);
+        u32(rate * 2);
+        u16(2);
+        u16(16);
+        wav.append("data");
+        u32(quint32(data.size()));
+        return wav + data;
     }
 
 private Q_SLOTS:
@@ -257,7 +289,7 @@ private Q_SLOTS:
     {
         QTemporaryDir elsewhere;
         const QString chosen = elsewhere.filePath("intro.wav");
-        CHECKED(writeFile(chosen, "RIFF"));
+        CHECKED(writeFile(chosen, oneSecondWav()));
         dlg->answerFile(chosen);
         NoteEditWindow e(NoteKind::Course, NoteEditWindow::Mode::Add, 0, nullptr);
         click(&e, "浏览");
@@ -265,11 +297,102 @@ private Q_SLOTS:
         auto *play = e.findChild<QPushButton *>("播放");
         play->click();
         QVERIFY(e.player());
-        QCOMPARE(e.player()->source(), QUrl::fromLocalFile(chosen));
+        QCOMPARE(e.player()->mediaPlayer()->source(), QUrl::fromLocalFile(chosen));
         QCOMPARE(play->text(), QString("停止"));
         play->click();
         QCOMPARE(play->text(), QString("播放"));
-        QCOMPARE(e.player()->playbackState(), QMediaPlayer::StoppedState);
+        QCOMPARE(e.player()->mediaPlayer()->playbackState(), QMediaPlayer::StoppedState);
+    }
+
+    // The course player decodes a WAV (no sound device is needed to learn
+    // its length): the system has what playing WAV files takes.
+    void playerDecodesWav()
+    {
+        QTemporaryDir elsewhere;
+        const QString file = elsewhere.filePath("一秒.wav");
+        CHECKED(writeFile(file, oneSecondWav()));
+        CoursePlayer player;
+        QSignalSpy failed(&player, &CoursePlayer::failed);
+        QVERIFY(player.load(file));
+        QTRY_COMPARE_WITH_TIMEOUT(player.mediaPlayer()->mediaStatus(), QMediaPlayer::LoadedMedia,
+                                  10000);
+        QVERIFY2(qAbs(player.mediaPlayer()->duration() - 1000) <= 50,
+                 qPrintable(QString::number(player.mediaPlayer()->duration())));
+        QCOMPARE(failed.count(), 0);
+    }
+
+    // A file that cannot be played is told in Chinese with its reason, and
+    // 播放 comes back.
+    void playFailureIsTold_data()
+    {
+        QTest::addColumn<QByteArray>("bytes"); // empty: no file at all
+        QTest::addColumn<QString>("reason");
+        QByteArray damaged = oneSecondWav().left(44);
+        damaged.replace(8, 8, "XXXXXXXX");
+        damaged.append(QByteArray(4000, '\x5A'));
+        QTest::newRow("damaged") << damaged << "文件已损坏";
+        QTest::newRow("missing") << QByteArray() << "找不到这个文件";
+    }
+    void playFailureIsTold()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        QTemporaryDir elsewhere;
+        const QString file = elsewhere.filePath("坏.wav");
+        if (!bytes.isEmpty())
+            CHECKED(writeFile(file, bytes));
+        NoteEditWindow e(NoteKind::Course, NoteEditWindow::Mode::Add, 0, nullptr);
+        e.findChild<QLineEdit *>("音频")->setText(file);
+        auto *play = e.findChild<QPushButton *>("播放");
+        play->click();
+        QTRY_COMPARE_WITH_TIMEOUT(dlg->messages().size(), 1, 10000);
+        QVERIFY2(
+            dlg->lastMessage().startsWith(QString("无法播放音频文件“%1”：%2").arg(file, reason)),
+            qPrintable(dlg->lastMessage()));
+        QCOMPARE(play->text(), QString("播放"));
+    }
+
+    // A subject that is empty or only blanks is refused with a clear word,
+    // the first as well as a second.
+    void blankSubjectRefused_data()
+    {
+        QTest::addColumn<bool>("course");
+        QTest::addColumn<QString>("subject");
+        QTest::newRow("memo, empty") << false << "";
+        QTest::newRow("memo, blanks") << false << "  ";
+        QTest::newRow("course, empty") << true << "";
+    }
+    void blankSubjectRefused()
+    {
+        QFETCH(bool, course);
+        QFETCH(QString, subject);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            NoteEditWindow e(course ? NoteKind::Course : NoteKind::Memo, NoteEditWindow::Mode::Add,
+                             0, nullptr);
+            fill(&e, "2011-01-05", subject);
+            click(&e, "确定");
+            QCOMPARE(dlg->lastMessage(), QString("主题不能为空，请输入主题。"));
+        }
+        QCOMPARE(one(course ? "select count(*) from 课程" : "select count(*) from 备忘"),
+                 QString("0"));
+        NoteStore store(course ? NoteKind::Course : NoteKind::Memo, database());
+        Note n;
+        n.time = "2011-01-05";
+        n.subject = subject;
+        QCOMPARE(store.add(n), NoteResult::Refused);
+        QCOMPARE(store.problem(), QString("主题不能为空，请输入主题。"));
+    }
+
+    // A subject of 50 characters whose last is an emoji is kept whole.
+    void emojiAtTheLimitKeptWhole()
+    {
+        MemoListWindow w;
+        const QString subject = QString(49, QChar(0x5B57)) + QString::fromUtf8("😀");
+        CHECKED(addThrough(w, "2011-01-05", subject));
+        QCOMPARE(dlg->lastMessage(), QString("添加成功"));
+        QCOMPARE(one("select length(主题) from 备忘"), QString("50"));
+        QCOMPARE(one("select hex(substr(主题, 50)) from 备忘"), QString("F09F9880"));
+        QCOMPARE(one("select 主题 from 备忘"), subject);
     }
 
     void memoEditorHasNoCourseControls()

@@ -1,0 +1,94 @@
+#include "notes/CoursePlayer.h"
+
+#include "chrome/SkinSounds.h"
+
+#include <QAudioOutput>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace moquan {
+
+QString playerErrorText(QMediaPlayer::Error error, const QString &detail)
+{
+    QString reason;
+    // GStreamer's own words say which of the usual causes it is.
+    if (detail.contains(QLatin1String("No decoder available"), Qt::CaseInsensitive)
+        || detail.contains(QLatin1String("missing"), Qt::CaseInsensitive))
+        reason = QStringLiteral(
+            "系统缺少播放这种音频格式的组件（GStreamer 插件），请安装 gstreamer1.0-plugins-good");
+    else if (detail.contains(QLatin1String("Could not determine type"), Qt::CaseInsensitive))
+        reason = QStringLiteral("文件已损坏，或者不是音频文件");
+    else if (error == QMediaPlayer::FormatError)
+        reason = QStringLiteral("文件已损坏，或者系统缺少这种音频格式的解码组件");
+    else if (error == QMediaPlayer::AccessDeniedError)
+        reason = QStringLiteral("没有读取这个文件的权限");
+    else if (error == QMediaPlayer::NetworkError)
+        reason = QStringLiteral("网络出错");
+    else
+        reason = QStringLiteral("文件无法读取或解码，也可能是系统没有可用的声音输出");
+    if (!detail.trimmed().isEmpty())
+        reason += QStringLiteral("（%1）").arg(detail.trimmed());
+    return reason;
+}
+
+CoursePlayer::CoursePlayer(QObject *parent) : QObject(parent)
+{
+    player_ = new QMediaPlayer(this);
+    output_ = new QAudioOutput(this);
+    output_->setMuted(skinSoundsMuted());
+    player_->setAudioOutput(output_);
+    connect(player_, &QMediaPlayer::errorOccurred, this, &CoursePlayer::onError);
+    connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
+        if (s == QMediaPlayer::EndOfMedia)
+            emit ended();
+        // A file found unplayable with no error of its own still needs a word.
+        else if (s == QMediaPlayer::InvalidMedia && !failed_)
+            fail(playerErrorText(player_->error(), player_->errorString()));
+    });
+}
+
+CoursePlayer::~CoursePlayer()
+{
+    // A course left playing could not be stopped once its window is gone.
+    player_->stop();
+}
+
+bool CoursePlayer::load(const QString &file)
+{
+    file_ = file;
+    failed_ = false;
+    if (!QFileInfo(file).isFile()) {
+        player_->setSource(QUrl());
+        fail(QStringLiteral("找不到这个文件"));
+        return false;
+    }
+    player_->setSource(QUrl::fromLocalFile(file));
+    return true;
+}
+
+bool CoursePlayer::play(const QString &file)
+{
+    if (!load(file))
+        return false;
+    player_->play();
+    return true;
+}
+
+void CoursePlayer::stop() { player_->stop(); }
+
+void CoursePlayer::onError(QMediaPlayer::Error error, const QString &detail)
+{
+    if (error == QMediaPlayer::NoError || failed_)
+        return;
+    fail(playerErrorText(error, detail));
+}
+
+void CoursePlayer::fail(const QString &reason)
+{
+    failed_ = true;
+    player_->stop();
+    emit ended();
+    emit failed(QStringLiteral("无法播放音频文件“%1”：%2。").arg(file_, reason));
+}
+
+} // namespace moquan

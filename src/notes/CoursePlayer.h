@@ -1,0 +1,49 @@
+#pragma once
+// The player of a course's audio: plays a file without blocking the window
+// and says in Chinese, with its reason, when a file cannot be played (a
+// missing file, a damaged one, or a system without the decoder for it)
+// instead of stopping without a word.
+#include <QMediaPlayer>
+#include <QObject>
+#include <QString>
+
+class QAudioOutput;
+
+namespace moquan {
+
+class CoursePlayer : public QObject {
+    Q_OBJECT
+public:
+    explicit CoursePlayer(QObject *parent = nullptr);
+    ~CoursePlayer() override;
+
+    // Opens the file for playing: its length is known once the media has
+    // loaded.  False, with failed() emitted, when there is no such file.
+    bool load(const QString &file);
+    // Loads the file and starts playing it.
+    bool play(const QString &file);
+    void stop();
+
+    QMediaPlayer *mediaPlayer() const { return player_; }
+
+Q_SIGNALS:
+    // The file played to its end, or could not be played.
+    void ended();
+    // The message for the user: which file, and why it cannot be played.
+    void failed(const QString &message);
+
+private:
+    void fail(const QString &reason);
+    void onError(QMediaPlayer::Error error, const QString &detail);
+
+    QMediaPlayer *player_ = nullptr;
+    QAudioOutput *output_ = nullptr;
+    QString file_;
+    bool failed_ = false;
+};
+
+// The Chinese reason of a player error; the player's own (English) words
+// follow in parentheses when it gave any.
+QString playerErrorText(QMediaPlayer::Error error, const QString &detail);
+
+} // namespace moquan
