@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSystemTrayIcon>
+#include <QApplication>
 #include <QTimer>
 #include <functional>
 
@@ -380,9 +381,16 @@ void MainWindow::updateClock()
 
 void MainWindow::refreshDashboard()
 {
-    dashboard_->refresh();
-    // Give freed memory back to the system at most once a refresh.
-    trimWorkingSet();
+    {
+        const LockWaitLimit noWait(database(), 0);
+        dashboard_->refresh();
+    }
+    // Give freed memory back to the system at most once a refresh, and only
+    // while no window (a list among them) is open above this one: a list
+    // filled again after a trim does it in fresh memory, about three times
+    // slower.
+    if (!QApplication::activeModalWidget())
+        trimWorkingSet();
 }
 
 } // namespace moquan

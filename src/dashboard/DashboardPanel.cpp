@@ -181,6 +181,11 @@ void DashboardPanel::followYear(const QDate &today)
         yearBox_->setCurrentIndex(index);
 }
 
+namespace {
+const QString kUnreadable = QStringLiteral("无法读取");
+const QString kUnreadableStatistics = QStringLiteral("无法读取月统计：");
+} // namespace
+
 void DashboardPanel::markMonth(const QDate &today)
 {
     const int row = year_ == today.year() ? today.month() - 1 : -1;
@@ -240,6 +245,15 @@ void DashboardPanel::recomputeStatistics()
         for (size_t m = 0; m < 12; ++m)
             figures[m] = monthFiguresOfSum(sums[m]);
     }
+    // A read that failed is said, never shown as months of ￥0; the next
+    // refresh reads again.
+    const QString problem = store.problem();
+    if (!problem.isEmpty()) {
+        statsStamp_ = {};
+        for (MonthFigures &f : figures)
+            f = {kUnreadable, {}, {}, {}};
+    }
+    monthly_->setToolTip(problem.isEmpty() ? QString() : kUnreadableStatistics + problem);
     for (int m = 0; m < 12; ++m) {
         QTreeWidgetItem *item = monthly_->topLevelItem(m);
         const MonthFigures &f = figures[size_t(m)];
@@ -297,6 +311,18 @@ void DashboardPanel::refreshReminders()
     for (const DueSale &sale : store.dueSales(today))
         rows.append({{sale.until, sale.product, sale.customer}, sale.id});
     showRows(due_, rows);
+
+    // A list that could not be read says so in its own place.
+    const QString problem = store.problem();
+    if (!problem.isEmpty()) {
+        remindersStamp_ = {};
+        for (ReportView *view : {memos_, courses_, due_}) {
+            QStringList cells(view->reportModel()->columnCount());
+            cells[0] = kUnreadable;
+            cells[1] = problem;
+            showRows(view, {{cells, 0}});
+        }
+    }
 }
 
 void DashboardPanel::updateClock()

@@ -387,6 +387,8 @@ constexpr int kActionGapMs = 1000;
 int Database::onBusy(void *self, int count)
 {
     auto *db = static_cast<Database *>(self);
+    if (db->lockWaitLimitMs_ <= 0)
+        return 0;
     if (count == 0 && !db->lockWaitRunning()) {
         db->lockWaitTurn_ = g_actionTurn.load();
         db->lockWait_.start();
@@ -394,7 +396,7 @@ int Database::onBusy(void *self, int count)
         if (app && QThread::currentThread() == app->thread())
             QTimer::singleShot(0, app, [] { ++g_actionTurn; });
     }
-    const qint64 left = kBusyTimeoutMs - db->lockWait_.elapsed();
+    const qint64 left = qMin(kBusyTimeoutMs, db->lockWaitLimitMs_) - db->lockWait_.elapsed();
     if (left <= 0)
         return 0;
     sqlite3_sleep(int(std::min<qint64>(left, count < 10 ? 5 : 25)));

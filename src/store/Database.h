@@ -159,6 +159,10 @@ public:
     // lock may wait this long, and the later ones of the same action (until
     // the program's event loop runs again) only for what is left of it.
     static constexpr int kBusyTimeoutMs = 2500;
+    // How long the statements from now on may wait for a lock (see
+    // LockWaitLimit); kBusyTimeoutMs unless limited.
+    void setLockWaitLimit(int ms) { lockWaitLimitMs_ = ms; }
+    int lockWaitLimit() const { return lockWaitLimitMs_; }
 
     // One user action: begin, then commit or roll back; use Transaction rather
     // than these.  Transactions nest: the outermost begin() starts the write
@@ -201,6 +205,22 @@ private:
     QString failureColumn_;
     QElapsedTimer lockWait_; // since the current action began to wait for a lock
     quint64 lockWaitTurn_ = 0;
+    int lockWaitLimitMs_ = kBusyTimeoutMs;
+};
+
+// Limits the wait for other programs' locks while it lives: the dashboard's
+// 5-second refresh reads without waiting, so a book another program holds
+// never freezes the main window every 5 seconds; it says so and tries again.
+class LockWaitLimit {
+public:
+    LockWaitLimit(Database &db, int ms) : db_(db), old_(db.lockWaitLimit()) { db_.setLockWaitLimit(ms); }
+    ~LockWaitLimit() { db_.setLockWaitLimit(old_); }
+    LockWaitLimit(const LockWaitLimit &) = delete;
+    LockWaitLimit &operator=(const LockWaitLimit &) = delete;
+
+private:
+    Database &db_;
+    int old_;
 };
 
 // Commits when commit() is called; rolls back when it goes out of scope without.

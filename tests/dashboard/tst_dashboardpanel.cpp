@@ -7,6 +7,7 @@
 #include "dashboard/DashboardLinks.h"
 #include "dashboard/DashboardPanel.h"
 #include "dashboard/LunarDateBox.h"
+#include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "store/DateText.h"
 #include "support/Drive.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QHelpEvent>
 #include <QLabel>
@@ -27,6 +29,7 @@
 #include <QToolTip>
 #include <QTreeWidget>
 #include <memory>
+#include <sqlite3.h>
 
 using namespace moquan;
 using namespace moquan::testing;
@@ -71,6 +74,39 @@ private Q_SLOTS:
         main.reset();
         database().close();
         home.reset();
+    }
+
+    // Another program holding the book: the 5-second refresh does not wait
+    // for it (the window stays responsive), and the statistics and the
+    // reminder lists say they could not be read instead of showing ￥0 and
+    // nothing; once the book is free the next refresh shows it.
+    void aLockedBookIsSaid()
+    {
+        EXEC("insert into 销售 (购买日期, 预期用至, 购买产品, 购买顾客, 总金额) values (?, ?, '雪花膏', '王芳', 2000)",
+             {thisYear("03-01"), dateText(QDate::currentDate())});
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open(databasePath().toUtf8().constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCoreApplication::processEvents();
+        QElapsedTimer clock;
+        clock.start();
+        main->refreshDashboard();
+        QVERIFY2(clock.elapsed() < Database::kBusyTimeoutMs / 2, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(monthRow(3), QStringList({"3", "无法读取", "", "", ""}));
+        QVERIFY(main->findChild<QTreeWidget *>("月统计")->toolTip().contains("数据库正被其他程序占用"));
+        for (const char *name : {"产品用完提示", "备忘", "课程"}) {
+            ReportModel *m = list(name)->reportModel();
+            QCOMPARE(m->rowCount(), 1);
+            QCOMPARE(m->text(0, 0), QString("无法读取"));
+            QCOMPARE(m->text(0, 1), QString("数据库正被其他程序占用，请稍后再试"));
+        }
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QCoreApplication::processEvents();
+        main->refreshDashboard();
+        QCOMPARE(monthRow(3).mid(0, 2), QStringList({"3", "￥2000"}));
+        QCOMPARE(list("产品用完提示")->reportModel()->text(0, 1), QString("雪花膏"));
+        QCOMPARE(list("备忘")->reportModel()->rowCount(), 0);
     }
 
     void statisticsThroughTheBoxes()
