@@ -80,6 +80,7 @@ void FollowUpWindow::reload()
         DashboardStore(database()).followUps(dateText(from_->date()), dateText(to_->date()));
     ReportRows rows(list_->reportModel()->columnCount());
     int firstToCome = -1;
+    int dueToday = 0;
     if (sales) {
         rows.reserve(sales->size());
         for (const FollowUp &f : *sales) {
@@ -87,8 +88,10 @@ void FollowUpWindow::reload()
                 firstToCome = int(rows.size());
             rows.append(
                 {f.until, f.customer, f.phone, f.qq, f.product, QString::number(f.quantity)}, f.id);
-            if (f.until == today)
+            if (f.until == today) {
                 rows.markLast(kToday, QStringLiteral("今天用完"));
+                ++dueToday;
+            }
         }
     }
     list_->reportModel()->setRows(std::move(rows));
@@ -98,7 +101,7 @@ void FollowUpWindow::reload()
         return;
     }
     count_->setStyleSheet(QString());
-    count_->setText(QStringLiteral("共 %1 条").arg(sales->size()));
+    count_->setText(QStringLiteral("共 %1 条，今天用完的 %2 条（黄色）").arg(sales->size()).arg(dueToday));
     // The list opens at the buyers to call next: the first sale of today or later.
     if (firstToCome >= 0) {
         list_->setCurrentRow(firstToCome);
