@@ -101,7 +101,8 @@ void FollowUpWindow::reload()
         return;
     }
     count_->setStyleSheet(QString());
-    count_->setText(QStringLiteral("共 %1 条，今天用完的 %2 条（黄色）").arg(sales->size()).arg(dueToday));
+    count_->setText(
+        QStringLiteral("共 %1 条，今天用完的 %2 条（黄色）").arg(sales->size()).arg(dueToday));
     // The list opens at the buyers to call next: the first sale of today or later.
     if (firstToCome >= 0) {
         list_->setCurrentRow(firstToCome);

@@ -3,7 +3,6 @@
 #include "chrome/FormKit.h"
 #include "dashboard/ChartPage.h"
 #include "store/Database.h"
-#include "store/Money.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -150,7 +149,10 @@ QChart *YearChartWindow::chart() const { return view_->chart(); }
 
 QString YearChartWindow::title() const
 {
-    return QStringLiteral("%1年%2月统计").arg(year_).arg(modeWord(mode_));
+    QString text = QStringLiteral("%1年%2月统计").arg(year_).arg(modeWord(mode_));
+    if (year_ == QDate::currentDate().year())
+        text += QStringLiteral("（橙色为本月）");
+    return text;
 }
 
 void YearChartWindow::chooseYear(int index)
