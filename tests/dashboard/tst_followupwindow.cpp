@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -130,6 +131,14 @@ private Q_SLOTS:
         });
         main->menu("经销(&V)")->findChild<QAction *>("联系提醒(&L)")->trigger();
         QVERIFY(driver.ran());
+    }
+
+    void failedReadIsSaid()
+    {
+        EXEC("alter table 顾客 rename to 顾客旧");
+        FollowUpWindow w;
+        QCOMPARE(w.view()->reportModel()->rowCount(), 0);
+        QVERIFY(w.findChild<QLabel *>("条数")->text().contains("无法读取"));
     }
 
     void rowOpensItsBuyer()

@@ -172,6 +172,14 @@ private Q_SLOTS:
         QCOMPARE(box->currentText(), QString("2010"));
     }
 
+    void failedReadIsSaid()
+    {
+        EXEC("alter table 销售 rename to 销售旧");
+        YearChartWindow w(StatisticsMode::Sales, 2011, nullptr);
+        QCOMPARE(w.totalLines(), QStringList({"无法读取2011年的统计，请稍后再试"}));
+        QVERIFY(!w.findChild<QLabel *>("合计")->text().contains("￥"));
+    }
+
     void currentMonthIsMarked()
     {
         const QDate today = QDate::currentDate();
