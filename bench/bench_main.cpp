@@ -20,6 +20,7 @@
 #include "customers/CustomerListWindow.h"
 #include "dashboard/DashboardPanel.h"
 #include "dashboard/DashboardStore.h"
+#include "dashboard/YearChartWindow.h"
 #include "listtools/ListExport.h"
 #include "listtools/ListPrinter.h"
 #include "listtools/ListSort.h"
@@ -360,6 +361,44 @@ Measure dashboardMeasure(DashboardPanel &panel)
         while (due.step())
             lines.push_back({due.integer(0), due.text(1), due.text(2), due.text(3)});
         return msSince(t) + sums[0] * 0;
+    };
+    return m;
+}
+
+// ---- year chart -------------------------------------------------------------
+
+// The year chart of the sales read again, as its refresh does when the book
+// changed (the years with rows, the twelve month sums of the year and of the
+// year before), the chart and totals updated and painted, against the same
+// grouped statements stepped raw.
+Measure yearChartMeasure(YearChartWindow &window)
+{
+    Measure m;
+    m.name = QStringLiteral("year chart refresh");
+    m.goal = 2.0;
+    m.program = [&window] { return timedWithPaint([&] { window.reload(); }); };
+    m.floor = [] {
+        const int year = QDate::currentDate().year();
+        Clock t;
+        t.start();
+        std::vector<int> years;
+        RawStatement all(QStringLiteral("select substr(进货日期, 1, 4) as Y from 进货 group by Y "
+                                        "union select substr(购买日期, 1, 4) as Y from 销售 group by Y "
+                                        "order by Y"));
+        while (all.step())
+            years.push_back(all.text(0).toInt());
+        double sums[2][12] = {};
+        for (int i = 0; i < 2; ++i) {
+            RawStatement months(QStringLiteral("select substr(购买日期, 6, 2) as M, sum(总金额) as H from 销售 "
+                                               "where 购买日期 >= ? and 购买日期 <= ? group by M"));
+            const QByteArray from = QString::number(year - i).toUtf8() + "-01-01";
+            const QByteArray to = QString::number(year - i).toUtf8() + "-12-31";
+            sqlite3_bind_text(months.handle(), 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(months.handle(), 2, to.constData(), int(to.size()), SQLITE_TRANSIENT);
+            while (months.step())
+                sums[i][(months.text(0).toInt() + 11) % 12] += months.real(1);
+        }
+        return msSince(t) + sums[0][0] * 0 + double(years.size()) * 0;
     };
     return m;
 }
@@ -881,6 +920,12 @@ int main(int argc, char *argv[])
         panel.show();
         QApplication::processEvents();
         run(dashboardMeasure(panel));
+    }
+    if (wanted(QStringLiteral("year chart"))) {
+        YearChartWindow window(StatisticsMode::Sales, QDate::currentDate().year(), nullptr);
+        window.show();
+        QApplication::processEvents();
+        run(yearChartMeasure(window));
     }
     if (wanted(QStringLiteral("sort"))) {
         SalesListWindow window(nullptr);

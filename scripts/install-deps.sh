@@ -3,7 +3,7 @@
 # Does nothing when every package is already present.
 set -e
 PKGS="build-essential cmake ninja-build pkg-config \
-qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6svg6 \
+qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-charts-dev libqt6opengl6-dev libqt6svg6 \
 libsqlite3-dev sqlite3 libsodium-dev liblunar-date-dev \
 fonts-wqy-zenhei xvfb xauth x11-utils imagemagick \
 python3 python3-xlrd python3-olefile poppler-utils unicode-data \

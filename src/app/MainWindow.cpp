@@ -18,6 +18,8 @@
 #include "chrome/WindowSettings.h"
 #include "customers/CustomerListWindow.h"
 #include "dashboard/DashboardPanel.h"
+#include "dashboard/FollowUpWindow.h"
+#include "dashboard/YearChartWindow.h"
 #include "notes/CourseListWindow.h"
 #include "notes/MemoListWindow.h"
 #include "platform/SystemMarks.h"
@@ -195,6 +197,8 @@ void MainWindow::buildMenus()
     trade->addSeparator();
     item(trade, QStringLiteral("库存(&K)"),
          [this] { openModal<StockWindow>(this, sorting_.stock, StockWindow::Mode::Selling); });
+    trade->addSeparator();
+    item(trade, QStringLiteral("联系提醒(&L)"), [this] { openModal<FollowUpWindow>(this); });
 
     QMenu *functions = makeMenu(QStringLiteral("功能(&T)"));
     item(functions, QStringLiteral("顾客列表(&G)"), [this] { openModal<CustomerListWindow>(this); });
@@ -202,6 +206,10 @@ void MainWindow::buildMenus()
     item(functions, QStringLiteral("个人备忘(&B)"), [this] { openModal<MemoListWindow>(this); });
     functions->addSeparator();
     item(functions, QStringLiteral("信息设置(&K)"), [this] { openModal<CourseListWindow>(this); });
+    functions->addSeparator();
+    item(functions, QStringLiteral("年度图表(&N)"), [this] {
+        openModal<YearChartWindow>(this, dashboard_->mode(), dashboard_->year());
+    });
 
     QMenu *help = makeMenu(QStringLiteral("帮助(&H)"));
     item(help, QStringLiteral("使用说明(&H)"), [this] { showHelp(); });

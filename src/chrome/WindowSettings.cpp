@@ -56,6 +56,8 @@ QList<WindowSettings> buildTable()
         {"HelpWindow", titled({}), 310, false, false, 0, QStringLiteral("墨泉进销存")},
         {"DataManagementWindow", arrow(QStringLiteral("数据管理")), 0, true, false, 5, QStringLiteral("数据管理")},
         {"BasicSettingsWindow", arrow(QStringLiteral("软件设置")), 170, true, false, 3, QStringLiteral("软件设置")},
+        {"YearChartWindow", arrow(QStringLiteral("年度图表")), 0, true, false, 2, QStringLiteral("年度图表")},
+        {"FollowUpWindow", arrow(QStringLiteral("联系提醒")), 0, true, false, 4, QStringLiteral("联系提醒")},
         {"ProductInfoPopup", QString(), 0, false, false, 0, QStringLiteral("产品信息")},
     };
     QList<WindowSettings> table;

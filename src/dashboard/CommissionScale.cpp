@@ -37,15 +37,11 @@ QString wholeText(double v) { return QString::number(v, 'f', 0); }
 // reckons it; the rate shown is the one that commission was taken at, so a
 // month whose fraction alone lifts the net amount over a threshold shows the
 // lower rate beside its commission instead of a rate the commission never got.
-MonthFigures figures(double amountWhole, double net)
+double earning(double amountWhole) { return money::net(amountWhole); }
+
+MonthAmounts amounts(double amountWhole, double net)
 {
-    const double earning = money::net(amountWhole);
-    MonthFigures f;
-    f.amount = QStringLiteral("￥") + wholeText(amountWhole);
-    f.net = money::text(net);
-    f.rate = commissionStep(earning).text;
-    f.commission = QStringLiteral("￥") + wholeText(commission(earning));
-    return f;
+    return {amountWhole, net, commission(earning(amountWhole))};
 }
 
 } // namespace
@@ -66,21 +62,76 @@ double commission(double netAmount)
     return money::whole(netAmount * t->percent / 100.0);
 }
 
-MonthFigures monthFiguresOfSum(double sum)
+MonthAmounts monthAmountsOfSum(double sum)
 {
     if (!std::isfinite(sum))
         sum = 0;
-    return figures(money::whole(sum), money::net(sum));
+    return amounts(money::whole(sum), money::net(sum));
 }
 
-MonthFigures monthFiguresOfStock(double purchaseSum, double saleSum)
+MonthAmounts monthAmountsOfStock(double purchaseSum, double saleSum)
 {
     if (!std::isfinite(purchaseSum))
         purchaseSum = 0;
     if (!std::isfinite(saleSum))
         saleSum = 0;
     const double difference = money::whole(purchaseSum) - money::whole(saleSum) + 0.0;
-    return figures(difference, money::net(difference));
+    return amounts(difference, money::net(difference));
+}
+
+MonthFigures monthFigures(const MonthAmounts &a)
+{
+    MonthFigures f;
+    f.amount = QStringLiteral("￥") + wholeText(a.amount);
+    f.net = money::text(a.net);
+    f.rate = commissionStep(earning(a.amount)).text;
+    f.commission = QStringLiteral("￥") + wholeText(a.commission);
+    return f;
+}
+
+MonthFigures monthFiguresOfSum(double sum)
+{
+    return monthFigures(monthAmountsOfSum(sum));
+}
+
+MonthFigures monthFiguresOfStock(double purchaseSum, double saleSum)
+{
+    return monthFigures(monthAmountsOfStock(purchaseSum, saleSum));
+}
+
+MonthAmounts yearTotal(const std::array<MonthAmounts, 12> &months)
+{
+    MonthAmounts total;
+    for (const MonthAmounts &m : months) {
+        total.amount += m.amount;
+        total.net += m.net;
+        total.commission += m.commission;
+    }
+    // Twelve additions leave binary noise in the net amount (0.85 of each
+    // month); the year's net is shown as stored amounts are.
+    total.net = money::rounded(total.net) + 0.0;
+    return total;
+}
+
+MonthFigures yearFigures(const MonthAmounts &total)
+{
+    MonthFigures f = monthFigures(total);
+    f.rate.clear();
+    return f;
+}
+
+QString changeText(double now, double before)
+{
+    const double difference = money::rounded(now - before) + 0.0;
+    QString text = (difference < 0 ? QStringLiteral("-￥") : QStringLiteral("+￥"))
+        + money::numberText(std::abs(difference));
+    if (before > 0) {
+        const double percent = difference * 100.0 / before;
+        text += QStringLiteral("（%1%2%）")
+                    .arg(percent < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+                    .arg(QString::number(std::abs(percent), 'f', 1));
+    }
+    return text;
 }
 
 QString monthFirstDay(int year, int month)

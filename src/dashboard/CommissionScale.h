@@ -4,6 +4,7 @@
 // reaches on the tiered scale, and the commission. Plain arithmetic; the month
 // sums come from the database in the window.
 #include <QString>
+#include <array>
 
 namespace moquan {
 
@@ -32,6 +33,15 @@ struct MonthFigures {
     QString commission; // "￥" + the commission as an integer
 };
 
+// The figures of one month as numbers, from which the texts above are made:
+// the amount shown, the net amount and the commission.
+struct MonthAmounts {
+    double amount = 0;
+    double net = 0;
+    double commission = 0;
+    bool operator==(const MonthAmounts &) const = default;
+};
+
 // Modes 1 (进货) and 3 (销售): the month's sum of purchases or sales; a month
 // without rows passes 0. The amount column is the sum truncated towards zero
 // and the net amount keeps the sum's fraction; the commission is taken from
@@ -40,6 +50,21 @@ struct MonthFigures {
 MonthFigures monthFiguresOfSum(double sum);
 // Mode 2 (库存): purchases less sales, each sum first truncated towards zero.
 MonthFigures monthFiguresOfStock(double purchaseSum, double saleSum);
+// The same rules as numbers.
+MonthAmounts monthAmountsOfSum(double sum);
+MonthAmounts monthAmountsOfStock(double purchaseSum, double saleSum);
+// The texts of a month's numbers (the rate from the net of its whole amount).
+MonthFigures monthFigures(const MonthAmounts &amounts);
+
+// A year's totals: the months' amounts, net amounts and commissions added up
+// (each month's commission is on its own net amount, so the year's is their
+// sum, not the scale applied to the year's net amount).
+MonthAmounts yearTotal(const std::array<MonthAmounts, 12> &months);
+// The texts of a year's totals: as a month's, without a rate.
+MonthFigures yearFigures(const MonthAmounts &total);
+// The change of a year's figure against the year before: "+￥1200（+12.5%）",
+// "-￥300（-3%）", "+￥500" when the year before was not above zero.
+QString changeText(double now, double before);
 
 // The first and last day of a month as DateText ("2012-02-01", "2012-02-29"),
 // the last by the Gregorian leap-year rule. Empty texts for a month outside 1-12.

@@ -4,7 +4,10 @@
 #include "chrome/FormKit.h"
 #include "dashboard/CalendarTexts.h"
 #include "dashboard/CommissionScale.h"
+#include "chrome/WindowRegistry.h"
 #include "dashboard/DashboardLinks.h"
+#include "dashboard/FollowUpWindow.h"
+#include "dashboard/YearChartWindow.h"
 #include "dashboard/LunarDateBox.h"
 #include "store/DateText.h"
 
@@ -44,6 +47,12 @@ QTreeWidget *monthList(QWidget *parent, QRect geom)
         list->setColumnWidth(i, widths[i]);
     for (int m = 1; m <= 12; ++m)
         new QTreeWidgetItem(list, {QString::number(m)});
+    auto *total = new QTreeWidgetItem(list, {QStringLiteral("合计")});
+    QFont bold = total->font(0);
+    bold.setBold(true);
+    for (int c = 0; c < 5; ++c)
+        total->setFont(c, bold);
+    list->setToolTip(QStringLiteral("双击查看年度图表"));
     return list;
 }
 
@@ -89,6 +98,10 @@ DashboardPanel::DashboardPanel(Database &db, QWidget *parent, std::function<QDat
     connect(sales_, &QCheckBox::clicked, this, [this] { chooseMode(sales_, StatisticsMode::Sales); });
     connect(stock_, &QCheckBox::clicked, this, [this] { chooseMode(stock_, StatisticsMode::Stock); });
     connect(yearBox_, &QComboBox::activated, this, &DashboardPanel::chooseYear);
+    connect(monthly_, &QTreeWidget::itemDoubleClicked, this, [this] {
+        openModal<YearChartWindow>(window(), mode_, year_);
+        refresh();
+    });
 
     calendar_ = new LunarDateBox(this);
     calendar_->setObjectName(QStringLiteral("农历日期框1"));
@@ -116,6 +129,12 @@ DashboardPanel::DashboardPanel(Database &db, QWidget *parent, std::function<QDat
                         QRect(6, 18, 194, 96));
     due_->viewport()->installEventFilter(this);
     connect(due_, &ReportView::rowDoubleClicked, this, [this](int row) { openDueCustomer(row); });
+    auto *followUp = form::plainButton(this, QStringLiteral("联系提醒"), QStringLiteral("联系提醒"),
+                                       at(140, 338, 70, 18));
+    connect(followUp, &QPushButton::clicked, this, [this] {
+        openModal<FollowUpWindow>(window());
+        refresh();
+    });
     QGroupBox *g4 = form::groupBox(this, QStringLiteral("分组框4"), QStringLiteral("个人备忘提示"),
                                    at(218, 340, 206, 120));
     memos_ = reminderList(g4, QStringLiteral("备忘"),
@@ -233,18 +252,11 @@ void DashboardPanel::recomputeStatistics()
     statsYear_ = year_;
     statsMode_ = mode_;
 
-    std::array<MonthFigures, 12> figures;
-    if (mode_ == StatisticsMode::Stock) {
-        const std::array<double, 12> bought = store.purchaseSums(year_);
-        const std::array<double, 12> sold = store.saleSums(year_);
-        for (size_t m = 0; m < 12; ++m)
-            figures[m] = monthFiguresOfStock(bought[m], sold[m]);
-    } else {
-        const std::array<double, 12> sums = mode_ == StatisticsMode::Sales ? store.saleSums(year_)
-                                                                           : store.purchaseSums(year_);
-        for (size_t m = 0; m < 12; ++m)
-            figures[m] = monthFiguresOfSum(sums[m]);
-    }
+    const std::array<MonthAmounts, 12> months = store.yearMonths(mode_, year_);
+    std::array<MonthFigures, 13> figures;
+    for (size_t m = 0; m < 12; ++m)
+        figures[m] = monthFigures(months[m]);
+    figures[12] = yearFigures(yearTotal(months)); // the row 合计 under month 12
     // A read that failed is said, never shown as months of ￥0; the next
     // refresh reads again.
     const QString problem = store.problem();
@@ -254,7 +266,7 @@ void DashboardPanel::recomputeStatistics()
             f = {kUnreadable, {}, {}, {}};
     }
     monthly_->setToolTip(problem.isEmpty() ? QString() : kUnreadableStatistics + problem);
-    for (int m = 0; m < 12; ++m) {
+    for (int m = 0; m < 13; ++m) {
         QTreeWidgetItem *item = monthly_->topLevelItem(m);
         const MonthFigures &f = figures[size_t(m)];
         const QString cells[] = {f.amount, f.net, f.rate, f.commission};

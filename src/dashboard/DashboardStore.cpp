@@ -67,7 +67,7 @@ DataStamp DashboardStore::stamp(const QDate &today) const
     return s;
 }
 
-std::array<double, 12> DashboardStore::monthSums(const QString &sql, int year) const
+std::array<double, 12> DashboardStore::monthSums(const QString &sql, int year, bool *ok) const
 {
     std::array<double, 12> sums{};
     const QString from = monthFirstDay(year, 1);
@@ -75,8 +75,11 @@ std::array<double, 12> DashboardStore::monthSums(const QString &sql, int year) c
     if (from.isEmpty())
         return sums;
     Recordset rs = db_.Query(sql, {from, to});
-    if (failed(rs))
+    if (failed(rs)) {
+        if (ok)
+            *ok = false;
         return sums;
+    }
     for (; !rs.IsEOF(); rs.MoveNext()) {
         // Stored dates are DateText, so characters 6 and 7 are the month;
         // anything else is no month of this year.
@@ -86,25 +89,70 @@ std::array<double, 12> DashboardStore::monthSums(const QString &sql, int year) c
         if (ok && key.size() == 2 && month >= 1 && month <= 12)
             sums[size_t(month - 1)] += rs.ReadColByIndex(2).toDouble();
     }
-    if (failed(rs)) // stopped part-way
+    if (failed(rs)) { // stopped part-way
+        if (ok)
+            *ok = false;
         return {};
+    }
     return sums;
 }
 
+namespace {
+
+const QString kPurchaseSums = QStringLiteral("select substr(进货日期, 6, 2) as M, sum(进货合计) as H from 进货 "
+                                             "where 进货日期 >= ? and 进货日期 <= ? group by M");
+const QString kSaleSums = QStringLiteral("select substr(购买日期, 6, 2) as M, sum(总金额) as H from 销售 "
+                                         "where 购买日期 >= ? and 购买日期 <= ? group by M");
+
+} // namespace
+
 std::array<double, 12> DashboardStore::purchaseSums(int year) const
 {
-    return monthSums(
-        QStringLiteral("select substr(进货日期, 6, 2) as M, sum(进货合计) as H from 进货 "
-                       "where 进货日期 >= ? and 进货日期 <= ? group by M"),
-        year);
+    return monthSums(kPurchaseSums, year);
 }
 
 std::array<double, 12> DashboardStore::saleSums(int year) const
 {
-    return monthSums(
-        QStringLiteral("select substr(购买日期, 6, 2) as M, sum(总金额) as H from 销售 "
-                       "where 购买日期 >= ? and 购买日期 <= ? group by M"),
-        year);
+    return monthSums(kSaleSums, year);
+}
+
+std::array<MonthAmounts, 12> DashboardStore::yearMonths(StatisticsMode mode, int year, bool *ok) const
+{
+    if (ok)
+        *ok = true;
+    std::array<MonthAmounts, 12> months;
+    if (mode == StatisticsMode::Stock) {
+        const std::array<double, 12> bought = monthSums(kPurchaseSums, year, ok);
+        const std::array<double, 12> sold = monthSums(kSaleSums, year, ok);
+        for (size_t m = 0; m < 12; ++m)
+            months[m] = monthAmountsOfStock(bought[m], sold[m]);
+    } else {
+        const std::array<double, 12> sums =
+            monthSums(mode == StatisticsMode::Sales ? kSaleSums : kPurchaseSums, year, ok);
+        for (size_t m = 0; m < 12; ++m)
+            months[m] = monthAmountsOfSum(sums[m]);
+    }
+    return months;
+}
+
+std::optional<QList<int>> DashboardStore::yearsWithRows() const
+{
+    // Dates are DateText, so the first four characters are the year; the
+    // date indexes give the years without reading the rows.
+    Recordset rs = db_.Query(QStringLiteral("select substr(进货日期, 1, 4) as Y from 进货 group by Y "
+                                            "union select substr(购买日期, 1, 4) as Y from 销售 group by Y "
+                                            "order by Y"));
+    if (!rs)
+        return std::nullopt;
+    QList<int> years;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const QString key = rs.ReadColByIndex(1).toString();
+        bool ok = false;
+        const int year = key.toInt(&ok);
+        if (ok && key.size() == 4 && year > 0 && (years.isEmpty() || years.last() != year))
+            years.append(year);
+    }
+    return years;
 }
 
 QString DashboardStore::dueFrom(const QDate &today)
@@ -131,6 +179,24 @@ QList<DueSale> DashboardStore::dueSales(const QDate &today) const
                     rs.ReadColByIndex(3).toString(), rs.ReadColByIndex(4).toString()});
     if (failed(rs))
         return {};
+    return out;
+}
+
+std::optional<QList<FollowUp>> DashboardStore::followUps(const QString &from, const QString &to) const
+{
+    Recordset rs = db_.Query(
+        QStringLiteral("select s.ID, s.预期用至, s.购买顾客, c.联系电话, c.QQ, s.购买产品, s.数量 from 销售 s "
+                       "left join 顾客 c on c.id = (select min(id) from 顾客 where 姓名 = s.购买顾客) "
+                       "where s.预期用至 between ? and ? order by s.预期用至, s.ID"),
+        {from, to});
+    if (!rs)
+        return std::nullopt;
+    QList<FollowUp> out;
+    for (; !rs.IsEOF(); rs.MoveNext())
+        out.append({rs.ReadColByIndex(1).toLongLong(), rs.ReadColByIndex(2).toString(),
+                    rs.ReadColByIndex(3).toString(), rs.ReadColByIndex(4).toString(),
+                    rs.ReadColByIndex(5).toString(), rs.ReadColByIndex(6).toString(),
+                    rs.ReadColByIndex(7).toLongLong()});
     return out;
 }
 

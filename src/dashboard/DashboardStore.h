@@ -32,6 +32,21 @@ struct DueSale {
     bool operator==(const DueSale &) const = default;
 };
 
+// A sale to follow up: its buyer's phone and QQ from the register, empty
+// where the buyer is not in it.
+struct FollowUp {
+    qint64 id = 0;
+    QString until;    // 预期用至
+    QString customer; // 购买顾客
+    QString phone;    // 联系电话
+    QString qq;       // QQ
+    QString product;  // 购买产品
+    qint64 quantity = 0;
+    bool operator==(const FollowUp &) const = default;
+};
+
+struct MonthAmounts;
+
 struct NoteLine {
     qint64 id = 0;
     QString time;
@@ -72,12 +87,24 @@ public:
     // over the year, which the date indexes serve.
     std::array<double, 12> purchaseSums(int year) const;
     std::array<double, 12> saleSums(int year) const;
+    // The twelve months of a year in a statistics mode, as the group 月统计
+    // shows them: purchases, sales, or purchases less sales.  ok, when given,
+    // is false when a read failed.
+    std::array<MonthAmounts, 12> yearMonths(StatisticsMode mode, int year, bool *ok = nullptr) const;
+    // The years in which any purchase or sale was made, earliest first; no
+    // value when the read failed.
+    std::optional<QList<int>> yearsWithRows() const;
 
     // The lowest and highest 预期用至 listed on a day.
     static QString dueFrom(const QDate &today);
     static QString dueTo(const QDate &today);
     // Sales whose 预期用至 lies within the due window of today, latest first.
     QList<DueSale> dueSales(const QDate &today) const;
+    // Every sale whose 预期用至 lies from `from` to `to` (DateTexts, both
+    // included), earliest first, with its buyer's phone and QQ; a buyer not
+    // in the register (or registered twice: the first entry counts) is listed
+    // all the same.  No value when the read failed.
+    std::optional<QList<FollowUp>> followUps(const QString &from, const QString &to) const;
     // All memos and all courses, latest first: by the date 时间 means
     // (发布时间), so a 时间 typed as 2010-1-5 sorts as 2010-01-05.
     QList<NoteLine> memos() const;
@@ -97,7 +124,7 @@ public:
 
 private:
     bool failed(const Recordset &rs) const;
-    std::array<double, 12> monthSums(const QString &sql, int year) const;
+    std::array<double, 12> monthSums(const QString &sql, int year, bool *ok = nullptr) const;
     Database &db_;
     mutable QString problem_;
 };

@@ -80,8 +80,8 @@ private Q_SLOTS:
         QCOMPARE(itemTexts(w.menu("设置(&S)")),
                  QStringList({"基本设置(&J)", "-", "登陆设置(&L)", "-", "数据管理(&D)", "-", "在线升级(&Z)", "-", "退出(&C)"}));
         QCOMPARE(itemTexts(w.menu("产品(&C)")), QStringList({"产品管理(&G)", "-", "类别管理(&L)", "-", "品牌管理(&P)"}));
-        QCOMPARE(itemTexts(w.menu("经销(&V)")), QStringList({"进货(&J)", "-", "销售(&X)", "-", "库存(&K)"}));
-        QCOMPARE(itemTexts(w.menu("功能(&T)")), QStringList({"顾客列表(&G)", "-", "个人备忘(&B)", "-", "信息设置(&K)"}));
+        QCOMPARE(itemTexts(w.menu("经销(&V)")), QStringList({"进货(&J)", "-", "销售(&X)", "-", "库存(&K)", "-", "联系提醒(&L)"}));
+        QCOMPARE(itemTexts(w.menu("功能(&T)")), QStringList({"顾客列表(&G)", "-", "个人备忘(&B)", "-", "信息设置(&K)", "-", "年度图表(&N)"}));
         QCOMPARE(itemTexts(w.menu("帮助(&H)")), QStringList({"使用说明(&H)", "-", "关于墨泉进销存(&V)"}));
         QCOMPARE(itemTexts(w.menu("右键")), QStringList({"最小化(&N)", "关闭墨泉进销存(&C)", "-", "关于墨泉进销存(&V)"}));
         for (const char *name : {"设置", "产品产品", "经销", "功能", "帮助"})
@@ -92,7 +92,7 @@ private Q_SLOTS:
         QCOMPARE(year->itemText(0), QString("2007"));
         QCOMPARE(year->itemText(year->count() - 1), QString::number(QDate::currentDate().year() + 1));
         QCOMPARE(year->currentText(), QString::number(QDate::currentDate().year()));
-        QCOMPARE(w.findChild<QTreeWidget *>("月统计")->topLevelItemCount(), 12);
+        QCOMPARE(w.findChild<QTreeWidget *>("月统计")->topLevelItemCount(), 13); // with 合计
         QCOMPARE(w.trayIcon()->toolTip(), QString("墨泉进销存"));
         // Online upgrade only explains itself.
         w.findChild<QAction *>("在线升级(&Z)")->trigger();

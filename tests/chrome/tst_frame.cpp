@@ -164,6 +164,8 @@ void TestFrame::windowTable_data()
                                  << true << true << 2 << standard;
     QTest::newRow("ListFilterWindow") << "ListFilterWindow" << QStringLiteral("    设置显示方式 -> ") + tail << 0
                                       << true << false << true << 3 << standard;
+    QTest::newRow("YearChartWindow") << "YearChartWindow" << QStringLiteral("    年度图表 -> ") + tail << 0
+                                     << true << false << true << 2 << standard;
 }
 
 void TestFrame::windowTable()
@@ -195,7 +197,7 @@ void TestFrame::windowTable()
     QCOMPARE(frameButton(&w, "窗口设置最小化")->isEnabled(), minimizable);
 
     // Every window of the program is in the table, each once.
-    QCOMPARE(allWindowSettings().size(), 23);
+    QCOMPARE(allWindowSettings().size(), 25);
     QVERIFY(windowSettings(QStringLiteral("NoSuchWindow")).window.isEmpty());
 }
 

@@ -102,6 +102,43 @@ private Q_SLOTS:
         QCOMPARE(f.commission, commission);
     }
 
+    // A year's commission is the months' commissions added, not the scale
+    // on the year's net: two months of 1000 each earn none.
+    void yearTotalAddsTheMonths()
+    {
+        std::array<MonthAmounts, 12> months{};
+        months[0] = monthAmountsOfSum(1000.1);
+        months[1] = monthAmountsOfSum(1000.2);
+        months[5] = monthAmountsOfSum(20000);
+        const MonthAmounts total = yearTotal(months);
+        QCOMPARE(total.amount, 22000.0);
+        QCOMPARE(total.net, 18700.255);
+        QCOMPARE(total.commission, 2550.0); // 17000 × 15%
+        const MonthFigures f = yearFigures(total);
+        QCOMPARE(f.rate, QString());
+        QCOMPARE(f.net, QString("￥18700.255"));
+    }
+
+    void change_data()
+    {
+        QTest::addColumn<double>("now");
+        QTest::addColumn<double>("before");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("growth") << 1125.0 << 1000.0 << "+￥125（+12.5%）";
+        QTest::newRow("loss") << 970.0 << 1000.0 << "-￥30（-3.0%）";
+        QTest::newRow("same") << 1000.0 << 1000.0 << "+￥0（+0.0%）";
+        QTest::newRow("nothing before") << 500.0 << 0.0 << "+￥500";
+        QTest::newRow("stock below zero before") << 100.0 << -200.0 << "+￥300";
+        QTest::newRow("net noise") << 0.3 << 0.1 << "+￥0.2（+200.0%）";
+    }
+    void change()
+    {
+        QFETCH(double, now);
+        QFETCH(double, before);
+        QFETCH(QString, text);
+        QCOMPARE(changeText(now, before), text);
+    }
+
     void monthBounds_data()
     {
         QTest::addColumn<int>("year");

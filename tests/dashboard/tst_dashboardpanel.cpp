@@ -123,6 +123,8 @@ private Q_SLOTS:
         sales->click();
         QVERIFY(!purchases->isChecked());
         QCOMPARE(monthRow(3), QStringList({"3", "￥2000", "￥1700", "09%", "￥153"}));
+        // The row under month 12 adds up the months, without a rate.
+        QCOMPARE(monthRow(13), QStringList({"合计", "￥2000", "￥1700", "", "￥153"}));
 
         // Purchases less sales, each month's sum first cut to a whole number.
         main->findChild<QCheckBox *>("未出")->click();

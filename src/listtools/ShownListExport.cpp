@@ -1,0 +1,63 @@
+#include "listtools/ShownListExport.h"
+
+#include "chrome/DialogService.h"
+#include "chrome/ReportModel.h"
+#include "listtools/ExportDialog.h"
+#include "listtools/XlsWriter.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+
+namespace moquan {
+
+bool saveShownList(const ReportView *view, const QString &sheet, const QString &path,
+                   QString *problem)
+{
+    const ReportModel *model = view->reportModel();
+    const QHeaderView *header = view->horizontalHeader();
+    QList<int> columns;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (column >= 0 && !view->isColumnHidden(column))
+            columns.append(column);
+    }
+    QStringList names;
+    for (int c : columns)
+        names << model->headerText(c);
+    XlsWriter writer;
+    bool ok = writer.begin(sheet, names);
+    for (int row = 0; ok && row < model->rowCount(); ++row) {
+        QList<QVariant> values;
+        values.reserve(columns.size());
+        for (int c : columns)
+            values.append(model->text(row, c));
+        ok = writer.addRow(values);
+    }
+    ok = ok && writer.save(path);
+    if (!ok && problem)
+        *problem = writer.errorString();
+    return ok;
+}
+
+ExportResult exportShownList(QWidget *parent, const ReportView *view, const QString &sheet)
+{
+    const QString chosen = dialogs().newFileName(parent, QStringLiteral("请请输入文件名："),
+                                                 QStringLiteral("Excel文件 (*.xls)"));
+    if (chosen.isEmpty())
+        return ExportResult::Cancelled;
+    const QString path = xlsFileName(chosen);
+    if (QFileInfo::exists(path)
+        && !dialogs().confirm(
+            parent,
+            QStringLiteral("文件“%1”已经存在，要替换它吗？").arg(QFileInfo(path).fileName()),
+            QStringLiteral("询问")))
+        return ExportResult::Cancelled;
+    QString problem;
+    if (saveShownList(view, sheet, path, &problem))
+        return ExportResult::Written;
+    dialogs().messageBox(parent, QStringLiteral("导出失败\n") + problem, QStringLiteral("失败"),
+                         DialogIcon::Warning);
+    return ExportResult::Failed;
+}
+
+} // namespace moquan

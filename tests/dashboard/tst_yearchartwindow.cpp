@@ -1,0 +1,225 @@
+// The year chart against the dashboard it is opened from: its bars and its
+// commission line are the figures of the group 月统计 for the same year and
+// mode, the year before beside them; its year box, its refresh and the page
+// it prints.
+#include "app/MainWindow.h"
+#include "dashboard/DashboardLinks.h"
+#include "dashboard/YearChartWindow.h"
+#include "store/Database.h"
+#include "store/DateText.h"
+#include "support/Drive.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestHome.h"
+
+#include <QAction>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+
+using namespace moquan;
+using namespace moquan::testing;
+
+namespace {
+
+QBarSet *barSet(YearChartWindow *w, int index)
+{
+    const auto series = w->chart()->series();
+    auto *bars = qobject_cast<QBarSeries *>(series.value(0));
+    return bars ? bars->barSets().value(index) : nullptr;
+}
+
+QLineSeries *commissionLine(YearChartWindow *w)
+{
+    return qobject_cast<QLineSeries *>(w->chart()->series().value(1));
+}
+
+QString yuan(double v) { return "￥" + QString::number(v, 'f', 0); }
+
+} // namespace
+
+class TestYearChartWindow : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestHome> home;
+    std::unique_ptr<MainWindow> main;
+    ScriptedDialogs *dlg = nullptr;
+
+    QTreeWidget *monthly() { return main->findChild<QTreeWidget *>("月统计"); }
+    void showYear(const QString &year)
+    {
+        auto *box = main->findChild<QComboBox *>("年");
+        const int i = box->findText(year);
+        QVERIFY(i >= 0);
+        box->setCurrentIndex(i);
+        emit box->activated(i);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        home = std::make_unique<TestHome>();
+        dlg = ScriptedDialogs::installNew();
+        main = std::make_unique<MainWindow>();
+        QVERIFY(database().isOpen());
+        // 2011: purchases in March and May, sales in March and October (so
+        // the stock mode goes below zero), nothing in the other months;
+        // 2010: a little in March and in December.
+        EXEC("insert into 进货 (进货日期, 进货合计) values "
+             "('2011-03-02', 2500.6), ('2011-03-30', 99.5), ('2011-05-10', 30000), ('2010-03-01', "
+             "1200)");
+        EXEC("insert into 销售 (购买日期, 总金额) values "
+             "('2011-03-15', 1800.25), ('2011-10-01', 12345.75), ('2010-12-31', 700)");
+    }
+    void cleanup()
+    {
+        dashboardLinks() = {};
+        main.reset();
+        database().close();
+        home.reset();
+    }
+
+    void seriesAreTheDashboardsFigures_data()
+    {
+        QTest::addColumn<QString>("modeBox");
+        QTest::addColumn<QString>("year");
+        QTest::newRow("进货 2011") << "总统计"
+                                   << "2011";
+        QTest::newRow("销售 2011") << "已出"
+                                   << "2011";
+        QTest::newRow("库存 2011") << "未出"
+                                   << "2011";
+        QTest::newRow("销售 2010, mostly empty") << "已出"
+                                                 << "2010";
+        QTest::newRow("库存 2009, all empty") << "未出"
+                                              << "2009";
+    }
+    void seriesAreTheDashboardsFigures()
+    {
+        QFETCH(QString, modeBox);
+        QFETCH(QString, year);
+        auto *box = main->findChild<QCheckBox *>(modeBox);
+        if (!box->isChecked())
+            box->click();
+        CHECKED(showYear(year));
+        const QString yearBefore = QString::number(year.toInt() - 1);
+
+        std::array<QString, 12> before;
+        QStringList totals;
+        // Opened by a double-click on the month list, with its mode and year.
+        auto driver = whenOpen<YearChartWindow>([&](YearChartWindow *w) {
+            QCOMPARE(w->year(), year.toInt());
+            QBarSet *shown = barSet(w, 1);
+            QBarSet *previous = barSet(w, 0);
+            QLineSeries *line = commissionLine(w);
+            QVERIFY(shown && previous && line);
+            QCOMPARE(shown->label(), year + "年");
+            QCOMPARE(previous->label(), yearBefore + "年");
+            QCOMPARE(line->count(), 12);
+            for (int m = 0; m < 12; ++m) {
+                QTreeWidgetItem *row = monthly()->topLevelItem(m);
+                QCOMPARE(yuan(shown->at(m)), row->text(1));
+                QCOMPARE(yuan(line->at(m).y()), row->text(4));
+                before[size_t(m)] = yuan(previous->at(m));
+            }
+            totals = w->totalLines();
+        });
+        emit monthly()->itemDoubleClicked(monthly()->topLevelItem(2), 0);
+        QVERIFY(driver.ran());
+
+        // The totals under the chart are the dashboard's row 合计.
+        QTreeWidgetItem *total = monthly()->topLevelItem(12);
+        QCOMPARE(total->text(0), QString("合计"));
+        QCOMPARE(totals.value(0),
+                 QString("%1年合计：总金额 %2　净营业 %3　拥金 %4")
+                     .arg(year, total->text(1), total->text(2), total->text(4)));
+
+        // The lighter bars are the dashboard's figures of the year before.
+        CHECKED(showYear(yearBefore));
+        for (int m = 0; m < 12; ++m)
+            QCOMPARE(before[size_t(m)], monthly()->topLevelItem(m)->text(1));
+    }
+
+    void yearBoxAndRefresh()
+    {
+        YearChartWindow w(StatisticsMode::Purchases, 2011, nullptr);
+        auto *box = w.findChild<QComboBox *>("年");
+        QCOMPARE(items(box), QStringList({"2010", "2011"}));
+        QCOMPARE(barSet(&w, 1)->at(4), 30000.0);
+        // Only the current year marks its month.
+        QVERIFY(barSet(&w, 1)->selectedBars().isEmpty());
+
+        box->setCurrentIndex(0);
+        emit box->activated(0);
+        QCOMPARE(w.year(), 2010);
+        QCOMPARE(barSet(&w, 1)->at(2), 1200.0);
+        QCOMPARE(barSet(&w, 0)->label(), QString("2009年"));
+
+        // A purchase made while the window is open shows at the next refresh,
+        // and its year joins the box.
+        EXEC("insert into 进货 (进货日期, 进货合计) values ('2010-03-05', 800), ('2007-01-01', 5)");
+        w.refresh();
+        QCOMPARE(barSet(&w, 1)->at(2), 2000.0);
+        QCOMPARE(items(box), QStringList({"2007", "2010", "2011"}));
+        QCOMPARE(box->currentText(), QString("2010"));
+    }
+
+    void failedReadIsSaid()
+    {
+        EXEC("alter table 销售 rename to 销售旧");
+        YearChartWindow w(StatisticsMode::Sales, 2011, nullptr);
+        QCOMPARE(w.totalLines(), QStringList({"无法读取2011年的统计，请稍后再试"}));
+        QVERIFY(!w.findChild<QLabel *>("合计")->text().contains("￥"));
+    }
+
+    void currentMonthIsMarked()
+    {
+        const QDate today = QDate::currentDate();
+        EXEC("insert into 销售 (购买日期, 总金额) values (?, 900)", {dateText(today)});
+        // Opened from the 功能 menu, in the dashboard's mode and year.
+        main->findChild<QCheckBox *>("已出")->click();
+        auto driver = whenOpen<YearChartWindow>([&](YearChartWindow *w) {
+            QCOMPARE(w->year(), today.year());
+            QCOMPARE(w->mode(), StatisticsMode::Sales);
+            QCOMPARE(barSet(w, 1)->selectedBars(), QList<int>({today.month() - 1}));
+            QVERIFY(barSet(w, 1)->at(today.month() - 1) >= 900);
+        });
+        main->menu("功能(&T)")->findChild<QAction *>("年度图表(&N)")->trigger();
+        QVERIFY(driver.ran());
+    }
+
+    void printedPageShowsTheTotals()
+    {
+        QVERIFY2(QFile::exists("/usr/bin/pdftotext"), "pdftotext is needed (poppler-utils)");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("chart.pdf");
+        YearChartWindow w(StatisticsMode::Sales, 2011, nullptr);
+        w.show();
+        dlg->answerPreviewToPdf(pdf);
+        click(&w, "打印");
+        QCOMPARE(dlg->shown.last().kind, QString("preview"));
+        QCOMPARE(dlg->shown.last().text, QString("A4 landscape"));
+
+        QProcess p;
+        p.start("/usr/bin/pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(p.waitForFinished(20000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        // Sales of 1800.25 + 12345.75 in 2011 against 700 in 2010; each
+        // month counts its whole yuan, as the dashboard shows it.
+        QVERIFY2(text.contains("2011年销售月统计"), qPrintable(text));
+        QVERIFY2(text.contains("2011年合计：总金额 ￥14145"), qPrintable(text));
+        QVERIFY2(text.contains("比2010年：总金额 +￥13445"), qPrintable(text));
+        QVERIFY2(text.contains("最好的月份：10月"), qPrintable(text));
+    }
+};
+
+QTEST_MAIN(TestYearChartWindow)
+#include "tst_yearchartwindow.moc"
