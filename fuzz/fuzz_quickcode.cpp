@@ -18,12 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     for (const char32_t ch : name.toUcs4()) {
         const QChar initial = pinyinInitial(ch);
-        FUZZ_CHECK(initial.isNull() || (initial >= QLatin1Char('A') && initial <= QLatin1Char('Z')));
+        FUZZ_CHECK(initial.isNull()
+                   || (initial >= QLatin1Char('A') && initial <= QLatin1Char('Z')));
     }
     // Every code point, also those past the last plane.
     for (size_t i = 0; i + 4 <= size && i < 64; i += 4) {
         const char32_t cp = char32_t(data[i]) | char32_t(data[i + 1]) << 8
-                            | char32_t(data[i + 2]) << 16 | char32_t(data[i + 3]) << 24;
+            | char32_t(data[i + 2]) << 16 | char32_t(data[i + 3]) << 24;
         (void)pinyinInitial(cp);
     }
     return 0;

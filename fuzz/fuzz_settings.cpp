@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // A key written is read back, whatever the file held before.
     if (state == SettingsFileState::Ok) {
-        const QString key = data[0] & 2 ? QStringLiteral("自动备份") : QStringLiteral("设置软件密码");
+        const QString key =
+            data[0] & 2 ? QStringLiteral("自动备份") : QStringLiteral("设置软件密码");
         FUZZ_CHECK(SettingsFile::writeTo(file, kSettingsSection, key, QStringLiteral("1")));
         FUZZ_CHECK(SettingsFile::readFrom(file, kSettingsSection, key) == QStringLiteral("1"));
     }

@@ -29,7 +29,8 @@ QList<int> groupsOf(const QList<double> &keys)
     std::sort(sorted.begin(), sorted.end());
     QList<int> groupAt(sorted.size());
     for (qsizetype i = 0; i < sorted.size(); ++i)
-        groupAt[i] = i == 0 ? 0 : groupAt[i - 1] + (sortKeysEqual(sorted[i - 1], sorted[i]) ? 0 : 1);
+        groupAt[i] =
+            i == 0 ? 0 : groupAt[i - 1] + (sortKeysEqual(sorted[i - 1], sorted[i]) ? 0 : 1);
     QList<int> out;
     for (const double k : keys)
         out << groupAt[std::lower_bound(sorted.begin(), sorted.end(), k) - sorted.begin()];
@@ -66,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The same cells as rows of a list with a ragged second column.
     QList<ListRow> rows;
     for (qsizetype i = 0; i < cells.size(); ++i)
-        rows.append(ListRow{i % 2 ? QStringList{cells[i]} : QStringList{cells[i], cells[i]}, i,
-                            false, -1});
+        rows.append(
+            ListRow{i % 2 ? QStringList{cells[i]} : QStringList{cells[i], cells[i]}, i, false, -1});
     sortRows(rows, int(size % 3), size % 2 ? Qt::AscendingOrder : Qt::DescendingOrder);
     FUZZ_CHECK(rows.size() == cells.size());
     QSet<qint64> ids;

@@ -22,8 +22,7 @@ namespace {
 
 QString utf8(const QByteArray &b) { return QString::fromUtf8(b); }
 
-template<typename T>
-T bitsOf(const QByteArray &cell)
+template <typename T> T bitsOf(const QByteArray &cell)
 {
     T v{};
     std::memcpy(&v, cell.constData() + 1, qMin<size_t>(sizeof v, size_t(cell.size() - 1)));
@@ -44,8 +43,8 @@ QVariant cellValue(const QByteArray &cell)
     case 'n':
         return QVariant();
     case 'x':
-        return utf8(cell.mid(1)).repeated(cell.size() > 1 ? kXlsMaxTextLength / (cell.size() - 1) + 2
-                                                          : 0);
+        return utf8(cell.mid(1))
+            .repeated(cell.size() > 1 ? kXlsMaxTextLength / (cell.size() - 1) + 2 : 0);
     default:
         return utf8(cell);
     }
