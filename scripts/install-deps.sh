@@ -9,7 +9,8 @@ fonts-wqy-zenhei xvfb xauth x11-utils imagemagick \
 python3 python3-xlrd python3-olefile poppler-utils unicode-data \
 qt6-qpa-plugins qt6-translations-l10n gstreamer1.0-plugins-base \
 dpkg-dev file desktop-file-utils appstream libglib2.0-bin \
-gstreamer1.0-plugins-good gstreamer1.0-pulseaudio gstreamer1.0-alsa"
+gstreamer1.0-plugins-good gstreamer1.0-pulseaudio gstreamer1.0-alsa \
+clang libclang-rt-14-dev"
 MISSING=""
 for p in $PKGS; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

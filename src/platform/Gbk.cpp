@@ -44,8 +44,12 @@ QByteArray toGbk(const QString &text)
     // UTF-32 input so that an unconvertible character is skipped whole.
     QByteArray utf32;
     const QList<uint> ucs4 = text.toUcs4();
-    utf32.resize(ucs4.size() * 4);
-    memcpy(utf32.data(), ucs4.constData(), size_t(utf32.size()));
+    // An empty list may have no storage at all, and memcpy from a null
+    // pointer is undefined even for no bytes.
+    if (!ucs4.isEmpty()) {
+        utf32.resize(ucs4.size() * 4);
+        memcpy(utf32.data(), ucs4.constData(), size_t(utf32.size()));
+    }
     return convert("GBK", "UTF-32LE", utf32, 4);
 }
 

@@ -100,7 +100,7 @@ QString DateAddDays(const QString &date, const QString &days)
 QString carriedDateText(const QString &unpadded)
 {
     static const QRegularExpression re(
-        QStringLiteral(R"(^\s*(-?\d{1,6})-(-?\d{1,6})-(-?\d{1,9})\s*$)"));
+        QStringLiteral(R"(^\s*(-?\d{1,9})-(-?\d{1,6})-(-?\d{1,9})\s*$)"));
     const QRegularExpressionMatch m = re.match(unpadded);
     if (!m.hasMatch())
         return QStringLiteral("100-01-01");
@@ -110,6 +110,11 @@ QString carriedDateText(const QString &unpadded)
     if (y < 1)
         return QStringLiteral("100-01-01");
     const QDate date = QDate(y, 1, 1).addMonths(mo - 1).addDays(qint64(d) - 1);
+    // Past the last four-digit year a date text would sort before today's
+    // (a product used "forever" would come up as due) and would not read
+    // back as a date: such a date is the last day there is.
+    if (date.isValid() ? date.year() > 9999 : y > 9999)
+        return QStringLiteral("9999-12-31");
     if (!date.isValid() || date.year() < 1)
         return QStringLiteral("100-01-01");
     return dateText(date);

@@ -21,7 +21,8 @@ QString DateAddDays(const QString &date, const QString &days);
 QString DateAddDays(const QString &date, int days);
 // The real date an unpadded year-month-day text means when its day or month
 // runs past the calendar: 2011-2-30 is 2011-03-02, 2011-3--5 is 2011-02-23.
-// Always a DateText; an unreadable text gives 100-01-01.
+// Always a DateText; an unreadable text gives 100-01-01, a date past the
+// year 9999 gives 9999-12-31.
 QString carriedDateText(const QString &unpadded);
 // The DateText of a QDate and of today.
 QString dateText(const QDate &date);

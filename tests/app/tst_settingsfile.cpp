@@ -213,6 +213,36 @@ private Q_SLOTS:
         QCOMPARE(UnscramblePassword(scrambled), password);
     }
 
+    // Both directions of the GBK conversion, empty and null included: a
+    // blank settings line and an empty password reach them.
+    void gbkConversion_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("gbk");
+        QTest::addColumn<QString>("back");
+        QTest::newRow("null") << QString() << QByteArray() << QString();
+        QTest::newRow("empty") << QString("") << QByteArray("") << QString("");
+        QTest::newRow("ascii") << "a=1" << QByteArray("a=1") << "a=1";
+        QTest::newRow("chinese") << "软件" << QByteArray("\xc8\xed\xbc\xfe") << "软件";
+        // Characters GBK lacks are dropped whole, even alone.
+        QTest::newRow("emoji only") << "😀" << QByteArray() << QString("");
+        QTest::newRow("emoji between") << "a😀b" << QByteArray("ab") << "ab";
+    }
+    void gbkConversion()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, gbk);
+        QFETCH(QString, back);
+        const QByteArray bytes = toGbk(text);
+        QCOMPARE(bytes.size(), gbk.size());
+        QCOMPARE(bytes, gbk);
+        QCOMPARE(fromGbk(bytes), back);
+        QCOMPARE(fromGbk(gbk), back);
+        // A lone lead byte or an undecodable pair is skipped, never read past.
+        QCOMPARE(fromGbk(gbk + QByteArray("\xc8")), back);
+        QCOMPARE(fromGbk(QByteArray("\xff\xff") + gbk), back);
+    }
+
     void passwordRoundTrip()
     {
         for (const QString &p : {QString("a"), QString("Pass Word 1"), QString(" 中文 "),

@@ -73,12 +73,23 @@ private Q_SLOTS:
         QTest::newRow("negative day, prior month") << "2011-2--40" << "2010-12-22";
         QTest::newRow("month 0") << "2011-0-5" << "2010-12-05";
         QTest::newRow("unreadable") << "x" << "100-01-01";
+        // Beyond four-digit years: the last day, which reads back as a date
+        // and sorts after every other.
+        QTest::newRow("last day") << "9999-12-31" << "9999-12-31";
+        QTest::newRow("day past the last") << "9999-12-32" << "9999-12-31";
+        QTest::newRow("five-digit year") << "23010-203-05" << "9999-12-31";
+        QTest::newRow("nine-digit year") << "999999999-1-1" << "9999-12-31";
+        QTest::newRow("back below the last year") << "10000--5-1" << "9999-07-01";
+        QTest::newRow("days of use 2^31-1")
+            << DateAddDays("2011-03-05", "2147483647") << "9999-12-31";
     }
     void carriedDate()
     {
         QFETCH(QString, unpadded);
         QFETCH(QString, expected);
         QCOMPARE(carriedDateText(unpadded), expected);
+        if (expected != "100-01-01")
+            QVERIFY(isValidDateText(expected));
     }
 
     void dateTextsSortAsText()
