@@ -348,6 +348,16 @@ bool StockStore::moveStock(const QString &product, qint64 delta)
                           {delta, product});
 }
 
+bool StockStore::setListPrice(const SaleFields &sale)
+{
+    if (sale.listPriceChange == SaleFields::ListPrice::Keep)
+        return true;
+    const double price =
+        sale.listPriceChange == SaleFields::ListPrice::Given ? sale.listPrice : sale.price;
+    return db_.ExecuteSql(QStringLiteral("update 产品 set 产品定价=? where 产品名称=?"),
+                          {money::rounded(price), sale.product});
+}
+
 bool StockStore::checkSaleFields(const SaleFields &sale, SaleResult *refusal)
 {
     if (!isCustomer(sale.customer)) {
@@ -421,8 +431,7 @@ SaleResult StockStore::addSale(const SaleFields &sale)
     const qint64 id = db_.lastInsertId();
     if (!moveStock(sale.product, -sale.quantity))
         return failed();
-    if (!db_.ExecuteSql(QStringLiteral("update 产品 set 产品定价=? where 产品名称=?"),
-                        {money::rounded(sale.price), sale.product}))
+    if (!setListPrice(sale))
         return failed();
     if (!tx.commit())
         return failed();
@@ -464,8 +473,7 @@ SaleResult StockStore::modifySale(qint64 id, const SaleFields &sale)
     } else if (!moveStock(old->product, old->quantity) || !moveStock(sale.product, -sale.quantity)) {
         return failed();
     }
-    if (!db_.ExecuteSql(QStringLiteral("update 产品 set 产品定价=? where 产品名称=?"),
-                        {money::rounded(sale.price), sale.product}))
+    if (!setListPrice(sale))
         return failed();
     if (!tx.commit())
         return failed();
