@@ -2,13 +2,14 @@
 
 #include "catalog/CatalogStore.h"
 #include "catalog/ProductEditWindow.h"
-#include "customers/CustomerEditWindow.h"
 #include "catalog/ProductFinderWindow.h"
 #include "catalog/ProductInfoPopup.h"
+#include "chrome/ContentFit.h"
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
 #include "chrome/Messages.h"
 #include "chrome/WindowRegistry.h"
+#include "customers/CustomerEditWindow.h"
 #include "stock/SalesListWindow.h"
 #include "stock/StockStore.h"
 #include "store/DateText.h"
@@ -32,6 +33,8 @@ const QString kWindow = QStringLiteral("SaleEntryWindow");
 // The product box's text before a product is picked.
 const QString kNoProduct = QStringLiteral("*");
 const QString kFailed = QStringLiteral("失败");
+// The list of matches is the form's height at most; fewer lines, less.
+constexpr int kListHeight = 96;
 
 // A label with the box's own name, left of the box.
 void nameLabel(QWidget *parent, const QString &name, const QRect &box)
@@ -148,7 +151,7 @@ SaleEntryWindow::SaleEntryWindow(Mode mode, qint64 saleId, const QString &preset
     // The list of matches drops over the boxes below the product box.  It
     // never takes the focus, so a click on a line picks it while the focus
     // stays in the box the search was typed into.
-    list_ = form::listBox(this, QStringLiteral("列表"), QRect(90, 121, 198, 96));
+    list_ = form::listBox(this, QStringLiteral("列表"), QRect(90, 121, 198, kListHeight));
     list_->setFocusPolicy(Qt::NoFocus);
     list_->hide();
 
@@ -240,6 +243,7 @@ void SaleEntryWindow::showMatches()
         list_->hide();
         return;
     }
+    form::fitListHeight(list_, kListHeight);
     list_->show();
     list_->raise();
 }

@@ -64,6 +64,23 @@ qint64 addStoredSale(const QString &product, qint64 quantity, const QString &dat
     return database().lastInsertId();
 }
 
+// Each named label shows its whole text, inside its group and clear of the
+// label before it.
+void labelsShowWhole(QWidget *w, const QStringList &names)
+{
+    QRect previous;
+    for (const QString &name : names) {
+        auto *l = child<QLabel>(w, qPrintable(name));
+        QVERIFY(l);
+        QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(),
+                 qPrintable(QStringLiteral("%1 is %2 wide").arg(l->text()).arg(l->width())));
+        QVERIFY2(l->geometry().right() < l->parentWidget()->width(), qPrintable(l->text()));
+        if (previous.isValid())
+            QVERIFY2(previous.right() < l->x(), qPrintable(l->text()));
+        previous = l->geometry();
+    }
+}
+
 } // namespace
 
 class TestSales : public QObject {
@@ -364,6 +381,74 @@ private Q_SLOTS:
         QCOMPARE(dlg->lastMessage(), QString("删除成功"));
         QCOMPARE(stockOf("雅姿乳液"), QString("3"));
         QCOMPARE(column(list.model(), SaleColDate), QStringList{"2011-03-05"});
+    }
+
+    // With a book's totals in the tens of millions (and far beyond) every
+    // total under the list shows its whole figure, side by side.
+    void listTotalsShowWhole_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<qint64>("quantity");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("tens of millions")
+            << 453.0 << qint64(109837)
+            << QStringList{"总进货数量:109837", "总进货金额:￥49756161.00元",
+                           "总净额:￥42292736.85元"};
+        QTest::newRow("billions") << 9999.0 << qint64(1234567)
+                                  << QStringList{"总进货数量:1234567",
+                                                 "总进货金额:￥12344435433.00元",
+                                                 "总净额:￥10492770118.05元"};
+    }
+    void listTotalsShowWhole()
+    {
+        QFETCH(double, price);
+        QFETCH(qint64, quantity);
+        QFETCH(QStringList, texts);
+        addStoredSale("雅姿乳液", quantity, "2011-03-05", price);
+        SalesListWindow list(nullptr);
+        list.show();
+        child<QCheckBox>(&list, "显示全部")->click();
+        const QStringList names = {"总数量", "现有产品总余额", "现有产品净额"};
+        QStringList shown;
+        for (const QString &name : names)
+            shown << child<QLabel>(&list, qPrintable(name))->text();
+        QCOMPARE(shown, texts);
+        CHECKED(labelsShowWhole(&list, names));
+        // A narrower window still shows every figure whole.
+        list.resize(700, list.height());
+        CHECKED(labelsShowWhole(&list, names));
+    }
+
+    // The list of matches shows only while it has lines and the focus is in
+    // the product or quick-search box, and goes when a line is picked.
+    void theListOfMatchesShowsOnlyMatches()
+    {
+        SaleEntryWindow w(SaleEntryWindow::Mode::New, 0, nullptr);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *list = child<QListWidget>(&w, "列表");
+        auto *product = child<QLineEdit>(&w, "购买产品");
+        auto *quick = child<QLineEdit>(&w, "快速取词");
+        auto *quantity = child<QLineEdit>(&w, "购买数量");
+
+        QTest::mouseClick(product, Qt::LeftButton);
+        QVERIFY(product->hasFocus());
+        QVERIFY(list->isHidden());
+
+        QTest::mouseClick(quick, Qt::LeftButton);
+        QTest::keyClicks(quick, QStringLiteral("YZRY"));
+        QVERIFY(list->isVisible());
+        QTest::mouseClick(quantity, Qt::LeftButton);
+        QVERIFY(quantity->hasFocus());
+        QTRY_VERIFY(list->isHidden());
+
+        QTest::mouseClick(product, Qt::LeftButton);
+        QVERIFY(list->isVisible());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(0)).center());
+        QVERIFY(list->isHidden());
+        QCOMPARE(text(&w, "购买产品"), QString("雅姿乳液"));
     }
 
     void aDeletionShowsTheSameFilterAgain()
