@@ -44,7 +44,7 @@ struct SaleFields {
     QString product;     // 购买产品, a product of the catalogue
     QString date;        // 购买日期, a DateText
     QString useUntil;    // 预期用至, a DateText
-    double price = 0;    // 产品定价 as typed; also becomes the product's price
+    double price = 0;    // 产品定价 of the sale (see listPriceChange for the product's)
     double amount = 0;   // 总金额
     qint64 quantity = 0; // 数量
     double netAmount = 0; // 总净额
