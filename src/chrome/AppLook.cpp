@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
@@ -47,8 +48,11 @@ bool loadQtChineseTexts(QApplication &app)
     return true;
 }
 
+void useChineseLocale() { QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); }
+
 void applyApplicationLook(QApplication &app)
 {
+    useChineseLocale();
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         app.setStyle(fusion);
 

@@ -165,10 +165,14 @@ std::optional<CustomerStore::Dates> CustomerStore::check(const CustomerFields &f
             return std::nullopt;
         }
     }
-    // A text that is no date would be stored as 100-01-01.
+    // A text that is no date would be stored as 100-01-01.  A seller often
+    // does not know a customer's birthday: an empty one is stored empty.
+    const bool noBirthday = f.birthday.trimmed().isEmpty();
     const QList<std::pair<const QString *, QString>> dates = {
         {&f.joined, QStringLiteral("加入日期")}, {&f.birthday, QStringLiteral("生日")}};
     for (const auto &[text, word] : dates) {
+        if (text == &f.birthday && noBirthday)
+            continue;
         if (!isValidDateText(*text)) {
             problem_ = text->trimmed().isEmpty()
                 ? QStringLiteral("请填写%1。").arg(word)
@@ -176,7 +180,7 @@ std::optional<CustomerStore::Dates> CustomerStore::check(const CustomerFields &f
             return std::nullopt;
         }
     }
-    return Dates{ToDateText(f.joined), ToDateText(f.birthday)};
+    return Dates{ToDateText(f.joined), noBirthday ? QString() : ToDateText(f.birthday)};
 }
 
 bool CustomerStore::nameTaken(const QString &name, qint64 exceptId)

@@ -10,12 +10,16 @@
 #include "store/DateText.h"
 #include "store/Schema.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 
 namespace moquan {
 
@@ -60,6 +64,8 @@ ListFilterWindow::ListFilterWindow(Target target, QWidget *parent)
     connect(byDate_, &QCheckBox::clicked, this, &ListFilterWindow::chooseDates);
     connect(byName_, &QCheckBox::clicked, this, &ListFilterWindow::chooseProduct);
     connect(quick_, &QLineEdit::textChanged, this, &ListFilterWindow::quickSearch);
+    // The box is narrower than many names: its tooltip shows the whole one.
+    connect(product_, &QComboBox::editTextChanged, product_, &QWidget::setToolTip);
     connect(finder_, &QPushButton::clicked, this, &ListFilterWindow::openFinder);
     connect(ok, &QPushButton::clicked, this, &ListFilterWindow::apply);
     connect(cancel, &QPushButton::clicked, this, &ListFilterWindow::frameClose);
@@ -133,6 +139,27 @@ void ListFilterWindow::quickSearch(const QString &text)
     product_->addItems(names);
     product_->setCurrentIndex(-1);
     product_->setEditText(QString());
+    fitProductList();
+}
+
+void ListFilterWindow::fitProductList()
+{
+    QAbstractItemView *view = product_->view();
+    const QFontMetrics fm(view->font());
+    int widest = 0;
+    for (int i = 0; i < product_->count(); ++i) {
+        const QString name = product_->itemText(i);
+        product_->setItemData(i, name, Qt::ToolTipRole);
+        widest = qMax(widest, fm.horizontalAdvance(name));
+    }
+    // The line's own margins, the list's frame and a scroll bar beside it.
+    const int margins = 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view)
+        + 2 * view->frameWidth() + 8;
+    const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    int width = widest + margins + scrollBar;
+    if (const QScreen *screen = product_->screen())
+        width = qMin(width, screen->availableGeometry().width());
+    view->setMinimumWidth(qMax(width, product_->width()));
 }
 
 void ListFilterWindow::openFinder()

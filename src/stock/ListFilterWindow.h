@@ -45,6 +45,10 @@ private:
     void enableDates(bool on);
     void enableProduct(bool on);
     void quickSearch(const QString &text);
+    // Products of one line often differ only at their end: the drop-down is
+    // as wide as its longest name (within the screen) and each line's whole
+    // name is its tooltip.
+    void fitProductList();
     void openFinder();
 
     Target target_;

@@ -3,6 +3,7 @@
 #include "catalog/CatalogStore.h"
 #include "catalog/ProductEditWindow.h"
 #include "catalog/ProductInfoPopup.h"
+#include "chrome/ContentFit.h"
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
 #include "chrome/Messages.h"
@@ -21,6 +22,8 @@ namespace moquan {
 namespace {
 
 const QString kWindow = QStringLiteral("PurchaseEntryWindow");
+// The quick search's list is the form's height at most; fewer lines, less.
+constexpr int kListHeight = 96;
 
 } // namespace
 
@@ -131,24 +134,22 @@ void PurchaseEntryWindow::buildForm()
                               QRect(250, 263, 64, 22), 4);
 
     // The list of the quick search drops over the figures below the name.
-    list_ = form::listBox(this, QStringLiteral("列表"), QRect(90, 79, 198, 96));
+    // It never takes the focus, so a click on a line picks it while the focus
+    // stays in the box the search was typed into.
+    list_ = form::listBox(this, QStringLiteral("列表"), QRect(90, 79, 198, kListHeight));
+    list_->setFocusPolicy(Qt::NoFocus);
     list_->hide();
     list_->setEnabled(false);
     list_->raise();
 
     connect(quick_, &QLineEdit::textChanged, this, &PurchaseEntryWindow::quickSearch);
     connect(name_, &QLineEdit::textChanged, this, [this](const QString &text) { product_ = text; });
-    connect(name_, &LineEdit::focusEntered, this, [this] {
-        if (list_->isEnabled())
-            list_->show();
-    });
+    connect(name_, &LineEdit::focusEntered, this, &PurchaseEntryWindow::showMatches);
     connect(name_, &LineEdit::focusLeft, this, [this] {
-        // A click into the list takes the focus from the box: the list stays
-        // until the pick is made.
-        if (!list_->hasFocus())
-            list_->hide();
+        matchBoxLeft();
         loadFigures();
     });
+    connect(quick_, &LineEdit::focusLeft, this, &PurchaseEntryWindow::matchBoxLeft);
     connect(list_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { pickProduct(item->text()); });
     connect(quantity_, &QLineEdit::textChanged, this, &PurchaseEntryWindow::recompute);
@@ -162,7 +163,10 @@ void PurchaseEntryWindow::buildForm()
 
 void PurchaseEntryWindow::loadFigures()
 {
-    const Product p = CatalogStore().product(product_).value_or(Product{});
+    const std::optional<Product> found = CatalogStore().product(product_);
+    const Product p = found.value_or(Product{});
+    shownPrice_ = found ? std::optional<double>(p.price) : std::nullopt;
+    figuresProduct_ = product_;
     if (mode() != Mode::Quick)
         name_->setText(p.name);
     stockBefore_ = p.stock;
@@ -170,9 +174,11 @@ void PurchaseEntryWindow::loadFigures()
     const double w = money::whole(p.price);
     const double q = double(leadingInteger(quantity_->text()));
     const double s = double(p.stock);
-    budget_->setText(QStringLiteral("本次预算金额:") + money::text(w * q));
-    stockValue_->setText(QStringLiteral("原有库存金额:") + money::text(w * s));
-    afterValue_->setText(QStringLiteral("进货后总金额:") + money::text(w * q + s * w));
+    // A large quantity makes a figure longer than the group is wide: it is
+    // drawn smaller rather than cut.
+    form::setFittedText(budget_, QStringLiteral("本次预算金额:") + money::text(w * q));
+    form::setFittedText(stockValue_, QStringLiteral("原有库存金额:") + money::text(w * s));
+    form::setFittedText(afterValue_, QStringLiteral("进货后总金额:") + money::text(w * q + s * w));
 }
 
 void PurchaseEntryWindow::loadPurchase()
@@ -205,8 +211,27 @@ void PurchaseEntryWindow::quickSearch(const QString &text)
     // The box holds the last product found, so a save right away buys it.
     if (!names.isEmpty())
         name_->setText(names.last());
+    showMatches();
+}
+
+void PurchaseEntryWindow::showMatches()
+{
+    if (!list_->isEnabled() || list_->count() == 0) {
+        list_->hide();
+        return;
+    }
+    form::fitListHeight(list_, kListHeight);
     list_->show();
     list_->raise();
+}
+
+void PurchaseEntryWindow::matchBoxLeft()
+{
+    // The focus may be passing from one of the two boxes to the other.
+    QTimer::singleShot(0, this, [this] {
+        if (!name_->hasFocus() && !quick_->hasFocus())
+            list_->hide();
+    });
 }
 
 void PurchaseEntryWindow::pickProduct(const QString &name)
@@ -243,12 +268,17 @@ void PurchaseEntryWindow::viewProduct()
 
 void PurchaseEntryWindow::save()
 {
+    // A name typed and saved at once has not had its figures shown yet.
+    if (product_ != figuresProduct_)
+        recompute();
     PurchaseInput in;
     in.product = product_;
     in.date = date_->text();
     in.quantity = quantity_->text();
     in.remark = remark_->text();
     in.number = number_->text();
+    // Priced as the figures showed it, even if the list price changed since.
+    in.price = shownPrice_;
     PurchaseStore store;
     if (mode() == Mode::Modify) {
         if (store.modifyPurchase(opening_.purchaseId, in) != PurchaseResult::Ok) {

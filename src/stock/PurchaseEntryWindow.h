@@ -7,6 +7,8 @@
 // rows again.
 #include "chrome/FramedWindow.h"
 
+#include <optional>
+
 class QGroupBox;
 class QLabel;
 class QListWidget;
@@ -69,11 +71,19 @@ private:
     void quickSearch(const QString &text);
     void pickProduct(const QString &name);
     void showPopup();
+    // The list of matches shows below the name box while it has lines and
+    // the focus is in the name or quick-search box.
+    void showMatches();
+    void matchBoxLeft();
 
     Opening opening_;
     QString product_;
     qint64 stockBefore_ = 0;
     qint64 oldQuantity_ = 0;
+    // The price the figures were last worked out at, which the purchase is
+    // then made at; none while no product is found.
+    std::optional<double> shownPrice_;
+    QString figuresProduct_; // the product they were worked out for
 
     LineEdit *number_ = nullptr;
     LineEdit *quick_ = nullptr;

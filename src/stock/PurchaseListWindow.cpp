@@ -2,16 +2,17 @@
 
 #include "catalog/ProductFinderWindow.h"
 #include "catalog/ProductSearch.h"
+#include "chrome/ContentFit.h"
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
 #include "chrome/Messages.h"
-#include "chrome/WindowRegistry.h"
 #include "chrome/ReportModel.h"
+#include "chrome/WindowRegistry.h"
 #include "listtools/ExportDialog.h"
 #include "listtools/ListPrinter.h"
 #include "listtools/ListSorting.h"
-#include "stock/PurchaseEntryWindow.h"
 #include "stock/ListFilterWindow.h"
+#include "stock/PurchaseEntryWindow.h"
 #include "stock/PurchaseStore.h"
 #include "stock/StockWindow.h"
 #include "store/Money.h"
@@ -246,6 +247,7 @@ void PurchaseListWindow::refill()
     quantitySum_->setText(stockTotalText(totals));
     totalSum_->setText(valueTotalText(totals));
     netSum_->setText(netTotalText(totals));
+    layOutTotals();
     fitMoneyColumns();
     setEnabled(true);
     if (!read)
@@ -271,6 +273,16 @@ void PurchaseListWindow::layOutList()
     list_->setGeometry(10, list_->y(), width, height);
     group_->setGeometry(10, height + 25, width, group_->height());
     rule_->setGeometry(rule_->x(), rule_->y(), width - 3, rule_->height());
+    layOutTotals();
+}
+
+void PurchaseListWindow::layOutTotals()
+{
+    if (!netSum_)
+        return;
+    // From the 月 label's right edge to the group's; a window made wider
+    // gives the totals more room.
+    form::layOutRow({quantitySum_, totalSum_, netSum_}, 328, group_->width() - 6, 4);
 }
 
 void PurchaseListWindow::onRightClicked(int, const QPoint &globalPos)

@@ -75,6 +75,8 @@ private:
     void fitMoneyColumns();
     void onRightClicked(int row, const QPoint &globalPos);
     void layOutList();
+    // The three totals side by side, each shown whole.
+    void layOutTotals();
 
     ListView view_;
     QString currentProduct_;

@@ -22,9 +22,8 @@ int daysInMonth(int year, int month) { return QDate(year, month, 1).daysInMonth(
 
 PurchaseAmounts purchaseAmounts(double price, qint64 quantity)
 {
-    const double w = money::whole(price);
-    const double total = w * double(quantity);
-    return {money::rounded(money::net(w)), money::rounded(total), money::rounded(money::net(total))};
+    const money::RowAmounts a = money::rowAmounts(price, quantity);
+    return {a.net, a.amount, a.netAmount};
 }
 
 QString defaultPurchaseNumber(const QDateTime &when)
@@ -103,7 +102,7 @@ PurchaseResult PurchaseStore::addPurchase(const PurchaseInput &input,
                       QStringLiteral("产品“%1”不在产品目录中，请从列表中选择产品。").arg(input.product));
     const QString name = rs.text(QStringLiteral("产品名称"));
     const QString number = rs.text(QStringLiteral("产品编号"));
-    const double price = rs.number(QStringLiteral("产品定价"));
+    const double price = input.price.value_or(rs.number(QStringLiteral("产品定价")));
     const QString category = rs.text(QStringLiteral("类别"));
     const QString brand = rs.text(QStringLiteral("大类别"));
     rs.CloseRecordset();
@@ -113,6 +112,10 @@ PurchaseResult PurchaseStore::addPurchase(const PurchaseInput &input,
         a.total = money::rounded(totals->total);
         a.totalNet = money::rounded(totals->totalNet);
     }
+    if (!money::inRange(price))
+        return refuse(
+            PurchaseResult::Invalid,
+            QStringLiteral("产品定价 %1 超出了可以记下的金额。").arg(money::numberText(price)));
     if (!money::inRange(a.total) || !money::inRange(a.totalNet))
         return refuse(PurchaseResult::Invalid,
                       QStringLiteral("进货合计 %1 超出了可以记下的金额。").arg(money::numberText(a.total)));
@@ -154,10 +157,14 @@ PurchaseResult PurchaseStore::modifyPurchase(qint64 id, const PurchaseInput &inp
     if (product.IsEOF())
         return refuse(PurchaseResult::NoProduct,
                       QStringLiteral("产品“%1”已不在产品目录中，这条进货不能修改。").arg(name));
-    const double price = product.number(QStringLiteral("产品定价"));
+    const double price = input.price.value_or(product.number(QStringLiteral("产品定价")));
     product.CloseRecordset();
 
     const PurchaseAmounts a = purchaseAmounts(price, q);
+    if (!money::inRange(price))
+        return refuse(
+            PurchaseResult::Invalid,
+            QStringLiteral("产品定价 %1 超出了可以记下的金额。").arg(money::numberText(price)));
     if (!money::inRange(a.total))
         return refuse(PurchaseResult::Invalid,
                       QStringLiteral("进货合计 %1 超出了可以记下的金额。").arg(money::numberText(a.total)));

@@ -24,6 +24,9 @@ struct PurchaseInput {
     QString quantity;  // 本次进货, a whole number
     QString remark;    // 备注
     QString number;    // 进货单号
+    // The price the purchase is made at, as the window showed it; unset, the
+    // product's price when the purchase is stored.
+    std::optional<double> price;
 };
 
 // 进货合计 and 进货净额 of a purchase priced elsewhere: a row of the stock
@@ -61,8 +64,9 @@ enum class PurchaseResult {
     Failed,     // the database refused; nothing was changed
 };
 
-// The amounts of a purchase of `quantity` pieces at `price`: the price's
-// whole part W gives 净额 W×0.85, 进货合计 W×Q and 进货净额 W×Q×0.85.
+// The amounts of a purchase of `quantity` pieces at `price` by the money
+// rule: the price's whole part W gives 净额 W×0.85, 进货合计 W×Q and 进货净额
+// W×Q×0.85.
 struct PurchaseAmounts {
     double net = 0;
     double total = 0;
@@ -90,12 +94,14 @@ public:
     // moves the stored stock, never a figure read earlier, so another window's
     // change in between is kept.  The stock may go below zero.
 
-    // Adds a purchase of the product named in `input` at its current price;
-    // given totals are stored in place of the ones that price gives.
+    // Adds a purchase of the product named in `input` at the input's price,
+    // or at the product's current price when it has none; given totals are
+    // stored in place of the ones that price gives.
     PurchaseResult addPurchase(const PurchaseInput &input,
                                const std::optional<PurchaseTotals> &totals = std::nullopt);
     // Changes the quantity, date and remark of a purchase and prices it again
-    // at its product's current price; the product stays the one it names.
+    // at the input's price, or at its product's current price when it has
+    // none; the product stays the one it names.
     PurchaseResult modifyPurchase(qint64 id, const PurchaseInput &input);
     // Deletes a purchase and lowers its product's stock by its quantity.  A
     // product renamed since keeps its stock; the purchase goes all the same.

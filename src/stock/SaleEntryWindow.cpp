@@ -2,13 +2,14 @@
 
 #include "catalog/CatalogStore.h"
 #include "catalog/ProductEditWindow.h"
-#include "customers/CustomerEditWindow.h"
 #include "catalog/ProductFinderWindow.h"
 #include "catalog/ProductInfoPopup.h"
+#include "chrome/ContentFit.h"
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
 #include "chrome/Messages.h"
 #include "chrome/WindowRegistry.h"
+#include "customers/CustomerEditWindow.h"
 #include "stock/SalesListWindow.h"
 #include "stock/StockStore.h"
 #include "store/DateText.h"
@@ -32,6 +33,8 @@ const QString kWindow = QStringLiteral("SaleEntryWindow");
 // The product box's text before a product is picked.
 const QString kNoProduct = QStringLiteral("*");
 const QString kFailed = QStringLiteral("失败");
+// The list of matches is the form's height at most; fewer lines, less.
+constexpr int kListHeight = 96;
 
 // A label with the box's own name, left of the box.
 void nameLabel(QWidget *parent, const QString &name, const QRect &box)
@@ -145,15 +148,19 @@ SaleEntryWindow::SaleEntryWindow(Mode mode, qint64 saleId, const QString &preset
     delete_->setEnabled(false);
     SkinButton *quit = form::button(this, QStringLiteral("退出"), QStringLiteral("退   出"),
                                     QRect(289, 364, 64, 22), 7);
-    // The list of matches drops over the boxes below the product box.
-    list_ = form::listBox(this, QStringLiteral("列表"), QRect(90, 121, 198, 96));
+    // The list of matches drops over the boxes below the product box.  It
+    // never takes the focus, so a click on a line picks it while the focus
+    // stays in the box the search was typed into.
+    list_ = form::listBox(this, QStringLiteral("列表"), QRect(90, 121, 198, kListHeight));
+    list_->setFocusPolicy(Qt::NoFocus);
     list_->hide();
 
     connect(customerInfo, &QPushButton::clicked, this, &SaleEntryWindow::viewCustomer);
     connect(addCustomerButton, &QPushButton::clicked, this, &SaleEntryWindow::addCustomer);
     connect(viewProductButton, &QPushButton::clicked, this, &SaleEntryWindow::viewProduct);
-    connect(product_, &LineEdit::focusEntered, list_, &QWidget::show);
-    connect(product_, &LineEdit::focusLeft, this, &SaleEntryWindow::listFocusLeft);
+    connect(product_, &LineEdit::focusEntered, this, &SaleEntryWindow::showMatches);
+    connect(product_, &LineEdit::focusLeft, this, &SaleEntryWindow::matchBoxLeft);
+    connect(quick_, &LineEdit::focusLeft, this, &SaleEntryWindow::matchBoxLeft);
     connect(quick_, &QLineEdit::textChanged, this, &SaleEntryWindow::quickSearch);
     connect(finder_, &QPushButton::clicked, this, &SaleEntryWindow::openFinder);
     connect(list_, &QListWidget::itemClicked, this,
@@ -165,7 +172,7 @@ SaleEntryWindow::SaleEntryWindow(Mode mode, qint64 saleId, const QString &preset
             [this](const QDate &d) { date_->setText(dateText(d)); });
     connect(useUntilPicker_, &DatePickerButton::dateChosen, this,
             [this](const QDate &d) { useUntil_->setText(dateText(d)); });
-    connect(price_, &QLineEdit::textChanged, this, &SaleEntryWindow::recomputeFromPrice);
+    connect(price_, &QLineEdit::textChanged, this, &SaleEntryWindow::recomputeTotals);
     connect(quantity_, &QLineEdit::textChanged, this, &SaleEntryWindow::recomputeFromQuantity);
     connect(saveButton, &QPushButton::clicked, this, &SaleEntryWindow::save);
     connect(delete_, &QPushButton::clicked, this, &SaleEntryWindow::deleteSale);
@@ -180,7 +187,7 @@ SaleEntryWindow::SaleEntryWindow(Mode mode, qint64 saleId, const QString &preset
             const QSignalBlocker block(date_);
             date_->setText(today);
         }
-        useUntil_->setText(today);
+        showUseUntil(today);
         saleNumber_->setText(newSaleNumber(QDateTime::currentDateTime()));
         product_->setEnabled(true);
         quick_->setEnabled(true);
@@ -218,9 +225,9 @@ void SaleEntryWindow::loadSale()
     customer_->setEditText(s->customer);
     product_->setText(s->product);
     date_->setText(s->date);
-    useUntil_->setText(s->useUntil);
+    showUseUntil(s->useUntil);
     productNumber_->setText(s->productNumber);
-    price_->setText(money::numberText(money::whole(s->price)));
+    showPrice(money::whole(s->price));
     quantity_->setText(QString::number(s->quantity));
     comment_->setText(s->comment);
     storedQuantity_ = s->quantity;
@@ -230,12 +237,22 @@ void SaleEntryWindow::loadSale()
     recomputeFromQuantity();
 }
 
-void SaleEntryWindow::listFocusLeft()
+void SaleEntryWindow::showMatches()
 {
-    // A click on the list takes the focus from the product box: the list
-    // stays while it has the focus, so the click still picks.
+    if (list_->count() == 0) {
+        list_->hide();
+        return;
+    }
+    form::fitListHeight(list_, kListHeight);
+    list_->show();
+    list_->raise();
+}
+
+void SaleEntryWindow::matchBoxLeft()
+{
+    // The focus may be passing from one of the two boxes to the other.
     QTimer::singleShot(0, this, [this] {
-        if (!list_->hasFocus() && !product_->hasFocus())
+        if (!product_->hasFocus() && !quick_->hasFocus())
             list_->hide();
     });
 }
@@ -252,8 +269,7 @@ void SaleEntryWindow::quickSearch(const QString &text)
         list_->clear();
         list_->addItems(names);
     }
-    list_->show();
-    list_->raise();
+    showMatches();
     // Until a match is picked no product is chosen: its figures go.
     const QSignalBlocker blockPrice(price_);
     const QSignalBlocker blockQuantity(quantity_);
@@ -261,10 +277,10 @@ void SaleEntryWindow::quickSearch(const QString &text)
     productNumber_->clear();
     stock_->clear();
     stockRead_ = 0;
-    price_->setText(QStringLiteral("0"));
+    showPrice(0);
     amount_->setText(QStringLiteral("0"));
     netAmount_->setText(QStringLiteral("0"));
-    useUntil_->setText(DateAddDays(date_->text(), QString()));
+    showUseUntil(DateAddDays(date_->text(), QString()));
 }
 
 void SaleEntryWindow::pickProduct(const QString &name)
@@ -278,10 +294,9 @@ void SaleEntryWindow::pickProduct(const QString &name)
     productNumber_->setText(p->number);
     stockRead_ = p->stock;
     stock_->setText(QString::number(p->stock));
-    const double whole = money::whole(p->price);
-    price_->setText(money::numberText(whole));
-    showTotals(whole, parseQuantity(quantity_->text()).value_or(0));
-    useUntil_->setText(DateAddDays(date_->text(), QString::number(p->daysOfUse)));
+    showPrice(money::whole(p->price));
+    recomputeTotals();
+    showUseUntil(DateAddDays(date_->text(), QString::number(p->daysOfUse)));
     list_->hide();
     showPopup();
     if (customer_->count() > 0) {
@@ -318,44 +333,50 @@ void SaleEntryWindow::showEvent(QShowEvent *e)
     showPopup();
 }
 
-double SaleEntryWindow::storedWholePrice() const
+void SaleEntryWindow::showPrice(double price)
 {
-    const std::optional<Product> p = CatalogStore().product(product_->text());
-    return p ? money::whole(p->price) : 0;
+    shownPrice_ = price;
+    price_->setText(money::numberText(price));
 }
 
-void SaleEntryWindow::showTotals(double wholePrice, qint64 quantity)
+void SaleEntryWindow::showUseUntil(const QString &date)
 {
-    const double amount = wholePrice * double(quantity);
-    amount_->setText(money::numberText(amount));
-    netAmount_->setText(money::numberText(money::net(amount)));
+    shownUseUntil_ = date;
+    useUntil_->setText(date);
 }
 
-// A new quantity counts at the product's stored price, whatever price was typed.
+// The totals always count at the price in the box, so that what is shown is
+// what is stored; while the price or the quantity is no number they show
+// nothing rather than a figure of another price.
+void SaleEntryWindow::recomputeTotals()
+{
+    const std::optional<double> p = money::parse(price_->text());
+    const std::optional<qint64> q = parseQuantity(quantity_->text());
+    if (!p || !q) {
+        amount_->clear();
+        netAmount_->clear();
+        return;
+    }
+    const money::RowAmounts a = money::rowAmounts(*p, *q);
+    amount_->setText(money::numberText(a.amount));
+    netAmount_->setText(money::numberText(a.netAmount));
+}
+
 void SaleEntryWindow::recomputeFromQuantity()
 {
+    recomputeTotals();
     const std::optional<qint64> q = parseQuantity(quantity_->text());
     if (!q)
         return;
-    showTotals(storedWholePrice(), *q);
     const qint64 difference = mode_ == Mode::Modify ? *q - storedQuantity_ : 0;
     if (!stock_->text().isEmpty() || mode_ == Mode::Modify)
         stock_->setText(QString::number(stockRead_ - difference));
 }
 
-void SaleEntryWindow::recomputeFromPrice()
-{
-    const std::optional<double> p = money::parse(price_->text());
-    const std::optional<qint64> q = parseQuantity(quantity_->text());
-    if (!p || !q)
-        return;
-    showTotals(money::whole(*p), *q);
-}
-
 void SaleEntryWindow::recomputeUseUntil()
 {
     const std::optional<Product> p = CatalogStore().product(product_->text());
-    useUntil_->setText(DateAddDays(date_->text(), p ? QString::number(p->daysOfUse) : QString()));
+    showUseUntil(DateAddDays(date_->text(), p ? QString::number(p->daysOfUse) : QString()));
 }
 
 void SaleEntryWindow::viewProduct()
@@ -377,9 +398,13 @@ void SaleEntryWindow::viewCustomer()
         dialogs().messageBox(this, name + QStringLiteral(" 用户不存在"), kFailed);
         return;
     }
-    openModal<CustomerEditWindow>(this, CustomerEditWindow::Mode::Edit, name);
-    // The customer may have been renamed or deleted: list the buyers again.
+    CustomerEditWindow editor(CustomerEditWindow::Mode::Edit, name, this);
+    const bool saved = editor.exec() == QDialog::Accepted;
+    // The customer may have been renamed or deleted: list the buyers again;
+    // a renamed buyer is the same buyer under the new name.
     fillCustomers();
+    if (saved && !editor.savedName().isEmpty())
+        customer_->setEditText(editor.savedName());
 }
 
 void SaleEntryWindow::addCustomer()
@@ -425,28 +450,50 @@ void SaleEntryWindow::save()
         dialogs().messageBox(this, QStringLiteral("购买日期不是一个有效的日期"), kFailed);
         return;
     }
-    // The use-until date is the 30-day-month sum of the sale date and the
-    // product's days of use; stored as the real date it means so that the
-    // reminder list, which compares date texts, finds it.
-    const QString useUntil = isValidDateText(useUntil_->text())
-                               ? ToDateText(useUntil_->text())
-                               : carriedDateText(useUntil_->text());
-    if (useUntil == ToDateText(QString())) {
+    // The use-until date the window computed is the 30-day-month sum of the
+    // sale date and the product's days of use, stored as the real date it
+    // means so that the reminder list, which compares date texts, finds it.
+    // A date the user typed is taken only when it is one, as the sale date.
+    const QString typedUseUntil = useUntil_->text();
+    QString useUntil;
+    if (isValidDateText(typedUseUntil))
+        useUntil = ToDateText(typedUseUntil);
+    else if (typedUseUntil == shownUseUntil_)
+        useUntil = carriedDateText(typedUseUntil);
+    if (useUntil.isEmpty() || useUntil == ToDateText(QString())) {
         dialogs().messageBox(this, QStringLiteral("预期用至不是一个有效的日期"), kFailed);
         return;
     }
 
+    // Every amount counts at the price in the box as it is now; the sale keeps
+    // that price's whole part, which its amounts are made of.  The catalogue
+    // takes the price only when one other than the shown one was typed, so a
+    // sale at the list price does not cut the fraction off it.
+    const money::RowAmounts amounts = money::rowAmounts(*price, *quantity);
     SaleFields s;
     s.customer = customer;
     s.product = product;
     s.date = ToDateText(date_->text());
     s.useUntil = useUntil;
-    s.price = *price;
+    s.price = amounts.wholePrice;
     s.quantity = *quantity;
-    s.amount = money::parse(amount_->text()).value_or(money::whole(*price) * double(*quantity));
-    s.netAmount = money::parse(netAmount_->text()).value_or(money::net(s.amount));
+    s.amount = amounts.amount;
+    s.netAmount = amounts.netAmount;
     s.comment = comment_->text();
     s.saleNumber = saleNumber_->text();
+    if (*price == shownPrice_) {
+        s.listPriceChange = SaleFields::ListPrice::Keep;
+    } else {
+        s.listPriceChange = SaleFields::ListPrice::Given;
+        s.listPrice = *price;
+    }
+    if (!money::inRange(s.amount)) {
+        dialogs().messageBox(
+            this,
+            QStringLiteral("总金额 %1 超出了可以记下的金额。").arg(money::numberText(s.amount)),
+            kFailed);
+        return;
+    }
 
     const bool adding = mode_ == Mode::New;
     const SaleResult r = adding ? store.addSale(s) : store.modifySale(saleId_, s);

@@ -55,18 +55,24 @@ private:
     void viewCustomer();
     void addCustomer();
     void recomputeFromQuantity();
-    void recomputeFromPrice();
+    void recomputeTotals();
     void recomputeUseUntil();
-    void showTotals(double wholePrice, qint64 quantity);
+    // The price and the use-until date as the window fills them in; what the
+    // user types over them is told apart from them on saving.
+    void showPrice(double price);
+    void showUseUntil(const QString &date);
     void showPopup();
-    void listFocusLeft();
-    // The product's stored whole price and days of use (0 when it names none).
-    double storedWholePrice() const;
+    // The list of matches shows below the product box while it has lines
+    // and the focus is in the product or quick-search box.
+    void showMatches();
+    void matchBoxLeft();
 
     Mode mode_;
     qint64 saleId_ = 0;
     qint64 stockRead_ = 0;
     qint64 storedQuantity_ = 0;
+    double shownPrice_ = 0;
+    QString shownUseUntil_;
 
     LineEdit *saleNumber_ = nullptr;
     QComboBox *customer_ = nullptr;

@@ -1,10 +1,11 @@
 #include "stock/SalesListWindow.h"
 
+#include "chrome/ContentFit.h"
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
 #include "chrome/Messages.h"
-#include "chrome/WindowRegistry.h"
 #include "chrome/ReportModel.h"
+#include "chrome/WindowRegistry.h"
 #include "listtools/ExportDialog.h"
 #include "listtools/ListPrinter.h"
 #include "listtools/ListSorting.h"
@@ -175,6 +176,7 @@ void SalesListWindow::showView()
     quantitySum_->setText(salesQuantityText(totals));
     amountSum_->setText(salesAmountText(totals));
     netSum_->setText(salesNetText(totals));
+    layOutTotals();
     setEnabled(true);
     if (store.listFailed())
         dialogs().messageBox(this, QStringLiteral("销售记录读取失败\n") + store.problem(),
@@ -338,6 +340,16 @@ void SalesListWindow::layOutList()
     list_->setGeometry(10, 28, listWidth, listHeight);
     group_->setGeometry(10, 28 + listHeight - 3, listWidth, group_->height());
     rule_->setGeometry(-1, 39, listWidth - 3, 2);
+    layOutTotals();
+}
+
+void SalesListWindow::layOutTotals()
+{
+    if (!netSum_)
+        return;
+    // From the 月 label's right edge to the group's; a window made wider
+    // gives the totals more room.
+    form::layOutRow({quantitySum_, amountSum_, netSum_}, 351, group_->width() - 6, 4);
 }
 
 } // namespace moquan

@@ -56,6 +56,8 @@ private:
     void checkAll();
     void rightClicked(int row, const QPoint &globalPos);
     void layOutList();
+    // The three totals side by side, each shown whole.
+    void layOutTotals();
     void fitColumns();
 
     ReportView *list_ = nullptr;

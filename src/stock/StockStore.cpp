@@ -32,24 +32,10 @@ bool parseCorrectionNumber(const QString &text, qint64 *value)
 
 namespace {
 
-// A row of 进货 or 销售 of Q pieces at price P, as stored: priced at the
-// whole part W of P, which is also the 产品定价 it keeps, so the stored row
-// agrees with itself (合计 = 产品定价 × Q, its net = 合计 × 0.85), by the
-// money module's rules.
-struct PricedRow {
-    double price = 0;     // 产品定价: W
-    double net = 0;       // 净额
-    double amount = 0;    // 进货合计 / 总金额
-    double netAmount = 0; // 进货净额 / 总净额
-};
-
-PricedRow pricedRow(double price, qint64 quantity)
-{
-    const double w = money::whole(price);
-    const double amount = w * double(quantity);
-    return {money::rounded(w), money::rounded(money::net(w)), money::rounded(amount),
-            money::rounded(money::net(amount))};
-}
+// A row of 进货 or 销售 of Q pieces at price P is priced by the money
+// module's one rule (money::rowAmounts): at the whole part W of P, which is
+// also the 产品定价 it keeps here, so the stored row agrees with itself
+// (合计 = 产品定价 × Q, its net = 合计 × 0.85).
 
 // The catalogue fields a purchase or sale row copies, read by ID.
 struct ListedProduct {
@@ -85,11 +71,11 @@ std::optional<ListedProduct> listedProduct(Database &db, qint64 id, bool *failed
 bool bookPurchase(Database &db, qint64 id, const ListedProduct &p, const QString &date,
                   double price, qint64 quantity)
 {
-    const PricedRow r = pricedRow(price, quantity);
+    const money::RowAmounts r = money::rowAmounts(price, quantity);
     return db.ExecuteSql(
                QStringLiteral("INSERT INTO 进货 (产品名称,产品编号,进货日期,产品定价,净额,本次进货,"
                               "进货合计,进货净额,类别,大类别) VALUES (?,?,?,?,?,?,?,?,?,?)"),
-               {p.name, p.number, date, r.price, r.net, quantity, r.amount, r.netAmount,
+               {p.name, p.number, date, r.wholePrice, r.net, quantity, r.amount, r.netAmount,
                 p.category, p.brand})
         && db.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where ID=?"),
                          {quantity, id});
@@ -313,7 +299,7 @@ StockRecordResult StockStore::recordStockRows(StockMode mode, const QList<StockR
         const QString &name = p->name;
         if (!isValidDateText(row.date))
             return refuse(name, QStringLiteral("日期“%1”不是一个日期。").arg(row.date));
-        const PricedRow priced = pricedRow(row.price, row.quantity);
+        const money::RowAmounts priced = money::rowAmounts(row.price, row.quantity);
         if (!money::inRange(priced.amount) || !money::inRange(priced.netAmount))
             return refuse(name, QStringLiteral("总金额 %1 超出了可以记下的金额。")
                                     .arg(money::numberText(priced.amount)));
@@ -333,7 +319,7 @@ StockRecordResult StockStore::recordStockRows(StockMode mode, const QList<StockR
                                    "产品定价,总金额,数量,净额,总净额,客户意见,销售单号,类别) "
                                    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                     {row.buyer, p->name, p->number, date,
-                     carriedDateText(DateAddDays(date, QString::number(p->days))), priced.price,
+                     carriedDateText(DateAddDays(date, QString::number(p->days))), priced.wholePrice,
                      priced.amount, row.quantity, priced.net, priced.netAmount, QString(),
                      QString(), p->category})
                 && db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数-? where ID=?"),
@@ -399,6 +385,16 @@ bool StockStore::moveStock(const QString &product, qint64 delta)
         return true;
     return db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where 产品名称=?"),
                           {delta, product});
+}
+
+bool StockStore::setListPrice(const SaleFields &sale)
+{
+    if (sale.listPriceChange == SaleFields::ListPrice::Keep)
+        return true;
+    const double price =
+        sale.listPriceChange == SaleFields::ListPrice::Given ? sale.listPrice : sale.price;
+    return db_.ExecuteSql(QStringLiteral("update 产品 set 产品定价=? where 产品名称=?"),
+                          {money::rounded(price), sale.product});
 }
 
 bool StockStore::checkSaleFields(const SaleFields &sale, SaleResult *refusal)
@@ -474,8 +470,7 @@ SaleResult StockStore::addSale(const SaleFields &sale)
     const qint64 id = db_.lastInsertId();
     if (!moveStock(sale.product, -sale.quantity))
         return failed();
-    if (!db_.ExecuteSql(QStringLiteral("update 产品 set 产品定价=? where 产品名称=?"),
-                        {money::rounded(sale.price), sale.product}))
+    if (!setListPrice(sale))
         return failed();
     if (!tx.commit())
         return failed();
@@ -517,8 +512,7 @@ SaleResult StockStore::modifySale(qint64 id, const SaleFields &sale)
     } else if (!moveStock(old->product, old->quantity) || !moveStock(sale.product, -sale.quantity)) {
         return failed();
     }
-    if (!db_.ExecuteSql(QStringLiteral("update 产品 set 产品定价=? where 产品名称=?"),
-                        {money::rounded(sale.price), sale.product}))
+    if (!setListPrice(sale))
         return failed();
     if (!tx.commit())
         return failed();

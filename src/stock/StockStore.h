@@ -61,12 +61,18 @@ struct SaleFields {
     QString product;     // 购买产品, a product of the catalogue
     QString date;        // 购买日期, a DateText
     QString useUntil;    // 预期用至, a DateText
-    double price = 0;    // 产品定价 as typed; also becomes the product's price
+    double price = 0;    // 产品定价 of the sale (see listPriceChange for the product's)
     double amount = 0;   // 总金额
     qint64 quantity = 0; // 数量
     double netAmount = 0; // 总净额
     QString comment;     // 客户意见
     QString saleNumber;  // 销售单号
+    // What the sale does to its product's list price: by default the sale's
+    // price becomes it; Keep leaves it as it is; Given makes it `listPrice`
+    // (a price typed over the one shown, fraction and all).
+    enum class ListPrice { FromSale, Keep, Given };
+    ListPrice listPriceChange = ListPrice::FromSale;
+    double listPrice = 0;
 };
 
 // A sale row as stored.
@@ -220,7 +226,8 @@ public:
     // The stock rule for sales: a sale of Q lowers its product's stock by Q,
     // a change from O to Q by Q − O, a deletion of N raises it by N, always
     // relative to the stock stored at that moment.  Adding and changing a sale
-    // also make its price the product's list price.  Each call is one
+    // also change the product's list price as the sale says (by default its
+    // price becomes the product's).  Each call is one
     // transaction (a savepoint inside a caller's).
 
     // The names of the customer register, in the order the rows were written.
@@ -258,6 +265,7 @@ private:
     // Moves a product's stock by `delta` (relative to what is stored).
     bool moveStock(const QString &product, qint64 delta);
     bool checkSaleFields(const SaleFields &sale, SaleResult *refusal);
+    bool setListPrice(const SaleFields &sale);
 
     Database &db_;
     QString problem_;

@@ -20,6 +20,13 @@ double rounded(double amount)
 
 double whole(double price) { return std::trunc(price) + 0.0; }
 
+RowAmounts rowAmounts(double price, long long quantity)
+{
+    const double w = whole(price);
+    const double amount = w * double(quantity);
+    return {rounded(w), rounded(net(w)), rounded(amount), rounded(net(amount))};
+}
+
 bool inRange(double value) { return std::isfinite(value) && std::fabs(value) <= kLargestTyped; }
 
 std::optional<double> parse(const QString &text)

@@ -24,6 +24,17 @@ double rounded(double amount);
 double whole(double price);
 // The net amount of an amount.
 inline double net(double amount) { return amount * kNetFactor; }
+// The amounts of a row of `quantity` pieces at `price`, as stored: every
+// purchase and sale row is priced by this one rule, so that a row's amounts
+// always agree with each other: the price's whole part W, its net W×0.85,
+// the amount W×Q and the amount's net W×Q×0.85.
+struct RowAmounts {
+    double wholePrice = 0;
+    double net = 0;
+    double amount = 0;
+    double netAmount = 0;
+};
+RowAmounts rowAmounts(double price, long long quantity);
 // Whether a number may be taken as typed: finite and within ±kLargestTyped.
 bool inRange(double value);
 // The amount a user typed: blanks around it are ignored; anything else than

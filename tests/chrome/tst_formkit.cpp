@@ -7,6 +7,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QBuffer>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -69,6 +70,7 @@ private Q_SLOTS:
     void columnLimitCountsCharacters_data();
     void columnLimitCountsCharacters();
     void columnLimitCutsSetTextByCharacters();
+    void calendarsReadChineseUnderAnEnglishSystem();
 };
 
 void TestFormKit::pictureBoxGivesBackItsBytes_data()
@@ -460,4 +462,36 @@ void TestFormKit::columnLimitCutsSetTextByCharacters()
 }
 
 QTEST_MAIN(TestFormKit)
+// The date pickers' calendars, and every date and number a widget draws,
+// read Chinese although the system's locale (LANG=C.UTF-8, set in main below)
+// is English.
+void TestFormKit::calendarsReadChineseUnderAnEnglishSystem()
+{
+    QLocale::setDefault(QLocale::system());
+    QCOMPARE(QLocale().monthName(12), QStringLiteral("December"));
+    applyApplicationLook(*qApp);
+    QCOMPARE(QLocale().monthName(12), QStringLiteral("十二月"));
+    QCOMPARE(QLocale().dayName(1, QLocale::ShortFormat), QStringLiteral("周一"));
+
+    DatePickerButton picker;
+    picker.setDate(QDate(2026, 12, 1));
+    picker.showCalendar();
+    auto *calendar = picker.findChild<QCalendarWidget *>();
+    QVERIFY(calendar);
+    QCOMPARE(calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"))->text(),
+             QStringLiteral("十二月"));
+    QDateEdit edit(QDate(2026, 12, 1));
+    QCOMPARE(edit.locale().language(), QLocale::Chinese);
+}
+
+int main(int argc, char *argv[])
+{
+    // An English system, as many desktops and every bare container are.
+    qputenv("LC_ALL", "C.UTF-8");
+    qputenv("LANG", "C.UTF-8");
+    QApplication app(argc, argv);
+    TestFormKit test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_formkit.moc"

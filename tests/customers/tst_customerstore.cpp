@@ -121,7 +121,9 @@ private Q_SLOTS:
         QTest::newRow("joined not a date")
             << "joined" << "2011-02-30" << "加入日期“2011-02-30”不是日期。";
         QTest::newRow("birthday not a date") << "birthday" << "abc" << "生日“abc”不是日期。";
-        QTest::newRow("empty birthday") << "birthday" << "" << "请填写生日。";
+        QTest::newRow("birthday 30 February") << "birthday"
+                                              << "1980-02-30"
+                                              << "生日“1980-02-30”不是日期。";
     }
     void fieldsThatCannotBeStoredAreRefused()
     {

@@ -133,7 +133,10 @@ private Q_SLOTS:
         QTest::newRow("no name") << "姓名" << " " << "添加失败\n请填写姓名。" << "失败";
         QTest::newRow("not a date")
             << "加入日期" << "2011-13-01" << "添加失败\n加入日期“2011-13-01”不是日期。" << "失败";
-        QTest::newRow("no birthday") << "生日" << "" << "添加失败\n请填写生日。" << "失败";
+        QTest::newRow("birthday not a day") << "生日"
+                                            << "1980-02-30"
+                                            << "添加失败\n生日“1980-02-30”不是日期。"
+                                            << "失败";
     }
     void refusedSavesKeepTheWindowOpen()
     {
@@ -165,6 +168,27 @@ private Q_SLOTS:
         click(&w, "确定");
         QCOMPARE(dlg->lastMessage(), QString("添加成功"));
         QCOMPARE(w.savedName(), QString("王芳"));
+    }
+
+    // A seller often does not know a birthday: an empty one is stored empty,
+    // on adding and on changing.
+    void anEmptyBirthdayIsStoredEmpty()
+    {
+        CustomerEditWindow w(Add, QString());
+        w.show();
+        edit(&w, "姓名")->setText("王丽");
+        edit(&w, "生日")->setText("");
+        click(&w, "确定");
+        QCOMPARE(dlg->lastMessage(), QString("添加成功"));
+        QCOMPARE(one("select '[' || 生日 || ']' from 顾客 where 姓名='王丽'"), QString("[]"));
+
+        CustomerEditWindow e(Edit, "王丽");
+        e.show();
+        QCOMPARE(edit(&e, "生日")->text(), QString());
+        edit(&e, "联系电话")->setText("13800000000");
+        click(&e, "确定");
+        QCOMPARE(dlg->lastMessage(), QString("修改成功"));
+        QCOMPARE(one("select '[' || 生日 || ']' || 联系电话 from 顾客"), QString("[]13800000000"));
     }
 
     void sexBoxes_data()

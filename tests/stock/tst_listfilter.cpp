@@ -9,6 +9,7 @@
 #include "support/Seed.h"
 #include "support/TestHome.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -191,6 +192,33 @@ private Q_SLOTS:
         QVERIFY(w.chosenView().has_value());
         QCOMPARE(w.chosenView()->kind, ListView::Kind::Product);
         QCOMPARE(w.chosenView()->product, QString("雅姿乳液"));
+    }
+
+    // Names that differ only at their end are told apart: the drop-down
+    // shows each whole, and each line's tooltip is its whole name.
+    void longNamesShowWholeInTheDropDown()
+    {
+        const QStringList names = {"天颜樱花保湿修护精华乳液套装（礼盒）I561号",
+                                   "天颜樱花保湿修护精华乳液套装（礼盒）I477号"};
+        for (const QString &name : names) {
+            ProductFields f = productFields(name, "安利", "护肤");
+            f.quickCode = "TYYH";
+            CHECKED(addProduct(f));
+        }
+        ListFilterWindow w(ListFilterWindow::Target::Purchases, nullptr);
+        w.show();
+        child<QCheckBox>(&w, "按名称")->click();
+        child<QLineEdit>(&w, "快速取词")->setText("tyyh");
+        auto *box = child<QComboBox>(&w, "购买产品");
+        QCOMPARE(items(box), (QStringList{names[1], names[0]}));
+        for (int i = 0; i < box->count(); ++i)
+            QCOMPARE(box->itemData(i, Qt::ToolTipRole).toString(), box->itemText(i));
+        box->showPopup();
+        const QFontMetrics fm(box->view()->font());
+        for (const QString &name : names)
+            QVERIFY2(box->view()->viewport()->width() >= fm.horizontalAdvance(name),
+                     qPrintable(QString::number(box->view()->viewport()->width())));
+        box->hidePopup();
     }
 
     void theFindersChoiceIsTheProduct()

@@ -29,7 +29,13 @@ qint64 stockOf(const QString &name)
 PurchaseInput input(const QString &product, const QString &quantity,
                     const QString &date = QStringLiteral("2011-03-05"))
 {
-    return {product, date, quantity, QStringLiteral("备注"), QStringLiteral("201135123")};
+    PurchaseInput in;
+    in.product = product;
+    in.date = date;
+    in.quantity = quantity;
+    in.remark = QStringLiteral("备注");
+    in.number = QStringLiteral("201135123");
+    return in;
 }
 
 // Adds a purchase through the store and gives its id.

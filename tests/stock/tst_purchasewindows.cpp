@@ -50,7 +50,12 @@ qint64 stockOf(const QString &name)
 qint64 purchase(const QString &product, qint64 quantity, const QString &date,
                 const QString &remark = {})
 {
-    PurchaseInput in{product, date, QString::number(quantity), remark, QStringLiteral("7")};
+    PurchaseInput in;
+    in.product = product;
+    in.date = date;
+    in.quantity = QString::number(quantity);
+    in.remark = remark;
+    in.number = QStringLiteral("7");
     return PurchaseStore().addPurchase(in) == PurchaseResult::Ok ? database().lastInsertId() : 0;
 }
 
@@ -69,6 +74,23 @@ void choose(QComboBox *box, const QString &item)
     QVERIFY2(i >= 0, qPrintable(item));
     box->setCurrentIndex(i);
     emit box->activated(i);
+}
+
+// Each named label shows its whole text, inside its group and clear of the
+// label before it.
+void labelsShowWhole(QWidget *w, const QStringList &names)
+{
+    QRect previous;
+    for (const QString &name : names) {
+        auto *l = child<QLabel>(w, qPrintable(name));
+        QVERIFY(l);
+        QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(),
+                 qPrintable(QStringLiteral("%1 is %2 wide").arg(l->text()).arg(l->width())));
+        QVERIFY2(l->geometry().right() < l->parentWidget()->width(), qPrintable(l->text()));
+        if (previous.isValid() && previous.y() == l->y())
+            QVERIFY2(previous.right() < l->x(), qPrintable(l->text()));
+        previous = l->geometry();
+    }
 }
 
 ListView allView()
@@ -395,6 +417,105 @@ private Q_SLOTS:
         dlg->clear();
         click(&l, "删除");
         QVERIFY(dlg->shown.isEmpty());
+    }
+
+    // With a book's totals in the tens of millions (and far beyond) every
+    // total under the list shows its whole figure, side by side.
+    void listTotalsShowWhole_data()
+    {
+        QTest::addColumn<qint64>("quantity");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("net");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("a year's book")
+            << qint64(109837) << 4975512.0 << 4229185.2
+            << QStringList{"总进货数量:109837", "总进货金额:￥4975512.00元",
+                           "总净额:￥4229185.20元"};
+        QTest::newRow("tens of millions")
+            << qint64(1098370) << 49755120.5 << 42291852.43
+            << QStringList{"总进货数量:1098370", "总进货金额:￥49755120.50元",
+                           "总净额:￥42291852.43元"};
+        QTest::newRow("billions") << qint64(1234567890) << 9876543210.12 << 8395061728.6
+                                  << QStringList{"总进货数量:1234567890",
+                                                 "总进货金额:￥9876543210.12元",
+                                                 "总净额:￥8395061728.60元"};
+    }
+    void listTotalsShowWhole()
+    {
+        QFETCH(qint64, quantity);
+        QFETCH(double, total);
+        QFETCH(double, net);
+        QFETCH(QStringList, texts);
+        EXEC(QStringLiteral("insert into 进货 (产品名称,进货日期,产品定价,净额,本次进货,进货合计,"
+                            "进货净额) values ('蛋白粉','2011-03-05',99,84.15,?,?,?)"),
+             {quantity, total, net});
+        List l;
+        l.show();
+        child<QCheckBox>(&l, "显示全部")->click();
+        const QStringList names = {"总数量", "现有产品总余额", "现有产品净额"};
+        QStringList shown;
+        for (const QString &name : names)
+            shown << text(&l, qPrintable(name));
+        QCOMPARE(shown, texts);
+        CHECKED(labelsShowWhole(&l, names));
+        // A narrower window still shows every figure whole.
+        l.resize(700, l.height());
+        CHECKED(labelsShowWhole(&l, names));
+    }
+
+    // A large quantity makes the purchase's figures longer than their group
+    // is wide: they still show whole.
+    void entryFiguresShowWhole()
+    {
+        Entry w(Entry::Opening::forProduct(QStringLiteral("蛋白粉")));
+        w.show();
+        type(&w, "本次进货数", QStringLiteral("2000000000"));
+        QCOMPARE(text(&w, "本次预算金额"), QStringLiteral("本次预算金额:￥198000000000"));
+        QCOMPARE(text(&w, "进货后总金额"), QStringLiteral("进货后总金额:￥198000000990"));
+        CHECKED(labelsShowWhole(&w, {"本次预算金额", "原有库存金额", "进货后总金额"}));
+        type(&w, "本次进货数", QStringLiteral("3"));
+        CHECKED(labelsShowWhole(&w, {"本次预算金额", "原有库存金额", "进货后总金额"}));
+        // A short figure is drawn in the form's font again.
+        QCOMPARE(child<QLabel>(&w, "本次预算金额")->font(), w.font());
+    }
+
+    // The quick purchase's list of matches shows only while it has lines and
+    // the focus is in the name or quick-search box; it is no taller than its
+    // lines, so the boxes below stay within reach.
+    void theQuickListShowsOnlyMatches()
+    {
+        Entry w(Entry::Opening::quick(QString()));
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *list = child<QListWidget>(&w, "列表");
+        auto *name = child<QLineEdit>(&w, "产品名称");
+        auto *quick = child<QLineEdit>(&w, "快速取词");
+        auto *quantity = child<QLineEdit>(&w, "本次进货数");
+
+        QTest::mouseClick(name, Qt::LeftButton);
+        QVERIFY(name->hasFocus());
+        QVERIFY(list->isHidden());
+
+        QTest::mouseClick(quick, Qt::LeftButton);
+        QTest::keyClicks(quick, QStringLiteral("DBF"));
+        QVERIFY(list->isVisible());
+        QCOMPARE(lines(list), QStringList{"蛋白粉"});
+        // A click on the quantity box reaches it, and the list goes.
+        const QPoint inQuantity = quantity->mapTo(&w, quantity->rect().center());
+        QCOMPARE(w.childAt(inQuantity), quantity);
+        QTest::mouseClick(quantity, Qt::LeftButton);
+        QVERIFY(quantity->hasFocus());
+        QTRY_VERIFY(list->isHidden());
+
+        // Back in the name box the matches show again; a line picked goes.
+        QTest::mouseClick(name, Qt::LeftButton);
+        QVERIFY(list->isVisible());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(0)).center());
+        QVERIFY(list->isHidden());
+        QCOMPARE(w.product(), QStringLiteral("蛋白粉"));
+        QVERIFY(name->hasFocus());
     }
 
     void checkAllAndMenus()

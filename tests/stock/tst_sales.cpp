@@ -64,6 +64,23 @@ qint64 addStoredSale(const QString &product, qint64 quantity, const QString &dat
     return database().lastInsertId();
 }
 
+// Each named label shows its whole text, inside its group and clear of the
+// label before it.
+void labelsShowWhole(QWidget *w, const QStringList &names)
+{
+    QRect previous;
+    for (const QString &name : names) {
+        auto *l = child<QLabel>(w, qPrintable(name));
+        QVERIFY(l);
+        QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(),
+                 qPrintable(QStringLiteral("%1 is %2 wide").arg(l->text()).arg(l->width())));
+        QVERIFY2(l->geometry().right() < l->parentWidget()->width(), qPrintable(l->text()));
+        if (previous.isValid())
+            QVERIFY2(previous.right() < l->x(), qPrintable(l->text()));
+        previous = l->geometry();
+    }
+}
+
 } // namespace
 
 class TestSales : public QObject {
@@ -133,9 +150,62 @@ private Q_SLOTS:
         QCOMPARE(dlg->messages(), QStringList{"添加成功"});
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QCOMPARE(stockOf("雅姿乳液"), QString("8"));
-        QCOMPARE(one("select 产品定价 from 产品").toDouble(), 99.0);
         QCOMPARE(one("select 购买顾客 || '/' || 购买日期 || '/' || 预期用至 || '/' || 数量 || '/' || 产品编号 || '/' || 类别 from 销售"),
                  QString("张三/2011-03-05/2011-04-05/2/A12/护肤"));
+    }
+
+    // The sale counts at the price in the box when it is saved, whatever was
+    // typed first; it keeps that price's whole part.  The catalogue takes the
+    // price only when another one was typed, so a sale at the shown list price
+    // leaves its fraction (99.9, shown 99) alone.
+    void aSaleCountsAtThePriceInTheBox_data()
+    {
+        QTest::addColumn<QString>("typedPrice"); // empty: the price left as shown
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("shownAmount");
+        QTest::addColumn<QString>("stored"); // 产品定价/总金额/净额/总净额 of the sale
+        QTest::addColumn<double>("listPrice");
+        QTest::newRow("shown price") << ""
+                                     << "3"
+                                     << "297"
+                                     << "99.0/297.0/84.15/252.45" << 99.9;
+        QTest::newRow("shown price typed again") << "99"
+                                                 << "2"
+                                                 << "198"
+                                                 << "99.0/198.0/84.15/168.3" << 99.9;
+        QTest::newRow("fraction typed") << "12.9"
+                                        << "2"
+                                        << "24"
+                                        << "12.0/24.0/10.2/20.4" << 12.9;
+        QTest::newRow("whole price typed") << "120"
+                                           << "3"
+                                           << "360"
+                                           << "120.0/360.0/102.0/306.0" << 120.0;
+    }
+    void aSaleCountsAtThePriceInTheBox()
+    {
+        QFETCH(QString, typedPrice);
+        QFETCH(QString, quantity);
+        QFETCH(QString, shownAmount);
+        QFETCH(QString, stored);
+        QFETCH(double, listPrice);
+        SaleEntryWindow w(SaleEntryWindow::Mode::New, 0, nullptr);
+        CHECKED(pickByQuickCode(&w, "YZRY"));
+        QCOMPARE(text(&w, "产品定价"), QString("99"));
+        if (!typedPrice.isEmpty())
+            setText(&w, "产品定价", typedPrice);
+        setText(&w, "购买数量", quantity);
+        QCOMPARE(text(&w, "总金额"), shownAmount);
+        child<QComboBox>(&w, "购买顾客")->setEditText("张三");
+        click(&w, "保存");
+        QCOMPARE(dlg->lastMessage(), QString("添加成功"));
+        QCOMPARE(one("select 产品定价 || '/' || 总金额 || '/' || 净额 || '/' || 总净额 from 销售"),
+                 stored);
+        QCOMPARE(one("select 产品定价 from 产品").toDouble(), listPrice);
+        // The list shows what is stored.
+        SalesListWindow list(nullptr);
+        child<QCheckBox>(&list, "显示全部")->click();
+        QCOMPARE(list.model()->text(0, SaleColAmount), "￥" + shownAmount);
     }
 
     void theUseUntilDateIsStoredAsTheRealDate()
@@ -148,23 +218,6 @@ private Q_SLOTS:
         click(&w, "保存");
         QCOMPARE(dlg->lastMessage(), QString("添加成功"));
         QCOMPARE(one("select 预期用至 from 销售"), QString("2011-03-02"));
-    }
-
-    void aQuantityCountsAtTheStoredPrice()
-    {
-        SaleEntryWindow w(SaleEntryWindow::Mode::New, 0, nullptr);
-        CHECKED(pickByQuickCode(&w, "YZRY"));
-        setText(&w, "产品定价", "120");
-        QCOMPARE(text(&w, "总金额"), QString("120"));
-        setText(&w, "购买数量", "3");
-        QCOMPARE(text(&w, "总金额"), QString("297"));
-        QCOMPARE(text(&w, "总净额"), QString("252.45"));
-        child<QComboBox>(&w, "购买顾客")->setEditText("张三");
-        click(&w, "保存");
-        // The typed price is the sale's and becomes the product's.
-        QCOMPARE(one("select 产品定价 from 销售").toDouble(), 120.0);
-        QCOMPARE(one("select 产品定价 from 产品").toDouble(), 120.0);
-        QCOMPARE(stockOf("雅姿乳液"), QString("7"));
     }
 
     void refusedSavesStoreNothing_data()
@@ -185,6 +238,16 @@ private Q_SLOTS:
         QTest::newRow("no date") << true << "张三" << "购买日期" << "" << "购买日期不是一个有效的日期";
         QTest::newRow("no use-until date") << true << "张三" << "预期用至" << "明天"
                                            << "预期用至不是一个有效的日期";
+        // Typed days that do not exist are refused, not carried into the next
+        // month as the window's own 30-day sums are.
+        QTest::newRow("use-until 30 February") << true << "张三"
+                                               << "预期用至"
+                                               << "2026-02-30"
+                                               << "预期用至不是一个有效的日期";
+        QTest::newRow("use-until month 13") << true << "张三"
+                                            << "预期用至"
+                                            << "2026-13-45"
+                                            << "预期用至不是一个有效的日期";
     }
     void refusedSavesStoreNothing()
     {
@@ -207,6 +270,41 @@ private Q_SLOTS:
         QVERIFY(w.isVisible());
         QCOMPARE(one("select count(*) from 销售"), QString("0"));
         QCOMPARE(stockOf("雅姿乳液"), QString("10"));
+    }
+
+    // A buyer renamed through "客户信息" is the buyer under the new name, and
+    // the sale is saved for it.
+    void aBuyerRenamedFromTheSaleEntryStaysTheBuyer()
+    {
+        EXEC("update 顾客 set 加入日期='2011-01-01'");
+        SaleEntryWindow w(SaleEntryWindow::Mode::New, 0, nullptr);
+        CHECKED(pickByQuickCode(&w, "YZRY"));
+        auto *buyer = child<QComboBox>(&w, "购买顾客");
+        buyer->setEditText("张三");
+        auto rename = whenOpen<CustomerEditWindow>([](CustomerEditWindow *e) {
+            child<QLineEdit>(e, "姓名")->setText("张三丰");
+            click(e, "确定");
+        });
+        click(&w, "客户信息");
+        QVERIFY(rename.ran());
+        QCOMPARE(dlg->lastMessage(), QString("修改成功"));
+        QCOMPARE(buyer->currentText(), QString("张三丰"));
+        QCOMPARE(items(buyer), (QStringList{"张三丰", "Lily"}));
+        click(&w, "保存");
+        QCOMPARE(dlg->lastMessage(), QString("添加成功"));
+        QCOMPARE(one("select 购买顾客 from 销售"), QString("张三丰"));
+
+        // Left with 退出, the editor changes nothing and the buyer stays.
+        SaleEntryWindow again(SaleEntryWindow::Mode::New, 0, nullptr);
+        auto *buyer2 = child<QComboBox>(&again, "购买顾客");
+        buyer2->setEditText("Lily");
+        auto quit = whenOpen<CustomerEditWindow>([](CustomerEditWindow *e) {
+            child<QLineEdit>(e, "姓名")->setText("Lucy");
+            click(e, "退出");
+        });
+        click(&again, "客户信息");
+        QVERIFY(quit.ran());
+        QCOMPARE(buyer2->currentText(), QString("Lily"));
     }
 
     void anEmptyCustomerIsAskedFor()
@@ -245,6 +343,8 @@ private Q_SLOTS:
         QVERIFY(modify.ran());
         QCOMPARE(dlg->lastMessage(), QString("修改成功"));
         QCOMPARE(stockOf("雅姿乳液"), QString("12"));
+        // The price was left as shown (the sale's 99): the list price keeps its fraction.
+        QCOMPARE(one("select 产品定价 from 产品").toDouble(), 99.9);
         QCOMPARE(column(list.model(), SaleColQuantity), QStringList{"3"});
 
         list.view()->setCurrentRow(0);
@@ -281,6 +381,74 @@ private Q_SLOTS:
         QCOMPARE(dlg->lastMessage(), QString("删除成功"));
         QCOMPARE(stockOf("雅姿乳液"), QString("3"));
         QCOMPARE(column(list.model(), SaleColDate), QStringList{"2011-03-05"});
+    }
+
+    // With a book's totals in the tens of millions (and far beyond) every
+    // total under the list shows its whole figure, side by side.
+    void listTotalsShowWhole_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<qint64>("quantity");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("tens of millions")
+            << 453.0 << qint64(109837)
+            << QStringList{"总进货数量:109837", "总进货金额:￥49756161.00元",
+                           "总净额:￥42292736.85元"};
+        QTest::newRow("billions") << 9999.0 << qint64(1234567)
+                                  << QStringList{"总进货数量:1234567",
+                                                 "总进货金额:￥12344435433.00元",
+                                                 "总净额:￥10492770118.05元"};
+    }
+    void listTotalsShowWhole()
+    {
+        QFETCH(double, price);
+        QFETCH(qint64, quantity);
+        QFETCH(QStringList, texts);
+        addStoredSale("雅姿乳液", quantity, "2011-03-05", price);
+        SalesListWindow list(nullptr);
+        list.show();
+        child<QCheckBox>(&list, "显示全部")->click();
+        const QStringList names = {"总数量", "现有产品总余额", "现有产品净额"};
+        QStringList shown;
+        for (const QString &name : names)
+            shown << child<QLabel>(&list, qPrintable(name))->text();
+        QCOMPARE(shown, texts);
+        CHECKED(labelsShowWhole(&list, names));
+        // A narrower window still shows every figure whole.
+        list.resize(700, list.height());
+        CHECKED(labelsShowWhole(&list, names));
+    }
+
+    // The list of matches shows only while it has lines and the focus is in
+    // the product or quick-search box, and goes when a line is picked.
+    void theListOfMatchesShowsOnlyMatches()
+    {
+        SaleEntryWindow w(SaleEntryWindow::Mode::New, 0, nullptr);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *list = child<QListWidget>(&w, "列表");
+        auto *product = child<QLineEdit>(&w, "购买产品");
+        auto *quick = child<QLineEdit>(&w, "快速取词");
+        auto *quantity = child<QLineEdit>(&w, "购买数量");
+
+        QTest::mouseClick(product, Qt::LeftButton);
+        QVERIFY(product->hasFocus());
+        QVERIFY(list->isHidden());
+
+        QTest::mouseClick(quick, Qt::LeftButton);
+        QTest::keyClicks(quick, QStringLiteral("YZRY"));
+        QVERIFY(list->isVisible());
+        QTest::mouseClick(quantity, Qt::LeftButton);
+        QVERIFY(quantity->hasFocus());
+        QTRY_VERIFY(list->isHidden());
+
+        QTest::mouseClick(product, Qt::LeftButton);
+        QVERIFY(list->isVisible());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(0)).center());
+        QVERIFY(list->isHidden());
+        QCOMPARE(text(&w, "购买产品"), QString("雅姿乳液"));
     }
 
     void aDeletionShowsTheSameFilterAgain()

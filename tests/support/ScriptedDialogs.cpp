@@ -1,10 +1,22 @@
 #include "support/ScriptedDialogs.h"
 
+#include "chrome/AppLook.h"
+
+#include <QCoreApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
 
 namespace moquan {
+
+namespace {
+
+// The widget tests see the program's locale whatever the machine's, as the
+// program's windows do: every test that drives a window links this file.
+void useProgramLocale() { useChineseLocale(); }
+Q_COREAPP_STARTUP_FUNCTION(useProgramLocale)
+
+} // namespace
 
 ScriptedDialogs *ScriptedDialogs::installNew()
 {
