@@ -2,6 +2,7 @@
 
 #include "catalog/CatalogStore.h"
 #include "catalog/ProductEditWindow.h"
+#include "chrome/ContentFit.h"
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
 #include "chrome/Messages.h"
@@ -289,6 +290,7 @@ void ProductListWindow::updateCounts()
 {
     currentCount_->setText(QStringLiteral("当前数量:") + QString::number(model()->rowCount()));
     totalCount_->setText(QStringLiteral("总数量:") + QString::number(CatalogStore().productCount()));
+    layOutTotals();
 }
 
 void ProductListWindow::updateTotals()
@@ -304,6 +306,15 @@ void ProductListWindow::updateTotals()
     stockSum_->setText(stockTotalText(t));
     valueSum_->setText(valueTotalText(t));
     netSum_->setText(netTotalText(t));
+    layOutTotals();
+}
+
+void ProductListWindow::layOutTotals()
+{
+    // A book of a seller's ten years holds tens of millions in stock: each
+    // figure widens to its text and pushes the next along the group.
+    form::layOutRow({totalCount_, currentCount_, stockSum_, valueSum_, netSum_}, 184,
+                    group_->width() - 3, 2);
 }
 
 void ProductListWindow::fitMoneyColumns()

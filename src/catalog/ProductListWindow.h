@@ -90,6 +90,7 @@ private:
     void fillList(const ProductQuery &query);
     void updateCounts();
     void updateTotals();
+    void layOutTotals();
     void fitMoneyColumns();
     void onSearchTextChanged(const QString &text);
     void onFilterClicked(QCheckBox *box, StockFilter filter);

@@ -84,9 +84,9 @@ std::array<double, 12> DashboardStore::monthSums(const QString &sql, int year, b
         // Stored dates are DateText, so characters 6 and 7 are the month;
         // anything else is no month of this year.
         const QString key = rs.ReadColByIndex(1).toString();
-        bool ok = false;
-        const int month = key.toInt(&ok);
-        if (ok && key.size() == 2 && month >= 1 && month <= 12)
+        bool isNumber = false;
+        const int month = key.toInt(&isNumber);
+        if (isNumber && key.size() == 2 && month >= 1 && month <= 12)
             sums[size_t(month - 1)] += rs.ReadColByIndex(2).toDouble();
     }
     if (failed(rs)) { // stopped part-way

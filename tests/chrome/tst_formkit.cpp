@@ -461,7 +461,6 @@ void TestFormKit::columnLimitCutsSetTextByCharacters()
     QCOMPARE(box->text(), QString(50, QLatin1Char('Z')));
 }
 
-QTEST_MAIN(TestFormKit)
 // The date pickers' calendars, and every date and number a widget draws,
 // read Chinese although the system's locale (LANG=C.UTF-8, set in main below)
 // is English.

@@ -84,6 +84,7 @@ private Q_SLOTS:
     {
         EXEC("insert into 销售 (购买日期, 预期用至, 购买产品, 购买顾客, 总金额) values (?, ?, '雪花膏', '王芳', 2000)",
              {thisYear("03-01"), dateText(QDate::currentDate())});
+        EXEC("insert into 进货 (进货日期, 进货合计) values (?, 2000)", {thisYear("03-02")});
         sqlite3 *other = nullptr;
         QCOMPARE(sqlite3_open(databasePath().toUtf8().constData(), &other), SQLITE_OK);
         QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
