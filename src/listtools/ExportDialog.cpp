@@ -18,18 +18,26 @@ QString xlsFileName(const QString &chosen)
     return chosen.endsWith(kSuffix, Qt::CaseInsensitive) ? chosen : chosen + kSuffix;
 }
 
-ExportResult exportListToExcel(QWidget *parent, const ExportQuery &query)
+QString chooseXlsFile(QWidget *parent)
 {
     const QString chosen = dialogs().newFileName(parent, QStringLiteral("请请输入文件名："),
                                                  QStringLiteral("Excel文件 (*.xls)"));
     if (chosen.isEmpty())
-        return ExportResult::Cancelled;
+        return QString();
     const QString path = xlsFileName(chosen);
     if (QFileInfo::exists(path)
         && !dialogs().confirm(
             parent,
             QStringLiteral("文件“%1”已经存在，要替换它吗？").arg(QFileInfo(path).fileName()),
             QStringLiteral("询问")))
+        return QString();
+    return path;
+}
+
+ExportResult exportListToExcel(QWidget *parent, const ExportQuery &query)
+{
+    const QString path = chooseXlsFile(parent);
+    if (path.isEmpty())
         return ExportResult::Cancelled;
 
     // The bar shows only when the export takes long enough to need one.

@@ -16,5 +16,8 @@ ExportResult exportListToExcel(QWidget *parent, const ExportQuery &query);
 // The file an export writes for the name the user chose: ".xls" is added
 // when the name does not end in it already.
 QString xlsFileName(const QString &chosen);
+// Asks for the workbook's name (".xls" added when missing) and, when it
+// exists, whether to replace it; empty when the user cancelled.
+QString chooseXlsFile(QWidget *parent);
 
 } // namespace moquan

@@ -41,16 +41,8 @@ bool saveShownList(const ReportView *view, const QString &sheet, const QString &
 
 ExportResult exportShownList(QWidget *parent, const ReportView *view, const QString &sheet)
 {
-    const QString chosen = dialogs().newFileName(parent, QStringLiteral("请请输入文件名："),
-                                                 QStringLiteral("Excel文件 (*.xls)"));
-    if (chosen.isEmpty())
-        return ExportResult::Cancelled;
-    const QString path = xlsFileName(chosen);
-    if (QFileInfo::exists(path)
-        && !dialogs().confirm(
-            parent,
-            QStringLiteral("文件“%1”已经存在，要替换它吗？").arg(QFileInfo(path).fileName()),
-            QStringLiteral("询问")))
+    const QString path = chooseXlsFile(parent);
+    if (path.isEmpty())
         return ExportResult::Cancelled;
     QString problem;
     if (saveShownList(view, sheet, path, &problem))

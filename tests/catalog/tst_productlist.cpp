@@ -563,20 +563,9 @@ private Q_SLOTS:
                        99999.99, 33333, "护肤", "安利");
         ProductListWindow w;
         w.show();
-        int right = 0;
-        for (const char *name : {"总数量", "当前数量", "现有产品", "现有产品总余额", "现有产品净额"}) {
-            auto *l = child<QLabel>(&w, name);
-            const QString text = l->text();
-            QVERIFY2(l->fontMetrics().horizontalAdvance(text) <= l->width(),
-                     qPrintable(QStringLiteral("%1 %2 > %3")
-                                    .arg(text)
-                                    .arg(l->fontMetrics().horizontalAdvance(text))
-                                    .arg(l->width())));
-            QVERIFY2(l->x() >= right, name);
-            right = l->geometry().right() + 1;
-        }
+        CHECKED(checkLabelsShowWhole(&w, {"总数量", "当前数量", "现有产品", "现有产品总余额", "现有产品净额"},
+                                     child<QWidget>(&w, "分组框1")->width()));
         QVERIFY(child<QLabel>(&w, "现有产品总余额")->text().contains("9999"));
-        QVERIFY(right <= child<QWidget>(&w, "分组框1")->width());
     }
 
     void tenThousandProducts()

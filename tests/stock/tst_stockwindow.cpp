@@ -739,20 +739,9 @@ private Q_SLOTS:
                 CHECKED(typeInto(w, QStringLiteral("产品%1").arg(i), StockColQuantity, "7"));
             }
         }
-        int right = 0;
-        for (const char *name : {"当前数量", "现有产品", "现有产品总余额", "现有产品净额"}) {
-            auto *l = child<QLabel>(&w, name);
-            const QString text = l->text();
-            QVERIFY2(l->fontMetrics().horizontalAdvance(text) <= l->width(),
-                     qPrintable(QStringLiteral("%1 %2 > %3")
-                                    .arg(text)
-                                    .arg(l->fontMetrics().horizontalAdvance(text))
-                                    .arg(l->width())));
-            // Side by side, none covering the next, all left of the buttons.
-            QVERIFY2(l->x() >= right, name);
-            right = l->geometry().right() + 1;
-        }
-        QVERIFY(right <= child<QPushButton>(&w, "保存")->x());
+        // Side by side, none covering the next, all left of the buttons.
+        CHECKED(checkLabelsShowWhole(&w, {"当前数量", "现有产品", "现有产品总余额", "现有产品净额"},
+                                     child<QPushButton>(&w, "保存")->x()));
     }
 
     // The name opens the product editor in both modes; the other figures open

@@ -6,6 +6,7 @@
 #include "store/Database.h"
 #include "store/Restore.h"
 #include "store/Schema.h"
+#include "support/Sql.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -87,6 +88,21 @@ bool makeHostile(const QString &path, const char *sql)
         && exec(db, sql);
     sqlite3_close(db);
     return ok;
+}
+
+// A WAL-mode book of ours at `work` whose last change (`sql`) is only in its
+// -wal, copied with its -wal to `to` while its program still runs: what a
+// kill -9 leaves, or a copy made by hand.  Call through CHECKED.
+void copyWalBookWithItsLog(const QString &work, const char *sql, const QString &to)
+{
+    QVERIFY(makeDatabaseWithData(work, 2));
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(work.toUtf8().constData(), &db), SQLITE_OK);
+    const bool changed = exec(db, "pragma journal_mode=wal; pragma wal_autocheckpoint=0;") && exec(db, sql);
+    const bool copied = changed && fileBytes(work + "-wal").size() > 0 && (QFile::remove(to) || true)
+                        && QFile::copy(work, to) && QFile::copy(work + "-wal", to + "-wal");
+    sqlite3_close(db);
+    QVERIFY(copied);
 }
 
 QStringList logsBeside(const QString &path)
@@ -365,18 +381,8 @@ private Q_SLOTS:
     {
         TestHome home;
         const QString candidate = prepare(4);
-        const QString work = home.file("wal.db");
-        QVERIFY(makeDatabaseWithData(work, 2));
-        sqlite3 *db = nullptr;
-        QCOMPARE(sqlite3_open(work.toUtf8().constData(), &db), SQLITE_OK);
-        QVERIFY(exec(db,
-                     "pragma journal_mode=wal; pragma wal_autocheckpoint=0;"
-                     "insert into 顾客 (姓名) values ('只在日志里');"));
-        QVERIFY(fileBytes(work + "-wal").size() > 0);
-        QFile::remove(candidate);
-        QVERIFY(QFile::copy(work, candidate));
-        QVERIFY(QFile::copy(work + "-wal", candidate + "-wal"));
-        sqlite3_close(db);
+        CHECKED(copyWalBookWithItsLog(home.file("wal.db"),
+                                      "insert into 顾客 (姓名) values ('只在日志里');", candidate));
         const auto backupsBefore = folderSnapshot(backupDirectory());
 
         const RestoreOutcome r = restoreDatabase(candidate);
@@ -396,17 +402,9 @@ private Q_SLOTS:
     {
         TestHome home;
         const QString candidate = prepare(4);
-        const QString work = home.file("wal.db");
-        QVERIFY(makeDatabaseWithData(work, 2));
-        sqlite3 *db = nullptr;
-        QCOMPARE(sqlite3_open(work.toUtf8().constData(), &db), SQLITE_OK);
-        QVERIFY(exec(db,
-                     "pragma journal_mode=wal; pragma wal_autocheckpoint=0;"
-                     "insert into 销售 (购买产品, 数量) values ('产品0', 9);"));
-        QFile::remove(databasePath());
-        QVERIFY(QFile::copy(work, databasePath()));
-        QVERIFY(QFile::copy(work + "-wal", databasePath() + "-wal"));
-        sqlite3_close(db);
+        CHECKED(copyWalBookWithItsLog(home.file("wal.db"),
+                                      "insert into 销售 (购买产品, 数量) values ('产品0', 9);",
+                                      databasePath()));
         const QString crashed = home.file("crashed.db");
         QVERIFY(QFile::copy(databasePath(), crashed));
         QVERIFY(QFile::copy(databasePath() + "-wal", crashed + "-wal"));

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -38,6 +39,26 @@ template <class T> T *child(QWidget *w, const char *name)
     if (!c)
         qWarning("no control %s", name);
     return c;
+}
+
+// Checks (call through CHECKED) that the named labels of `w` each show their
+// whole text in the font they draw with, stand side by side from left to
+// right without covering one another, and end before `right`.
+inline void checkLabelsShowWhole(QWidget *w, std::initializer_list<const char *> names, int right)
+{
+    int end = 0;
+    for (const char *name : names) {
+        auto *l = w->findChild<QLabel *>(QString::fromUtf8(name));
+        QVERIFY2(l, name);
+        const int advance = l->fontMetrics().horizontalAdvance(l->text());
+        QVERIFY2(advance <= l->width(), qPrintable(QStringLiteral("%1 %2 > %3")
+                                                       .arg(l->text())
+                                                       .arg(advance)
+                                                       .arg(l->width())));
+        QVERIFY2(l->x() >= end, name);
+        end = l->geometry().right() + 1;
+    }
+    QVERIFY2(end <= right, qPrintable(QStringLiteral("%1 > %2").arg(end).arg(right)));
 }
 
 // Clicks the button `name`; fails when it is missing or disabled.
