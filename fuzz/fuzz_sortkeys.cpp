@@ -49,16 +49,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QList<double> keys;
     for (const QString &c : cells)
         keys << sortKey(c);
+    // A column of texts is ordered by the kind its cells decide (numbers,
+    // dates or names in Chinese order); whatever the kind, the descending
+    // order is the ascending one reversed as a whole.
+    const QList<int> ascending = sortPermutation(cells, Qt::AscendingOrder);
+    checkPermutation(ascending, cells.size());
+    QList<int> reversed = sortPermutation(cells, Qt::DescendingOrder);
+    std::reverse(reversed.begin(), reversed.end());
+    FUZZ_CHECK(reversed == ascending);
+    // Number keys: in order where they differ by more than the tolerance;
+    // rows of one group of close keys in their present order.
     for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
-        const QList<int> byText = sortPermutation(cells, order);
-        checkPermutation(byText, cells.size());
-        checkPermutation(sortPermutation(keys, order), keys.size());
-        // Ascending: the keys in order where they differ by more than the
-        // tolerance; rows of one group of close keys in their present order.
+        const QList<int> byKey = sortPermutation(keys, order);
+        checkPermutation(byKey, keys.size());
         if (order == Qt::AscendingOrder) {
             const QList<int> groups = groupsOf(keys);
-            for (qsizetype i = 1; i < byText.size(); ++i) {
-                const int a = byText[i - 1], b = byText[i];
+            for (qsizetype i = 1; i < byKey.size(); ++i) {
+                const int a = byKey[i - 1], b = byKey[i];
                 FUZZ_CHECK(groups[a] < groups[b] || (groups[a] == groups[b] && a < b));
             }
         }
