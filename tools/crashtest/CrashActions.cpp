@@ -7,6 +7,7 @@
 #include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "store/DateText.h"
+#include "store/Money.h"
 #include "store/Restore.h"
 
 #include <QDate>
@@ -180,13 +181,15 @@ Finding checkProductSave(Database &db, const QJsonObject &f)
     Finding found = renameFinding(db, kProductPlaces, f);
     if (found.verdict != Verdict::Present)
         return found;
-    // Present means the new price reached every row, too.
+    // Present means the new price reached every row, too: a re-priced row
+    // keeps the whole price its amounts are computed with.
     const qint64 stale =
         scalar(db,
                QStringLiteral("select (select count(*) from 进货 where 产品名称 = ?1 "
                               "and 产品定价 <> ?2) + (select count(*) from 销售 "
                               "where 购买产品 = ?1 and 产品定价 <> ?2)"),
-               {f[QStringLiteral("to")].toString(), f[QStringLiteral("price")].toDouble()});
+               {f[QStringLiteral("to")].toString(),
+                money::whole(f[QStringLiteral("price")].toDouble())});
     if (stale != 0)
         return {Verdict::Partial, QStringLiteral("%1 rows renamed but not repriced").arg(stale)};
     return found;
