@@ -77,6 +77,10 @@ PurchaseEntryWindow::PurchaseEntryWindow(const Opening &opening, QWidget *parent
 
 PurchaseEntryWindow::~PurchaseEntryWindow()
 {
+    // The boxes lose the focus as the window's children are destroyed, after
+    // this window is gone: they must not call back into it.
+    disconnect(name_, nullptr, this, nullptr);
+    disconnect(quick_, nullptr, this, nullptr);
     // Gone without being closed: the popup goes all the same.
     if (isVisible())
         ProductInfoPopup::closePopup();

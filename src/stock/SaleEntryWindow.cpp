@@ -201,7 +201,13 @@ SaleEntryWindow::SaleEntryWindow(Mode mode, qint64 saleId, const QString &preset
         date_->setText(presetDate);
 }
 
-SaleEntryWindow::~SaleEntryWindow() = default;
+SaleEntryWindow::~SaleEntryWindow()
+{
+    // The boxes lose the focus as the window's children are destroyed, after
+    // this window is gone: they must not call back into it.
+    disconnect(product_, nullptr, this, nullptr);
+    disconnect(quick_, nullptr, this, nullptr);
+}
 
 void SaleEntryWindow::fillCustomers()
 {

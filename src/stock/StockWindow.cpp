@@ -105,7 +105,12 @@ StockWindow::StockWindow(ListSorter &sorting, Mode mode, QWidget *parent)
     connect(this, &FramedWindow::frameLaidOut, this, &StockWindow::layOutList);
 }
 
-StockWindow::~StockWindow() = default;
+StockWindow::~StockWindow()
+{
+    // The cell editor loses the focus as the window's children are
+    // destroyed, after this window is gone: it must not commit into it.
+    disconnect(cellEdit_, nullptr, this, nullptr);
+}
 
 void StockWindow::buildForm()
 {
