@@ -78,9 +78,9 @@ void LineEdit::setColumnLimit(int characters)
     if (limit_ < 0)
         connect(this, &QLineEdit::textChanged, this, [this](const QString &t) {
             if (limit_ >= 0 && characterCount(t) > limit_) {
-                const QList<uint> characters = t.toUcs4();
-                setText(QString::fromUcs4(
-                    reinterpret_cast<const char32_t *>(characters.constData()), limit_));
+                const QList<uint> points = t.toUcs4();
+                setText(QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()),
+                                          limit_));
             }
         });
     limit_ = characters;
