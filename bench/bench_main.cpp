@@ -28,6 +28,7 @@
 #include "platform/SystemMarks.h"
 #include "stock/PurchaseListWindow.h"
 #include "stock/SalesListWindow.h"
+#include "stock/StockStore.h"
 #include "stock/StockWindow.h"
 #include "store/DataDirectory.h"
 #include "store/Database.h"
@@ -38,6 +39,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QPrinter>
@@ -81,14 +83,59 @@ private:
 
 template <class Timer> double msSince(const Timer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
+// Counts the paint events of every widget: a window's measure lasts until
+// the paint its work caused is done.
+class PaintCounter : public QObject {
+public:
+    static PaintCounter &instance()
+    {
+        static PaintCounter *counter = [] {
+            auto *c = new PaintCounter;
+            QCoreApplication::instance()->installEventFilter(c);
+            return c;
+        }();
+        return *counter;
+    }
+    qint64 paints() const { return paints_; }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints_;
+        return false;
+    }
+
+private:
+    qint64 paints_ = 0;
+};
+
+// Turns of the event loop until the paint the work caused is done: a view
+// lays its items out on a zero timer and paints on the request that layout
+// posts, so one turn can leave the list's repaint for later.  Stops after a
+// turn that painted nothing once something was painted (or after a few
+// turns when nothing needed painting).
+void processEventsUntilPainted()
+{
+    PaintCounter &counter = PaintCounter::instance();
+    const qint64 before = counter.paints();
+    for (int turn = 0; turn < 12; ++turn) {
+        const qint64 at = counter.paints();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (counter.paints() == at && at > before)
+            break;
+    }
+}
+
 // A window's measure: the processor time of `work` and of the event loop's
-// turn after it, which lays out and paints what changed.
+// turns after it, which lay out and paint what changed, until the paint is
+// done.
 template <class Work> double timedWithPaint(Work &&work)
 {
+    PaintCounter::instance();
     Clock t;
     t.start();
     work();
-    QCoreApplication::processEvents();
+    processEventsUntilPainted();
     return msSince(t);
 }
 
@@ -130,7 +177,7 @@ void runMeasure(const Measure &m, const Options &o)
     const double ratio = f > 0 ? p / f : 0;
     const bool met = m.goal <= 0 || ratio <= m.goal;
     QString line = QStringLiteral("%1  program %2 ms  floor %3 ms  ratio %4")
-                       .arg(m.name, -44)
+                       .arg(m.name, -50)
                        .arg(p, 8, 'f', 1)
                        .arg(f, 8, 'f', 1)
                        .arg(ratio, 5, 'f', 2);
@@ -233,19 +280,52 @@ Measure customerListMeasure(CustomerListWindow &window)
 
 // ---- purchase and sales lists -------------------------------------------
 
-// The purchase list in 显示全部 (every purchase): the open window shows the
-// view again and paints, against stepping the same statement and reading
-// the eleven shown columns and the id into plain values.
-Measure purchaseListMeasure(PurchaseListWindow &window)
+// 显示全部 ticked in the month view of an open purchase or sales list, as
+// the user does it: the box cleared (the month's rows listed, untimed), then
+// ticked, timed until the rows are painted.  `trimmed`: the heap given back
+// to the system first, as the main window's 5-second refresh does while no
+// window is open over it, so the fill makes its rows in fresh memory (the
+// first 显示全部 after the list was opened); otherwise in the memory the
+// last fill freed (显示全部 again).
+std::function<double()> showAllFromMonth(QWidget &window, bool trimmed)
+{
+    return [&window, trimmed] {
+        auto *box = window.findChild<QCheckBox *>(QStringLiteral("显示全部"));
+        if (box->isChecked())
+            box->click();
+        processEventsUntilPainted();
+        if (trimmed)
+            trimWorkingSet();
+        return timedWithPaint([box] { box->click(); });
+    };
+}
+
+// The floor's side of the same: the trim before the timed read, or not.
+std::function<double()> floorAfterTrim(std::function<double()> floor, bool trimmed)
+{
+    return [floor = std::move(floor), trimmed] {
+        if (trimmed)
+            trimWorkingSet();
+        return floor();
+    };
+}
+
+QString trimmedSuffix(bool trimmed)
+{
+    return trimmed ? QStringLiteral(", fresh memory") : QStringLiteral(", again");
+}
+
+// The purchase list's 显示全部 (every purchase) against stepping the same
+// statement and reading the eleven shown columns and the id into plain
+// values.
+Measure purchaseListMeasure(PurchaseListWindow &window, bool trimmed)
 {
     Measure m;
-    m.name = QStringLiteral("purchase list, all %1 purchases").arg(window.model()->rowCount());
+    m.name = QStringLiteral("purchase list, all %1 purchases%2")
+                 .arg(window.model()->rowCount())
+                 .arg(trimmedSuffix(trimmed));
     m.goal = 2.0;
-    m.program = [&window] {
-        ListView all;
-        all.kind = ListView::Kind::All;
-        return timedWithPaint([&] { window.showView(all); });
-    };
+    m.program = showAllFromMonth(window, trimmed);
     m.floor = [] {
         struct Row {
             qint64 id;
@@ -267,18 +347,21 @@ Measure purchaseListMeasure(PurchaseListWindow &window)
                             st.text(10), st.text(11)});
         return msSince(t);
     };
+    m.floor = floorAfterTrim(m.floor, trimmed);
     return m;
 }
 
-// The sales list in 显示全部: the open window shows the view again and
-// paints, against stepping its statement into plain values (the amounts of
-// the twelve columns are computed from the price and the quantity read).
-Measure salesListMeasure(SalesListWindow &window)
+// The sales list's 显示全部 against stepping its statement into plain values
+// (the amounts of the twelve columns are computed from the price and the
+// quantity read).
+Measure salesListMeasure(SalesListWindow &window, bool trimmed)
 {
     Measure m;
-    m.name = QStringLiteral("sales list, all %1 sales").arg(window.model()->rowCount());
+    m.name = QStringLiteral("sales list, all %1 sales%2")
+                 .arg(window.model()->rowCount())
+                 .arg(trimmedSuffix(trimmed));
     m.goal = 2.0;
-    m.program = [&window] { return timedWithPaint([&] { window.showView(); }); };
+    m.program = showAllFromMonth(window, trimmed);
     m.floor = [] {
         struct Row {
             qint64 id;
@@ -298,6 +381,7 @@ Measure salesListMeasure(SalesListWindow &window)
                             st.real(5), st.integer(6), st.text(7), st.text(8), st.text(9)});
         return msSince(t);
     };
+    m.floor = floorAfterTrim(m.floor, trimmed);
     return m;
 }
 
@@ -365,6 +449,55 @@ Measure dashboardMeasure(DashboardPanel &panel)
     return m;
 }
 
+// One sale of the first product, dated today, added through the store as
+// the sale entry adds it: the book changes, so the dashboard's next refresh
+// reads everything again and rebuilds the lists it shows.  Its id goes to
+// `added`, so the sales can be taken out afterwards.
+void addSaleToday(std::vector<qint64> &added)
+{
+    static const QString product = [] {
+        RawStatement st(QStringLiteral("select 产品名称 from 产品 order by id limit 1"));
+        return st.step() ? st.text(0) : QString();
+    }();
+    SaleFields sale;
+    sale.product = product;
+    sale.date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    sale.useUntil = QDate::currentDate().addDays(30).toString(QStringLiteral("yyyy-MM-dd"));
+    sale.price = 100;
+    sale.quantity = 1;
+    sale.amount = 100;
+    sale.netAmount = 85;
+    sale.saleNumber = QStringLiteral("BENCH");
+    sale.listPriceChange = SaleFields::ListPrice::Keep;
+    if (StockStore().addSale(sale) != SaleResult::Ok) {
+        std::fprintf(stderr, "dashboard: the sale could not be added\n");
+        return;
+    }
+    RawStatement last(QStringLiteral("select max(ID) from 销售"));
+    if (last.step())
+        added.push_back(last.integer(0));
+}
+
+// The dashboard's periodic refresh after a sale was added (untimed, before
+// each run of either side): the refresh finds the book changed, reads the
+// month sums and the three reminder lists again, fills what changed and
+// paints, against the same statements stepped raw after the same change.
+// The sales are taken out again at the end.
+Measure dashboardAfterChangeMeasure(DashboardPanel &panel, std::shared_ptr<std::vector<qint64>> added)
+{
+    Measure m = dashboardMeasure(panel);
+    m.name = QStringLiteral("dashboard refresh after a sale is added");
+    m.program = [&panel, added] {
+        addSaleToday(*added);
+        return timedWithPaint([&] { panel.refresh(); });
+    };
+    m.floor = [floor = m.floor, added] {
+        addSaleToday(*added);
+        return floor();
+    };
+    return m;
+}
+
 // ---- year chart -------------------------------------------------------------
 
 // The year chart of the sales read again, as its refresh does when the book
@@ -419,9 +552,11 @@ qint64 peakResidentKiB()
 
 // Run in a process of its own (--peak-child), so that nothing the other
 // measures left behind counts: the main window on the data as the program
-// shows it, and with `salesList` the sales list open over it in 显示全部.
-// Says "peak-kib N".
-int peakChild(bool salesList)
+// shows it, and with `salesList` the sales list open over it in 显示全部;
+// with `exportTo` that list then exported to .xls there, as its 导出Excel
+// does (the rows of the view read again and written while the list's own
+// rows are held).  Says "peak-kib N".
+int peakChild(bool salesList, const QString &exportTo = {})
 {
     MainWindow main;
     main.show();
@@ -439,6 +574,13 @@ int peakChild(bool salesList)
             QCoreApplication::processEvents();
         }
     }
+    if (sales && !exportTo.isEmpty()) {
+        ListView all;
+        all.kind = ListView::Kind::All;
+        ListExporter exporter;
+        if (exporter.exportTo(salesExport(all), exportTo) != ExportResult::Written)
+            std::fprintf(stderr, "export failed: %s\n", qPrintable(exporter.problem()));
+    }
     QCoreApplication::processEvents();
     std::printf("peak-kib %lld rows %d\n", static_cast<long long>(peakResidentKiB()),
                 sales ? sales->model()->rowCount() : 0);
@@ -447,10 +589,14 @@ int peakChild(bool salesList)
 
 qint64 peakOfChild(const QString &mode, const QProcessEnvironment &env, int *rows)
 {
+    QTemporaryDir out;
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak-child"), mode});
+    QStringList args{QStringLiteral("--peak-child"), mode};
+    if (mode == QLatin1String("export"))
+        args << out.filePath(QStringLiteral("销售列表.xls"));
+    p.start(QCoreApplication::applicationFilePath(), args);
     if (!p.waitForFinished(300000)) {
         p.kill();
         p.waitForFinished();
@@ -464,26 +610,31 @@ qint64 peakOfChild(const QString &mode, const QProcessEnvironment &env, int *row
     return words.at(1).toLongLong();
 }
 
-// Peak memory with the sales list open, against the main window alone; one
-// process each (memory does not wobble with the machine's load as time does).
+// Peak memory with the sales list open, and with that list exported, each
+// against the main window alone; one process each (memory does not wobble
+// with the machine's load as time does).
 void runPeakMemory(const QProcessEnvironment &env)
 {
     constexpr double kGoalMB = 250;
     int rows = 0;
-    const double withList = double(peakOfChild(QStringLiteral("sales"), env, &rows)) / 1024.0;
     const double alone = double(peakOfChild(QStringLiteral("main"), env, nullptr)) / 1024.0;
-    std::printf(
-        "%s\n",
-        qPrintable(
-            QStringLiteral("%1  program %2 MB  floor %3 MB  (main window alone)  "
-                           "goal ≤ %4 MB  %5")
-                .arg(QStringLiteral("peak memory, sales list of %1 rows open").arg(rows), -44)
-                .arg(withList, 8, 'f', 0)
-                .arg(alone, 8, 'f', 0)
-                .arg(kGoalMB, 0, 'f', 0)
-                .arg(withList > 0 && withList <= kGoalMB ? QStringLiteral("met")
-                                                         : QStringLiteral("MISSED"))));
-    std::fflush(stdout);
+    for (const QString &mode : {QStringLiteral("sales"), QStringLiteral("export")}) {
+        const double withList = double(peakOfChild(mode, env, &rows)) / 1024.0;
+        const QString name = mode == QLatin1String("sales")
+                                 ? QStringLiteral("peak memory, sales list of %1 rows open").arg(rows)
+                                 : QStringLiteral("peak memory, exporting the open sales list");
+        std::printf(
+            "%s\n",
+            qPrintable(QStringLiteral("%1  program %2 MB  floor %3 MB  (main window alone)  "
+                                      "goal ≤ %4 MB  %5")
+                           .arg(name, -50)
+                           .arg(withList, 8, 'f', 0)
+                           .arg(alone, 8, 'f', 0)
+                           .arg(kGoalMB, 0, 'f', 0)
+                           .arg(withList > 0 && withList <= kGoalMB ? QStringLiteral("met")
+                                                                    : QStringLiteral("MISSED"))));
+        std::fflush(stdout);
+    }
 }
 
 // ---- idle CPU --------------------------------------------------------------
@@ -563,7 +714,8 @@ constexpr int kSalesAmountColumn = 7; // "总金额"
 // The open sales list in 显示全部 sorted by a money column the way a header
 // click sorts it (the direction rule, the sort through the model, the marker,
 // the selected row kept and scrolled into view) and repainted, against
-// std::stable_sort of that column's keys, extracted beforehand.  The list is
+// the fastest sort of that column's keys, extracted beforehand: the list's
+// own radix sort of them run alone (sortPermutation).  The list is
 // listed again before each run, untimed, so every run sorts the rows in the
 // order they are listed.
 Measure sortMeasure(SalesListWindow &window)
@@ -578,17 +730,16 @@ Measure sortMeasure(SalesListWindow &window)
         return timedWithPaint(
             [&] { Q_EMIT window.view()->horizontalHeader()->sectionClicked(kSalesAmountColumn); });
     };
-    std::vector<double> keys;
+    QList<double> keys;
     const ReportModel *model = window.model();
-    keys.reserve(size_t(model->rowCount()));
+    keys.reserve(model->rowCount());
     for (int r = 0; r < model->rowCount(); ++r)
         keys.push_back(model->number(r, kSalesAmountColumn));
     m.floor = [keys] {
-        std::vector<double> k = keys;
         Clock t;
         t.start();
-        std::stable_sort(k.begin(), k.end());
-        return msSince(t);
+        const QList<int> order = sortPermutation(keys, Qt::AscendingOrder);
+        return msSince(t) + double(order.isEmpty()) * 0;
     };
     return m;
 }
@@ -799,7 +950,10 @@ int main(int argc, char *argv[])
         applyApplicationLook(app);
         ScriptedDialogs::installNew();
         resetProgramEndForTest();
-        return peakChild(parser.value(peakChildOpt) == QLatin1String("sales"));
+        const QString mode = parser.value(peakChildOpt);
+        return peakChild(mode != QLatin1String("main"),
+                         mode == QLatin1String("export") ? parser.positionalArguments().value(0)
+                                                         : QString());
     }
 
     Options options;
@@ -906,20 +1060,30 @@ int main(int argc, char *argv[])
         window.show();
         window.findChild<QCheckBox *>(QStringLiteral("显示全部"))->click();
         QApplication::processEvents();
-        run(purchaseListMeasure(window));
+        run(purchaseListMeasure(window, false));
+        run(purchaseListMeasure(window, true));
     }
     if (wanted(QStringLiteral("sales list"))) {
         SalesListWindow window(nullptr);
         window.show();
         window.findChild<QCheckBox *>(QStringLiteral("显示全部"))->click();
         QApplication::processEvents();
-        run(salesListMeasure(window));
+        run(salesListMeasure(window, false));
+        run(salesListMeasure(window, true));
     }
     if (wanted(QStringLiteral("dashboard"))) {
         DashboardPanel panel(database());
         panel.show();
         QApplication::processEvents();
         run(dashboardMeasure(panel));
+        if (wanted(QStringLiteral("dashboard refresh after"))) {
+            auto added = std::make_shared<std::vector<qint64>>();
+            panel.refresh();
+            QApplication::processEvents();
+            runMeasure(dashboardAfterChangeMeasure(panel, added), options);
+            if (!added->empty() && StockStore().deleteSales(QList<qint64>(added->begin(), added->end())) != SaleResult::Ok)
+                std::fprintf(stderr, "dashboard: the added sales could not be taken out\n");
+        }
     }
     if (wanted(QStringLiteral("year chart"))) {
         YearChartWindow window(StatisticsMode::Sales, QDate::currentDate().year(), nullptr);
