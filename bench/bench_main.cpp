@@ -4,7 +4,7 @@
 // machine; the ratio holds.  See bench/README.md.
 //
 //   moquan_bench [--factor F] [--runs N] [--only TEXT] [--keep DIR]
-//                [--idle [--idle-seconds S]]
+//                [--idle [--idle-seconds S]] [--growth]
 //
 // The data is a seller's ten years made by the data generator at the given
 // factor (1 for the goals) in a temporary data directory.
@@ -41,6 +41,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QPrinter>
 #include <QProcess>
@@ -148,10 +149,12 @@ struct Measure {
     std::function<double()> program;
     std::function<double()> floor;
     std::function<qint64()> peakKiB;    // where a goal names memory
+    qint64 rows = 0;                    // rows listed, for the time per row
 };
 
 struct Options {
     int runs = 5;
+    bool perRow = false; // print µs per row where a measure lists rows
 };
 
 double median(std::vector<double> v)
@@ -183,6 +186,10 @@ void runMeasure(const Measure &m, const Options &o)
                        .arg(ratio, 5, 'f', 2);
     if (m.goal > 0)
         line += QStringLiteral("  goal ≤ %1  %2").arg(m.goal, 0, 'g', 3).arg(met ? QStringLiteral("met") : QStringLiteral("MISSED"));
+    if (o.perRow && m.rows > 0)
+        line += QStringLiteral("  µs/row %1 / %2")
+                    .arg(p * 1000.0 / double(m.rows), 0, 'f', 2)
+                    .arg(f * 1000.0 / double(m.rows), 0, 'f', 2);
     if (m.peakKiB)
         line += QStringLiteral("  peak %1 MB").arg(double(m.peakKiB()) / 1024.0, 0, 'f', 0);
     std::printf("%s\n", qPrintable(line));
@@ -222,7 +229,8 @@ private:
 Measure productListMeasure(ProductListWindow &window)
 {
     Measure m;
-    m.name = QStringLiteral("product list, %1 products").arg(CatalogStore().productCount());
+    m.rows = CatalogStore().productCount();
+    m.name = QStringLiteral("product list, %1 products").arg(m.rows);
     m.goal = 2.0;
     m.program = [&window] { return timedWithPaint([&] { window.reloadForCurrentNode(); }); };
     m.floor = [] {
@@ -253,7 +261,8 @@ Measure productListMeasure(ProductListWindow &window)
 Measure customerListMeasure(CustomerListWindow &window)
 {
     Measure m;
-    m.name = QStringLiteral("customer list, %1 customers").arg(window.model()->rowCount());
+    m.rows = window.model()->rowCount();
+    m.name = QStringLiteral("customer list, %1 customers").arg(m.rows);
     m.goal = 2.0;
     m.program = [&window] { return timedWithPaint([&] { window.reload(); }); };
     m.floor = [] {
@@ -321,6 +330,7 @@ QString trimmedSuffix(bool trimmed)
 Measure purchaseListMeasure(PurchaseListWindow &window, bool trimmed)
 {
     Measure m;
+    m.rows = window.model()->rowCount();
     m.name = QStringLiteral("purchase list, all %1 purchases%2")
                  .arg(window.model()->rowCount())
                  .arg(trimmedSuffix(trimmed));
@@ -357,6 +367,7 @@ Measure purchaseListMeasure(PurchaseListWindow &window, bool trimmed)
 Measure salesListMeasure(SalesListWindow &window, bool trimmed)
 {
     Measure m;
+    m.rows = window.model()->rowCount();
     m.name = QStringLiteral("sales list, all %1 sales%2")
                  .arg(window.model()->rowCount())
                  .arg(trimmedSuffix(trimmed));
@@ -483,7 +494,8 @@ void addSaleToday(std::vector<qint64> &added)
 // month sums and the three reminder lists again, fills what changed and
 // paints, against the same statements stepped raw after the same change.
 // The sales are taken out again at the end.
-Measure dashboardAfterChangeMeasure(DashboardPanel &panel, std::shared_ptr<std::vector<qint64>> added)
+Measure dashboardAfterChangeMeasure(DashboardPanel &panel,
+                                    std::shared_ptr<std::vector<qint64>> added)
 {
     Measure m = dashboardMeasure(panel);
     m.name = QStringLiteral("dashboard refresh after a sale is added");
@@ -621,8 +633,8 @@ void runPeakMemory(const QProcessEnvironment &env)
     for (const QString &mode : {QStringLiteral("sales"), QStringLiteral("export")}) {
         const double withList = double(peakOfChild(mode, env, &rows)) / 1024.0;
         const QString name = mode == QLatin1String("sales")
-                                 ? QStringLiteral("peak memory, sales list of %1 rows open").arg(rows)
-                                 : QStringLiteral("peak memory, exporting the open sales list");
+            ? QStringLiteral("peak memory, sales list of %1 rows open").arg(rows)
+            : QStringLiteral("peak memory, exporting the open sales list");
         std::printf(
             "%s\n",
             qPrintable(QStringLiteral("%1  program %2 MB  floor %3 MB  (main window alone)  "
@@ -908,108 +920,14 @@ Measure printMeasure(SalesListWindow &window, const QString &dir)
     return m;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The list lines: the product, customer, purchase and sales lists and the
+// stock window on the open book.
+void runListLines(const Options &options, const std::function<bool(const QString &)> &wanted)
 {
-    // Headless unless told otherwise; the start-up measure starts its
-    // programs on the same platform.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("MOQUAN_MUTE", "1");
-    // As the program starts (src/main.cpp).
-    keepFreedMemoryForReuse();
-    QApplication app(argc, argv);
-
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    const QCommandLineOption factorOpt(QStringLiteral("factor"), QStringLiteral("data size (1 for the goals)"),
-                                       QStringLiteral("F"), QStringLiteral("1"));
-    const QCommandLineOption runsOpt(QStringLiteral("runs"), QStringLiteral("timed runs of each (at least 5)"),
-                                     QStringLiteral("N"), QStringLiteral("5"));
-    const QCommandLineOption onlyOpt(QStringLiteral("only"), QStringLiteral("measures whose name contains TEXT"),
-                                     QStringLiteral("TEXT"));
-    const QCommandLineOption keepOpt(QStringLiteral("keep"),
-                                     QStringLiteral("data directory to keep (made when missing)"),
-                                     QStringLiteral("DIR"));
-    const QCommandLineOption idleOpt(
-        QStringLiteral("idle"), QStringLiteral("also measure idle CPU with the main window open"));
-    const QCommandLineOption idleSecondsOpt(QStringLiteral("idle-seconds"),
-                                            QStringLiteral("how long idle CPU is measured (60)"),
-                                            QStringLiteral("S"), QStringLiteral("60"));
-    QCommandLineOption peakChildOpt(QStringLiteral("peak-child"),
-                                    QStringLiteral("(internal) report peak memory of a window"),
-                                    QStringLiteral("MODE"));
-    peakChildOpt.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions(
-        {factorOpt, runsOpt, onlyOpt, keepOpt, idleOpt, idleSecondsOpt, peakChildOpt});
-    parser.process(app);
-
-    if (parser.isSet(peakChildOpt)) {
-        // MOQUAN_HOME and the rest come from the parent run.
-        applyApplicationLook(app);
-        ScriptedDialogs::installNew();
-        resetProgramEndForTest();
-        const QString mode = parser.value(peakChildOpt);
-        return peakChild(mode != QLatin1String("main"),
-                         mode == QLatin1String("export") ? parser.positionalArguments().value(0)
-                                                         : QString());
-    }
-
-    Options options;
-    options.runs = std::max(5, parser.value(runsOpt).toInt());
-    GeneratorOptions gen;
-    gen.factor = parser.value(factorOpt).toDouble();
-    if (!(gen.factor > 0)) {
-        std::fprintf(stderr, "bad --factor\n");
-        return 2;
-    }
-
-    QTemporaryDir temp;
-    const QString home = parser.isSet(keepOpt) ? QDir(parser.value(keepOpt)).absolutePath() : temp.path();
-    QDir().mkpath(home);
-    qputenv("MOQUAN_HOME", home.toUtf8());
-    const QString configDir = temp.path() + QStringLiteral("/config");
-    const QString outDir = temp.path() + QStringLiteral("/out");
-    QDir().mkpath(configDir);
-    QDir().mkpath(outDir);
-
-    applyApplicationLook(app);
-    ScriptedDialogs::installNew();
-    resetProgramEndForTest();
-
-    if (!QFile::exists(databasePath())) {
-        QElapsedTimer t;
-        t.start();
-        QString error;
-        GeneratedCounts c;
-        if (!generateDatabaseFile(databasePath(), gen, &c, &error)) {
-            std::fprintf(stderr, "data generator: %s\n", qPrintable(error));
-            return 1;
-        }
-        std::printf("data: factor %g, %lld products, %lld purchases, %lld sales, %lld customers "
-                    "(made in %.0f ms)\n",
-                    gen.factor, static_cast<long long>(c.products), static_cast<long long>(c.purchases),
-                    static_cast<long long>(c.sales), static_cast<long long>(c.customers), msSince(t));
-    } else {
-        std::printf("data: %s as it is\n", qPrintable(databasePath()));
-    }
-    std::printf("runs: median of %d after a warm-up; platform %s\n", options.runs,
-                qPrintable(QGuiApplication::platformName()));
-    std::fflush(stdout);
-
-    if (database().open(databasePath()) != Database::OpenResult::Opened) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(databasePath()));
-        return 1;
-    }
-
-    const QString only = parser.value(onlyOpt);
-    auto wanted = [&only](const QString &name) { return only.isEmpty() || name.contains(only); };
     auto run = [&](const Measure &m) {
         if (wanted(m.name))
             runMeasure(m, options);
     };
-
     if (wanted(QStringLiteral("product list"))) {
         ProductListWindow window;
         window.show();
@@ -1033,6 +951,7 @@ int main(int argc, char *argv[])
         QString count = QString::number(CatalogStore().productCount());
         for (qsizetype at = count.size() - 3; at > 0; at -= 3)
             count.insert(at, QLatin1Char(' ')); // 10 000
+        m.rows = CatalogStore().productCount();
         m.name = QStringLiteral("stock window fill (%1 products, browse all)").arg(count);
         m.goal = 2.0;
         m.program = [&window] { return timedWithPaint([&] { window.browse(QString()); }); };
@@ -1071,6 +990,193 @@ int main(int argc, char *argv[])
         run(salesListMeasure(window, false));
         run(salesListMeasure(window, true));
     }
+}
+
+// Makes the book of `factor` in the data directory `dir` (the file name the
+// program opens there) and says so; false with the reason told.
+bool makeBook(const QString &dir, double factor)
+{
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(QFileInfo(databasePath()).fileName());
+    GeneratorOptions gen;
+    gen.factor = factor;
+    QElapsedTimer t;
+    t.start();
+    QString error;
+    GeneratedCounts c;
+    if (!generateDatabaseFile(path, gen, &c, &error)) {
+        std::fprintf(stderr, "data generator: %s\n", qPrintable(error));
+        return false;
+    }
+    std::printf("data: factor %g, %lld products, %lld purchases, %lld sales, %lld customers "
+                "(made in %.0f ms)\n",
+                factor, static_cast<long long>(c.products), static_cast<long long>(c.purchases),
+                static_cast<long long>(c.sales), static_cast<long long>(c.customers), msSince(t));
+    std::fflush(stdout);
+    return true;
+}
+
+// Start-up as the book grows: the program's time to its first frame on an
+// empty book (factor 0, made by the program at its first start, which is
+// the warm-up), on the book of the run and on one twice its size; each the
+// median of the runs after a warm-up.
+void runStartupByFactor(const QString &home, const QString &configDir, double factor,
+                        const Options &o)
+{
+    QTemporaryDir temp;
+    QStringList parts;
+    for (const double f : {0.0, factor, 2 * factor}) {
+        const QString dir = f == factor ? home : temp.filePath(QStringLiteral("book-%1").arg(f));
+        QDir().mkpath(dir);
+        if (f > 0 && f != factor && !makeBook(dir, f))
+            return;
+        const Measure m = startupMeasure(dir, configDir);
+        m.program();
+        std::vector<double> times;
+        for (int i = 0; i < o.runs; ++i)
+            times.push_back(m.program());
+        parts << QStringLiteral("factor %1: %2 ms").arg(f).arg(median(times), 0, 'f', 0);
+    }
+    std::printf("%s\n",
+                qPrintable(QStringLiteral("%1  %2")
+                               .arg(QStringLiteral("start-up by book size"), -50)
+                               .arg(parts.join(QStringLiteral(", ")))));
+    std::fflush(stdout);
+}
+
+// --growth: the list lines on books of factor 0.5, 1, 2 and 4, with the
+// time per row, which stays flat while a list grows in proportion to its
+// rows.
+int runGrowth(Options options, const std::function<bool(const QString &)> &wanted)
+{
+    options.perRow = true;
+    std::printf("growth: the list lines at factors 0.5, 1, 2, 4; median of %d after a warm-up; "
+                "µs/row program / floor\n",
+                options.runs);
+    for (const double f : {0.5, 1.0, 2.0, 4.0}) {
+        QTemporaryDir dir;
+        qputenv("MOQUAN_HOME", dir.path().toUtf8());
+        if (!makeBook(dir.path(), f))
+            return 1;
+        if (database().open(databasePath()) != Database::OpenResult::Opened) {
+            std::fprintf(stderr, "cannot open %s\n", qPrintable(databasePath()));
+            return 1;
+        }
+        runListLines(options, wanted);
+        database().close();
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Headless unless told otherwise; the start-up measure starts its
+    // programs on the same platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("MOQUAN_MUTE", "1");
+    // As the program starts (src/main.cpp).
+    keepFreedMemoryForReuse();
+    QApplication app(argc, argv);
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption factorOpt(QStringLiteral("factor"), QStringLiteral("data size (1 for the goals)"),
+                                       QStringLiteral("F"), QStringLiteral("1"));
+    const QCommandLineOption runsOpt(QStringLiteral("runs"), QStringLiteral("timed runs of each (at least 5)"),
+                                     QStringLiteral("N"), QStringLiteral("5"));
+    const QCommandLineOption onlyOpt(QStringLiteral("only"), QStringLiteral("measures whose name contains TEXT"),
+                                     QStringLiteral("TEXT"));
+    const QCommandLineOption keepOpt(QStringLiteral("keep"),
+                                     QStringLiteral("data directory to keep (made when missing)"),
+                                     QStringLiteral("DIR"));
+    const QCommandLineOption idleOpt(
+        QStringLiteral("idle"), QStringLiteral("also measure idle CPU with the main window open"));
+    const QCommandLineOption idleSecondsOpt(QStringLiteral("idle-seconds"),
+                                            QStringLiteral("how long idle CPU is measured (60)"),
+                                            QStringLiteral("S"), QStringLiteral("60"));
+    const QCommandLineOption growthOpt(
+        QStringLiteral("growth"),
+        QStringLiteral("only the list lines, at factors 0.5, 1, 2 and 4, with µs per row"));
+    QCommandLineOption peakChildOpt(QStringLiteral("peak-child"),
+                                    QStringLiteral("(internal) report peak memory of a window"),
+                                    QStringLiteral("MODE"));
+    peakChildOpt.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions(
+        {factorOpt, runsOpt, onlyOpt, keepOpt, idleOpt, idleSecondsOpt, growthOpt, peakChildOpt});
+    parser.process(app);
+
+    if (parser.isSet(peakChildOpt)) {
+        // MOQUAN_HOME and the rest come from the parent run.
+        applyApplicationLook(app);
+        ScriptedDialogs::installNew();
+        resetProgramEndForTest();
+        const QString mode = parser.value(peakChildOpt);
+        return peakChild(mode != QLatin1String("main"),
+                         mode == QLatin1String("export") ? parser.positionalArguments().value(0)
+                                                         : QString());
+    }
+
+    Options options;
+    options.runs = std::max(5, parser.value(runsOpt).toInt());
+    GeneratorOptions gen;
+    gen.factor = parser.value(factorOpt).toDouble();
+    if (!(gen.factor > 0)) {
+        std::fprintf(stderr, "bad --factor\n");
+        return 2;
+    }
+
+    QTemporaryDir temp;
+    const QString home = parser.isSet(keepOpt) ? QDir(parser.value(keepOpt)).absolutePath() : temp.path();
+    QDir().mkpath(home);
+    qputenv("MOQUAN_HOME", home.toUtf8());
+    const QString configDir = temp.path() + QStringLiteral("/config");
+    const QString outDir = temp.path() + QStringLiteral("/out");
+    QDir().mkpath(configDir);
+    QDir().mkpath(outDir);
+
+    applyApplicationLook(app);
+    ScriptedDialogs::installNew();
+    resetProgramEndForTest();
+
+    const QString only = parser.value(onlyOpt);
+    auto wanted = [&only](const QString &name) { return only.isEmpty() || name.contains(only); };
+    if (parser.isSet(growthOpt))
+        return runGrowth(options, wanted);
+
+    if (!QFile::exists(databasePath())) {
+        QElapsedTimer t;
+        t.start();
+        QString error;
+        GeneratedCounts c;
+        if (!generateDatabaseFile(databasePath(), gen, &c, &error)) {
+            std::fprintf(stderr, "data generator: %s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("data: factor %g, %lld products, %lld purchases, %lld sales, %lld customers "
+                    "(made in %.0f ms)\n",
+                    gen.factor, static_cast<long long>(c.products), static_cast<long long>(c.purchases),
+                    static_cast<long long>(c.sales), static_cast<long long>(c.customers), msSince(t));
+    } else {
+        std::printf("data: %s as it is\n", qPrintable(databasePath()));
+    }
+    std::printf("runs: median of %d after a warm-up; platform %s\n", options.runs,
+                qPrintable(QGuiApplication::platformName()));
+    std::fflush(stdout);
+
+    if (database().open(databasePath()) != Database::OpenResult::Opened) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(databasePath()));
+        return 1;
+    }
+
+    auto run = [&](const Measure &m) {
+        if (wanted(m.name))
+            runMeasure(m, options);
+    };
+
+    runListLines(options, wanted);
     if (wanted(QStringLiteral("dashboard"))) {
         DashboardPanel panel(database());
         panel.show();
@@ -1081,7 +1187,9 @@ int main(int argc, char *argv[])
             panel.refresh();
             QApplication::processEvents();
             runMeasure(dashboardAfterChangeMeasure(panel, added), options);
-            if (!added->empty() && StockStore().deleteSales(QList<qint64>(added->begin(), added->end())) != SaleResult::Ok)
+            if (!added->empty()
+                && StockStore().deleteSales(QList<qint64>(added->begin(), added->end()))
+                    != SaleResult::Ok)
                 std::fprintf(stderr, "dashboard: the added sales could not be taken out\n");
         }
     }
@@ -1107,8 +1215,10 @@ int main(int argc, char *argv[])
         run(printMeasure(window, outDir));
     }
     database().close();
-    if (wanted(QStringLiteral("start-up")))
+    if (wanted(QStringLiteral("start-up"))) {
         run(startupMeasure(home, configDir));
+        runStartupByFactor(home, configDir, gen.factor, options);
+    }
     if (wanted(QStringLiteral("peak memory"))) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("MOQUAN_HOME"), home);
