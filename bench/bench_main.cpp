@@ -347,7 +347,11 @@ Measure purchaseListMeasure(PurchaseListWindow &window, bool trimmed)
         };
         Clock t;
         t.start();
+        // Counted first and made their full size at once, as the list makes
+        // its rows: grown by doubling, a long list's last copy maps fresh memory.
         std::vector<Row> rows;
+        RawStatement count(QStringLiteral("select count(*) from 进货"));
+        rows.reserve(size_t(count.step() ? count.integer(0) : 0));
         RawStatement st(
             QStringLiteral("select id,产品名称,产品编号,进货日期,产品定价,净额,本次进货,进货合计,"
                            "进货净额,备注,进货单号,类别 from 进货 order by 进货日期 desc"));
@@ -383,7 +387,11 @@ Measure salesListMeasure(SalesListWindow &window, bool trimmed)
         };
         Clock t;
         t.start();
+        // Counted first and made their full size at once, as the list makes
+        // its rows: grown by doubling, a long list's last copy maps fresh memory.
         std::vector<Row> rows;
+        RawStatement count(QStringLiteral("select count(*) from 销售"));
+        rows.reserve(size_t(count.step() ? count.integer(0) : 0));
         RawStatement st(
             QStringLiteral("select ID,购买顾客,购买产品,产品编号,购买日期,产品定价,数量,"
                            "客户意见,销售单号,类别 from 销售 order by 购买日期 desc"));
