@@ -67,7 +67,7 @@ DataStamp DashboardStore::stamp(const QDate &today) const
     return s;
 }
 
-std::array<double, 12> DashboardStore::monthSums(const QString &sql, int year, bool *ok) const
+std::array<double, 12> DashboardStore::monthSums(const QString &sql, int year) const
 {
     std::array<double, 12> sums{};
     const QString from = monthFirstDay(year, 1);
@@ -75,11 +75,8 @@ std::array<double, 12> DashboardStore::monthSums(const QString &sql, int year, b
     if (from.isEmpty())
         return sums;
     Recordset rs = db_.Query(sql, {from, to});
-    if (failed(rs)) {
-        if (ok)
-            *ok = false;
+    if (failed(rs))
         return sums;
-    }
     for (; !rs.IsEOF(); rs.MoveNext()) {
         // Stored dates are DateText, so characters 6 and 7 are the month;
         // anything else is no month of this year.
@@ -89,11 +86,8 @@ std::array<double, 12> DashboardStore::monthSums(const QString &sql, int year, b
         if (isNumber && key.size() == 2 && month >= 1 && month <= 12)
             sums[size_t(month - 1)] += rs.ReadColByIndex(2).toDouble();
     }
-    if (failed(rs)) { // stopped part-way
-        if (ok)
-            *ok = false;
+    if (failed(rs)) // stopped part-way
         return {};
-    }
     return sums;
 }
 
@@ -116,19 +110,17 @@ std::array<double, 12> DashboardStore::saleSums(int year) const
     return monthSums(kSaleSums, year);
 }
 
-std::array<MonthAmounts, 12> DashboardStore::yearMonths(StatisticsMode mode, int year, bool *ok) const
+std::array<MonthAmounts, 12> DashboardStore::yearMonths(StatisticsMode mode, int year) const
 {
-    if (ok)
-        *ok = true;
     std::array<MonthAmounts, 12> months;
     if (mode == StatisticsMode::Stock) {
-        const std::array<double, 12> bought = monthSums(kPurchaseSums, year, ok);
-        const std::array<double, 12> sold = monthSums(kSaleSums, year, ok);
+        const std::array<double, 12> bought = monthSums(kPurchaseSums, year);
+        const std::array<double, 12> sold = monthSums(kSaleSums, year);
         for (size_t m = 0; m < 12; ++m)
             months[m] = monthAmountsOfStock(bought[m], sold[m]);
     } else {
         const std::array<double, 12> sums =
-            monthSums(mode == StatisticsMode::Sales ? kSaleSums : kPurchaseSums, year, ok);
+            monthSums(mode == StatisticsMode::Sales ? kSaleSums : kPurchaseSums, year);
         for (size_t m = 0; m < 12; ++m)
             months[m] = monthAmountsOfSum(sums[m]);
     }
@@ -142,7 +134,7 @@ std::optional<QList<int>> DashboardStore::yearsWithRows() const
     Recordset rs = db_.Query(QStringLiteral("select substr(进货日期, 1, 4) as Y from 进货 group by Y "
                                             "union select substr(购买日期, 1, 4) as Y from 销售 group by Y "
                                             "order by Y"));
-    if (!rs)
+    if (failed(rs))
         return std::nullopt;
     QList<int> years;
     for (; !rs.IsEOF(); rs.MoveNext()) {
@@ -152,6 +144,8 @@ std::optional<QList<int>> DashboardStore::yearsWithRows() const
         if (ok && key.size() == 4 && year > 0 && (years.isEmpty() || years.last() != year))
             years.append(year);
     }
+    if (failed(rs))
+        return std::nullopt;
     return years;
 }
 
@@ -189,7 +183,7 @@ std::optional<QList<FollowUp>> DashboardStore::followUps(const QString &from, co
                        "left join 顾客 c on c.id = (select min(id) from 顾客 where 姓名 = s.购买顾客) "
                        "where s.预期用至 between ? and ? order by s.预期用至, s.ID"),
         {from, to});
-    if (!rs)
+    if (failed(rs))
         return std::nullopt;
     QList<FollowUp> out;
     for (; !rs.IsEOF(); rs.MoveNext())
@@ -197,6 +191,8 @@ std::optional<QList<FollowUp>> DashboardStore::followUps(const QString &from, co
                     rs.ReadColByIndex(3).toString(), rs.ReadColByIndex(4).toString(),
                     rs.ReadColByIndex(5).toString(), rs.ReadColByIndex(6).toString(),
                     rs.ReadColByIndex(7).toLongLong()});
+    if (failed(rs))
+        return std::nullopt;
     return out;
 }
 

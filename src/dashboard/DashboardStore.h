@@ -88,9 +88,9 @@ public:
     std::array<double, 12> purchaseSums(int year) const;
     std::array<double, 12> saleSums(int year) const;
     // The twelve months of a year in a statistics mode, as the group 月统计
-    // shows them: purchases, sales, or purchases less sales.  ok, when given,
-    // is false when a read failed.
-    std::array<MonthAmounts, 12> yearMonths(StatisticsMode mode, int year, bool *ok = nullptr) const;
+    // shows them: purchases, sales, or purchases less sales; problem() says
+    // when a read failed.
+    std::array<MonthAmounts, 12> yearMonths(StatisticsMode mode, int year) const;
     // The years in which any purchase or sale was made, earliest first; no
     // value when the read failed.
     std::optional<QList<int>> yearsWithRows() const;
@@ -124,7 +124,7 @@ public:
 
 private:
     bool failed(const Recordset &rs) const;
-    std::array<double, 12> monthSums(const QString &sql, int year, bool *ok = nullptr) const;
+    std::array<double, 12> monthSums(const QString &sql, int year) const;
     Database &db_;
     mutable QString problem_;
 };

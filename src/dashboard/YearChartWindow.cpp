@@ -200,10 +200,10 @@ void YearChartWindow::reload()
     stampYear_ = year_;
     fillYears();
 
-    bool ok = true, okBefore = true;
-    months_ = store.yearMonths(mode_, year_, &ok);
-    previous_ = store.yearMonths(mode_, year_ - 1, &okBefore);
-    if (!ok || !okBefore) {
+    months_ = store.yearMonths(mode_, year_);
+    previous_ = store.yearMonths(mode_, year_ - 1);
+    const bool unreadable = !store.problem().isEmpty();
+    if (unreadable) {
         months_ = {};
         previous_ = {};
     }
@@ -251,7 +251,7 @@ void YearChartWindow::reload()
     const MonthAmounts totalBefore = yearTotal(previous_);
     const MonthFigures figures = yearFigures(total);
     totalLines_.clear();
-    if (!ok || !okBefore) {
+    if (unreadable) {
         totalLines_ << QStringLiteral("无法读取%1年的统计，请稍后再试").arg(year_);
         totals_->setStyleSheet(QStringLiteral("color:#C0392B;"));
     } else {
