@@ -20,6 +20,7 @@
 #include "customers/CustomerListWindow.h"
 #include "dashboard/DashboardPanel.h"
 #include "dashboard/DashboardStore.h"
+#include "dashboard/FollowUpWindow.h"
 #include "dashboard/YearChartWindow.h"
 #include "listtools/ListExport.h"
 #include "listtools/ListPrinter.h"
@@ -216,6 +217,12 @@ public:
                                  sqlite3_column_bytes(stmt_, i));
     }
     sqlite3_stmt *handle() const { return stmt_; }
+    // Binds a text to the parameter `i` (from 1).
+    void bind(int i, const QString &text)
+    {
+        const QByteArray bytes = text.toUtf8();
+        sqlite3_bind_text(stmt_, i, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
 
 private:
     sqlite3_stmt *stmt_ = nullptr;
@@ -424,19 +431,14 @@ Measure dashboardMeasure(DashboardPanel &panel)
     };
     m.floor = [] {
         const QDate today = QDate::currentDate();
-        auto bind = [](RawStatement &st, int i, const QString &text) {
-            const QByteArray bytes = text.toUtf8();
-            sqlite3_bind_text(st.handle(), i, bytes.constData(), int(bytes.size()),
-                              SQLITE_TRANSIENT);
-        };
         Clock t;
         t.start();
         double sums[12] = {};
         RawStatement months(
             QStringLiteral("select substr(进货日期, 6, 2) as M, sum(进货合计) as H from 进货 "
                            "where 进货日期 >= ? and 进货日期 <= ? group by M"));
-        bind(months, 1, QString::number(today.year()) + QStringLiteral("-01-01"));
-        bind(months, 2, QString::number(today.year()) + QStringLiteral("-12-31"));
+        months.bind(1, QString::number(today.year()) + QStringLiteral("-01-01"));
+        months.bind(2, QString::number(today.year()) + QStringLiteral("-12-31"));
         while (months.step())
             sums[(months.text(0).toInt() + 11) % 12] += months.real(1);
         struct Line {
@@ -459,8 +461,8 @@ Measure dashboardMeasure(DashboardPanel &panel)
         RawStatement due(
             QStringLiteral("select ID, 预期用至, 购买产品, 购买顾客 from 销售 "
                            "where 预期用至 between ? and ? order by 预期用至 desc, ID desc"));
-        bind(due, 1, DashboardStore::dueFrom(today));
-        bind(due, 2, DashboardStore::dueTo(today));
+        due.bind(1, DashboardStore::dueFrom(today));
+        due.bind(2, DashboardStore::dueTo(today));
         while (due.step())
             lines.push_back({due.integer(0), due.text(1), due.text(2), due.text(3)});
         return msSince(t) + sums[0] * 0;
@@ -544,14 +546,47 @@ Measure yearChartMeasure(YearChartWindow &window)
         for (int i = 0; i < 2; ++i) {
             RawStatement months(QStringLiteral("select substr(购买日期, 6, 2) as M, sum(总金额) as H from 销售 "
                                                "where 购买日期 >= ? and 购买日期 <= ? group by M"));
-            const QByteArray from = QString::number(year - i).toUtf8() + "-01-01";
-            const QByteArray to = QString::number(year - i).toUtf8() + "-12-31";
-            sqlite3_bind_text(months.handle(), 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(months.handle(), 2, to.constData(), int(to.size()), SQLITE_TRANSIENT);
+            months.bind(1, QString::number(year - i) + QStringLiteral("-01-01"));
+            months.bind(2, QString::number(year - i) + QStringLiteral("-12-31"));
             while (months.step())
                 sums[i][(months.text(0).toInt() + 11) % 12] += months.real(1);
         }
         return msSince(t) + sums[0][0] * 0 + double(years.size()) * 0;
+    };
+    return m;
+}
+
+// ---- follow-up list -----------------------------------------------------------
+
+// The follow-up list filled again for its default range (ten days either side
+// of today), each sale with its buyer's phone and QQ, and painted, against
+// the same statement stepped raw into plain rows.
+Measure followUpMeasure(FollowUpWindow &window)
+{
+    Measure m;
+    m.name = QStringLiteral("follow-up list");
+    m.goal = 2.0;
+    m.program = [&window] { return timedWithPaint([&] { window.reload(); }); };
+    m.floor = [] {
+        const QDate today = QDate::currentDate();
+        Clock t;
+        t.start();
+        struct Row {
+            qint64 id;
+            QString until, customer, phone, qq, product;
+            qint64 quantity;
+        };
+        std::vector<Row> rows;
+        RawStatement st(QStringLiteral(
+            "select s.ID, s.预期用至, s.购买顾客, c.联系电话, c.QQ, s.购买产品, s.数量 from 销售 s "
+            "left join 顾客 c on c.id = (select min(id) from 顾客 where 姓名 = s.购买顾客) "
+            "where s.预期用至 between ? and ? order by s.预期用至, s.ID"));
+        st.bind(1, DashboardStore::dueFrom(today));
+        st.bind(2, DashboardStore::dueTo(today));
+        while (st.step())
+            rows.push_back({st.integer(0), st.text(1), st.text(2), st.text(3), st.text(4),
+                            st.text(5), st.integer(6)});
+        return msSince(t) + double(rows.size()) * 0;
     };
     return m;
 }
@@ -1206,6 +1241,12 @@ int main(int argc, char *argv[])
         window.show();
         QApplication::processEvents();
         run(yearChartMeasure(window));
+    }
+    if (wanted(QStringLiteral("follow-up list"))) {
+        FollowUpWindow window(nullptr);
+        window.show();
+        QApplication::processEvents();
+        run(followUpMeasure(window));
     }
     if (wanted(QStringLiteral("sort"))) {
         SalesListWindow window(nullptr);
