@@ -109,7 +109,7 @@ public:
     // Saves the product loaded under keyName, picture included, and carries
     // its name, number, price and category into its purchase and sales rows,
     // which are priced again at the whole part W of the new price (产品定价 W,
-    // 净额 W×0.85, their amounts W × their quantity and its net).
+    // 净额 W×kNetFactor, their amounts W × their quantity and its net).
     // Exists when fields.name belongs to another product; Failed when no
     // product is stored under keyName.
     CatalogResult saveProduct(const QString &keyName, const ProductFields &fields);

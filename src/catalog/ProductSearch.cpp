@@ -179,12 +179,12 @@ QString stockTotalText(const ProductTotals &t)
 
 QString valueTotalText(const ProductTotals &t)
 {
-    return QStringLiteral("总进货金额:￥") + QString::number(t.value, 'f', 2) + QStringLiteral("元");
+    return money::totalLine(QStringLiteral("总进货金额"), t.value);
 }
 
 QString netTotalText(const ProductTotals &t)
 {
-    return QStringLiteral("总净额:￥") + QString::number(t.net, 'f', 2) + QStringLiteral("元");
+    return money::totalLine(QStringLiteral("总净额"), t.net);
 }
 
 } // namespace moquan

@@ -105,7 +105,7 @@ double wholePrice(double price);
 // "￥" + a number with at most 13 significant digits.
 QString moneyText(double value);
 // The nine cells of a product's row: name, number, "￥"+whole price,
-// "￥"+whole price×stock, "￥"+whole price×0.85, "￥"+whole price×stock×0.85,
+// "￥"+whole price×stock, "￥"+whole price×kNetFactor, "￥"+whole price×stock×kNetFactor,
 // days of use, stock, category.
 QStringList productListCells(const ProductListEntry &entry);
 // The same cells for the list itself, the amounts kept as numbers until they

@@ -107,7 +107,7 @@ MonthAmounts yearTotal(const std::array<MonthAmounts, 12> &months)
         total.net += m.net;
         total.commission += m.commission;
     }
-    // Twelve additions leave binary noise in the net amount (0.85 of each
+    // Twelve additions leave binary noise in the net amount (the net share of each
     // month); the year's net is shown as stored amounts are.
     total.net = money::rounded(total.net) + 0.0;
     return total;

@@ -58,7 +58,7 @@ double ListCell::sortKey() const
             return 0.0; // shown as "￥inf" / "￥nan": no leading number
         if (v == std::trunc(v) && std::fabs(v) < kWholeDigitsLimit)
             return v == 0 ? 0.0 : v;
-        // Amounts are mostly cents (a whole price times 0.85): when the
+        // Amounts are mostly cents (a whole price times kNetFactor): when the
         // amount lies so close to a number of cents that its 13 digits show
         // exactly those cents, the key is that number of cents read back,
         // which a correctly rounded division gives.  The margin (a quarter of

@@ -22,7 +22,7 @@ int daysInMonth(int year, int month) { return QDate(year, month, 1).daysInMonth(
 
 PurchaseAmounts purchaseAmounts(double price, qint64 quantity)
 {
-    const money::RowAmounts a = money::rowAmounts(price, quantity);
+    const money::Amounts a = money::amounts(price, quantity);
     return {a.net, a.amount, a.netAmount};
 }
 

@@ -65,8 +65,8 @@ enum class PurchaseResult {
 };
 
 // The amounts of a purchase of `quantity` pieces at `price` by the money
-// rule: the price's whole part W gives 净额 W×0.85, 进货合计 W×Q and 进货净额
-// W×Q×0.85.
+// rule: the price's whole part W gives 净额 W×kNetFactor, 进货合计 W×Q and 进货净额
+// W×Q×kNetFactor.
 struct PurchaseAmounts {
     double net = 0;
     double total = 0;

@@ -363,7 +363,7 @@ void SaleEntryWindow::recomputeTotals()
         netAmount_->clear();
         return;
     }
-    const money::RowAmounts a = money::rowAmounts(*p, *q);
+    const money::Amounts a = money::amounts(*p, *q);
     amount_->setText(money::numberText(a.amount));
     netAmount_->setText(money::numberText(a.netAmount));
 }
@@ -475,7 +475,7 @@ void SaleEntryWindow::save()
     // that price's whole part, which its amounts are made of.  The catalogue
     // takes the price only when one other than the shown one was typed, so a
     // sale at the list price does not cut the fraction off it.
-    const money::RowAmounts amounts = money::rowAmounts(*price, *quantity);
+    const money::Amounts amounts = money::amounts(*price, *quantity);
     SaleFields s;
     s.customer = customer;
     s.product = product;

@@ -171,12 +171,12 @@ QString stockQuantityText(const StockTotals &t)
 
 QString stockAmountText(const StockTotals &t)
 {
-    return QStringLiteral("总金额:￥") + QString::number(t.amount, 'f', 2) + QStringLiteral("元");
+    return money::totalLine(QStringLiteral("总金额"), t.amount);
 }
 
 QString stockNetText(const StockTotals &t)
 {
-    return QStringLiteral("总净额:￥") + QString::number(t.net, 'f', 2) + QStringLiteral("元");
+    return money::totalLine(QStringLiteral("总净额"), t.net);
 }
 
 QString stockBatchQuestion(const StockBatch &batch, StockMode mode)

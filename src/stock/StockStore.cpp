@@ -33,9 +33,9 @@ bool parseCorrectionNumber(const QString &text, qint64 *value)
 namespace {
 
 // A row of 进货 or 销售 of Q pieces at price P is priced by the money
-// module's one rule (money::rowAmounts): at the whole part W of P, which is
+// module's one rule (money::amounts): at the whole part W of P, which is
 // also the 产品定价 it keeps here, so the stored row agrees with itself
-// (合计 = 产品定价 × Q, its net = 合计 × 0.85).
+// (合计 = 产品定价 × Q, its net = 合计 × kNetFactor).
 
 // The catalogue fields a purchase or sale row copies, read by ID.
 struct ListedProduct {
@@ -71,7 +71,7 @@ std::optional<ListedProduct> listedProduct(Database &db, qint64 id, bool *failed
 bool bookPurchase(Database &db, qint64 id, const ListedProduct &p, const QString &date,
                   double price, qint64 quantity)
 {
-    const money::RowAmounts r = money::rowAmounts(price, quantity);
+    const money::Amounts r = money::amounts(price, quantity);
     return db.ExecuteSql(
                QStringLiteral("INSERT INTO 进货 (产品名称,产品编号,进货日期,产品定价,净额,本次进货,"
                               "进货合计,进货净额,类别,大类别) VALUES (?,?,?,?,?,?,?,?,?,?)"),
@@ -201,12 +201,12 @@ QString salesQuantityText(const SalesTotals &t)
 
 QString salesAmountText(const SalesTotals &t)
 {
-    return QStringLiteral("总进货金额:￥") + QString::number(t.amount, 'f', 2) + QStringLiteral("元");
+    return money::totalLine(QStringLiteral("总进货金额"), t.amount);
 }
 
 QString salesNetText(const SalesTotals &t)
 {
-    return QStringLiteral("总净额:￥") + QString::number(t.net, 'f', 2) + QStringLiteral("元");
+    return money::totalLine(QStringLiteral("总净额"), t.net);
 }
 
 QString monthStart(int year, int month)
@@ -299,7 +299,7 @@ StockRecordResult StockStore::recordStockRows(StockMode mode, const QList<StockR
         const QString &name = p->name;
         if (!isValidDateText(row.date))
             return refuse(name, QStringLiteral("日期“%1”不是一个日期。").arg(row.date));
-        const money::RowAmounts priced = money::rowAmounts(row.price, row.quantity);
+        const money::Amounts priced = money::amounts(row.price, row.quantity);
         if (!money::inRange(priced.amount) || !money::inRange(priced.netAmount))
             return refuse(name, QStringLiteral("总金额 %1 超出了可以记下的金额。")
                                     .arg(money::numberText(priced.amount)));

@@ -134,8 +134,8 @@ enum SaleListColumn {
 };
 
 // The twelve cells of a sale's row.  The money columns come from the whole
-// part of the price, not from the amounts stored with the sale: ￥P, ￥P×0.85,
-// the quantity, ￥P×Q, ￥P×Q×0.85.
+// part of the price, not from the amounts stored with the sale: ￥P, ￥P×kNetFactor,
+// the quantity, ￥P×Q, ￥P×Q×kNetFactor.
 // The amounts are kept as numbers and written out only when a cell is shown.
 QList<ListCell> saleListRow(const SaleListEntry &entry);
 QStringList saleListCells(const SaleListEntry &entry);
@@ -193,7 +193,7 @@ public:
     // exists: days of use that differ from those listed are written; a stock
     // count N that differs from the listed count O books a purchase dated
     // `today` of N − O pieces at the whole price W the list shows (产品定价 W,
-    // 净额 W×0.85, 进货合计 W×(N−O), 进货净额 W×(N−O)×0.85, with the product's
+    // 净额 W×kNetFactor, 进货合计 W×(N−O), 进货净额 W×(N−O)×kNetFactor, with the product's
     // name, number, category and brand) and moves the stock by N − O.  A stock
     // correction of a product whose stored stock is no longer O is refused
     // (named in `stale`), and then nothing at all is written.  Either every
@@ -214,7 +214,7 @@ public:
     // Records the rows as sales (selling) or purchases (purchasing), each
     // moving its product's stock by the stock rule, all in one transaction.
     // Each row is stored priced at the whole part W of its own price P, the
-    // one it showed: 产品定价 W, 净额 W×0.85, the amount W×Q and its net; a
+    // one it showed: 产品定价 W, 净额 W×kNetFactor, the amount W×Q and its net; a
     // sale whose price was typed makes P the product's price.  Either every
     // row is recorded or none.  A row whose product was deleted
     // since it was listed is passed over and named in `missing`.  A sale

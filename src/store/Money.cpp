@@ -20,7 +20,7 @@ double rounded(double amount)
 
 double whole(double price) { return std::trunc(price) + 0.0; }
 
-RowAmounts rowAmounts(double price, long long quantity)
+Amounts amounts(double price, long long quantity)
 {
     const double w = whole(price);
     const double amount = w * double(quantity);
@@ -48,5 +48,10 @@ QString numberText(double value)
 }
 
 QString text(double amount) { return QChar(0xFFE5) + numberText(amount); }
+
+QString totalLine(const QString &label, double amount)
+{
+    return label + QStringLiteral(":￥") + QString::number(amount, 'f', 2) + QStringLiteral("元");
+}
 
 } // namespace moquan::money

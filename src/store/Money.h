@@ -28,13 +28,13 @@ inline double net(double amount) { return amount * kNetFactor; }
 // purchase and sale row is priced by this one rule, so that a row's amounts
 // always agree with each other: the price's whole part W, its net W×0.85,
 // the amount W×Q and the amount's net W×Q×0.85.
-struct RowAmounts {
+struct Amounts {
     double wholePrice = 0;
     double net = 0;
     double amount = 0;
     double netAmount = 0;
 };
-RowAmounts rowAmounts(double price, long long quantity);
+Amounts amounts(double price, long long quantity);
 // Whether a number may be taken as typed: finite and within ±kLargestTyped.
 bool inRange(double value);
 // The amount a user typed: blanks around it are ignored; anything else than
@@ -46,5 +46,8 @@ std::optional<double> parse(const QString &text);
 QString numberText(double value);
 // An amount as shown in lists and labels: "￥" + numberText.
 QString text(double amount);
+// The total line under a list: label + ":￥" + the amount with two decimals
+// + "元", e.g. totalLine("总净额", 104.55) is "总净额:￥104.55元".
+QString totalLine(const QString &label, double amount);
 
 } // namespace moquan::money

@@ -108,7 +108,7 @@ private Q_SLOTS:
         QFETCH(double, price);
         QFETCH(qint64, quantity);
         const QString q = QString::number(quantity);
-        const money::RowAmounts expected = money::rowAmounts(price, quantity);
+        const money::Amounts expected = money::amounts(price, quantity);
 
         // The purchase entry: the product's price, the quantity typed.
         addProduct(QStringLiteral("进货"), price);
