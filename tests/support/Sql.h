@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QVariantList>
+#include <sqlite3.h>
 
 // Runs a helper that checks with QVERIFY/QCOMPARE and ends the calling test
 // when it failed: a check inside a helper returns only from the helper.
@@ -49,5 +50,37 @@ inline void exec(const QString &sql, const QVariantList &params = {})
 {
     QVERIFY2(database().ExecuteSql(sql, params), qPrintable(database().lastError()));
 }
+
+// Another program holding the open database: a second connection with an
+// exclusive transaction, so that every read and write of ours meets the lock
+// (after the wait the lock limit allows) and fails as Busy.  Released when
+// it goes out of scope.  The program's own wait is cut to `waitMs` meanwhile
+// so that a table of such reads runs quickly.
+class LockedBook {
+public:
+    explicit LockedBook(int waitMs = 50) : limit_(database(), waitMs)
+    {
+        if (sqlite3_open_v2(database().path().toUtf8().constData(), &other_, SQLITE_OPEN_READWRITE,
+                            nullptr)
+                == SQLITE_OK
+            && sqlite3_exec(other_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK)
+            held_ = true;
+    }
+    ~LockedBook()
+    {
+        if (held_)
+            sqlite3_exec(other_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other_);
+    }
+    LockedBook(const LockedBook &) = delete;
+    LockedBook &operator=(const LockedBook &) = delete;
+    // Whether the lock is held; check with QVERIFY before relying on it.
+    bool isHeld() const { return held_; }
+
+private:
+    LockWaitLimit limit_;
+    sqlite3 *other_ = nullptr;
+    bool held_ = false;
+};
 
 } // namespace moquan::testing
