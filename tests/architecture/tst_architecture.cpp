@@ -1,0 +1,131 @@
+// The rules of the source tree that keep the book exact and the subsystems
+// apart, read from the sources themselves: which folder may include which,
+// where SQL may be run, and where the net share of an amount is written.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTest>
+
+namespace {
+
+// The subsystems from the bottom up (docs/architecture.md).  A folder
+// includes only its own headers and those of folders of a lower rank;
+// folders of the same rank do not include each other.
+const QHash<QString, int> &ranks()
+{
+    static const QHash<QString, int> r{
+        {QStringLiteral("platform"), 0}, {QStringLiteral("store"), 1},
+        {QStringLiteral("chrome"), 2},   {QStringLiteral("listtools"), 3},
+        {QStringLiteral("catalog"), 4},  {QStringLiteral("customers"), 5},
+        {QStringLiteral("stock"), 6},    {QStringLiteral("dashboard"), 7},
+        {QStringLiteral("notes"), 7},    {QStringLiteral("app"), 8},
+    };
+    return r;
+}
+
+QString sourceRoot() { return qEnvironmentVariable("MOQUAN_TEST_SOURCE") + QStringLiteral("/src"); }
+
+struct SourceFile {
+    QString path;   // relative to src/, e.g. "catalog/CatalogStore.cpp"
+    QString folder; // "catalog"; empty for src/main.cpp
+    QString text;
+};
+
+QList<SourceFile> sources()
+{
+    QList<SourceFile> out;
+    const QDir root(sourceRoot());
+    QDirIterator it(root.path(), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = root.relativeFilePath(it.next());
+        QFile f(it.filePath());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const qsizetype slash = path.indexOf(u'/');
+        out.append({path, slash < 0 ? QString() : path.left(slash), QString::fromUtf8(f.readAll())});
+    }
+    return out;
+}
+
+// A store file: the store subsystem, or a subsystem's store class.
+bool isStoreFile(const SourceFile &f)
+{
+    const QString base = QFileInfo(f.path).completeBaseName();
+    return f.folder == QStringLiteral("store") || base.endsWith(QStringLiteral("Store"));
+}
+
+// The text without comments and string literals, so that a rule is not
+// tripped by what a comment says about it.
+QString codeOnly(const QString &text)
+{
+    static const QRegularExpression strip(
+        QStringLiteral("//[^\\n]*|/\\*.*?\\*/|\"(?:\\\\.|[^\"\\\\\\n])*\""),
+        QRegularExpression::DotMatchesEverythingOption);
+    return QString(text).replace(strip, QStringLiteral(" "));
+}
+
+} // namespace
+
+class tst_Architecture : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void includesFollowTheOrder();
+    void sqlOnlyInStores();
+    void netShareOnlyInMoney();
+};
+
+void tst_Architecture::initTestCase()
+{
+    QVERIFY2(QDir(sourceRoot()).exists(), "MOQUAN_TEST_SOURCE must name the project");
+    // Every folder of src/ has its place in the order, so a new one is placed
+    // on purpose.
+    const QStringList folders = QDir(sourceRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &folder : folders)
+        QVERIFY2(ranks().contains(folder), qPrintable(folder + " has no place in the order"));
+}
+
+void tst_Architecture::includesFollowTheOrder()
+{
+    static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s+\"([a-z]+)/"),
+                                            QRegularExpression::MultilineOption);
+    QStringList wrong;
+    for (const SourceFile &f : sources()) {
+        const int own = f.folder.isEmpty() ? ranks().value(QStringLiteral("app")) + 1
+                                           : ranks().value(f.folder);
+        for (auto m = include.globalMatch(f.text); m.hasNext();) {
+            const QString target = m.next().captured(1);
+            if (target == f.folder || !ranks().contains(target))
+                continue;
+            if (ranks().value(target) >= own)
+                wrong << f.path + QStringLiteral(" includes ") + target;
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
+}
+
+void tst_Architecture::sqlOnlyInStores()
+{
+    static const QRegularExpression sql(QStringLiteral("\\bRecordset\\b|\\bsqlite3_\\w+|\\bsqlite3\\.h\\b"));
+    QStringList wrong;
+    for (const SourceFile &f : sources())
+        if (!isStoreFile(f) && codeOnly(f.text).contains(sql))
+            wrong << f.path;
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
+}
+
+void tst_Architecture::netShareOnlyInMoney()
+{
+    QStringList wrong;
+    for (const SourceFile &f : sources())
+        if (!f.path.startsWith(QStringLiteral("store/Money.")) && f.text.contains(QStringLiteral("0.85")))
+            wrong << f.path;
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
+}
+
+QTEST_GUILESS_MAIN(tst_Architecture)
+#include "tst_architecture.moc"
