@@ -779,7 +779,7 @@ Measure sortMeasure(SalesListWindow &window)
     m.name = QStringLiteral("sort %1-row sales list by amount").arg(window.model()->rowCount());
     m.goal = 2.0;
     m.program = [&window] {
-        window.showView();
+        window.refill();
         window.view()->setCurrentRow(window.model()->rowCount() / 3);
         QCoreApplication::processEvents();
         return timedWithPaint(

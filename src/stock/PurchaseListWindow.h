@@ -3,24 +3,15 @@
 // date range or of one product, with the quantity, amount and net totals
 // below; new purchases three ways, changes, and deletions of one or of the
 // ticked purchases with the stock restored.
-#include "chrome/FramedWindow.h"
-#include "listtools/ListSorting.h"
-#include "stock/ListView.h"
+#include "stock/MonthListWindow.h"
 
 #include <QString>
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
 class QMenu;
 
 namespace moquan {
 
-class ReportModel;
-class ReportView;
-
-class PurchaseListWindow : public FramedWindow {
+class PurchaseListWindow : public MonthListWindow {
     Q_OBJECT
 public:
     // The list's columns, by index.
@@ -45,57 +36,25 @@ public:
     explicit PurchaseListWindow(ListSortMemory &sorting, QWidget *parent = nullptr);
     ~PurchaseListWindow() override;
 
-    // The view shown, and showing another (the list filter's result).
-    const ListView &listView() const { return view_; }
-    void showView(const ListView &view);
-
     // The product of the list's current row, or of the row current last.
     QString currentProduct() const { return currentProduct_; }
 
-    ReportModel *model() const;
-    ReportView *view() const;
-
 public Q_SLOTS:
-    void modify();             // "修   改", menu "修改", a double-click
-    void deleteCurrent();      // "删   除", menu "删除"
-    void deleteChecked();      // "删除选中"
     void quickPurchase();      // menu "按直接快速进货方式"
     void purchaseByCategory(); // menu "按分类查找方式进货"
-    void purchaseFromStock();  // "按缺货进货", menus "按缺货进货" and "进货"
-    void openFilter();         // "查   找", menu "查找 "
-    void exportList();         // "导出Excel", menu "导出": the view's purchases
-    void printList();          // "打印列表"
+
+protected:
+    Done readRows(const ListView &view, ReportRows &rows, MonthListSums &sums) override;
+    Done deleteRow(qint64 id) override;
+    Done deleteRows(const QList<qint64> &ids) override;
+    ExportQuery exportQuery(const ListView &view) const override;
+    int editRow(int row) override;
 
 private:
     PurchaseListWindow(ListSortMemory *sorting, QWidget *parent);
-    void buildForm();
-    // Lists the view in force again.
-    void refill();
-    void showMonth();
-    void fitMoneyColumns();
-    void onRightClicked(int row, const QPoint &globalPos);
-    void layOutList();
-    // The three totals side by side, each shown whole.
-    void layOutTotals();
 
-    ListView view_;
     QString currentProduct_;
-    ListSortMemory ownSorting_;
-    ListSortMemory *sorting_ = nullptr;
-
-    ReportView *list_ = nullptr;
-    QGroupBox *group_ = nullptr;
-    QLabel *rule_ = nullptr;
-    QCheckBox *checkAll_ = nullptr;
-    QCheckBox *showAll_ = nullptr;
-    QComboBox *year_ = nullptr;
-    QComboBox *month_ = nullptr;
-    QLabel *quantitySum_ = nullptr;
-    QLabel *totalSum_ = nullptr;
-    QLabel *netSum_ = nullptr;
     QMenu *purchaseMenu_ = nullptr; // 进货菜单
-    QMenu *emptyMenu_ = nullptr;    // 管理
-    QMenu *rowMenu_ = nullptr;      // 编辑
 };
 
 } // namespace moquan

@@ -6,13 +6,14 @@
 #include "catalog/CatalogLinks.h"
 #include "catalog/ProductFinderWindow.h"
 #include "chrome/FormKit.h"
+#include "stock/ListFilterWindow.h"
 #include "stock/PurchaseEntryWindow.h"
 #include "stock/PurchaseListWindow.h"
-#include "stock/ListFilterWindow.h"
 #include "stock/PurchaseStore.h"
 #include "store/DateText.h"
 #include "support/Drive.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Sql.h"
 #include "support/TestHome.h"
 
 #include <QCheckBox>
@@ -127,6 +128,8 @@ private Q_SLOTS:
         QVERIFY(purchase(QStringLiteral("钙片"), 3, QStringLiteral("2011-04-20")));
         PurchaseListWindow list;
         list.show();
+        // A range found while every purchase was shown unticks 显示全部.
+        child<QCheckBox>(&list, "显示全部")->click();
         auto driver = whenOpen<ListFilterWindow>([](ListFilterWindow *f) {
             child<QCheckBox>(f, "按日期")->click();
             child<QDateEdit>(f, "日期框1")->setDate(QDate(2011, 3, 1));
@@ -137,6 +140,7 @@ private Q_SLOTS:
         QCOMPARE(list.listView().kind, ListView::Kind::DateRange);
         QCOMPARE(list.listView().from, QString("2011-03-01"));
         QCOMPARE(list.model()->rowCount(), 1);
+        QVERIFY(!child<QCheckBox>(&list, "显示全部")->isChecked());
     }
 
     void entryOpenings_data()
@@ -417,6 +421,34 @@ private Q_SLOTS:
         dlg->clear();
         click(&l, "删除");
         QVERIFY(dlg->shown.isEmpty());
+    }
+
+    // A book another program holds is said, and the list keeps no purchase
+    // or total that would pass for the view's; once the book is free the
+    // view lists again.
+    void aLockedBookIsSaidNotListedAsEmpty()
+    {
+        CHECKED(purchase(QStringLiteral("钙片"), 3, todayDateText()));
+        List l;
+        QCOMPARE(l.model()->rowCount(), 1);
+        const QStringList names = {"总数量", "现有产品总余额", "现有产品净额"};
+        {
+            LockedBook locked;
+            QVERIFY(locked.isHeld());
+            dlg->clear();
+            child<QCheckBox>(&l, "显示全部")->click();
+            QCOMPARE(dlg->messages(),
+                     QStringList{"无法读取进货列表：数据库正被其他程序占用，请稍后再试"});
+            QCOMPARE(dlg->lastTitle(), QStringLiteral("失败"));
+            QCOMPARE(dlg->shown.last().icon, DialogIcon::Warning);
+            QCOMPARE(l.model()->rowCount(), 0);
+            for (const QString &name : names)
+                QCOMPARE(text(&l, qPrintable(name)), QString());
+            QVERIFY(l.isEnabled());
+        }
+        l.refill();
+        QCOMPARE(l.model()->rowCount(), 1);
+        QCOMPARE(text(&l, "总数量"), QStringLiteral("总进货数量:3"));
     }
 
     // With a book's totals in the tens of millions (and far beyond) every

@@ -4,14 +4,15 @@
 // shown again after a deletion.
 #include "catalog/ProductInfoPopup.h"
 #include "chrome/ReportModel.h"
-#include "stock/ListFilterWindow.h"
 #include "customers/CustomerEditWindow.h"
+#include "stock/ListFilterWindow.h"
 #include "stock/SaleEntryWindow.h"
 #include "stock/SalesListWindow.h"
 #include "stock/StockStore.h"
 #include "support/Drive.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Seed.h"
+#include "support/Sql.h"
 #include "support/TestHome.h"
 
 #include <QCheckBox>
@@ -381,6 +382,38 @@ private Q_SLOTS:
         QCOMPARE(dlg->lastMessage(), QString("删除成功"));
         QCOMPARE(stockOf("雅姿乳液"), QString("3"));
         QCOMPARE(column(list.model(), SaleColDate), QStringList{"2011-03-05"});
+
+        // Rows listed again come unticked, and so does 全选.
+        auto *checkAll = child<QCheckBox>(&list, "全选");
+        checkAll->click();
+        QCOMPARE(list.model()->checkedRows(), QList<int>{0});
+        list.refill();
+        QCOMPARE(list.model()->checkedRows(), QList<int>{});
+        QVERIFY(!checkAll->isChecked());
+    }
+
+    // A book another program holds is said, and the list keeps no sale or
+    // total that would pass for the view's.
+    void aLockedBookIsSaidNotListedAsEmpty()
+    {
+        addStoredSale("雅姿乳液", 2, QDate::currentDate().toString("yyyy-MM-dd"));
+        SalesListWindow list(nullptr);
+        QCOMPARE(list.model()->rowCount(), 1);
+        {
+            LockedBook locked;
+            QVERIFY(locked.isHeld());
+            dlg->clear();
+            child<QCheckBox>(&list, "显示全部")->click();
+            QCOMPARE(dlg->messages(),
+                     QStringList{"无法读取销售列表：数据库正被其他程序占用，请稍后再试"});
+            QCOMPARE(dlg->lastTitle(), QString("失败"));
+            QCOMPARE(list.model()->rowCount(), 0);
+            for (const char *name : {"总数量", "现有产品总余额", "现有产品净额"})
+                QCOMPARE(child<QLabel>(&list, name)->text(), QString());
+        }
+        list.refill();
+        QCOMPARE(list.model()->rowCount(), 1);
+        QCOMPARE(child<QLabel>(&list, "总数量")->text(), QString("总进货数量:2"));
     }
 
     // With a book's totals in the tens of millions (and far beyond) every
