@@ -8,6 +8,9 @@
 #include "chrome/WindowSettings.h"
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QHash>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -65,6 +68,7 @@ private Q_SLOTS:
     void layout();
     void windowTable_data();
     void windowTable();
+    void everyFramedWindowHasItsRow();
     void maximizeAndRestore_data();
     void maximizeAndRestore();
     void disabledButtonsDoNothing();
@@ -199,6 +203,52 @@ void TestFrame::windowTable()
     // Every window of the program is in the table, each once.
     QCOMPARE(allWindowSettings().size(), 25);
     QVERIFY(windowSettings(QStringLiteral("NoSuchWindow")).window.isEmpty());
+}
+
+// The window classes of the program, read from its headers: every class made
+// from FramedWindow, directly or through a base of its own, that no other
+// class is made from (a shared base such as the two note lists' is no
+// window of its own).
+static QStringList framedWindowClasses()
+{
+    QHash<QString, QString> baseOf;
+    const QString root = qEnvironmentVariable("MOQUAN_TEST_SOURCE") + QStringLiteral("/src");
+    QDirIterator it(root, {QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    static const QRegularExpression decl(
+        QStringLiteral("^class\\s+(\\w+)\\s*(?:final\\s*)?:\\s*public\\s+(\\w+)"),
+        QRegularExpression::MultilineOption);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(f.readAll());
+        for (auto m = decl.globalMatch(text); m.hasNext();) {
+            const auto match = m.next();
+            baseOf.insert(match.captured(1), match.captured(2));
+        }
+    }
+    const QStringList bases = baseOf.values();
+    QStringList windows;
+    for (auto i = baseOf.cbegin(); i != baseOf.cend(); ++i) {
+        QString base = i.value();
+        while (base != QLatin1String("FramedWindow") && baseOf.contains(base))
+            base = baseOf.value(base);
+        if (base == QLatin1String("FramedWindow") && !bases.contains(i.key()))
+            windows << i.key();
+    }
+    windows.sort();
+    return windows;
+}
+
+void TestFrame::everyFramedWindowHasItsRow()
+{
+    const QStringList windows = framedWindowClasses();
+    QVERIFY2(windows.size() >= 20, qPrintable(windows.join(u' ')));
+    QStringList missing;
+    for (const QString &w : windows)
+        if (windowSettings(w).window != w)
+            missing << w;
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ') + QStringLiteral(" have no row")));
 }
 
 void TestFrame::maximizeAndRestore_data()
