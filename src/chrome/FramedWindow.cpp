@@ -138,6 +138,17 @@ private:
     QSize startSize_;
 };
 
+QString windowClassName(const QMetaObject &window)
+{
+    const QString name = QString::fromLatin1(window.className());
+    return name.mid(name.lastIndexOf(u':') + 1);
+}
+
+FramedWindow::FramedWindow(const QMetaObject &window, QSize formSize, QWidget *parent)
+    : FramedWindow(windowClassName(window), formSize, parent)
+{
+}
+
 FramedWindow::FramedWindow(const QString &window, QSize formSize, QWidget *parent)
     : QDialog(parent), window_(window)
 {

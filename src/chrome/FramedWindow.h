@@ -25,6 +25,9 @@ namespace moquan {
 class PictureButton;
 class PictureBox;
 
+// The name of a window class without its namespace ("BrandWindow").
+QString windowClassName(const QMetaObject &window);
+
 class FramedWindow : public QDialog {
     Q_OBJECT
 public:
@@ -32,6 +35,10 @@ public:
     static constexpr int kStripHeight = 24;
     static constexpr int kEdgeWidth = 4;
 
+    // A window of the program hands over its class (`staticMetaObject`): its
+    // name, and so its row of the window table, is the class's name.
+    FramedWindow(const QMetaObject &window, QSize formSize, QWidget *parent = nullptr);
+    // A window known by name only (the frame's own tests).
     FramedWindow(const QString &window, QSize formSize, QWidget *parent = nullptr);
     ~FramedWindow() override;
 
