@@ -222,7 +222,7 @@ void PurchaseListWindow::refill()
     // Filled straight from the statement: no copy of 200 000 purchases between.
     ReportRows rows(ColumnCount);
     ProductTotals totals;
-    const bool read = PurchaseStore().forEachPurchase(
+    const Done read = PurchaseStore().forEachPurchase(
         view_,
         [&rows, &totals](PurchaseRow &&p) {
             totals.stock += double(p.quantity);

@@ -11,7 +11,7 @@
 #include "listtools/ListSorting.h"
 #include "stock/ListFilterWindow.h"
 #include "stock/SaleEntryWindow.h"
-#include "stock/StockStore.h"
+#include "stock/SaleStore.h"
 #include "stock/StockWindow.h"
 
 #include <QCheckBox>
@@ -155,11 +155,11 @@ ReportModel *SalesListWindow::model() const { return list_->reportModel(); }
 void SalesListWindow::showView()
 {
     setEnabled(false);
-    StockStore store;
+    SaleStore store;
     // Filled straight from the statement: no copy of 200 000 sales between.
     ReportRows rows(SaleListColumnCount);
     SalesTotals totals;
-    const bool read = store.forEachSaleEntry(
+    const Done read = store.forEachSaleEntry(
         view_,
         [&rows, &totals](SaleListEntry &&e) {
             addToSalesTotals(totals, e);
@@ -178,8 +178,8 @@ void SalesListWindow::showView()
     netSum_->setText(salesNetText(totals));
     layOutTotals();
     setEnabled(true);
-    if (store.listFailed())
-        dialogs().messageBox(this, QStringLiteral("销售记录读取失败\n") + store.problem(),
+    if (!read)
+        dialogs().messageBox(this, QStringLiteral("销售记录读取失败\n") + read.reason(),
                              QStringLiteral("失败"), DialogIcon::Warning);
 }
 
@@ -278,7 +278,7 @@ void SalesListWindow::deleteCurrent()
         return;
     if (!messages::confirmDelete(this))
         return;
-    StockStore store;
+    SaleStore store;
     const SaleResult r = store.deleteSale(model()->value(row));
     showView();
     if (r == SaleResult::Ok)
@@ -298,7 +298,7 @@ void SalesListWindow::deleteChecked()
     }
     if (!messages::confirmDelete(this))
         return;
-    StockStore store;
+    SaleStore store;
     const SaleResult r = store.deleteSales(ids);
     showView();
     if (r == SaleResult::Ok)

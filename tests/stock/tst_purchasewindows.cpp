@@ -6,13 +6,14 @@
 #include "catalog/CatalogLinks.h"
 #include "catalog/ProductFinderWindow.h"
 #include "chrome/FormKit.h"
+#include "stock/ListFilterWindow.h"
 #include "stock/PurchaseEntryWindow.h"
 #include "stock/PurchaseListWindow.h"
-#include "stock/ListFilterWindow.h"
 #include "stock/PurchaseStore.h"
 #include "store/DateText.h"
 #include "support/Drive.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Sql.h"
 #include "support/TestHome.h"
 
 #include <QCheckBox>
@@ -183,6 +184,21 @@ private Q_SLOTS:
         // A modified purchase starts from the stock it already brought.
         QCOMPARE(text(&w, "进货后库存数"), QStringLiteral("15"));
         QCOMPARE(text(&w, "原有库存金额"), QStringLiteral("原有库存金额:￥1485"));
+    }
+
+    // A purchase that cannot be read opens with the reason, not as an empty
+    // purchase to be saved over.
+    void aPurchaseThatCannotBeReadIsNotShownEmpty()
+    {
+        const qint64 id = purchase(QStringLiteral("蛋白粉"), 5, QStringLiteral("2011-03-05"));
+        LockedBook lock;
+        QVERIFY(lock.isHeld());
+        Entry w(Entry::Opening::modify(id, QStringLiteral("蛋白粉")));
+        QVERIFY(dlg->messages().contains(QStringLiteral("无法读取这条进货记录：")
+                                         + failureText(DbFailure::Busy)));
+        QVERIFY(!child<QPushButton>(&w, "确定")->isEnabled());
+        QVERIFY(!child<QPushButton>(&w, "删除")->isEnabled());
+        QCOMPARE(text(&w, "本次进货数"), QString());
     }
 
     void presetDateReplacesToday()
