@@ -151,6 +151,41 @@ QString monthEnd(int year, int month)
 
 namespace {
 
+// The columns the stock window reads; the picture and introduction stay out,
+// so that listing every product never loads picture bytes.
+const QString kStockColumns =
+    QStringLiteral("ID,产品名称,产品编号,产品定价,库存数,警戒库存,使用天数,类别,大类别");
+
+} // namespace
+
+ProductQuery stockProductsQuery(StockMode mode, const StockSelection &selection)
+{
+    const QString select = QStringLiteral("select %1 from 产品 ").arg(kStockColumns);
+    const QString order = QStringLiteral(" order by ID");
+    if (selection.browsing) {
+        if (selection.brand.isEmpty())
+            return {select + order, {}};
+        // A category is chosen from the brand's own list, so it is found
+        // under that brand: another brand may have a category of that name.
+        if (!selection.category.isEmpty())
+            return {select + QStringLiteral("where 大类别=? and 类别=?") + order,
+                    {selection.brand, selection.category}};
+        return {select + QStringLiteral("where 大类别=?") + order, {selection.brand}};
+    }
+    if (mode == StockMode::Selling)
+        return {select + QStringLiteral("where 库存数>0") + order, {}};
+    // Purchasing: what is owed (below zero) and what ran short of its alert level.
+    return {select + QStringLiteral("where 库存数<0 or (警戒库存>0 and 库存数<=警戒库存)") + order,
+            {}};
+}
+
+ProductQuery stockProductQuery(qint64 id)
+{
+    return {QStringLiteral("select %1 from 产品 where ID=?").arg(kStockColumns), {id}};
+}
+
+namespace {
+
 // Reads the rows of a query over the stock window's columns, by position.
 Done readStockProducts(Database &db, Recordset rs, const std::function<void(StockProduct &&)> &take)
 {
@@ -175,9 +210,10 @@ Done readStockProducts(Database &db, Recordset rs, const std::function<void(Stoc
 
 } // namespace
 
-Done StockStore::readStockProducts(const ProductQuery &query,
+Done StockStore::readStockProducts(StockMode mode, const StockSelection &selection,
                                    const std::function<void(StockProduct &&)> &take)
 {
+    const ProductQuery query = stockProductsQuery(mode, selection);
     return moquan::readStockProducts(db_, db_.Query(query.sql, query.params), take);
 }
 
@@ -185,7 +221,7 @@ Result<std::optional<StockProduct>> StockStore::stockProduct(qint64 id)
 {
     std::optional<StockProduct> found;
     if (const Done read =
-            moquan::readStockProducts(db_, db_.Query(stockProductQuery(id).sql, {id}),
+            moquan::readStockProducts(db_, db_.Query(stockProductQuery(id).sql, stockProductQuery(id).params),
                                       [&found](StockProduct &&p) { found = std::move(p); });
         !read)
         return read.failure();

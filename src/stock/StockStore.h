@@ -59,6 +59,11 @@ QString monthEnd(int year, int month);
 
 // ---- The stock window's rows -------------------------------------------------
 
+// The statement of the products the stock window lists: see StockSelection.
+ProductQuery stockProductsQuery(StockMode mode, const StockSelection &selection);
+// One product over the same columns.
+ProductQuery stockProductQuery(qint64 id);
+
 // A row of the stock window to record: a sale or a purchase of `quantity`
 // pieces of the product listed with `productId`.
 struct StockRecordRow {
@@ -99,12 +104,12 @@ public:
                                             const QString &today);
 
     // ---- The stock window ----
-    // The products of a query over the stock window's columns
+    // The products the window lists in `mode` with `selection`
     // (stockProductsQuery), handed to `take` one by one as they are read, so
     // that the window makes its rows straight from them; the failure when
     // they could not be read (the products handed over before it are then
     // to be dropped).
-    Done readStockProducts(const ProductQuery &query,
+    Done readStockProducts(StockMode mode, const StockSelection &selection,
                            const std::function<void(StockProduct &&)> &take);
     // A product as the stock window lists it, read again; nullopt when it is
     // gone.

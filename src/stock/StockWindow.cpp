@@ -290,7 +290,7 @@ void StockWindow::fillList()
     // The rows are made as the products are read; a row's hidden value is
     // its line's index, which stays with it when the list is sorted.
     const Done read = StockStore().readStockProducts(
-        stockProductsQuery(mode_, selection_), [&](StockProduct &&product) {
+        mode_, selection_, [&](StockProduct &&product) {
             const qint64 at = lines_.size();
             lines_.append(stockLine(std::move(product), mode_, today));
             const StockLine &line = lines_.last();

@@ -89,9 +89,9 @@ private Q_SLOTS:
         QTest::newRow("storedSaleCount")
             << StoreRead([] { return outcome(SaleStore().storedSaleCount(allRows())); });
         QTest::newRow("readStockProducts") << StoreRead([] {
-            return StockStore().readStockProducts(
-                stockProductsQuery(StockMode::Purchasing, StockSelection{true, {}, {}}),
-                [](StockProduct &&) {});
+            return StockStore().readStockProducts(StockMode::Purchasing,
+                                                  StockSelection{true, {}, {}},
+                                                  [](StockProduct &&) {});
         });
         QTest::newRow("stockProduct")
             << StoreRead([] { return outcome(StockStore().stockProduct(1)); });
