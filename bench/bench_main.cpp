@@ -28,6 +28,7 @@
 #include "listtools/XlsWriter.h"
 #include "platform/SystemMarks.h"
 #include "stock/PurchaseListWindow.h"
+#include "stock/SaleStore.h"
 #include "stock/SalesListWindow.h"
 #include "stock/StockStore.h"
 #include "stock/StockWindow.h"
@@ -490,7 +491,7 @@ void addSaleToday(std::vector<qint64> &added)
     sale.netAmount = 85;
     sale.saleNumber = QStringLiteral("BENCH");
     sale.listPriceChange = SaleFields::ListPrice::Keep;
-    if (StockStore().addSale(sale) != SaleResult::Ok) {
+    if (SaleStore().addSale(sale) != SaleResult::Ok) {
         std::fprintf(stderr, "dashboard: the sale could not be added\n");
         return;
     }
@@ -1231,7 +1232,7 @@ int main(int argc, char *argv[])
             QApplication::processEvents();
             runMeasure(dashboardAfterChangeMeasure(panel, added), options);
             if (!added->empty()
-                && StockStore().deleteSales(QList<qint64>(added->begin(), added->end()))
+                && SaleStore().deleteSales(QList<qint64>(added->begin(), added->end()))
                     != SaleResult::Ok)
                 std::fprintf(stderr, "dashboard: the added sales could not be taken out\n");
         }

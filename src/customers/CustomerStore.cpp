@@ -270,4 +270,32 @@ bool CustomerStore::remove(qint64 id)
     return false;
 }
 
+// ---- The buyers of sales ----------------------------------------------------
+
+Result<QStringList> CustomerStore::customerNames() const
+{
+    QStringList out;
+    Recordset rs = db_.Query(QStringLiteral("select 姓名 from 顾客 order by id"));
+    for (; rs.isValid() && !rs.IsEOF(); rs.MoveNext())
+        out << rs.textAt(1);
+    // A list that stopped part-way is no shorter list of customers.
+    if (!rs.isValid())
+        return Failure::of(rs, db_);
+    return out;
+}
+
+Result<bool> CustomerStore::isBuyer(const QString &name) const
+{
+    if (name.isEmpty())
+        return true;
+    // The first comparison finds the rows through the name index; the
+    // second keeps only the exact name.
+    Recordset rs = db_.Query(QStringLiteral("select 1 from 顾客 where 姓名 = ?1 "
+                                            "and 姓名 = ?1 collate binary limit 1"),
+                             {name});
+    if (!rs.isValid())
+        return Failure::of(rs, db_);
+    return !rs.IsEOF();
+}
+
 } // namespace moquan

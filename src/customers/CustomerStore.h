@@ -8,6 +8,7 @@
 // already loaded is changed and deleted by its id, so a name with blanks at
 // either end, or one changed meanwhile, still reaches the customer's own row.
 #include "store/Database.h"
+#include "store/Result.h"
 
 #include <QByteArray>
 #include <QList>
@@ -103,6 +104,15 @@ public:
     // Why the last action was refused or failed, in Chinese, naming the field
     // where one is at fault.
     QString problem() const { return problem_; }
+
+    // ---- The buyers of sales ----
+    // The names of all customers in the order written (the buyer lists of
+    // the sale entry and the stock window).
+    Result<QStringList> customerNames() const;
+    // Whether a sale may name this buyer: the empty name (a sale without a
+    // customer), or a registered name exactly, byte for byte, so that the
+    // sale keeps the name as registered and a rename of the customer finds it.
+    Result<bool> isBuyer(const QString &name) const;
 
 private:
     struct Dates {

@@ -6,38 +6,40 @@
 // worksheet named after the list.  Rows past what one worksheet holds go on
 // to further worksheets (XlsWriter).
 //
-// The records are read with bound values (a product name with a quote is a
+// The records are read by their stores with bound values (a product name with a quote is a
 // name like any other) and written to the file only once all of them are
 // read, through the checked write (platform/CheckedWrite.h): a cancelled or
 // failed export, a full disk included, leaves no file behind and any file
 // that was there as it was.
-#include "stock/ListView.h"
-#include "store/Database.h"
+#include "store/Result.h"
+#include "store/TableRows.h"
 
-#include <QList>
 #include <QString>
-#include <QVariant>
+#include <QStringList>
 #include <functional>
 
 namespace moquan {
 
-// The records one export writes.
+// The records one export writes, read by the store that holds them: the
+// exporter itself runs no statement, so it neither knows nor chooses the
+// rows of a list's view.
 struct ExportQuery {
-    QString table;     // "销售"
-    QString sheet;     // "销售列表"
-    QString condition; // empty, or "where ..." with ? for the values below
-    QVariantList values;
-    QString order; // empty, or "order by ..."
-
-    // Every column of the table, in stored order.
-    QString selectSql() const;
-    QString countSql() const;
+    QString sheet;       // "销售列表"
+    QStringList columns; // the column names of the first row
+    // How many records there are, for the progress shown.
+    std::function<Result<qint64>()> count;
+    // Hands each record to `take`, its values in the order of `columns`,
+    // typed as stored (a NULL is a null QVariant and gives an empty cell);
+    // `take` returns false to stop.  The failure of a read that stopped.
+    std::function<Done(const TakeTableRow &take)> records;
 };
 
-ExportQuery productExport();                      // 产品列表: every product
-ExportQuery customerExport();                     // 用户列表: every customer
-ExportQuery purchaseExport(const ListView &view); // 进货列表: the view's purchases
-ExportQuery salesExport(const ListView &view);    // 销售列表: the view's sales
+// Every row of a table, all columns in stored order, on a sheet of that name.
+ExportQuery tableExport(const TableRows &rows, const QString &sheet, Database &db = database());
+ExportQuery productExport();  // 产品列表: every product
+ExportQuery customerExport(); // 用户列表: every customer
+// (The purchase and sales lists' exports are made by their stores:
+// purchaseExport, salesExport.)
 
 enum class ExportResult { Written, Cancelled, Failed };
 
@@ -47,8 +49,6 @@ using ExportProgress = std::function<bool(qint64 done, qint64 total)>;
 
 class ListExporter {
 public:
-    explicit ListExporter(Database &db = database()) : db_(db) {}
-
     // Writes the workbook to `path` (the name as it is: the caller has added
     // any extension).  progress, when given, is called every few hundred
     // records and once more before the file is written.
@@ -61,7 +61,6 @@ public:
 private:
     ExportResult fail(const QString &reason);
 
-    Database &db_;
     QString problem_;
 };
 

@@ -58,8 +58,12 @@ PurchaseEntryWindow::PurchaseEntryWindow(const Opening &opening, QWidget *parent
 
     loadFigures();
     if (mode() == Mode::Modify) {
-        loadPurchase();
-        delete_->setEnabled(true);
+        // A purchase that could not be read is not shown as an empty one,
+        // nor saved over with empty boxes.
+        if (loadPurchase())
+            delete_->setEnabled(true);
+        else
+            ok_->setEnabled(false);
     } else {
         date_->setText(todayDateText());
         number_->setText(defaultPurchaseNumber(QDateTime::currentDateTime()));
@@ -122,15 +126,17 @@ void PurchaseEntryWindow::buildForm()
 
     QGroupBox *group =
         form::groupBox(this, QStringLiteral("分组框1"), QString(), QRect(214, 101, 161, 82));
-    budget_ = form::label(group, QStringLiteral("本次预算金额"), QStringLiteral("本次预算金额:￥0"),
-                          QRect(8, 12, 148, 20));
-    stockValue_ = form::label(group, QStringLiteral("原有库存金额"),
-                              QStringLiteral("原有库存金额:￥0"), QRect(8, 34, 148, 20));
-    afterValue_ = form::label(group, QStringLiteral("进货后总金额"),
-                              QStringLiteral("进货后总金额:￥0"), QRect(8, 56, 148, 20));
+    budget_ = form::label(group, QStringLiteral("本次预算金额"),
+                          QStringLiteral("本次预算金额:") + money::text(0), QRect(8, 12, 148, 20));
+    stockValue_ =
+        form::label(group, QStringLiteral("原有库存金额"),
+                    QStringLiteral("原有库存金额:") + money::text(0), QRect(8, 34, 148, 20));
+    afterValue_ =
+        form::label(group, QStringLiteral("进货后总金额"),
+                    QStringLiteral("进货后总金额:") + money::text(0), QRect(8, 56, 148, 20));
 
-    auto *ok = form::button(this, QStringLiteral("确定"), QStringLiteral("确   定"),
-                            QRect(90, 263, 64, 22), 2);
+    ok_ = form::button(this, QStringLiteral("确定"), QStringLiteral("确   定"),
+                       QRect(90, 263, 64, 22), 2);
     delete_ = form::button(this, QStringLiteral("删除"), QStringLiteral("删   除"),
                            QRect(170, 263, 64, 22), 3);
     delete_->setEnabled(false);
@@ -160,7 +166,7 @@ void PurchaseEntryWindow::buildForm()
     connect(picker_, &DatePickerButton::dateChosen, this,
             [this](const QDate &d) { date_->setText(dateText(d)); });
     connect(view, &QPushButton::clicked, this, &PurchaseEntryWindow::viewProduct);
-    connect(ok, &QPushButton::clicked, this, &PurchaseEntryWindow::save);
+    connect(ok_, &QPushButton::clicked, this, &PurchaseEntryWindow::save);
     connect(delete_, &QPushButton::clicked, this, &PurchaseEntryWindow::deletePurchase);
     connect(quit, &QPushButton::clicked, this, &PurchaseEntryWindow::frameClose);
 }
@@ -175,25 +181,32 @@ void PurchaseEntryWindow::loadFigures()
         name_->setText(p.name);
     stockBefore_ = p.stock;
     before_->setText(QString::number(p.stock));
-    const double w = money::whole(p.price);
-    const double q = double(leadingInteger(quantity_->text()));
-    const double s = double(p.stock);
+    const double budget = money::amounts(p.price, leadingInteger(quantity_->text())).amount;
+    const double stockValue = money::amounts(p.price, p.stock).amount;
     // A large quantity makes a figure longer than the group is wide: it is
     // drawn smaller rather than cut.
-    form::setFittedText(budget_, QStringLiteral("本次预算金额:") + money::text(w * q));
-    form::setFittedText(stockValue_, QStringLiteral("原有库存金额:") + money::text(w * s));
-    form::setFittedText(afterValue_, QStringLiteral("进货后总金额:") + money::text(w * q + s * w));
+    form::setFittedText(budget_, QStringLiteral("本次预算金额:") + money::text(budget));
+    form::setFittedText(stockValue_, QStringLiteral("原有库存金额:") + money::text(stockValue));
+    form::setFittedText(afterValue_,
+                        QStringLiteral("进货后总金额:") + money::text(budget + stockValue));
 }
 
-void PurchaseEntryWindow::loadPurchase()
+bool PurchaseEntryWindow::loadPurchase()
 {
-    const std::optional<PurchaseRow> row = PurchaseStore().purchase(opening_.purchaseId);
+    const Result<std::optional<PurchaseRow>> read = PurchaseStore().purchase(opening_.purchaseId);
+    if (!read) {
+        dialogs().messageBox(this, readFailureText(QStringLiteral("这条进货记录"), read.failure()),
+                             QStringLiteral("失败"), DialogIcon::Warning);
+        return false;
+    }
+    const std::optional<PurchaseRow> &row = *read;
     if (!row)
-        return;
+        return true;
     oldQuantity_ = row->quantity;
     quantity_->setText(QString::number(row->quantity));
     date_->setText(row->date);
     remark_->setText(row->remark);
+    return true;
 }
 
 void PurchaseEntryWindow::recompute()

@@ -66,7 +66,8 @@ private:
     void buildForm();
     // *Load the product figures* of product().
     void loadFigures();
-    void loadPurchase();
+    // False (after saying why) when the purchase could not be read.
+    bool loadPurchase();
     void recompute();
     void quickSearch(const QString &text);
     void pickProduct(const QString &name);
@@ -98,6 +99,7 @@ private:
     QLabel *budget_ = nullptr;
     QLabel *stockValue_ = nullptr;
     QLabel *afterValue_ = nullptr;
+    QPushButton *ok_ = nullptr;
     QPushButton *delete_ = nullptr;
 };
 

@@ -98,7 +98,7 @@ PurchaseListWindow::~PurchaseListWindow() = default;
 
 Done PurchaseListWindow::readRows(const ListView &view, ReportRows &rows, MonthListSums &sums)
 {
-    const bool read = PurchaseStore().forEachPurchase(
+    return PurchaseStore().forEachPurchase(
         view,
         [&rows, &sums](PurchaseRow &&p) {
             sums.quantity += double(p.quantity);
@@ -114,9 +114,6 @@ Done PurchaseListWindow::readRows(const ListView &view, ReportRows &rows, MonthL
                 p.id);
         },
         [&rows](qsizetype count) { rows.reserve(count); });
-    if (!read)
-        return Failure::of(database());
-    return {};
 }
 
 Done PurchaseListWindow::deleteRow(qint64 id)

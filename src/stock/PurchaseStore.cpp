@@ -16,15 +16,7 @@ namespace {
 const QString kPurchaseColumns = QStringLiteral(
     "id,产品名称,产品编号,进货日期,产品定价,净额,本次进货,进货合计,进货净额,备注,进货单号,类别");
 
-int daysInMonth(int year, int month) { return QDate(year, month, 1).daysInMonth(); }
-
 } // namespace
-
-PurchaseAmounts purchaseAmounts(double price, qint64 quantity)
-{
-    const money::Amounts a = money::amounts(price, quantity);
-    return {a.net, a.amount, a.netAmount};
-}
 
 QString defaultPurchaseNumber(const QDateTime &when)
 {
@@ -52,7 +44,7 @@ PurchaseResult PurchaseStore::refuse(PurchaseResult result, const QString &why)
 
 PurchaseResult PurchaseStore::failed()
 {
-    problem_ = db_.failureText();
+    problem_ = Failure::of(db_).reason;
     return PurchaseResult::Failed;
 }
 
@@ -107,24 +99,25 @@ PurchaseResult PurchaseStore::addPurchase(const PurchaseInput &input,
     const QString brand = rs.text(QStringLiteral("大类别"));
     rs.CloseRecordset();
 
-    PurchaseAmounts a = purchaseAmounts(price, q);
+    money::Amounts a = money::amounts(price, q);
     if (totals) {
-        a.total = money::rounded(totals->total);
-        a.totalNet = money::rounded(totals->totalNet);
+        a.amount = money::rounded(totals->total);
+        a.netAmount = money::rounded(totals->totalNet);
     }
     if (!money::inRange(price))
         return refuse(
             PurchaseResult::Invalid,
             QStringLiteral("产品定价 %1 超出了可以记下的金额。").arg(money::numberText(price)));
-    if (!money::inRange(a.total) || !money::inRange(a.totalNet))
-        return refuse(PurchaseResult::Invalid,
-                      QStringLiteral("进货合计 %1 超出了可以记下的金额。").arg(money::numberText(a.total)));
+    if (!money::inRange(a.amount) || !money::inRange(a.netAmount))
+        return refuse(
+            PurchaseResult::Invalid,
+            QStringLiteral("进货合计 %1 超出了可以记下的金额。").arg(money::numberText(a.amount)));
     const bool ok =
         db_.ExecuteSql(QStringLiteral("INSERT INTO 进货 (产品名称,产品编号,进货日期,产品定价,净额,"
                                       "本次进货,进货合计,进货净额,备注,进货单号,类别,大类别) "
                                       "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
                        {name, number, ToDateText(input.date), money::rounded(price), a.net, q,
-                        a.total, a.totalNet, input.remark, input.number, category, brand})
+                        a.amount, a.netAmount, input.remark, input.number, category, brand})
         && db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where 产品名称=?"),
                           {q, name});
     return ok && tx.commit() ? PurchaseResult::Ok : failed();
@@ -160,19 +153,21 @@ PurchaseResult PurchaseStore::modifyPurchase(qint64 id, const PurchaseInput &inp
     const double price = input.price.value_or(product.number(QStringLiteral("产品定价")));
     product.CloseRecordset();
 
-    const PurchaseAmounts a = purchaseAmounts(price, q);
+    const money::Amounts a = money::amounts(price, q);
     if (!money::inRange(price))
         return refuse(
             PurchaseResult::Invalid,
             QStringLiteral("产品定价 %1 超出了可以记下的金额。").arg(money::numberText(price)));
-    if (!money::inRange(a.total))
-        return refuse(PurchaseResult::Invalid,
-                      QStringLiteral("进货合计 %1 超出了可以记下的金额。").arg(money::numberText(a.total)));
+    if (!money::inRange(a.amount))
+        return refuse(
+            PurchaseResult::Invalid,
+            QStringLiteral("进货合计 %1 超出了可以记下的金额。").arg(money::numberText(a.amount)));
     const bool ok =
-        db_.ExecuteSql(QStringLiteral("update 进货 set 本次进货=?,进货日期=?,备注=?,产品定价=?,净额=?,"
-                                      "进货合计=?,进货净额=? where id=?"),
-                       {q, ToDateText(input.date), input.remark, money::rounded(price), a.net,
-                        a.total, a.totalNet, id})
+        db_.ExecuteSql(
+            QStringLiteral("update 进货 set 本次进货=?,进货日期=?,备注=?,产品定价=?,净额=?,"
+                           "进货合计=?,进货净额=? where id=?"),
+            {q, ToDateText(input.date), input.remark, money::rounded(price), a.net, a.amount,
+             a.netAmount, id})
         && db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where 产品名称=?"),
                           {q - old, name});
     return ok && tx.commit() ? PurchaseResult::Ok : failed();
@@ -214,13 +209,39 @@ PurchaseResult PurchaseStore::deletePurchases(const QList<qint64> &ids)
 
 namespace {
 
-// Hands each row of a query over kPurchaseColumns to `each`, columns by
-// position; false when the rows could not be read.
-bool eachPurchase(Recordset rs, const std::function<void(PurchaseRow &&)> &each)
+// The rows of a view of the purchases, by their date and product columns.
+TableRows purchasesOf(const ListView &view)
 {
-    if (!rs.isValid())
-        return false;
-    for (; !rs.IsEOF(); rs.MoveNext()) {
+    TableRows rows{QStringLiteral("进货"), {}, {}, QStringLiteral("order by 进货日期 desc")};
+    switch (view.kind) {
+    case ListView::Kind::All:
+        break;
+    case ListView::Kind::Month:
+        if (view.month < 1 || view.month > 12) {
+            // The list shows nothing for a month that does not exist.
+            rows.condition = QStringLiteral("where 0");
+            break;
+        }
+        rows.condition = QStringLiteral("where 进货日期 between ? and ?");
+        rows.values = {monthStart(view.year, view.month), monthEnd(view.year, view.month)};
+        break;
+    case ListView::Kind::DateRange:
+        rows.condition = QStringLiteral("where 进货日期 between ? and ?");
+        rows.values = {view.from, view.to};
+        break;
+    case ListView::Kind::Product:
+        rows.condition = QStringLiteral("where 产品名称=?");
+        rows.values = {view.product};
+        break;
+    }
+    return rows;
+}
+
+// Hands each row of a query over kPurchaseColumns to `each`, columns by
+// position; the failure when the rows could not be read.
+Done eachPurchase(Database &db, Recordset rs, const std::function<void(PurchaseRow &&)> &each)
+{
+    for (; rs.isValid() && !rs.IsEOF(); rs.MoveNext()) {
         PurchaseRow r;
         r.id = rs.integerAt(1);
         r.product = rs.textAt(2);
@@ -237,68 +258,65 @@ bool eachPurchase(Recordset rs, const std::function<void(PurchaseRow &&)> &each)
         each(std::move(r));
     }
     // A walk that stopped at an error is not an empty list.
-    return rs.isValid();
-}
-
-std::optional<QList<PurchaseRow>> readPurchases(Recordset rs)
-{
-    QList<PurchaseRow> rows;
-    if (!eachPurchase(std::move(rs), [&rows](PurchaseRow &&r) { rows.append(std::move(r)); }))
-        return std::nullopt;
-    return rows;
+    if (!rs.isValid())
+        return Failure::of(rs, db);
+    return {};
 }
 
 } // namespace
 
-std::optional<PurchaseRow> PurchaseStore::purchase(qint64 id) const
+ExportQuery purchaseExport(const ListView &view, Database &db)
 {
-    const std::optional<QList<PurchaseRow>> rows = readPurchases(
-        db_.Query(QStringLiteral("select %1 from 进货 where id=?").arg(kPurchaseColumns), {id}));
-    if (!rows || rows->isEmpty())
-        return std::nullopt;
-    return rows->first();
+    return tableExport(purchasesOf(view), QStringLiteral("进货列表"), db);
 }
 
-std::optional<QList<PurchaseRow>> PurchaseStore::purchases(const ListView &view) const
+Done PurchaseStore::forEachStoredPurchase(const ListView &view, const TakeTableRow &take) const
+{
+    return forEachTableRow(db_, purchasesOf(view), take);
+}
+
+Result<qint64> PurchaseStore::storedPurchaseCount(const ListView &view) const
+{
+    return countTableRows(db_, purchasesOf(view));
+}
+
+Result<std::optional<PurchaseRow>> PurchaseStore::purchase(qint64 id) const
+{
+    std::optional<PurchaseRow> found;
+    if (const Done read = eachPurchase(
+            db_,
+            db_.Query(QStringLiteral("select %1 from 进货 where id=?").arg(kPurchaseColumns), {id}),
+            [&found](PurchaseRow &&r) { found = std::move(r); });
+        !read)
+        return read.failure();
+    return found;
+}
+
+Result<QList<PurchaseRow>> PurchaseStore::purchases(const ListView &view) const
 {
     QList<PurchaseRow> rows;
-    if (!forEachPurchase(view, [&rows](PurchaseRow &&r) { rows.append(std::move(r)); }))
-        return std::nullopt;
+    if (const Done read =
+            forEachPurchase(view, [&rows](PurchaseRow &&r) { rows.append(std::move(r)); });
+        !read)
+        return read.failure();
     return rows;
 }
 
-bool PurchaseStore::forEachPurchase(const ListView &view,
+Done PurchaseStore::forEachPurchase(const ListView &view,
                                     const std::function<void(PurchaseRow &&)> &row,
                                     const std::function<void(qsizetype)> &count) const
 {
-    QString where;
-    QVariantList params;
-    switch (view.kind) {
-    case ListView::Kind::All:
-        break;
-    case ListView::Kind::Month:
-        if (view.month < 1 || view.month > 12)
-            return true;
-        where = QStringLiteral("where 进货日期 between ? and ?");
-        params = {dateText(QDate(view.year, view.month, 1)),
-                  dateText(QDate(view.year, view.month, daysInMonth(view.year, view.month)))};
-        break;
-    case ListView::Kind::DateRange:
-        where = QStringLiteral("where 进货日期 between ? and ?");
-        params = {view.from, view.to};
-        break;
-    case ListView::Kind::Product:
-        where = QStringLiteral("where 产品名称=?");
-        params = {view.product};
-        break;
-    }
+    const TableRows rows = purchasesOf(view);
     if (count) {
-        Recordset n = db_.Query(QStringLiteral("select count(*) from 进货 ") + where, params);
-        count(n.isValid() && !n.IsEOF() ? qsizetype(n.integerAt(1)) : 0);
+        const Result<qint64> n = countTableRows(db_, rows);
+        if (!n)
+            return n.failure();
+        count(qsizetype(*n));
     }
-    return eachPurchase(db_.Query(QStringLiteral("select %1 from 进货 ").arg(kPurchaseColumns)
-                                      + where + QStringLiteral(" order by 进货日期 desc"),
-                                  params),
+    return eachPurchase(db_,
+                        db_.Query(QStringLiteral("select %1 from 进货 ").arg(kPurchaseColumns)
+                                      + rows.condition + QLatin1Char(' ') + rows.order,
+                                  rows.values),
                         row);
 }
 

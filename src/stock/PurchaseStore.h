@@ -1,16 +1,14 @@
 #pragma once
 // Purchases as the purchase windows make, change and delete them, each with
 // its stock change in one transaction.
+#include "listtools/ListExport.h"
 #include "stock/ListView.h"
-#include "store/Database.h"
+#include "store/Result.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <functional>
-#include <optional>
-
-#include <QList>
-#include <QString>
 #include <optional>
 
 namespace moquan {
@@ -64,15 +62,9 @@ enum class PurchaseResult {
     Failed,     // the database refused; nothing was changed
 };
 
-// The amounts of a purchase of `quantity` pieces at `price` by the money
-// rule: the price's whole part W gives 净额 W×kNetFactor, 进货合计 W×Q and 进货净额
-// W×Q×kNetFactor.
-struct PurchaseAmounts {
-    double net = 0;
-    double total = 0;
-    double totalNet = 0;
-};
-PurchaseAmounts purchaseAmounts(double price, qint64 quantity);
+// The purchases of a list's view for the export: every column of 进货 in
+// stored order, newest first, read by the purchase store.
+ExportQuery purchaseExport(const ListView &view, Database &db = database());
 
 // The default 进货单号 of a purchase made at `when`: year, month, day, hour,
 // minute and second without leading zeros (2010-03-05 08:07:09 gives
@@ -110,17 +102,22 @@ public:
     // are passed over.
     PurchaseResult deletePurchases(const QList<qint64> &ids);
 
-    std::optional<PurchaseRow> purchase(qint64 id) const;
-    // The purchases a list view shows, newest date first; nullopt when they
-    // could not be read (which is not the same as none).
-    std::optional<QList<PurchaseRow>> purchases(const ListView &view) const;
+    // A purchase as stored; nullopt when there is none of that ID.
+    Result<std::optional<PurchaseRow>> purchase(qint64 id) const;
+    // The purchases a list view shows, newest date first.
+    Result<QList<PurchaseRow>> purchases(const ListView &view) const;
     // The same rows handed one by one to `row`, so that a list of 200 000
-    // purchases is filled without a copy of them all; false when they could
-    // not be read, after which the rows handed over so far are to be dropped.
-    // With `count`, the number of rows is counted first and handed over
-    // before the first row, so that the list can be made its full size at once.
-    bool forEachPurchase(const ListView &view, const std::function<void(PurchaseRow &&)> &row,
+    // purchases is filled without a copy of them all; on a failure the rows
+    // handed over so far are to be dropped.  With `count`, the number of rows
+    // is counted first and handed over before the first row, so that the
+    // list can be made its full size at once.
+    Done forEachPurchase(const ListView &view, const std::function<void(PurchaseRow &&)> &row,
                          const std::function<void(qsizetype)> &count = {}) const;
+    // The purchases of a view with every column of 进货 in stored order,
+    // typed as stored, handed one by one to `take` (false stops), and their
+    // number.
+    Done forEachStoredPurchase(const ListView &view, const TakeTableRow &take) const;
+    Result<qint64> storedPurchaseCount(const ListView &view) const;
 
     // Why the last purchase action was refused or failed, in Chinese.
     QString problem() const { return problem_; }

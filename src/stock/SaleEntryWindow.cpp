@@ -10,6 +10,8 @@
 #include "chrome/Messages.h"
 #include "chrome/WindowRegistry.h"
 #include "customers/CustomerEditWindow.h"
+#include "customers/CustomerStore.h"
+#include "stock/SaleStore.h"
 #include "stock/SalesListWindow.h"
 #include "stock/StockStore.h"
 #include "store/DateText.h"
@@ -141,8 +143,8 @@ SaleEntryWindow::SaleEntryWindow(Mode mode, qint64 saleId, const QString &preset
     QLabel *rule = form::label(this, QStringLiteral("标签15"), QString(), QRect(0, 356, 462, 2));
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
-    SkinButton *saveButton = form::button(this, QStringLiteral("保存"), QStringLiteral("保   存"),
-                                          QRect(89, 364, 64, 22), 5);
+    save_ = form::button(this, QStringLiteral("保存"), QStringLiteral("保   存"),
+                         QRect(89, 364, 64, 22), 5);
     delete_ = form::button(this, QStringLiteral("删除"), QStringLiteral("删   除"),
                            QRect(188, 364, 64, 22), 6);
     delete_->setEnabled(false);
@@ -174,7 +176,7 @@ SaleEntryWindow::SaleEntryWindow(Mode mode, qint64 saleId, const QString &preset
             [this](const QDate &d) { useUntil_->setText(dateText(d)); });
     connect(price_, &QLineEdit::textChanged, this, &SaleEntryWindow::recomputeTotals);
     connect(quantity_, &QLineEdit::textChanged, this, &SaleEntryWindow::recomputeFromQuantity);
-    connect(saveButton, &QPushButton::clicked, this, &SaleEntryWindow::save);
+    connect(save_, &QPushButton::clicked, this, &SaleEntryWindow::save);
     connect(delete_, &QPushButton::clicked, this, &SaleEntryWindow::deleteSale);
     connect(quit, &QPushButton::clicked, this, &SaleEntryWindow::frameClose);
 
@@ -192,9 +194,12 @@ SaleEntryWindow::SaleEntryWindow(Mode mode, qint64 saleId, const QString &preset
         product_->setEnabled(true);
         quick_->setEnabled(true);
         finder_->setEnabled(true);
-    } else {
-        loadSale();
+    } else if (loadSale()) {
         delete_->setEnabled(true);
+    } else {
+        // A sale that could not be read is not shown as an empty one, nor
+        // saved over with empty boxes.
+        save_->setEnabled(false);
     }
     skinButtons();
     if (!presetDate.isEmpty())
@@ -213,17 +218,27 @@ void SaleEntryWindow::fillCustomers()
 {
     const QString shown = customer_->currentText();
     customer_->clear();
-    customer_->addItems(StockStore().customerNames());
+    const Result<QStringList> names = CustomerStore().customerNames();
+    if (names)
+        customer_->addItems(*names);
+    else
+        dialogs().messageBox(this, readFailureText(QStringLiteral("顾客名单"), names.failure()),
+                             kFailed, DialogIcon::Warning);
     customer_->setCurrentIndex(-1);
     customer_->setEditText(shown);
 }
 
-void SaleEntryWindow::loadSale()
+bool SaleEntryWindow::loadSale()
 {
-    StockStore store;
-    const std::optional<Sale> s = store.sale(saleId_);
+    const Result<std::optional<Sale>> read = SaleStore().sale(saleId_);
+    if (!read) {
+        dialogs().messageBox(this, readFailureText(QStringLiteral("这条销售记录"), read.failure()),
+                             kFailed, DialogIcon::Warning);
+        return false;
+    }
+    const std::optional<Sale> &s = *read;
     if (!s)
-        return;
+        return true;
     const QSignalBlocker blockDate(date_);
     const QSignalBlocker blockPrice(price_);
     const QSignalBlocker blockQuantity(quantity_);
@@ -241,6 +256,23 @@ void SaleEntryWindow::loadSale()
     stockRead_ = p ? p->stock : 0;
     stock_->setText(p ? QString::number(p->stock) : QString());
     recomputeFromQuantity();
+    return true;
+}
+
+bool SaleEntryWindow::knownBuyer(const QString &name)
+{
+    const Result<bool> known = CustomerStore().isBuyer(name);
+    if (!known) {
+        // Not knowing is no answer that the customer is not registered.
+        dialogs().messageBox(this, readFailureText(QStringLiteral("顾客名单"), known.failure()),
+                             kFailed, DialogIcon::Warning);
+        return false;
+    }
+    if (!*known) {
+        dialogs().messageBox(this, name + QStringLiteral(" 用户不存在"), kFailed);
+        return false;
+    }
+    return true;
 }
 
 void SaleEntryWindow::showMatches()
@@ -400,10 +432,8 @@ void SaleEntryWindow::viewCustomer()
         dialogs().messageBox(this, QStringLiteral("请选择顾客再查看!!!"), kFailed);
         return;
     }
-    if (!StockStore().isCustomer(name)) {
-        dialogs().messageBox(this, name + QStringLiteral(" 用户不存在"), kFailed);
+    if (!knownBuyer(name))
         return;
-    }
     CustomerEditWindow editor(CustomerEditWindow::Mode::Edit, name, this);
     const bool saved = editor.exec() == QDialog::Accepted;
     // The customer may have been renamed or deleted: list the buyers again;
@@ -435,11 +465,8 @@ void SaleEntryWindow::save()
         && !dialogs().confirm(this, QStringLiteral("真的要留空顾客名销售么?"),
                               QStringLiteral("提示")))
         return;
-    StockStore store;
-    if (!store.isCustomer(customer)) {
-        dialogs().messageBox(this, customer + QStringLiteral(" 用户不存在"), kFailed);
+    if (!knownBuyer(customer))
         return;
-    }
 
     const std::optional<double> price = money::parse(price_->text());
     if (!price) {
@@ -502,6 +529,7 @@ void SaleEntryWindow::save()
     }
 
     const bool adding = mode_ == Mode::New;
+    SaleStore store;
     const SaleResult r = adding ? store.addSale(s) : store.modifySale(saleId_, s);
     switch (r) {
     case SaleResult::Ok:
@@ -533,7 +561,7 @@ void SaleEntryWindow::deleteSale()
         return;
     if (!messages::confirmDelete(this))
         return;
-    StockStore store;
+    SaleStore store;
     if (store.deleteSale(saleId_) != SaleResult::Ok) {
         messages::deleteFailed(this, store.problem());
         return;

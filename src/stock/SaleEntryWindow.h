@@ -48,7 +48,11 @@ protected:
 
 private:
     void fillCustomers();
-    void loadSale();
+    // False (after saying why) when the sale could not be read.
+    bool loadSale();
+    // Whether a sale may name this buyer; false also when the register
+    // could not be read, after the window said why.
+    bool knownBuyer(const QString &name);
     void quickSearch(const QString &text);
     void openFinder();
     void viewProduct();
@@ -93,6 +97,7 @@ private:
     TextEdit *comment_ = nullptr;
     LineEdit *reminder_ = nullptr;
     QCheckBox *autoOrder_ = nullptr;
+    SkinButton *save_ = nullptr;
     SkinButton *delete_ = nullptr;
 };
 

@@ -2,7 +2,7 @@
 
 #include "chrome/WindowRegistry.h"
 #include "stock/SaleEntryWindow.h"
-#include "stock/StockStore.h"
+#include "stock/SaleStore.h"
 
 #include <QPushButton>
 
@@ -83,9 +83,9 @@ SalesListWindow::~SalesListWindow() = default;
 
 Done SalesListWindow::readRows(const ListView &view, ReportRows &rows, MonthListSums &sums)
 {
-    StockStore store;
+    SaleStore store;
     SalesTotals totals;
-    const bool read = store.forEachSaleEntry(
+    const Done read = store.forEachSaleEntry(
         view,
         [&rows, &totals](SaleListEntry &&e) {
             addToSalesTotals(totals, e);
@@ -93,19 +93,15 @@ Done SalesListWindow::readRows(const ListView &view, ReportRows &rows, MonthList
             rows.append(takeSaleListRow(std::move(e)), id);
         },
         [&rows](qsizetype count) { rows.reserve(count); });
-    if (!read) {
-        // The store's words for why the walk stopped, with the database's kind.
-        Failure failure = Failure::of(database());
-        failure.reason = store.problem();
-        return failure;
-    }
+    if (!read)
+        return read;
     sums = {totals.quantity, totals.amount, totals.net};
     return {};
 }
 
 Done SalesListWindow::deleteRow(qint64 id)
 {
-    StockStore store;
+    SaleStore store;
     if (store.deleteSale(id) != SaleResult::Ok)
         return Failure::refused(store.problem());
     return {};
@@ -113,7 +109,7 @@ Done SalesListWindow::deleteRow(qint64 id)
 
 Done SalesListWindow::deleteRows(const QList<qint64> &ids)
 {
-    StockStore store;
+    SaleStore store;
     if (store.deleteSales(ids) != SaleResult::Ok)
         return Failure::refused(store.problem());
     return {};

@@ -7,41 +7,6 @@
 
 namespace moquan {
 
-namespace {
-
-// The columns the stock window reads; the picture and introduction stay out,
-// so that listing every product never loads picture bytes.
-const QString kStockColumns =
-    QStringLiteral("ID,产品名称,产品编号,产品定价,库存数,警戒库存,使用天数,类别,大类别");
-
-} // namespace
-
-ProductQuery stockProductsQuery(StockMode mode, const StockSelection &selection)
-{
-    const QString select = QStringLiteral("select %1 from 产品 ").arg(kStockColumns);
-    const QString order = QStringLiteral(" order by ID");
-    if (selection.browsing) {
-        if (selection.brand.isEmpty())
-            return {select + order, {}};
-        // A category is chosen from the brand's own list, so it is found
-        // under that brand: another brand may have a category of that name.
-        if (!selection.category.isEmpty())
-            return {select + QStringLiteral("where 大类别=? and 类别=?") + order,
-                    {selection.brand, selection.category}};
-        return {select + QStringLiteral("where 大类别=?") + order, {selection.brand}};
-    }
-    if (mode == StockMode::Selling)
-        return {select + QStringLiteral("where 库存数>0") + order, {}};
-    // Purchasing: what is owed (below zero) and what ran short of its alert level.
-    return {select + QStringLiteral("where 库存数<0 or (警戒库存>0 and 库存数<=警戒库存)") + order,
-            {}};
-}
-
-ProductQuery stockProductQuery(qint64 id)
-{
-    return {QStringLiteral("select %1 from 产品 where ID=?").arg(kStockColumns), {id}};
-}
-
 // ---- Low stock ---------------------------------------------------------------
 
 bool isLowStock(qint64 stock, qint64 alertLevel) { return alertLevel > 0 && stock <= alertLevel; }

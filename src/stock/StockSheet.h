@@ -38,9 +38,7 @@ struct StockSelection {
     QString brand;
     QString category;
 };
-ProductQuery stockProductsQuery(StockMode mode, const StockSelection &selection);
-// One product over the same columns.
-ProductQuery stockProductQuery(qint64 id);
+// (Read by StockStore::readStockProducts.)
 
 // ---- Low stock -------------------------------------------------------------
 

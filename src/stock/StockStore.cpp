@@ -1,6 +1,7 @@
 #include "stock/StockStore.h"
 
 #include "catalog/ProductSearch.h"
+#include "customers/CustomerStore.h"
 #include "store/DateText.h"
 #include "store/Money.h"
 
@@ -135,80 +136,6 @@ CorrectionResult StockStore::saveProductCorrections(const QList<ProductCorrectio
     return result;
 }
 
-// ---- Sales -----------------------------------------------------------------
-
-QList<ListCell> saleListRow(const SaleListEntry &e)
-{
-    const double p = money::whole(e.price);
-    const double amount = p * double(e.quantity);
-    return {e.customer,
-            e.product,
-            e.productNumber,
-            e.date,
-            ListCell::money(p),
-            ListCell::money(money::net(p)),
-            ListCell::integer(e.quantity),
-            ListCell::money(amount),
-            ListCell::money(money::net(amount)),
-            e.comment,
-            e.saleNumber,
-            e.category};
-}
-
-std::array<ListCell, SaleListColumnCount> takeSaleListRow(SaleListEntry &&e)
-{
-    const double p = money::whole(e.price);
-    const double amount = p * double(e.quantity);
-    return {ListCell(std::move(e.customer)),
-            ListCell(std::move(e.product)),
-            ListCell(std::move(e.productNumber)),
-            ListCell(std::move(e.date)),
-            ListCell::money(p),
-            ListCell::money(money::net(p)),
-            ListCell::integer(e.quantity),
-            ListCell::money(amount),
-            ListCell::money(money::net(amount)),
-            ListCell(std::move(e.comment)),
-            ListCell(std::move(e.saleNumber)),
-            ListCell(std::move(e.category))};
-}
-
-QStringList saleListCells(const SaleListEntry &e)
-{
-    return ListCell::texts(saleListRow(e));
-}
-
-void addToSalesTotals(SalesTotals &t, const SaleListEntry &e)
-{
-    const double amount = money::whole(e.price) * double(e.quantity);
-    t.quantity += double(e.quantity);
-    t.amount += amount;
-    t.net += money::net(amount);
-}
-
-SalesTotals salesTotals(const QList<SaleListEntry> &entries)
-{
-    SalesTotals t;
-    for (const SaleListEntry &e : entries)
-        addToSalesTotals(t, e);
-    return t;
-}
-
-QString salesQuantityText(const SalesTotals &t)
-{
-    return QStringLiteral("总进货数量:") + QString::number(t.quantity, 'f', 0);
-}
-
-QString salesAmountText(const SalesTotals &t)
-{
-    return money::totalLine(QStringLiteral("总进货金额"), t.amount);
-}
-
-QString salesNetText(const SalesTotals &t)
-{
-    return money::totalLine(QStringLiteral("总净额"), t.net);
-}
-
 QString monthStart(int year, int month)
 {
     return dateText(QDate(year, month, 1));
@@ -224,12 +151,45 @@ QString monthEnd(int year, int month)
 
 namespace {
 
-// Reads the rows of a query over the stock window's columns, by position.
-bool readStockProducts(Recordset rs, const std::function<void(StockProduct &&)> &take)
+// The columns the stock window reads; the picture and introduction stay out,
+// so that listing every product never loads picture bytes.
+const QString kStockColumns =
+    QStringLiteral("ID,产品名称,产品编号,产品定价,库存数,警戒库存,使用天数,类别,大类别");
+
+} // namespace
+
+ProductQuery stockProductsQuery(StockMode mode, const StockSelection &selection)
 {
-    if (!rs.isValid())
-        return false;
-    for (; !rs.IsEOF(); rs.MoveNext()) {
+    const QString select = QStringLiteral("select %1 from 产品 ").arg(kStockColumns);
+    const QString order = QStringLiteral(" order by ID");
+    if (selection.browsing) {
+        if (selection.brand.isEmpty())
+            return {select + order, {}};
+        // A category is chosen from the brand's own list, so it is found
+        // under that brand: another brand may have a category of that name.
+        if (!selection.category.isEmpty())
+            return {select + QStringLiteral("where 大类别=? and 类别=?") + order,
+                    {selection.brand, selection.category}};
+        return {select + QStringLiteral("where 大类别=?") + order, {selection.brand}};
+    }
+    if (mode == StockMode::Selling)
+        return {select + QStringLiteral("where 库存数>0") + order, {}};
+    // Purchasing: what is owed (below zero) and what ran short of its alert level.
+    return {select + QStringLiteral("where 库存数<0 or (警戒库存>0 and 库存数<=警戒库存)") + order,
+            {}};
+}
+
+ProductQuery stockProductQuery(qint64 id)
+{
+    return {QStringLiteral("select %1 from 产品 where ID=?").arg(kStockColumns), {id}};
+}
+
+namespace {
+
+// Reads the rows of a query over the stock window's columns, by position.
+Done readStockProducts(Database &db, Recordset rs, const std::function<void(StockProduct &&)> &take)
+{
+    for (; rs.isValid() && !rs.IsEOF(); rs.MoveNext()) {
         StockProduct p;
         p.id = rs.integerAt(1);
         p.name = rs.textAt(2);
@@ -243,33 +203,34 @@ bool readStockProducts(Recordset rs, const std::function<void(StockProduct &&)> 
         take(std::move(p));
     }
     // A walk that stopped at an error is not a short list.
-    return rs.isValid();
+    if (!rs.isValid())
+        return Failure::of(rs, db);
+    return {};
 }
 
 } // namespace
 
-bool StockStore::readStockProducts(const ProductQuery &query,
+Done StockStore::readStockProducts(StockMode mode, const StockSelection &selection,
                                    const std::function<void(StockProduct &&)> &take)
 {
-    problem_.clear();
-    if (moquan::readStockProducts(db_.Query(query.sql, query.params), take))
-        return true;
-    failed();
-    return false;
+    const ProductQuery query = stockProductsQuery(mode, selection);
+    return moquan::readStockProducts(db_, db_.Query(query.sql, query.params), take);
 }
 
-std::optional<StockProduct> StockStore::stockProduct(qint64 id)
+Result<std::optional<StockProduct>> StockStore::stockProduct(qint64 id)
 {
     std::optional<StockProduct> found;
-    moquan::readStockProducts(db_.Query(stockProductQuery(id).sql, {id}),
-                              [&found](StockProduct &&p) { found = std::move(p); });
+    if (const Done read =
+            moquan::readStockProducts(db_, db_.Query(stockProductQuery(id).sql, stockProductQuery(id).params),
+                                      [&found](StockProduct &&p) { found = std::move(p); });
+        !read)
+        return read.failure();
     return found;
 }
 
 StockRecordResult StockStore::recordStockRows(StockMode mode, const QList<StockRecordRow> &rows)
 {
     StockRecordResult result;
-    problem_.clear();
     // A refusal or failure of one row leaves every row unrecorded; the
     // reason names the product.
     auto refuse = [&result](const QString &product, const QString &why) {
@@ -278,20 +239,18 @@ StockRecordResult StockStore::recordStockRows(StockMode mode, const QList<StockR
         result.missing.clear();
         return result;
     };
+    const auto failed = [this] { return Failure::of(db_).reason; };
     Transaction tx(db_);
     if (!tx.isActive()) {
-        failed();
-        result.problem = problem_;
+        result.problem = failed();
         return result;
     }
     for (const StockRecordRow &row : rows) {
         // By ID, so that a product renamed since it was listed is still found.
         bool failedRead = false;
         const std::optional<ListedProduct> p = listedProduct(db_, row.productId, &failedRead);
-        if (failedRead) {
-            failed();
-            return refuse(row.product, problem_);
-        }
+        if (failedRead)
+            return refuse(row.product, failed());
         if (!p) {
             result.missing.append(row.product);
             continue;
@@ -305,12 +264,13 @@ StockRecordResult StockStore::recordStockRows(StockMode mode, const QList<StockR
                                     .arg(money::numberText(priced.amount)));
         if (mode == StockMode::Purchasing) {
             if (!bookPurchase(db_, row.productId, *p, ToDateText(row.date), row.price,
-                              row.quantity)) {
-                failed();
-                return refuse(name, problem_);
-            }
+                              row.quantity))
+                return refuse(name, failed());
         } else {
-            if (!isCustomer(row.buyer))
+            const Result<bool> known = CustomerStore(db_).isBuyer(row.buyer);
+            if (!known)
+                return refuse(name, known.reason());
+            if (!*known)
                 return refuse(name, row.buyer + QStringLiteral(" 用户不存在"));
             const QString date = ToDateText(row.date);
             const bool ok =
@@ -330,316 +290,19 @@ StockRecordResult StockStore::recordStockRows(StockMode mode, const QList<StockR
                 && (!row.priceTyped
                     || db_.ExecuteSql(QStringLiteral("update 产品 set 产品定价=? where ID=?"),
                                       {money::rounded(row.price), row.productId}));
-            if (!ok) {
-                failed();
-                return refuse(name, problem_);
-            }
+            if (!ok)
+                return refuse(name, failed());
         }
         ++result.recorded;
     }
     if (!tx.commit()) {
-        failed();
-        result.problem = problem_;
+        result.problem = failed();
         result.recorded = 0;
         result.missing.clear();
         return result;
     }
     result.ok = true;
     return result;
-}
-
-QStringList StockStore::customerNames() const
-{
-    QStringList names;
-    Recordset rs = db_.Query(QStringLiteral("select 姓名 from 顾客 order by id"));
-    for (; !rs.IsEOF(); rs.MoveNext())
-        names << rs.ReadColByIndex(1).toString();
-    return names;
-}
-
-bool StockStore::isCustomer(const QString &name) const
-{
-    if (name.isEmpty())
-        return true;
-    // The register is searched as the database compares, the name then
-    // compared byte for byte: a sale keeps the customer's name exactly as
-    // registered, so that a rename of the customer finds it.
-    Recordset rs = db_.Query(QStringLiteral("select 姓名 from 顾客 where 姓名=?"), {name});
-    for (; !rs.IsEOF(); rs.MoveNext())
-        if (rs.ReadColByIndex(1).toString() == name)
-            return true;
-    return false;
-}
-
-SaleResult StockStore::failed()
-{
-    problem_ = db_.failureText();
-    if (problem_.isEmpty())
-        problem_ = db_.lastError();
-    return SaleResult::Failed;
-}
-
-bool StockStore::moveStock(const QString &product, qint64 delta)
-{
-    if (delta == 0)
-        return true;
-    return db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where 产品名称=?"),
-                          {delta, product});
-}
-
-bool StockStore::setListPrice(const SaleFields &sale)
-{
-    if (sale.listPriceChange == SaleFields::ListPrice::Keep)
-        return true;
-    const double price =
-        sale.listPriceChange == SaleFields::ListPrice::Given ? sale.listPrice : sale.price;
-    return db_.ExecuteSql(QStringLiteral("update 产品 set 产品定价=? where 产品名称=?"),
-                          {money::rounded(price), sale.product});
-}
-
-bool StockStore::checkSaleFields(const SaleFields &sale, SaleResult *refusal)
-{
-    if (!isCustomer(sale.customer)) {
-        problem_ = sale.customer + QStringLiteral(" 用户不存在");
-        *refusal = SaleResult::NoSuchCustomer;
-        return false;
-    }
-    return true;
-}
-
-namespace {
-
-const QString kSaleValues = QStringLiteral(
-    "购买顾客=?,购买产品=?,产品编号=?,购买日期=?,预期用至=?,产品定价=?,总金额=?,数量=?,"
-    "净额=?,总净额=?,客户意见=?,销售单号=?,类别=?");
-
-struct CatalogProduct {
-    QString number;
-    QString category;
-};
-
-std::optional<CatalogProduct> catalogProduct(Database &db, const QString &name)
-{
-    if (name.isEmpty())
-        return std::nullopt;
-    Recordset rs = db.Query(QStringLiteral("select 产品编号,类别 from 产品 where 产品名称=?"),
-                            {name});
-    if (rs.IsEOF())
-        return std::nullopt;
-    return CatalogProduct{rs.ReadColByIndex(1).toString(), rs.ReadColByIndex(2).toString()};
-}
-
-QVariantList saleParams(const SaleFields &s, const CatalogProduct &p)
-{
-    return {s.customer,
-            s.product,
-            p.number,
-            s.date,
-            s.useUntil,
-            money::rounded(s.price),
-            money::rounded(s.amount),
-            s.quantity,
-            money::rounded(money::net(money::whole(s.price))),
-            money::rounded(s.netAmount),
-            s.comment,
-            s.saleNumber,
-            p.category};
-}
-
-} // namespace
-
-SaleResult StockStore::addSale(const SaleFields &sale)
-{
-    problem_.clear();
-    SaleResult refusal = SaleResult::Ok;
-    if (!checkSaleFields(sale, &refusal))
-        return refusal;
-    Transaction tx(db_);
-    if (!tx.isActive())
-        return failed();
-    const std::optional<CatalogProduct> product = catalogProduct(db_, sale.product);
-    if (!product) {
-        problem_ = sale.product + QStringLiteral(" 产品不存在");
-        return SaleResult::NoSuchProduct;
-    }
-    if (!db_.ExecuteSql(QStringLiteral("INSERT INTO 销售 (购买顾客,购买产品,产品编号,购买日期,"
-                                       "预期用至,产品定价,总金额,数量,净额,总净额,客户意见,"
-                                       "销售单号,类别) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                        saleParams(sale, *product)))
-        return failed();
-    const qint64 id = db_.lastInsertId();
-    if (!moveStock(sale.product, -sale.quantity))
-        return failed();
-    if (!setListPrice(sale))
-        return failed();
-    if (!tx.commit())
-        return failed();
-    lastSaleId_ = id;
-    return SaleResult::Ok;
-}
-
-SaleResult StockStore::modifySale(qint64 id, const SaleFields &sale)
-{
-    problem_.clear();
-    SaleResult refusal = SaleResult::Ok;
-    if (!checkSaleFields(sale, &refusal))
-        return refusal;
-    Transaction tx(db_);
-    if (!tx.isActive())
-        return failed();
-    const std::optional<Sale> old = this->sale(id);
-    if (!old) {
-        problem_ = QStringLiteral("这条销售记录已被删除");
-        return SaleResult::NoSuchSale;
-    }
-    const std::optional<CatalogProduct> product = catalogProduct(db_, sale.product);
-    if (!product) {
-        problem_ = sale.product + QStringLiteral(" 产品不存在");
-        return SaleResult::NoSuchProduct;
-    }
-    QVariantList params = saleParams(sale, *product);
-    params << id;
-    if (!db_.ExecuteSql(QStringLiteral("update 销售 set ") + kSaleValues
-                            + QStringLiteral(" where ID=?"),
-                        params))
-        return failed();
-    // The old quantity goes back to the product it was taken from and the new
-    // one is taken from the sale's product: for the same product that is the
-    // rule's S − (Q − O).
-    if (old->product == sale.product) {
-        if (!moveStock(sale.product, old->quantity - sale.quantity))
-            return failed();
-    } else if (!moveStock(old->product, old->quantity) || !moveStock(sale.product, -sale.quantity)) {
-        return failed();
-    }
-    if (!setListPrice(sale))
-        return failed();
-    if (!tx.commit())
-        return failed();
-    return SaleResult::Ok;
-}
-
-SaleResult StockStore::deleteSale(qint64 id)
-{
-    problem_.clear();
-    Transaction tx(db_);
-    if (!tx.isActive())
-        return failed();
-    const std::optional<Sale> old = sale(id);
-    if (!old) {
-        problem_ = QStringLiteral("这条销售记录已被删除");
-        return SaleResult::NoSuchSale;
-    }
-    if (!moveStock(old->product, old->quantity))
-        return failed();
-    if (!db_.ExecuteSql(QStringLiteral("delete from 销售 where ID=?"), {id}))
-        return failed();
-    if (!tx.commit())
-        return failed();
-    return SaleResult::Ok;
-}
-
-SaleResult StockStore::deleteSales(const QList<qint64> &ids)
-{
-    problem_.clear();
-    Transaction tx(db_);
-    if (!tx.isActive())
-        return failed();
-    for (qint64 id : ids) {
-        const SaleResult r = deleteSale(id);
-        if (r != SaleResult::Ok)
-            return r;
-    }
-    if (!tx.commit())
-        return failed();
-    return SaleResult::Ok;
-}
-
-std::optional<Sale> StockStore::sale(qint64 id) const
-{
-    Recordset rs = db_.Query(QStringLiteral("select * from 销售 where ID=?"), {id});
-    if (rs.IsEOF())
-        return std::nullopt;
-    Sale s;
-    s.id = id;
-    s.customer = rs.text(QStringLiteral("购买顾客"));
-    s.product = rs.text(QStringLiteral("购买产品"));
-    s.productNumber = rs.text(QStringLiteral("产品编号"));
-    s.date = rs.text(QStringLiteral("购买日期"));
-    s.useUntil = rs.text(QStringLiteral("预期用至"));
-    s.price = rs.number(QStringLiteral("产品定价"));
-    s.quantity = rs.integer(QStringLiteral("数量"));
-    s.comment = rs.text(QStringLiteral("客户意见"));
-    s.saleNumber = rs.text(QStringLiteral("销售单号"));
-    s.category = rs.text(QStringLiteral("类别"));
-    return s;
-}
-
-QList<SaleListEntry> StockStore::saleEntries(const ListView &view)
-{
-    QList<SaleListEntry> out;
-    if (!forEachSaleEntry(view, [&out](SaleListEntry &&e) { out << std::move(e); }))
-        return {};
-    return out;
-}
-
-bool StockStore::forEachSaleEntry(const ListView &view,
-                                  const std::function<void(SaleListEntry &&)> &row,
-                                  const std::function<void(qsizetype)> &count)
-{
-    problem_.clear();
-    listFailed_ = false;
-    QString where;
-    QVariantList params;
-    switch (view.kind) {
-    case ListView::Kind::All:
-        break;
-    case ListView::Kind::Month:
-        where = QStringLiteral("where 购买日期 between ? and ?");
-        params = {monthStart(view.year, view.month), monthEnd(view.year, view.month)};
-        break;
-    case ListView::Kind::DateRange:
-        where = QStringLiteral("where 购买日期 between ? and ?");
-        params = {view.from, view.to};
-        break;
-    case ListView::Kind::Product:
-        where = QStringLiteral("where 购买产品=?");
-        params = {view.product};
-        break;
-    }
-    if (count) {
-        Recordset n = db_.Query(QStringLiteral("select count(*) from 销售 ") + where, params);
-        count(n.isValid() && !n.IsEOF() ? qsizetype(n.integerAt(1)) : 0);
-    }
-    Recordset rs = db_.Query(
-        QStringLiteral(
-            "select ID,购买顾客,购买产品,产品编号,购买日期,产品定价,数量,客户意见,销售单号,"
-            "类别 from 销售 ")
-            + where + QStringLiteral(" order by 购买日期 desc"),
-        params);
-    // Read by position and type: 200 000 rows, no QVariant per cell.
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-        SaleListEntry e;
-        e.id = rs.integerAt(1);
-        e.customer = rs.textAt(2);
-        e.product = rs.textAt(3);
-        e.productNumber = rs.textAt(4);
-        e.date = rs.textAt(5);
-        e.price = rs.numberAt(6);
-        e.quantity = rs.integerAt(7);
-        e.comment = rs.textAt(8);
-        e.saleNumber = rs.textAt(9);
-        e.category = rs.textAt(10);
-        row(std::move(e));
-    }
-    if (!rs.isValid()) {
-        listFailed_ = true;
-        problem_ = rs.failureText();
-        if (problem_.isEmpty())
-            problem_ = db_.failureText();
-        return false;
-    }
-    return true;
 }
 
 } // namespace moquan

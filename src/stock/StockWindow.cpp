@@ -8,6 +8,7 @@
 #include "chrome/FormKit.h"
 #include "chrome/Messages.h"
 #include "chrome/WindowRegistry.h"
+#include "customers/CustomerStore.h"
 #include "stock/PurchaseEntryWindow.h"
 #include "stock/StockStore.h"
 #include "store/DateText.h"
@@ -98,7 +99,12 @@ StockWindow::StockWindow(ListSorter &sorting, Mode mode, QWidget *parent)
     installResizeGrips();
     setMode(mode);
     fillList();
-    buyers_->addItems(StockStore().customerNames());
+    const Result<QStringList> buyers = CustomerStore().customerNames();
+    if (buyers)
+        buyers_->addItems(*buyers);
+    else
+        dialogs().messageBox(this, readFailureText(QStringLiteral("顾客名单"), buyers.failure()),
+                             kTitle);
     brand_->addItems(CatalogStore().brands());
     brand_->setCurrentIndex(-1);
     skinButtons();
@@ -283,9 +289,8 @@ void StockWindow::fillList()
     moneyWidths_ = {};
     // The rows are made as the products are read; a row's hidden value is
     // its line's index, which stays with it when the list is sorted.
-    StockStore store;
-    const bool read = store.readStockProducts(
-        stockProductsQuery(mode_, selection_), [&](StockProduct &&product) {
+    const Done read = StockStore().readStockProducts(
+        mode_, selection_, [&](StockProduct &&product) {
             const qint64 at = lines_.size();
             lines_.append(stockLine(std::move(product), mode_, today));
             const StockLine &line = lines_.last();
@@ -297,8 +302,8 @@ void StockWindow::fillList()
                 rows.markLast(low, note);
         });
     if (!read) {
-        dialogs().messageBox(
-            this, QStringLiteral("产品列表读取失败") + QLatin1Char('\n') + store.problem(), kTitle);
+        dialogs().messageBox(this, readFailureText(QStringLiteral("产品列表"), read.failure()),
+                             kTitle);
         lines_.clear();
         rows = ReportRows(StockColumnCount);
         moneyWidths_ = {};
@@ -499,9 +504,15 @@ void StockWindow::commitCellEdit()
                                  kTitle);
             return;
         }
+        // The stock after the row is worked out from the stock as stored now;
+        // unread, the quantity is not taken rather than shown against a
+        // stock that may be stale.
+        bool failed = false;
+        const std::optional<StockProduct> now = storedProduct(line->product.id, &failed);
+        if (failed)
+            return;
         line->quantity = *q;
-        // The stock after the row is worked out from the stock as stored now.
-        if (const std::optional<StockProduct> now = StockStore().stockProduct(line->product.id))
+        if (now)
             line->product.stock = now->stock;
         break;
     }
@@ -552,6 +563,18 @@ void StockWindow::pickBuyer()
     }
 }
 
+std::optional<StockProduct> StockWindow::storedProduct(qint64 id, bool *failed)
+{
+    const Result<std::optional<StockProduct>> now = StockStore().stockProduct(id);
+    if (failed)
+        *failed = !now;
+    if (!now) {
+        dialogs().messageBox(this, readFailureText(QStringLiteral("产品"), now.failure()), kTitle);
+        return std::nullopt;
+    }
+    return *now;
+}
+
 void StockWindow::editProduct(int row)
 {
     StockLine *line = lineAt(row);
@@ -565,7 +588,7 @@ void StockWindow::editProduct(int row)
     changed_ = true;
     // The row shows the product as saved and keeps what was typed into it.
     // A product deleted there keeps its row; recording passes it over.
-    const std::optional<StockProduct> now = StockStore().stockProduct(id);
+    const std::optional<StockProduct> now = storedProduct(id);
     const int at = model()->findValue(lineIndex);
     StockLine *same = lineAt(at);
     if (!now || !same)
@@ -653,11 +676,17 @@ void StockWindow::takeSuggestions(const QList<int> &rows)
     bool taken = false;
     for (const int row : rows) {
         StockLine *line = lineAt(row);
-        if (!line || mode_ != Mode::Purchasing || !takeSuggestion(*line))
+        if (!line || mode_ != Mode::Purchasing)
             continue;
         // The stock after the row is worked out from the stock as stored now,
-        // as for a quantity typed.
-        if (const std::optional<StockProduct> now = StockStore().stockProduct(line->product.id))
+        // as for a quantity typed; a failed read stops at the row.
+        bool failed = false;
+        const std::optional<StockProduct> now = storedProduct(line->product.id, &failed);
+        if (failed)
+            break;
+        if (!takeSuggestion(*line))
+            continue;
+        if (now)
             line->product.stock = now->stock;
         showLine(row);
         taken = true;

@@ -74,6 +74,9 @@ private:
     void chooseCategory();
     // *Fill the list* for the mode and the brand or category chosen.
     void fillList();
+    // The product of a row as stored now; nullopt when it is gone, and when
+    // it could not be read, after the window said why.
+    std::optional<StockProduct> storedProduct(qint64 id, bool *failed = nullptr);
     void updateTotals();
     void fitMoneyColumns();
     // Writes a row's cells again from its line.

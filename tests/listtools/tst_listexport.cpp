@@ -11,6 +11,8 @@
 #include "listtools/ListExport.h"
 #include "stock/ListFilterWindow.h"
 #include "stock/PurchaseListWindow.h"
+#include "stock/PurchaseStore.h"
+#include "stock/SaleStore.h"
 #include "stock/SalesListWindow.h"
 #include "store/Schema.h"
 #include "support/Drive.h"
@@ -442,6 +444,38 @@ private Q_SLOTS:
             QCOMPARE(total, 3005);
             QVERIFY(exporter.problem().isEmpty());
         }
+        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{"old.xls"});
+        QCOMPARE(fileBytesOf(old), QByteArray("old"));
+    }
+
+    // Records that cannot be read make no workbook, empty or short: the
+    // export fails with the reason, counted first or not, and any file that
+    // was there stays as it was.
+    void aLockedBookIsNoEmptyWorkbook_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("counted");
+        for (const char *t : {"进货", "销售"}) {
+            QTest::addRow("%s, counted", t) << t << true;
+            QTest::addRow("%s, not counted", t) << t << false;
+        }
+    }
+    void aLockedBookIsNoEmptyWorkbook()
+    {
+        QFETCH(QString, table);
+        QFETCH(bool, counted);
+        ListView all;
+        all.kind = ListView::Kind::All;
+        const ExportQuery query = table == "进货" ? purchaseExport(all) : salesExport(all);
+        const QString old = out + QStringLiteral("/old.xls");
+        CHECKED(writeFile(old, "old"));
+        LockedBook lock;
+        QVERIFY(lock.isHeld());
+        ListExporter exporter;
+        const ExportProgress progress = [](qint64, qint64) { return true; };
+        QCOMPARE(exporter.exportTo(query, old, counted ? progress : ExportProgress()),
+                 ExportResult::Failed);
+        QCOMPARE(exporter.problem(), "读取记录失败：" + failureText(DbFailure::Busy));
         QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{"old.xls"});
         QCOMPARE(fileBytesOf(old), QByteArray("old"));
     }

@@ -7,8 +7,8 @@
 // stopped; a closed preview prints nothing.
 #include "chrome/ReportModel.h"
 #include "listtools/ListPrinter.h"
+#include "stock/SaleStore.h"
 #include "stock/SalesListWindow.h"
-#include "stock/StockStore.h"
 #include "support/Drive.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Sql.h"

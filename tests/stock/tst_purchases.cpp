@@ -2,6 +2,8 @@
 // purchases move the stock of their product, each in one transaction.
 #include "stock/PurchaseStore.h"
 #include "store/Database.h"
+#include "store/Money.h"
+#include "store/Schema.h"
 #include "support/Sql.h"
 #include "support/TestHome.h"
 
@@ -111,8 +113,9 @@ private Q_SLOTS:
                                             QStringLiteral("2011-04-01"))),
                  PurchaseResult::Ok);
         QCOMPARE(stockOf(QStringLiteral("蛋白粉")), stockAfter);
-        const std::optional<PurchaseRow> row = store.purchase(id);
-        QVERIFY(row);
+        const Result<std::optional<PurchaseRow>> read = store.purchase(id);
+        QVERIFY(read && *read);
+        const std::optional<PurchaseRow> &row = *read;
         QCOMPARE(row->quantity, newQuantity);
         QCOMPARE(row->date, QStringLiteral("2011-04-01"));
         // Priced again at the product's price now.
@@ -222,7 +225,7 @@ private Q_SLOTS:
         QVERIFY(!store.problem().isEmpty());
         QCOMPARE(store.modifyPurchase(a, input(QStringLiteral("蛋白粉"), QStringLiteral("9"))),
                  PurchaseResult::Failed);
-        QCOMPARE(store.purchase(a)->quantity, 3);
+        QCOMPARE(store.purchase(a).value()->quantity, 3);
         QCOMPARE(one(QStringLiteral("select count(*) from 进货")), QStringLiteral("2"));
         EXEC(QStringLiteral("drop trigger no_stock"));
 
@@ -245,11 +248,24 @@ private Q_SLOTS:
         QVERIFY(purchase(QStringLiteral("钙片"), 1, QStringLiteral("2011-02-28")) > 0);
         QVERIFY(purchase(QStringLiteral("钙片"), 1, QStringLiteral("2011-03-31")) > 0);
         auto dates = [](const ListView &v) {
+            const Result<QList<PurchaseRow>> rows = PurchaseStore().purchases(v);
+            if (!rows)
+                return QStringList{QStringLiteral("failed: ") + rows.reason()};
             QStringList out;
-            const std::optional<QList<PurchaseRow>> rows = PurchaseStore().purchases(v);
-            if (rows)
-                for (const PurchaseRow &r : *rows)
-                    out << r.date;
+            for (const PurchaseRow &r : *rows)
+                out << r.date;
+            // The export reads the same rows, every column as stored.
+            QStringList exported;
+            const int date =
+                int(tableColumns(QStringLiteral("进货")).indexOf(QStringLiteral("进货日期")));
+            const Done walked =
+                PurchaseStore().forEachStoredPurchase(v, [&](const QVariantList &values) {
+                    exported << values.value(date).toString();
+                    return true;
+                });
+            const Result<qint64> count = PurchaseStore().storedPurchaseCount(v);
+            if (!walked || exported != out || !count || *count != out.size())
+                return QStringList{QStringLiteral("export differs")};
             return out;
         };
         ListView v;
@@ -279,9 +295,9 @@ private Q_SLOTS:
                  QStringLiteral("201035879"));
         QCOMPARE(purchaseQuantity(QStringLiteral(" -4 ")), std::optional<qint64>(-4));
         QCOMPARE(purchaseQuantity(QString()), std::nullopt);
-        const PurchaseAmounts a = purchaseAmounts(12.9, 3);
-        QCOMPARE(a.total, 36.0);
-        QCOMPARE(a.totalNet, 30.6);
+        const money::Amounts a = money::amounts(12.9, 3);
+        QCOMPARE(a.amount, 36.0);
+        QCOMPARE(a.netAmount, 30.6);
         QCOMPARE(a.net, 10.2);
     }
 };

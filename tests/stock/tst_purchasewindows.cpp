@@ -189,6 +189,21 @@ private Q_SLOTS:
         QCOMPARE(text(&w, "原有库存金额"), QStringLiteral("原有库存金额:￥1485"));
     }
 
+    // A purchase that cannot be read opens with the reason, not as an empty
+    // purchase to be saved over.
+    void aPurchaseThatCannotBeReadIsNotShownEmpty()
+    {
+        const qint64 id = purchase(QStringLiteral("蛋白粉"), 5, QStringLiteral("2011-03-05"));
+        LockedBook lock;
+        QVERIFY(lock.isHeld());
+        Entry w(Entry::Opening::modify(id, QStringLiteral("蛋白粉")));
+        QVERIFY(dlg->messages().contains(QStringLiteral("无法读取这条进货记录：")
+                                         + failureText(DbFailure::Busy)));
+        QVERIFY(!child<QPushButton>(&w, "确定")->isEnabled());
+        QVERIFY(!child<QPushButton>(&w, "删除")->isEnabled());
+        QCOMPARE(text(&w, "本次进货数"), QString());
+    }
+
     void presetDateReplacesToday()
     {
         Entry w(Entry::Opening::quick(QString(), QStringLiteral("2011-02-03")));

@@ -7,6 +7,7 @@
 #include "customers/CustomerEditWindow.h"
 #include "stock/ListFilterWindow.h"
 #include "stock/SaleEntryWindow.h"
+#include "stock/SaleStore.h"
 #include "stock/SalesListWindow.h"
 #include "stock/StockStore.h"
 #include "support/Drive.h"
@@ -306,6 +307,40 @@ private Q_SLOTS:
         click(&again, "客户信息");
         QVERIFY(quit.ran());
         QCOMPARE(buyer2->currentText(), QString("Lily"));
+    }
+
+    // A register that cannot be read is told as such: the customer check
+    // does not call a registered buyer unknown, and a sale that cannot be
+    // read opens with the reason and nothing to save over it.
+    void aLockedBookIsToldNotTakenForNoCustomer()
+    {
+        const QString busy = QStringLiteral("无法读取顾客名单：") + failureText(DbFailure::Busy);
+        const qint64 id = addStoredSale("雅姿乳液", 5, "2011-03-05");
+        SaleEntryWindow w(SaleEntryWindow::Mode::New, 0, nullptr);
+        CHECKED(pickByQuickCode(&w, "YZRY"));
+        child<QComboBox>(&w, "购买顾客")->setEditText("张三");
+        dlg->clear();
+        {
+            LockedBook lock;
+            QVERIFY(lock.isHeld());
+            click(&w, "保存");
+            QCOMPARE(dlg->messages(), QStringList{busy});
+            QCOMPARE(dlg->lastTitle(), QString("失败"));
+            click(&w, "客户信息");
+            QCOMPARE(dlg->lastMessage(), busy);
+
+            dlg->clear();
+            SaleEntryWindow modify(SaleEntryWindow::Mode::Modify, id, nullptr);
+            QCOMPARE(dlg->messages(),
+                     (QStringList{busy,
+                                  QStringLiteral("无法读取这条销售记录：")
+                                      + failureText(DbFailure::Busy)}));
+            QVERIFY(!child<QPushButton>(&modify, "保存")->isEnabled());
+            QVERIFY(!child<QPushButton>(&modify, "删除")->isEnabled());
+            QCOMPARE(text(&modify, "购买日期"), QString());
+        }
+        QCOMPARE(one("select count(*) from 销售"), QString("1"));
+        QCOMPARE(stockOf("雅姿乳液"), QString("10"));
     }
 
     void anEmptyCustomerIsAskedFor()

@@ -1,10 +1,12 @@
-// The stock rule for sales as StockStore keeps it: adding, changing and
+// The stock rule for sales as SaleStore keeps it: adding, changing and
 // deleting sales (one and several) with the stock moved relative to what is
 // stored, the product's new price, the refusals, a failure in the middle of
 // an action, and the sales list's cells, totals and views.
-#include "stock/StockStore.h"
-#include "support/Seed.h"
+#include "customers/CustomerStore.h"
+#include "stock/SaleStore.h"
 #include "store/Money.h"
+#include "store/Schema.h"
+#include "support/Seed.h"
 #include "support/Sql.h"
 #include "support/TestHome.h"
 
@@ -87,13 +89,14 @@ private Q_SLOTS:
 
     void addingASaleLowersTheStockAndSetsThePrice()
     {
-        StockStore store;
+        SaleStore store;
         SaleFields s = saleOf("雅姿乳液", 2, 99);
         QCOMPARE(store.addSale(s), SaleResult::Ok);
         QCOMPARE(stockOf("雅姿乳液"), QString("8"));
         QCOMPARE(one("select 产品定价 from 产品 where 产品名称='雅姿乳液'").toDouble(), 99.0);
-        const std::optional<Sale> stored = store.sale(store.lastSaleId());
-        QVERIFY(stored);
+        const Result<std::optional<Sale>> read = store.sale(store.lastSaleId());
+        QVERIFY(read && *read);
+        const std::optional<Sale> &stored = *read;
         QCOMPARE(stored->productNumber, QString("A-雅姿")); // from the catalogue
         QCOMPARE(stored->category, QString("护肤"));
         QCOMPARE(stored->useUntil, QString("2011-04-05"));
@@ -108,13 +111,13 @@ private Q_SLOTS:
 
     void changingASaleMovesTheStockByTheDifference()
     {
-        StockStore store;
+        SaleStore store;
         QCOMPARE(store.addSale(saleOf("雅姿乳液", 5)), SaleResult::Ok); // 10 → 5
         const qint64 id = store.lastSaleId();
         EXEC("update 产品 set 库存数=10 where 产品名称='雅姿乳液'"); // changed elsewhere meanwhile
         QCOMPARE(store.modifySale(id, saleOf("雅姿乳液", 3)), SaleResult::Ok);
         QCOMPARE(stockOf("雅姿乳液"), QString("12"));
-        QCOMPARE(store.sale(id)->quantity, qint64(3));
+        QCOMPARE(store.sale(id).value()->quantity, qint64(3));
 
         // Moved to another product: the old one gets its 3 back, the new one loses 4.
         QCOMPARE(store.modifySale(id, saleOf("中国茶", 4, 50)), SaleResult::Ok);
@@ -124,7 +127,7 @@ private Q_SLOTS:
 
     void deletingSalesRestoresTheStock()
     {
-        StockStore store;
+        SaleStore store;
         QCOMPARE(store.addSale(saleOf("中国茶", 4, 50)), SaleResult::Ok);
         const qint64 four = store.lastSaleId();
         EXEC("update 产品 set 库存数=1 where 产品名称='中国茶'");
@@ -164,7 +167,7 @@ private Q_SLOTS:
         QFETCH(QString, customer);
         QFETCH(SaleResult, result);
         QFETCH(QString, problem);
-        StockStore store;
+        SaleStore store;
         QCOMPARE(store.addSale(saleOf("雅姿乳液", 1)), SaleResult::Ok);
         const qint64 id = store.lastSaleId();
         const QStringList before = snapshot();
@@ -178,12 +181,27 @@ private Q_SLOTS:
 
     void anEmptyCustomerIsAllowed()
     {
-        StockStore store;
+        SaleStore store;
         SaleFields s = saleOf("雅姿乳液", 1);
         s.customer.clear();
         QCOMPARE(store.addSale(s), SaleResult::Ok);
         QCOMPARE(one("select count(*) from 销售 where 购买顾客=''"), QString("1"));
-        QCOMPARE(store.customerNames(), (QStringList{"张三", "Lily"}));
+        QCOMPARE(CustomerStore().customerNames().value(), (QStringList{"张三", "Lily"}));
+    }
+
+    // A register that cannot be read says nothing about the customer: the
+    // sale fails with the reason, it is not refused as an unknown customer.
+    void aLockedRegisterIsNoUnknownCustomer()
+    {
+        SaleStore store;
+        const QStringList before = snapshot();
+        {
+            LockedBook lock;
+            QVERIFY(lock.isHeld());
+            QCOMPARE(store.addSale(saleOf("雅姿乳液", 1)), SaleResult::Failed);
+            QCOMPARE(store.problem(), failureText(DbFailure::Busy));
+        }
+        QCOMPARE(snapshot(), before);
     }
 
     // Each action's last statement fails (the product's update, or the
@@ -201,7 +219,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, action);
         QFETCH(QString, broken);
-        StockStore store;
+        SaleStore store;
         QCOMPARE(store.addSale(saleOf("雅姿乳液", 1)), SaleResult::Ok);
         const qint64 a = store.lastSaleId();
         QCOMPARE(store.addSale(saleOf("中国茶", 2, 50)), SaleResult::Ok);
@@ -254,12 +272,13 @@ private Q_SLOTS:
              "客户意见,销售单号,类别) values ('张三','雅姿乳液','A1','2011-03-05',?,?,1,1,'意见',"
              "'123','护肤')",
              {price, quantity});
-        StockStore store;
+        SaleStore store;
         ListView all;
         all.kind = ListView::Kind::All;
-        const QList<SaleListEntry> rows = store.saleEntries(all);
-        QCOMPARE(rows.size(), 1);
-        const QStringList shown = saleListCells(rows.first());
+        const Result<QList<SaleListEntry>> rows = store.saleEntries(all);
+        QVERIFY(rows);
+        QCOMPARE(rows->size(), 1);
+        const QStringList shown = saleListCells(rows->first());
         QCOMPARE(shown.size(), int(SaleListColumnCount));
         QCOMPARE(shown.mid(SaleColPrice, 5), cells);
         QCOMPARE(shown.mid(0, 4), (QStringList{"张三", "雅姿乳液", "A1", "2011-03-05"}));
@@ -316,12 +335,22 @@ private Q_SLOTS:
         for (const char *d : {"2011-01-31", "2011-02-28", "2011-03-01", "2012-02-29"})
             EXEC("insert into 销售 (购买产品,购买日期,数量) values ('雅姿乳液',?,1)", {QString(d)});
         EXEC("insert into 销售 (购买产品,购买日期,数量) values ('中国茶','2011-03-31',1)");
-        StockStore store;
+        SaleStore store;
+        const Result<QList<SaleListEntry>> rows = store.saleEntries(view);
+        QVERIFY2(rows, qPrintable(rows.reason()));
         QStringList got;
-        for (const SaleListEntry &e : store.saleEntries(view))
+        for (const SaleListEntry &e : *rows)
             got << e.date;
         QCOMPARE(got, dates);
-        QVERIFY(!store.listFailed());
+        // The export reads the same rows, every column as stored.
+        QStringList exported;
+        const int date = int(tableColumns("销售").indexOf("购买日期"));
+        QVERIFY(store.forEachStoredSale(view, [&](const QVariantList &values) {
+            exported << values.value(date).toString();
+            return true;
+        }));
+        QCOMPARE(exported, dates);
+        QCOMPARE(store.storedSaleCount(view).value(), qint64(dates.size()));
     }
 };
 

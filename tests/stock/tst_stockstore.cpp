@@ -1,5 +1,10 @@
 // Stock corrections made in the product list: each changed stock books a
-// purchase of the difference, all corrections in one transaction.
+// purchase of the difference, all corrections in one transaction.  And the
+// reads of the stock stores (purchases, sales, the stock window's products,
+// the buyers) when another program holds the book: each tells its failure.
+#include "customers/CustomerStore.h"
+#include "stock/PurchaseStore.h"
+#include "stock/SaleStore.h"
 #include "stock/StockStore.h"
 #include "store/DataDirectory.h"
 #include "store/Database.h"
@@ -14,6 +19,29 @@
 using namespace moquan;
 using namespace moquan::testing;
 
+namespace {
+
+// A store read, with what it handed back reduced to whether it worked.
+using StoreRead = std::function<Done()>;
+
+template <class T> Done outcome(const Result<T> &r)
+{
+    if (r)
+        return {};
+    return r.failure();
+}
+
+ListView allRows()
+{
+    ListView v;
+    v.kind = ListView::Kind::All;
+    return v;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(StoreRead)
+
 class TestStockStore : public QObject {
     Q_OBJECT
     std::unique_ptr<DatabaseHome> home;
@@ -27,6 +55,68 @@ private Q_SLOTS:
     void cleanup()
     {
         home.reset();
+    }
+
+    void readsOfALockedBookFail_data()
+    {
+        QTest::addColumn<StoreRead>("read");
+        QTest::newRow("purchase") << StoreRead([] { return outcome(PurchaseStore().purchase(1)); });
+        QTest::newRow("purchases")
+            << StoreRead([] { return outcome(PurchaseStore().purchases(allRows())); });
+        QTest::newRow("forEachPurchase") << StoreRead(
+            [] { return PurchaseStore().forEachPurchase(allRows(), [](PurchaseRow &&) {}); });
+        QTest::newRow("forEachPurchase, counted") << StoreRead([] {
+            return PurchaseStore().forEachPurchase(
+                allRows(), [](PurchaseRow &&) {}, [](qsizetype) {});
+        });
+        QTest::newRow("forEachStoredPurchase") << StoreRead([] {
+            return PurchaseStore().forEachStoredPurchase(allRows(),
+                                                         [](const QVariantList &) { return true; });
+        });
+        QTest::newRow("storedPurchaseCount")
+            << StoreRead([] { return outcome(PurchaseStore().storedPurchaseCount(allRows())); });
+        QTest::newRow("sale") << StoreRead([] { return outcome(SaleStore().sale(1)); });
+        QTest::newRow("saleEntries")
+            << StoreRead([] { return outcome(SaleStore().saleEntries(allRows())); });
+        QTest::newRow("forEachSaleEntry, counted") << StoreRead([] {
+            return SaleStore().forEachSaleEntry(
+                allRows(), [](SaleListEntry &&) {}, [](qsizetype) {});
+        });
+        QTest::newRow("forEachStoredSale") << StoreRead([] {
+            return SaleStore().forEachStoredSale(allRows(),
+                                                 [](const QVariantList &) { return true; });
+        });
+        QTest::newRow("storedSaleCount")
+            << StoreRead([] { return outcome(SaleStore().storedSaleCount(allRows())); });
+        QTest::newRow("readStockProducts") << StoreRead([] {
+            return StockStore().readStockProducts(StockMode::Purchasing,
+                                                  StockSelection{true, {}, {}},
+                                                  [](StockProduct &&) {});
+        });
+        QTest::newRow("stockProduct")
+            << StoreRead([] { return outcome(StockStore().stockProduct(1)); });
+        QTest::newRow("customerNames")
+            << StoreRead([] { return outcome(CustomerStore().customerNames()); });
+        QTest::newRow("isBuyer") << StoreRead(
+            [] { return outcome(CustomerStore().isBuyer(QStringLiteral("张三"))); });
+    }
+    void readsOfALockedBookFail()
+    {
+        QFETCH(StoreRead, read);
+        // Rows there to be read, so that a failure cannot pass for none.
+        const qint64 id = insertProduct("中国茶", "A12", "ZGC", 99.5, 5, 30, "茶", "天狮");
+        QVERIFY(id > 0);
+        EXEC("insert into 进货 (产品名称,进货日期,本次进货) values ('中国茶','2011-03-05',1)");
+        EXEC("insert into 销售 (购买顾客,购买产品,购买日期,数量) values "
+             "('张三','中国茶','2011-03-05',1)");
+        EXEC("insert into 顾客 (姓名) values ('张三')");
+        QVERIFY(read()); // unlocked, the read works
+        LockedBook lock;
+        QVERIFY(lock.isHeld());
+        const Done r = read();
+        QVERIFY(!r.ok());
+        QCOMPARE(r.kind(), DbFailure::Busy);
+        QCOMPARE(r.reason(), failureText(DbFailure::Busy));
     }
 
     void correctionNumbers_data()

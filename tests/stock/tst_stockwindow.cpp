@@ -2,20 +2,22 @@
 // the figures of a row as quantities and prices are typed, recording the rows
 // as purchases or sales (all or none), browsing and the mode boxes, short
 // products, and the windows it opens and is opened from.
+#include "catalog/CatalogStore.h"
 #include "catalog/ProductEditWindow.h"
 #include "catalog/ProductListWindow.h"
 #include "chrome/FormKit.h"
 #include "stock/PurchaseEntryWindow.h"
 #include "stock/PurchaseListWindow.h"
+#include "stock/SaleStore.h"
 #include "stock/SalesListWindow.h"
 #include "stock/StockStore.h"
 #include "stock/StockWindow.h"
-#include "catalog/CatalogStore.h"
 #include "store/DateText.h"
 #include "store/Money.h"
 #include "support/Drive.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Seed.h"
+#include "support/Sql.h"
 #include "support/TestHome.h"
 
 #include <QCheckBox>
@@ -166,6 +168,21 @@ private Q_SLOTS:
              {"品牌", "分类", "产品目录", "分组框1", "当前数量", "现有产品", "现有产品总余额",
               "现有产品净额", "关闭", "标签右", "标签下", "标签右下"})
             QVERIFY2(w.findChild<QWidget *>(QString::fromUtf8(name)), name);
+    }
+
+    // A book another program holds is told, not listed as no products and
+    // no buyers.
+    void aLockedBookIsToldNotListedEmpty()
+    {
+        CHECKED(addProduct({QStringLiteral("面霜"), 50, 4}));
+        LockedBook lock;
+        QVERIFY(lock.isHeld());
+        StockWindow w(Mode::Selling);
+        const QString busy = failureText(DbFailure::Busy);
+        QCOMPARE(dlg->messages(),
+                 (QStringList{QStringLiteral("无法读取产品列表：") + busy,
+                              QStringLiteral("无法读取顾客名单：") + busy}));
+        QCOMPARE(w.model()->rowCount(), 0);
     }
 
     // The purchasing example: stock −3 at price 50, then 10 typed and recorded.

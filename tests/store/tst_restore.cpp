@@ -1,5 +1,6 @@
 #include "StoreFiles.h"
 #include "stock/PurchaseStore.h"
+#include "stock/SaleStore.h"
 #include "stock/StockStore.h"
 #include "store/Backup.h"
 #include "store/DataDirectory.h"
@@ -16,8 +17,6 @@ using namespace moquan;
 using namespace moquan::testing;
 
 namespace {
-
-using Result = RestoreOutcome::Result;
 
 QString backupPath(const QString &name) { return backupDirectory() + "/" + name; }
 
@@ -118,6 +117,9 @@ QStringList logsBeside(const QString &path)
 
 class TestRestore : public QObject {
     Q_OBJECT
+    // In the class, where it is found before the store's Result template.
+    using Result = RestoreOutcome::Result;
+
 private Q_SLOTS:
     // The chosen file replaces the database; the database as it was stays in
     // databak/ under a name the pruning does not count.
@@ -345,7 +347,7 @@ private Q_SLOTS:
         sale.quantity = 3;
         sale.amount = 297;
         sale.netAmount = 252.45;
-        QCOMPARE(StockStore().addSale(sale), SaleResult::Ok);
+        QCOMPARE(SaleStore().addSale(sale), SaleResult::Ok);
         PurchaseInput purchase;
         purchase.product = "产品1";
         purchase.date = "2026-12-02";

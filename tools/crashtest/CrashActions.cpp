@@ -2,6 +2,7 @@
 
 #include "catalog/CatalogStore.h"
 #include "stock/PurchaseStore.h"
+#include "stock/SaleStore.h"
 #include "stock/StockStore.h"
 #include "store/Backup.h"
 #include "store/DataDirectory.h"
@@ -423,7 +424,7 @@ bool performSale(Database &db, const QJsonObject &f)
     sale.amount = sale.price * double(sale.quantity);
     sale.netAmount = sale.amount * 0.85;
     sale.saleNumber = f[QStringLiteral("number")].toString();
-    return StockStore(db).addSale(sale) == SaleResult::Ok;
+    return SaleStore(db).addSale(sale) == SaleResult::Ok;
 }
 
 Finding checkSale(Database &db, const QJsonObject &f)
@@ -449,7 +450,7 @@ std::optional<QJsonObject> prepareSaleDelete(Database &db, QRandomGenerator &rng
 
 bool performSaleDelete(Database &db, const QJsonObject &f)
 {
-    return StockStore(db).deleteSale(f[QStringLiteral("id")].toInteger()) == SaleResult::Ok;
+    return SaleStore(db).deleteSale(f[QStringLiteral("id")].toInteger()) == SaleResult::Ok;
 }
 
 Finding checkSaleDelete(Database &db, const QJsonObject &f)

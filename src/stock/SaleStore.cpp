@@ -1,0 +1,410 @@
+#include "stock/SaleStore.h"
+
+#include "customers/CustomerStore.h"
+#include "stock/StockStore.h"
+#include "store/DateText.h"
+#include "store/Money.h"
+
+namespace moquan {
+
+namespace {
+
+// A listed sale's amount: its price's whole part times its quantity, as the
+// money rule prices a row (the stored amounts are not shown).  Not rounded
+// to the stored four decimals: the whole part times a count has none to
+// round, and 200 000 rows are listed without a text round-trip each.
+double listedAmount(const SaleListEntry &e) { return money::whole(e.price) * double(e.quantity); }
+
+} // namespace
+
+QList<ListCell> saleListRow(const SaleListEntry &e)
+{
+    std::array<ListCell, SaleListColumnCount> cells = takeSaleListRow(SaleListEntry(e));
+    return QList<ListCell>(std::make_move_iterator(cells.begin()),
+                           std::make_move_iterator(cells.end()));
+}
+
+std::array<ListCell, SaleListColumnCount> takeSaleListRow(SaleListEntry &&e)
+{
+    const double p = money::whole(e.price);
+    const double amount = listedAmount(e);
+    return {ListCell(std::move(e.customer)),
+            ListCell(std::move(e.product)),
+            ListCell(std::move(e.productNumber)),
+            ListCell(std::move(e.date)),
+            ListCell::money(p),
+            ListCell::money(money::net(p)),
+            ListCell::integer(e.quantity),
+            ListCell::money(amount),
+            ListCell::money(money::net(amount)),
+            ListCell(std::move(e.comment)),
+            ListCell(std::move(e.saleNumber)),
+            ListCell(std::move(e.category))};
+}
+
+QStringList saleListCells(const SaleListEntry &e) { return ListCell::texts(saleListRow(e)); }
+
+void addToSalesTotals(SalesTotals &t, const SaleListEntry &e)
+{
+    const double amount = listedAmount(e);
+    t.quantity += double(e.quantity);
+    t.amount += amount;
+    t.net += money::net(amount);
+}
+
+SalesTotals salesTotals(const QList<SaleListEntry> &entries)
+{
+    SalesTotals t;
+    for (const SaleListEntry &e : entries)
+        addToSalesTotals(t, e);
+    return t;
+}
+
+QString salesQuantityText(const SalesTotals &t)
+{
+    return QStringLiteral("总进货数量:") + QString::number(t.quantity, 'f', 0);
+}
+
+QString salesAmountText(const SalesTotals &t)
+{
+    return money::totalLine(QStringLiteral("总进货金额"), t.amount);
+}
+
+QString salesNetText(const SalesTotals &t)
+{
+    return money::totalLine(QStringLiteral("总净额"), t.net);
+}
+
+// ---- Reading ---------------------------------------------------------------
+
+namespace {
+
+// The rows of a view of the sales, by their date and product columns.
+TableRows salesOf(const ListView &view)
+{
+    TableRows rows{QStringLiteral("销售"), {}, {}, QStringLiteral("order by 购买日期 desc")};
+    switch (view.kind) {
+    case ListView::Kind::All:
+        break;
+    case ListView::Kind::Month:
+        if (view.month < 1 || view.month > 12) {
+            // The list shows nothing for a month that does not exist.
+            rows.condition = QStringLiteral("where 0");
+            break;
+        }
+        rows.condition = QStringLiteral("where 购买日期 between ? and ?");
+        rows.values = {monthStart(view.year, view.month), monthEnd(view.year, view.month)};
+        break;
+    case ListView::Kind::DateRange:
+        rows.condition = QStringLiteral("where 购买日期 between ? and ?");
+        rows.values = {view.from, view.to};
+        break;
+    case ListView::Kind::Product:
+        rows.condition = QStringLiteral("where 购买产品=?");
+        rows.values = {view.product};
+        break;
+    }
+    return rows;
+}
+
+} // namespace
+
+ExportQuery salesExport(const ListView &view, Database &db)
+{
+    return tableExport(salesOf(view), QStringLiteral("销售列表"), db);
+}
+
+Done SaleStore::forEachStoredSale(const ListView &view, const TakeTableRow &take) const
+{
+    return forEachTableRow(db_, salesOf(view), take);
+}
+
+Result<qint64> SaleStore::storedSaleCount(const ListView &view) const
+{
+    return countTableRows(db_, salesOf(view));
+}
+
+Result<std::optional<Sale>> SaleStore::sale(qint64 id) const
+{
+    Recordset rs = db_.Query(QStringLiteral("select * from 销售 where ID=?"), {id});
+    if (!rs.isValid())
+        return Failure::of(rs, db_);
+    if (rs.IsEOF())
+        return std::optional<Sale>();
+    Sale s;
+    s.id = id;
+    s.customer = rs.text(QStringLiteral("购买顾客"));
+    s.product = rs.text(QStringLiteral("购买产品"));
+    s.productNumber = rs.text(QStringLiteral("产品编号"));
+    s.date = rs.text(QStringLiteral("购买日期"));
+    s.useUntil = rs.text(QStringLiteral("预期用至"));
+    s.price = rs.number(QStringLiteral("产品定价"));
+    s.quantity = rs.integer(QStringLiteral("数量"));
+    s.comment = rs.text(QStringLiteral("客户意见"));
+    s.saleNumber = rs.text(QStringLiteral("销售单号"));
+    s.category = rs.text(QStringLiteral("类别"));
+    return std::optional<Sale>(std::move(s));
+}
+
+Result<QList<SaleListEntry>> SaleStore::saleEntries(const ListView &view) const
+{
+    QList<SaleListEntry> out;
+    if (const Done read =
+            forEachSaleEntry(view, [&out](SaleListEntry &&e) { out << std::move(e); });
+        !read)
+        return read.failure();
+    return out;
+}
+
+Done SaleStore::forEachSaleEntry(const ListView &view,
+                                 const std::function<void(SaleListEntry &&)> &row,
+                                 const std::function<void(qsizetype)> &count) const
+{
+    const TableRows rows = salesOf(view);
+    if (count) {
+        const Result<qint64> n = countTableRows(db_, rows);
+        if (!n)
+            return n.failure();
+        count(qsizetype(*n));
+    }
+    Recordset rs = db_.Query(
+        QStringLiteral(
+            "select ID,购买顾客,购买产品,产品编号,购买日期,产品定价,数量,客户意见,销售单号,"
+            "类别 from 销售 ")
+            + rows.condition + QLatin1Char(' ') + rows.order,
+        rows.values);
+    // Read by position and type: 200 000 rows, no QVariant per cell.
+    for (; rs.isValid() && !rs.IsEOF(); rs.MoveNext()) {
+        SaleListEntry e;
+        e.id = rs.integerAt(1);
+        e.customer = rs.textAt(2);
+        e.product = rs.textAt(3);
+        e.productNumber = rs.textAt(4);
+        e.date = rs.textAt(5);
+        e.price = rs.numberAt(6);
+        e.quantity = rs.integerAt(7);
+        e.comment = rs.textAt(8);
+        e.saleNumber = rs.textAt(9);
+        e.category = rs.textAt(10);
+        row(std::move(e));
+    }
+    // A walk that stopped at an error is not a short list.
+    if (!rs.isValid())
+        return Failure::of(rs, db_);
+    return {};
+}
+
+// ---- Changing --------------------------------------------------------------
+
+SaleResult SaleStore::failed()
+{
+    problem_ = Failure::of(db_).reason;
+    return SaleResult::Failed;
+}
+
+bool SaleStore::moveStock(const QString &product, qint64 delta)
+{
+    if (delta == 0)
+        return true;
+    return db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where 产品名称=?"),
+                          {delta, product});
+}
+
+bool SaleStore::setListPrice(const SaleFields &sale)
+{
+    if (sale.listPriceChange == SaleFields::ListPrice::Keep)
+        return true;
+    const double price =
+        sale.listPriceChange == SaleFields::ListPrice::Given ? sale.listPrice : sale.price;
+    return db_.ExecuteSql(QStringLiteral("update 产品 set 产品定价=? where 产品名称=?"),
+                          {money::rounded(price), sale.product});
+}
+
+bool SaleStore::checkSaleFields(const SaleFields &sale, SaleResult *refusal)
+{
+    const Result<bool> known = CustomerStore(db_).isBuyer(sale.customer);
+    if (!known) {
+        // Not knowing whether the customer is registered is no answer that
+        // they are not.
+        problem_ = known.reason();
+        *refusal = SaleResult::Failed;
+        return false;
+    }
+    if (!*known) {
+        problem_ = sale.customer + QStringLiteral(" 用户不存在");
+        *refusal = SaleResult::NoSuchCustomer;
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+const QString kSaleValues = QStringLiteral(
+    "购买顾客=?,购买产品=?,产品编号=?,购买日期=?,预期用至=?,产品定价=?,总金额=?,数量=?,"
+    "净额=?,总净额=?,客户意见=?,销售单号=?,类别=?");
+
+struct CatalogProduct {
+    QString number;
+    QString category;
+};
+
+// The catalogue's fields of the sale's product; nullopt when there is no
+// product of that name.
+Result<std::optional<CatalogProduct>> catalogProduct(Database &db, const QString &name)
+{
+    if (name.isEmpty())
+        return std::optional<CatalogProduct>();
+    Recordset rs =
+        db.Query(QStringLiteral("select 产品编号,类别 from 产品 where 产品名称=?"), {name});
+    if (!rs.isValid())
+        return Failure::of(rs, db);
+    if (rs.IsEOF())
+        return std::optional<CatalogProduct>();
+    return std::optional<CatalogProduct>(CatalogProduct{rs.textAt(1), rs.textAt(2)});
+}
+
+QVariantList saleParams(const SaleFields &s, const CatalogProduct &p)
+{
+    return {s.customer,
+            s.product,
+            p.number,
+            s.date,
+            s.useUntil,
+            money::rounded(s.price),
+            money::rounded(s.amount),
+            s.quantity,
+            money::amounts(s.price, s.quantity).net,
+            money::rounded(s.netAmount),
+            s.comment,
+            s.saleNumber,
+            p.category};
+}
+
+} // namespace
+
+SaleResult SaleStore::addSale(const SaleFields &sale)
+{
+    problem_.clear();
+    SaleResult refusal = SaleResult::Ok;
+    if (!checkSaleFields(sale, &refusal))
+        return refusal;
+    Transaction tx(db_);
+    if (!tx.isActive())
+        return failed();
+    const Result<std::optional<CatalogProduct>> product = catalogProduct(db_, sale.product);
+    if (!product) {
+        problem_ = product.reason();
+        return SaleResult::Failed;
+    }
+    if (!*product) {
+        problem_ = sale.product + QStringLiteral(" 产品不存在");
+        return SaleResult::NoSuchProduct;
+    }
+    if (!db_.ExecuteSql(QStringLiteral("INSERT INTO 销售 (购买顾客,购买产品,产品编号,购买日期,"
+                                       "预期用至,产品定价,总金额,数量,净额,总净额,客户意见,"
+                                       "销售单号,类别) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                        saleParams(sale, **product)))
+        return failed();
+    const qint64 id = db_.lastInsertId();
+    if (!moveStock(sale.product, -sale.quantity))
+        return failed();
+    if (!setListPrice(sale))
+        return failed();
+    if (!tx.commit())
+        return failed();
+    lastSaleId_ = id;
+    return SaleResult::Ok;
+}
+
+SaleResult SaleStore::modifySale(qint64 id, const SaleFields &sale)
+{
+    problem_.clear();
+    SaleResult refusal = SaleResult::Ok;
+    if (!checkSaleFields(sale, &refusal))
+        return refusal;
+    Transaction tx(db_);
+    if (!tx.isActive())
+        return failed();
+    const Result<std::optional<Sale>> old = this->sale(id);
+    if (!old) {
+        problem_ = old.reason();
+        return SaleResult::Failed;
+    }
+    if (!*old) {
+        problem_ = QStringLiteral("这条销售记录已被删除");
+        return SaleResult::NoSuchSale;
+    }
+    const Result<std::optional<CatalogProduct>> product = catalogProduct(db_, sale.product);
+    if (!product) {
+        problem_ = product.reason();
+        return SaleResult::Failed;
+    }
+    if (!*product) {
+        problem_ = sale.product + QStringLiteral(" 产品不存在");
+        return SaleResult::NoSuchProduct;
+    }
+    QVariantList params = saleParams(sale, **product);
+    params << id;
+    if (!db_.ExecuteSql(QStringLiteral("update 销售 set ") + kSaleValues
+                            + QStringLiteral(" where ID=?"),
+                        params))
+        return failed();
+    // The old quantity goes back to the product it was taken from and the new
+    // one is taken from the sale's product: for the same product that is the
+    // rule's S − (Q − O).
+    const Sale &was = **old;
+    if (was.product == sale.product) {
+        if (!moveStock(sale.product, was.quantity - sale.quantity))
+            return failed();
+    } else if (!moveStock(was.product, was.quantity) || !moveStock(sale.product, -sale.quantity)) {
+        return failed();
+    }
+    if (!setListPrice(sale))
+        return failed();
+    if (!tx.commit())
+        return failed();
+    return SaleResult::Ok;
+}
+
+SaleResult SaleStore::deleteSale(qint64 id)
+{
+    problem_.clear();
+    Transaction tx(db_);
+    if (!tx.isActive())
+        return failed();
+    const Result<std::optional<Sale>> old = sale(id);
+    if (!old) {
+        problem_ = old.reason();
+        return SaleResult::Failed;
+    }
+    if (!*old) {
+        problem_ = QStringLiteral("这条销售记录已被删除");
+        return SaleResult::NoSuchSale;
+    }
+    if (!moveStock((*old)->product, (*old)->quantity))
+        return failed();
+    if (!db_.ExecuteSql(QStringLiteral("delete from 销售 where ID=?"), {id}))
+        return failed();
+    if (!tx.commit())
+        return failed();
+    return SaleResult::Ok;
+}
+
+SaleResult SaleStore::deleteSales(const QList<qint64> &ids)
+{
+    problem_.clear();
+    Transaction tx(db_);
+    if (!tx.isActive())
+        return failed();
+    for (qint64 id : ids) {
+        const SaleResult r = deleteSale(id);
+        if (r != SaleResult::Ok)
+            return r;
+    }
+    if (!tx.commit())
+        return failed();
+    return SaleResult::Ok;
+}
+
+} // namespace moquan

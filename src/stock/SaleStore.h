@@ -1,0 +1,175 @@
+#pragma once
+// Sales as the sale windows make, change, list and delete them, each with
+// its stock change in one transaction.
+#include "listtools/ListCell.h"
+#include "listtools/ListExport.h"
+#include "stock/ListView.h"
+#include "store/Result.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace moquan {
+
+// A sale as the sale entry window hands it to the store.  The product's
+// number and category are taken from the catalogue, not from the window.
+struct SaleFields {
+    QString customer;     // 购买顾客, may be empty
+    QString product;      // 购买产品, a product of the catalogue
+    QString date;         // 购买日期, a DateText
+    QString useUntil;     // 预期用至, a DateText
+    double price = 0;     // 产品定价 of the sale (see listPriceChange for the product's)
+    double amount = 0;    // 总金额
+    qint64 quantity = 0;  // 数量
+    double netAmount = 0; // 总净额
+    QString comment;      // 客户意见
+    QString saleNumber;   // 销售单号
+    // What the sale does to its product's list price: by default the sale's
+    // price becomes it; Keep leaves it as it is; Given makes it `listPrice`
+    // (a price typed over the one shown, fraction and all).
+    enum class ListPrice { FromSale, Keep, Given };
+    ListPrice listPriceChange = ListPrice::FromSale;
+    double listPrice = 0;
+};
+
+// A sale row as stored.
+struct Sale {
+    qint64 id = 0;
+    QString customer;
+    QString product;
+    QString productNumber;
+    QString date;
+    QString useUntil;
+    double price = 0;
+    qint64 quantity = 0;
+    QString comment;
+    QString saleNumber;
+    QString category;
+};
+
+enum class SaleResult {
+    Ok,
+    NoSuchProduct,  // the product is not in the catalogue
+    NoSuchCustomer, // a customer name that is not in the register
+    NoSuchSale,     // the sale was deleted meanwhile
+    Failed,         // the database refused a statement; nothing was changed
+};
+
+// One row of the sales list: what its twelve columns are made from.
+struct SaleListEntry {
+    qint64 id = 0;
+    QString customer;
+    QString product;
+    QString productNumber;
+    QString date;
+    double price = 0;
+    qint64 quantity = 0;
+    QString comment;
+    QString saleNumber;
+    QString category;
+};
+} // namespace moquan
+// Moved as plain bytes when a list of 200 000 of them grows.
+Q_DECLARE_TYPEINFO(moquan::SaleListEntry, Q_RELOCATABLE_TYPE);
+namespace moquan {
+
+// The sales list's columns, by index.
+enum SaleListColumn {
+    SaleColCustomer = 0,
+    SaleColProduct = 1,
+    SaleColNumber = 2,
+    SaleColDate = 3,
+    SaleColPrice = 4,
+    SaleColNet = 5,
+    SaleColQuantity = 6,
+    SaleColAmount = 7,
+    SaleColNetAmount = 8,
+    SaleColComment = 9,
+    SaleColSaleNumber = 10,
+    SaleColCategory = 11,
+    SaleListColumnCount = 12
+};
+
+// The twelve cells of a sale's row.  The money columns come from the whole
+// part of the price, not from the amounts stored with the sale: ￥P, ￥P×kNetFactor,
+// the quantity, ￥P×Q, ￥P×Q×kNetFactor.
+// The amounts are kept as numbers and written out only when a cell is shown.
+QList<ListCell> saleListRow(const SaleListEntry &entry);
+QStringList saleListCells(const SaleListEntry &entry);
+// The same cells with the entry's texts moved into them, for a list being
+// filled row by row.
+std::array<ListCell, SaleListColumnCount> takeSaleListRow(SaleListEntry &&entry);
+
+// The sums under the list, in double precision so that 200 000 rows do not
+// lose their cents.
+struct SalesTotals {
+    double quantity = 0;
+    double amount = 0;
+    double net = 0;
+};
+SalesTotals salesTotals(const QList<SaleListEntry> &entries);
+void addToSalesTotals(SalesTotals &totals, const SaleListEntry &entry);
+QString salesQuantityText(const SalesTotals &t); // "总进货数量:12"
+QString salesAmountText(const SalesTotals &t);   // "总进货金额:￥123.00元"
+QString salesNetText(const SalesTotals &t);      // "总净额:￥104.55元"
+
+// The sales of a list's view for the export: every column of 销售 in stored
+// order, newest first, read by the sale store.
+ExportQuery salesExport(const ListView &view, Database &db = database());
+
+class SaleStore {
+public:
+    explicit SaleStore(Database &db = database()) : db_(db) {}
+
+    // The stock rule for sales: a sale of Q lowers its product's stock by Q,
+    // a change from O to Q by Q − O, a deletion of N raises it by N, always
+    // relative to the stock stored at that moment.  Adding and changing a sale
+    // also change the product's list price as the sale says (by default its
+    // price becomes the product's).  Each call is one
+    // transaction (a savepoint inside a caller's).  Failed and the refusals
+    // leave their reason in problem().
+    SaleResult addSale(const SaleFields &sale);
+    SaleResult modifySale(qint64 id, const SaleFields &sale);
+    SaleResult deleteSale(qint64 id);
+    // Deletes the sales, each with its stock restored, all or none.
+    SaleResult deleteSales(const QList<qint64> &ids);
+    // Why the last sale action was refused or failed, in Chinese; empty
+    // after a success.
+    QString problem() const { return problem_; }
+    // The ID of the sale addSale stored last.
+    qint64 lastSaleId() const { return lastSaleId_; }
+
+    // A sale as stored; nullopt when there is none of that ID.
+    Result<std::optional<Sale>> sale(qint64 id) const;
+    // The rows of a view of the sales list, newest first.
+    Result<QList<SaleListEntry>> saleEntries(const ListView &view) const;
+    // The same rows handed one by one to `row`, so that a list of 200 000
+    // sales is filled without a copy of them all; on a failure the rows
+    // handed over so far are to be dropped.  With `count`, the number of
+    // rows is counted first and handed over before the first row, so that
+    // the list can be made its full size at once (growing it would copy it,
+    // and for a while hold it twice).
+    Done forEachSaleEntry(const ListView &view, const std::function<void(SaleListEntry &&)> &row,
+                          const std::function<void(qsizetype)> &count = {}) const;
+    // The sales of a view with every column of 销售 in stored order, typed
+    // as stored, handed one by one to `take` (false stops), and their number.
+    Done forEachStoredSale(const ListView &view, const TakeTableRow &take) const;
+    Result<qint64> storedSaleCount(const ListView &view) const;
+
+private:
+    SaleResult failed();
+    // Moves a product's stock by `delta` (relative to what is stored).
+    bool moveStock(const QString &product, qint64 delta);
+    bool checkSaleFields(const SaleFields &sale, SaleResult *refusal);
+    bool setListPrice(const SaleFields &sale);
+
+    Database &db_;
+    QString problem_;
+    qint64 lastSaleId_ = 0;
+};
+
+} // namespace moquan
