@@ -128,7 +128,8 @@ private Q_SLOTS:
         list->setCurrentRow(0);
         dlg->answerText("新安利");
         click(&w, "修改品牌");
-        QCOMPARE(dlg->lastMessage(), QString("修改失败"));
+        // With the database's reason.
+        QCOMPARE(dlg->lastMessage(), QString("修改失败\n内容不符合数据表的要求"));
         QCOMPARE(lines(list), QStringList({"安利", "雅芳"}));
         QCOMPARE(one("select 大类别 from 产品"), QString("安利"));
         QCOMPARE(one("select 所属品牌 from 类别 where 类别名称='面霜'"), QString("安利"));
@@ -273,7 +274,7 @@ private Q_SLOTS:
         });
         click(&w, "修改类别");
         QVERIFY(stayedOpen);
-        QCOMPARE(dlg->lastMessage(), QString("修改失败"));
+        QCOMPARE(dlg->lastMessage(), QString("修改失败\n内容不符合数据表的要求"));
         QCOMPARE(one("select 类别 from 产品"), QString("面霜"));
         QCOMPARE(column(w.view(), 0), QStringList({"口红", "面霜"}));
     }
@@ -372,7 +373,7 @@ private Q_SLOTS:
         QPushButton *plus = e.findChild<QPushButton *>("增加");
         QCOMPARE(plus->geometry(), QRect(234, 33, 16, 16));
         plus->click();
-        QVERIFY(store.isBrand("新品牌"));
+        QVERIFY(store.isBrand("新品牌").value());
         // The editor's brand list is not reloaded until it opens again.
         QCOMPARE(e.findChild<QComboBox *>("所属品牌")->count(), 0);
     }
