@@ -293,9 +293,17 @@ void ProductListWindow::fillList(const ProductQuery &query)
     updateCounts();
     updateTotals();
     search_->setFocus();
-    // Rows that could not be read must not pass for a catalogue without products.
-    if (!read)
+    // Rows that could not be read must not pass for a catalogue without
+    // products, nor their sums for 0 and ￥0.
+    if (!read) {
+        const QString unread = QStringLiteral("无法读取");
+        currentCount_->setText(QStringLiteral("当前数量:") + unread);
+        stockSum_->setText(QStringLiteral("总进货数量:") + unread);
+        valueSum_->setText(QStringLiteral("总进货金额:") + unread);
+        netSum_->setText(QStringLiteral("总净额:") + unread);
+        layOutTotals();
         showReadFailure(QStringLiteral("产品列表"), read.failure());
+    }
 }
 
 void ProductListWindow::showReadFailure(const QString &what, const Failure &failure)

@@ -490,11 +490,17 @@ private Q_SLOTS:
         QCOMPARE(w.model()->rowCount(), 0);
         // Neither a count of 0 nor a tree of no brands passes for the catalogue.
         QCOMPARE(label(&w, "总数量"), QString("总数量:无法读取"));
+        QCOMPARE(label(&w, "当前数量"), QString("当前数量:无法读取"));
+        QCOMPARE(label(&w, "现有产品"), QString("总进货数量:无法读取"));
+        QCOMPARE(label(&w, "现有产品总余额"), QString("总进货金额:无法读取"));
+        QCOMPARE(label(&w, "现有产品净额"), QString("总净额:无法读取"));
         QCOMPARE(child<QTreeWidget>(&w, "类型列表")->topLevelItem(0)->childCount(), 0);
         lock.reset();
         dlg->clear();
         w.reloadForCurrentNode();
         QCOMPARE(w.model()->rowCount(), 4);
+        QCOMPARE(label(&w, "总数量"), QString("总数量:4"));
+        QCOMPARE(label(&w, "现有产品"), QString("总进货数量:6"));
         QVERIFY(dlg->messages().isEmpty());
     }
 
