@@ -131,8 +131,6 @@ public:
     // columns of kProductListColumns).
     Result<QList<ProductListEntry>> productEntries(const ProductQuery &query) const;
 
-    // The text the database gave for the last failure.
-    QString lastError() const { return db_.lastError(); }
     // Why the last add or change was refused (Invalid, TooLong, naming the
     // field) or failed (Failed, the database's reason), in Chinese; empty
     // after a success.
