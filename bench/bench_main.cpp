@@ -237,7 +237,7 @@ private:
 Measure productListMeasure(ProductListWindow &window)
 {
     Measure m;
-    m.rows = CatalogStore().productCount();
+    m.rows = CatalogStore().productCount().value();
     m.name = QStringLiteral("product list, %1 products").arg(m.rows);
     m.goal = 2.0;
     m.program = [&window] { return timedWithPaint([&] { window.reloadForCurrentNode(); }); };
@@ -992,10 +992,10 @@ void runListLines(const Options &options, const std::function<bool(const QString
         window.show();
         QApplication::processEvents();
         Measure m;
-        QString count = QString::number(CatalogStore().productCount());
+        QString count = QString::number(CatalogStore().productCount().value());
         for (qsizetype at = count.size() - 3; at > 0; at -= 3)
             count.insert(at, QLatin1Char(' ')); // 10 000
-        m.rows = CatalogStore().productCount();
+        m.rows = CatalogStore().productCount().value();
         m.name = QStringLiteral("stock window fill (%1 products, browse all)").arg(count);
         m.goal = 2.0;
         m.program = [&window] { return timedWithPaint([&] { window.browse(QString()); }); };

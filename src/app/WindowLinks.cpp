@@ -6,6 +6,7 @@
 #include "dashboard/DashboardLinks.h"
 #include "stock/PurchaseEntryWindow.h"
 #include "stock/SaleEntryWindow.h"
+#include "stock/StockStore.h"
 
 namespace moquan {
 
@@ -16,6 +17,11 @@ void fillWindowLinks()
     purchase.enterPurchase = [](QWidget *parent, const QString &productName) {
         openModal<PurchaseEntryWindow>(parent,
                                        PurchaseEntryWindow::Opening::forProduct(productName));
+    };
+
+    stockCorrectionLink().save = [](const QList<ProductCorrection> &corrections,
+                                    const QString &today) {
+        return StockStore().saveProductCorrections(corrections, today);
     };
 
     DashboardLinks &dashboard = dashboardLinks();

@@ -37,7 +37,13 @@ BrandWindow::BrandWindow(QWidget *parent) : FramedWindow(kWindow, QSize(225, 213
 void BrandWindow::loadBrands()
 {
     list_->clear();
-    list_->addItems(CatalogStore().brands());
+    const Result<QStringList> brands = CatalogStore().brands();
+    if (!brands) {
+        dialogs().messageBox(this, readFailureText(QStringLiteral("品牌列表"), brands.failure()),
+                             QStringLiteral("失败"), DialogIcon::Warning);
+        return;
+    }
+    list_->addItems(*brands);
 }
 
 QString BrandWindow::selectedBrand() const
@@ -97,10 +103,10 @@ void BrandWindow::deleteBrand()
         return;
     if (!messages::confirmDelete(this))
         return;
-    if (CatalogStore().deleteBrand(name))
+    if (const Done deleted = CatalogStore().deleteBrand(name))
         messages::deleted(this);
     else
-        messages::deleteFailed(this);
+        messages::deleteFailed(this, deleted.reason());
     loadBrands();
 }
 

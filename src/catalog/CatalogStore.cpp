@@ -76,8 +76,8 @@ QString storedQuickCode(const QString &code)
                              kTextLength);
 }
 
-bool CatalogStore::nameTaken(const QString &table, const QString &column, const QString &name,
-                             const QString &except) const
+Result<bool> CatalogStore::nameTaken(const QString &table, const QString &column,
+                                     const QString &name, const QString &except) const
 {
     // A row of the same name (as the database compares names) that is not
     // the row being renamed.
@@ -88,25 +88,31 @@ bool CatalogStore::nameTaken(const QString &table, const QString &column, const 
         params << except;
     }
     Recordset rs = db_.Query(sql + QStringLiteral(" limit 1"), params);
-    return rs.isValid() && !rs.IsEOF();
+    if (!rs.isValid())
+        return Failure::of(rs, db_);
+    return !rs.IsEOF();
+}
+
+CatalogResult CatalogStore::failed()
+{
+    problem_ = Failure::of(db_).reason;
+    return CatalogResult::Failed;
 }
 
 // Brands ----------------------------------------------------------------
 
-QStringList CatalogStore::brands() const
+Result<QStringList> CatalogStore::brands() const
 {
-    QStringList out;
-    Recordset rs = db_.Query(QStringLiteral("select 品牌 from 品牌 order by rowid"));
-    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
-        out << rs.text(QStringLiteral("品牌"));
-    return out;
+    return firstColumn(QStringLiteral("select 品牌 from 品牌 order by rowid"), {});
 }
 
-bool CatalogStore::isBrand(const QString &name) const
+Result<bool> CatalogStore::isBrand(const QString &name) const
 {
     Recordset rs = db_.Query(
         QStringLiteral("select 1 from 品牌 where 品牌 = ? collate binary limit 1"), {name});
-    return rs.isValid() && !rs.IsEOF();
+    if (!rs.isValid())
+        return Failure::of(rs, db_);
+    return !rs.IsEOF();
 }
 
 bool CatalogStore::fits(const QString &field, const QString &text)
@@ -124,11 +130,16 @@ CatalogResult CatalogStore::addBrand(const QString &name)
     problem_.clear();
     if (!fits(QStringLiteral("品牌名称"), name))
         return CatalogResult::TooLong;
-    if (name.isEmpty() || nameTaken(QStringLiteral("品牌"), QStringLiteral("品牌"), name, {}))
+    if (name.isEmpty())
+        return CatalogResult::Exists;
+    const Result<bool> taken = nameTaken(QStringLiteral("品牌"), QStringLiteral("品牌"), name, {});
+    if (!taken)
+        return failed();
+    if (*taken)
         return CatalogResult::Exists;
     return db_.ExecuteSql(QStringLiteral("insert into 品牌 (品牌) values (?)"), {name})
         ? CatalogResult::Ok
-        : CatalogResult::Failed;
+        : failed();
 }
 
 CatalogResult CatalogStore::renameBrand(const QString &oldName, const QString &newName)
@@ -136,39 +147,49 @@ CatalogResult CatalogStore::renameBrand(const QString &oldName, const QString &n
     problem_.clear();
     if (!fits(QStringLiteral("品牌名称"), newName))
         return CatalogResult::TooLong;
-    if (newName.isEmpty() || newName == oldName
-        || nameTaken(QStringLiteral("品牌"), QStringLiteral("品牌"), newName, oldName))
+    if (newName.isEmpty() || newName == oldName)
+        return CatalogResult::Exists;
+    const Result<bool> taken =
+        nameTaken(QStringLiteral("品牌"), QStringLiteral("品牌"), newName, oldName);
+    if (!taken)
+        return failed();
+    if (*taken)
         return CatalogResult::Exists;
     Transaction tx(db_);
     if (!tx.isActive())
-        return CatalogResult::Failed;
+        return failed();
     const QVariantList p{newName, oldName};
     const bool ok = db_.ExecuteSql(QStringLiteral("update 品牌 set 品牌 = ? where 品牌 = ?"), p)
         && db_.ExecuteSql(QStringLiteral("update 产品 set 大类别 = ? where 大类别 = ?"), p)
         && db_.ExecuteSql(QStringLiteral("update 类别 set 所属品牌 = ? where 所属品牌 = ?"), p)
         && db_.ExecuteSql(QStringLiteral("update 进货 set 大类别 = ? where 大类别 = ?"), p);
-    return ok && tx.commit() ? CatalogResult::Ok : CatalogResult::Failed;
+    return ok && tx.commit() ? CatalogResult::Ok : failed();
 }
 
-bool CatalogStore::deleteBrand(const QString &name)
+Done CatalogStore::deleteBrand(const QString &name)
 {
-    return db_.ExecuteSql(QStringLiteral("delete from 品牌 where 品牌 = ?"), {name});
+    if (!db_.ExecuteSql(QStringLiteral("delete from 品牌 where 品牌 = ?"), {name}))
+        return Failure::of(db_);
+    return {};
 }
 
 // Categories ------------------------------------------------------------
 
-QList<Category> CatalogStore::categories() const
+Result<QList<Category>> CatalogStore::categories() const
 {
     QList<Category> out;
     Recordset rs = db_.Query(
         QStringLiteral("select 类别名称, 净额比例, 所属品牌 from 类别 order by rowid"));
-    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+    for (; rs.isValid() && !rs.IsEOF(); rs.MoveNext())
         out << Category{rs.text(QStringLiteral("类别名称")), rs.text(QStringLiteral("净额比例")),
                         rs.text(QStringLiteral("所属品牌"))};
+    // A walk that stopped part-way is no shorter list.
+    if (!rs.isValid())
+        return Failure::of(rs, db_);
     return out;
 }
 
-QStringList CatalogStore::categoryNames(const QString &brand, bool eachOnce) const
+Result<QStringList> CatalogStore::categoryNames(const QString &brand, bool eachOnce) const
 {
     if (eachOnce)
         return firstColumn(QStringLiteral("select 类别名称 from 类别 where 所属品牌=? "
@@ -178,16 +199,19 @@ QStringList CatalogStore::categoryNames(const QString &brand, bool eachOnce) con
                        {brand});
 }
 
-std::optional<Category> CatalogStore::category(const QString &name) const
+Result<std::optional<Category>> CatalogStore::category(const QString &name) const
 {
     Recordset rs = db_.Query(
         QStringLiteral("select 类别名称, 净额比例, 所属品牌 from 类别 where 类别名称 = ? "
                        "order by rowid limit 1"),
         {name});
-    if (!rs.isValid() || rs.IsEOF())
-        return std::nullopt;
-    return Category{rs.text(QStringLiteral("类别名称")), rs.text(QStringLiteral("净额比例")),
-                    rs.text(QStringLiteral("所属品牌"))};
+    if (!rs.isValid())
+        return Failure::of(rs, db_);
+    if (rs.IsEOF())
+        return std::optional<Category>();
+    return std::optional<Category>{Category{rs.text(QStringLiteral("类别名称")),
+                                            rs.text(QStringLiteral("净额比例")),
+                                            rs.text(QStringLiteral("所属品牌"))}};
 }
 
 CatalogResult CatalogStore::addCategory(const QString &brand, const QString &name,
@@ -196,16 +220,25 @@ CatalogResult CatalogStore::addCategory(const QString &brand, const QString &nam
     problem_.clear();
     if (!fits(QStringLiteral("类别名称"), name) || !fits(QStringLiteral("静额比例"), ratio))
         return CatalogResult::TooLong;
-    if (!isBrand(brand))
+    const Result<bool> brandKnown = isBrand(brand);
+    if (!brandKnown)
+        return failed();
+    if (!*brandKnown)
         return CatalogResult::NoSuchBrand;
-    if (name.isEmpty() || nameTaken(QStringLiteral("类别"), QStringLiteral("类别名称"), name, {}))
+    if (name.isEmpty())
+        return CatalogResult::Exists;
+    const Result<bool> taken =
+        nameTaken(QStringLiteral("类别"), QStringLiteral("类别名称"), name, {});
+    if (!taken)
+        return failed();
+    if (*taken)
         return CatalogResult::Exists;
     const QString storedRatio = ratio.isEmpty() ? QStringLiteral("0") : ratio;
     return db_.ExecuteSql(
                QStringLiteral("insert into 类别 (所属品牌, 类别名称, 净额比例) values (?, ?, ?)"),
                {brand, name, storedRatio})
         ? CatalogResult::Ok
-        : CatalogResult::Failed;
+        : failed();
 }
 
 CatalogResult CatalogStore::editCategory(const QString &oldName, const QString &brand,
@@ -214,16 +247,24 @@ CatalogResult CatalogStore::editCategory(const QString &oldName, const QString &
     problem_.clear();
     if (!fits(QStringLiteral("类别名称"), newName) || !fits(QStringLiteral("静额比例"), ratio))
         return CatalogResult::TooLong;
-    if (!isBrand(brand))
+    const Result<bool> brandKnown = isBrand(brand);
+    if (!brandKnown)
+        return failed();
+    if (!*brandKnown)
         return CatalogResult::NoSuchBrand;
     // An empty name is refused as adding refuses it.
-    if (newName.isEmpty()
-        || nameTaken(QStringLiteral("类别"), QStringLiteral("类别名称"), newName, oldName))
+    if (newName.isEmpty())
+        return CatalogResult::Exists;
+    const Result<bool> taken =
+        nameTaken(QStringLiteral("类别"), QStringLiteral("类别名称"), newName, oldName);
+    if (!taken)
+        return failed();
+    if (*taken)
         return CatalogResult::Exists;
     const QString storedRatio = ratio.isEmpty() ? QStringLiteral("0") : ratio;
     Transaction tx(db_);
     if (!tx.isActive())
-        return CatalogResult::Failed;
+        return failed();
     const QVariantList p{newName, oldName};
     const bool ok =
         db_.ExecuteSql(QStringLiteral("update 类别 set 所属品牌 = ?, 类别名称 = ?, 净额比例 = ? "
@@ -232,23 +273,27 @@ CatalogResult CatalogStore::editCategory(const QString &oldName, const QString &
         && db_.ExecuteSql(QStringLiteral("update 产品 set 类别 = ? where 类别 = ?"), p)
         && db_.ExecuteSql(QStringLiteral("update 进货 set 类别 = ? where 类别 = ?"), p)
         && db_.ExecuteSql(QStringLiteral("update 销售 set 类别 = ? where 类别 = ?"), p);
-    return ok && tx.commit() ? CatalogResult::Ok : CatalogResult::Failed;
+    return ok && tx.commit() ? CatalogResult::Ok : failed();
 }
 
-bool CatalogStore::deleteCategory(const QString &name)
+Done CatalogStore::deleteCategory(const QString &name)
 {
-    return db_.ExecuteSql(QStringLiteral("delete from 类别 where 类别名称 = ?"), {name});
+    if (!db_.ExecuteSql(QStringLiteral("delete from 类别 where 类别名称 = ?"), {name}))
+        return Failure::of(db_);
+    return {};
 }
 
-bool CatalogStore::deleteCategories(const QStringList &names)
+Done CatalogStore::deleteCategories(const QStringList &names)
 {
     Transaction tx(db_);
     if (!tx.isActive())
-        return false;
+        return Failure::of(db_);
     for (const QString &name : names)
-        if (!deleteCategory(name))
-            return false;
-    return tx.commit();
+        if (Done d = deleteCategory(name); !d)
+            return d;
+    if (!tx.commit())
+        return Failure::of(db_);
+    return {};
 }
 
 // Products --------------------------------------------------------------
@@ -275,24 +320,28 @@ Product readProduct(const Recordset &rs)
 
 } // namespace
 
-std::optional<Product> CatalogStore::product(const QString &name) const
+Result<std::optional<Product>> CatalogStore::product(const QString &name) const
 {
     Recordset rs = db_.Query(
         QStringLiteral("select * from 产品 where 产品名称 = ? order by ID limit 1"), {name});
-    if (!rs.isValid() || rs.IsEOF())
-        return std::nullopt;
-    return readProduct(rs);
+    if (!rs.isValid())
+        return Failure::of(rs, db_);
+    if (rs.IsEOF())
+        return std::optional<Product>();
+    return std::optional<Product>(readProduct(rs));
 }
 
-std::optional<Product> CatalogStore::productById(qint64 id) const
+Result<std::optional<Product>> CatalogStore::productById(qint64 id) const
 {
     Recordset rs = db_.Query(QStringLiteral("select * from 产品 where ID = ?"), {id});
-    if (!rs.isValid() || rs.IsEOF())
-        return std::nullopt;
-    return readProduct(rs);
+    if (!rs.isValid())
+        return Failure::of(rs, db_);
+    if (rs.IsEOF())
+        return std::optional<Product>();
+    return std::optional<Product>(readProduct(rs));
 }
 
-bool CatalogStore::productExists(const QString &name) const
+Result<bool> CatalogStore::productExists(const QString &name) const
 {
     return nameTaken(QStringLiteral("产品"), QStringLiteral("产品名称"), name, {});
 }
@@ -307,7 +356,10 @@ CatalogResult CatalogStore::addProduct(const ProductFields &f)
     const std::optional<ProductValues> v = productValues(f, &problem_);
     if (!v)
         return CatalogResult::Invalid;
-    if (productExists(f.name))
+    const Result<bool> exists = productExists(f.name);
+    if (!exists)
+        return failed();
+    if (*exists)
         return CatalogResult::Exists;
     const bool ok = db_.ExecuteSqlWithBytes(
         QStringLiteral("insert into 产品 (产品图片, 产品名称, 产品编号, 产品介绍, 快速取编号, "
@@ -316,7 +368,7 @@ CatalogResult CatalogStore::addProduct(const ProductFields &f)
         f.picture,
         {f.name, f.number, f.introduction, storedQuickCode(f.quickCode), v->daysOfUse, v->price,
          v->stock, v->alertLevel, f.category, f.brand});
-    return ok ? CatalogResult::Ok : CatalogResult::Failed;
+    return ok ? CatalogResult::Ok : failed();
 }
 
 CatalogResult CatalogStore::saveProduct(const QString &keyName, const ProductFields &f)
@@ -329,28 +381,32 @@ CatalogResult CatalogStore::saveProduct(const QString &keyName, const ProductFie
     const std::optional<ProductValues> v = productValues(f, &problem_);
     if (!v)
         return CatalogResult::Invalid;
-    if (nameTaken(QStringLiteral("产品"), QStringLiteral("产品名称"), f.name, keyName))
+    const Result<bool> taken =
+        nameTaken(QStringLiteral("产品"), QStringLiteral("产品名称"), f.name, keyName);
+    if (!taken)
+        return failed();
+    if (*taken)
         return CatalogResult::Exists;
-    // Purchases and sales are priced at the whole part of the price, which
-    // is also the price they keep, so that each row's amounts are its own
-    // price times its quantity.
-    const double whole = money::whole(v->price);
-    const double net = money::rounded(money::net(whole));
 
     Transaction tx(db_);
     if (!tx.isActive())
-        return CatalogResult::Failed;
+        return failed();
     if (!db_.ExecuteSqlWithBytes(
             QStringLiteral("update 产品 set 产品图片 = ?, 产品名称 = ?, 类别 = ?, 大类别 = ?, "
                            "产品定价 = ?, 库存数 = ?, 警戒库存 = ?, 产品编号 = ?, 使用天数 = ?, "
                            "产品介绍 = ?, 快速取编号 = ? where 产品名称 = ?"),
             f.picture,
-            {f.name, f.category, f.brand, v->price, v->stock, v->alertLevel, f.number,
-             v->daysOfUse, f.introduction, storedQuickCode(f.quickCode), keyName})
-        || db_.changes() == 0) // no product of that name (deleted meanwhile)
+            {f.name, f.category, f.brand, v->price, v->stock, v->alertLevel, f.number, v->daysOfUse,
+             f.introduction, storedQuickCode(f.quickCode), keyName}))
+        return failed();
+    if (db_.changes() == 0) { // no product of that name (deleted meanwhile)
+        problem_ = QStringLiteral("产品“%1”已不存在。").arg(keyName);
         return CatalogResult::Failed;
+    }
 
-    // Each purchase and sale row keeps its own quantity; its amounts follow the price.
+    // Each purchase and sale row keeps its own quantity; its amounts follow
+    // the price by the one rule of every purchase and sale row: priced at the
+    // whole part of the price, which is also the price the row keeps.
     struct Row {
         qint64 id;
         QVariant quantity; // null when the row has none
@@ -358,119 +414,118 @@ CatalogResult CatalogStore::saveProduct(const QString &keyName, const ProductFie
     auto rowsOf = [this](const QString &sql, const QString &quantityColumn,
                          const QString &key) -> std::optional<QList<Row>> {
         Recordset rs = db_.Query(sql, {key});
-        if (!rs.isValid())
-            return std::nullopt;
         QList<Row> rows;
-        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
+        for (; rs.isValid() && !rs.IsEOF(); rs.MoveNext()) {
             const QVariant q = rs.ReadColByName(quantityColumn);
             rows << Row{rs.integer(QStringLiteral("id")),
                         q.typeId() == QMetaType::QString ? QVariant() : q};
         }
+        if (!rs.isValid())
+            return std::nullopt;
         return rows;
     };
-    auto amount = [whole](const QVariant &quantity, double factor) -> QVariant {
+    // The stored values of a row: its price and net, then its amount and the
+    // amount's net (null without a quantity).
+    const double price = v->price;
+    auto pricedRow = [price](const QVariant &quantity) -> QVariantList {
+        const money::Amounts a = money::amounts(price, quantity.toLongLong());
         if (!quantity.isValid())
-            return QVariant();
-        return money::rounded(whole * double(quantity.toLongLong()) * factor);
+            return {a.wholePrice, a.net, QVariant(), QVariant()};
+        return {a.wholePrice, a.net, a.amount, a.netAmount};
     };
 
     const std::optional<QList<Row>> purchases = rowsOf(
         QStringLiteral("select id, 本次进货 from 进货 where 产品名称 = ?"),
         QStringLiteral("本次进货"), keyName);
     if (!purchases)
-        return CatalogResult::Failed;
+        return failed();
     for (const Row &r : *purchases) {
-        if (!db_.ExecuteSql(QStringLiteral("update 进货 set 产品名称 = ?, 产品编号 = ?, 产品定价 = ?, "
-                                           "净额 = ?, 进货合计 = ?, 进货净额 = ?, 类别 = ? "
-                                           "where id = ?"),
-                            {f.name, f.number, whole, net, amount(r.quantity, 1.0),
-                             amount(r.quantity, money::kNetFactor), f.category, r.id}))
-            return CatalogResult::Failed;
+        if (!db_.ExecuteSql(
+                QStringLiteral("update 进货 set 产品名称 = ?, 产品编号 = ?, 产品定价 = ?, "
+                               "净额 = ?, 进货合计 = ?, 进货净额 = ?, 类别 = ? "
+                               "where id = ?"),
+                QVariantList{f.name, f.number} + pricedRow(r.quantity)
+                    + QVariantList{f.category, r.id}))
+            return failed();
     }
 
     const std::optional<QList<Row>> sales = rowsOf(
         QStringLiteral("select ID as id, 数量 from 销售 where 购买产品 = ?"), QStringLiteral("数量"),
         keyName);
     if (!sales)
-        return CatalogResult::Failed;
+        return failed();
     for (const Row &r : *sales) {
-        if (!db_.ExecuteSql(QStringLiteral("update 销售 set 购买产品 = ?, 产品编号 = ?, 产品定价 = ?, "
-                                           "净额 = ?, 总金额 = ?, 总净额 = ?, 类别 = ? "
-                                           "where ID = ?"),
-                            {f.name, f.number, whole, net, amount(r.quantity, 1.0),
-                             amount(r.quantity, money::kNetFactor), f.category, r.id}))
-            return CatalogResult::Failed;
+        if (!db_.ExecuteSql(
+                QStringLiteral("update 销售 set 购买产品 = ?, 产品编号 = ?, 产品定价 = ?, "
+                               "净额 = ?, 总金额 = ?, 总净额 = ?, 类别 = ? "
+                               "where ID = ?"),
+                QVariantList{f.name, f.number} + pricedRow(r.quantity)
+                    + QVariantList{f.category, r.id}))
+            return failed();
     }
-    return tx.commit() ? CatalogResult::Ok : CatalogResult::Failed;
+    return tx.commit() ? CatalogResult::Ok : failed();
 }
 
-bool CatalogStore::deleteProduct(const QString &name)
+Done CatalogStore::deleteProduct(const QString &name)
 {
-    return db_.ExecuteSql(QStringLiteral("delete from 产品 where 产品名称 = ?"), {name});
+    if (!db_.ExecuteSql(QStringLiteral("delete from 产品 where 产品名称 = ?"), {name}))
+        return Failure::of(db_);
+    return {};
 }
 
-QStringList CatalogStore::firstColumn(const QString &sql, const QVariantList &params) const
+Result<QStringList> CatalogStore::firstColumn(const QString &sql, const QVariantList &params) const
 {
     QStringList out;
     Recordset rs = db_.Query(sql, params);
-    for (; !rs.IsEOF(); rs.MoveNext())
+    for (; rs.isValid() && !rs.IsEOF(); rs.MoveNext())
         out << rs.ReadColByIndex(1).toString();
+    // A walk that stopped part-way is no shorter list.
+    if (!rs.isValid())
+        return Failure::of(rs, db_);
     return out;
 }
 
-bool CatalogStore::deleteProducts(const QList<qint64> &ids)
+Done CatalogStore::deleteProducts(const QList<qint64> &ids)
 {
-    Database &db = db_;
-    Transaction tx(db);
+    Transaction tx(db_);
     if (!tx.isActive())
-        return false;
+        return Failure::of(db_);
     for (const qint64 id : ids)
-        if (!db.ExecuteSql(QStringLiteral("delete from 产品 where id=?"), {id}))
-            return false;
-    return tx.commit();
+        if (!db_.ExecuteSql(QStringLiteral("delete from 产品 where id=?"), {id}))
+            return Failure::of(db_);
+    if (!tx.commit())
+        return Failure::of(db_);
+    return {};
 }
-
 
 // Finding products ------------------------------------------------------
 
-Recordset CatalogStore::quickSearch(const QString &text, const QString &columns)
+Result<QStringList> CatalogStore::quickMatches(const QString &text) const
 {
-    const ProductQuery q = quickSearchQuery(text, columns);
-    return db_.Query(q.sql, q.params);
+    const ProductQuery q = quickSearchQuery(text, QStringLiteral("产品名称"));
+    return firstColumn(q.sql, q.params);
 }
 
-qint64 CatalogStore::productCount() const
+Result<qint64> CatalogStore::productCount() const
 {
     Recordset rs = db_.Query(QStringLiteral("select count(*) from 产品"));
-    return rs.IsEOF() ? 0 : rs.ReadColByIndex(1).toLongLong();
+    if (!rs.isValid() || rs.IsEOF())
+        return Failure::of(rs, db_);
+    return rs.ReadColByIndex(1).toLongLong();
 }
 
-QStringList CatalogStore::productNamesInCategory(const QString &category) const
+Result<QStringList> CatalogStore::productNamesInCategory(const QString &category) const
 {
     return firstColumn(QStringLiteral("select 产品名称 from 产品 where 类别=? order by id"),
                        {category});
 }
 
-QList<ProductListEntry> CatalogStore::productEntries(const ProductQuery &query,
-                                                     QString *failure) const
+Result<QList<ProductListEntry>> CatalogStore::productEntries(const ProductQuery &query) const
 {
     QList<ProductListEntry> out;
-    if (failure)
-        failure->clear();
     Recordset rs = db_.Query(query.sql, query.params);
-    // A list that cannot be read is not an empty one: the caller says so.
-    auto failed = [&] {
-        if (failure) {
-            *failure = rs.failureText();
-            if (failure->isEmpty())
-                *failure = db_.failureText();
-            if (failure->isEmpty())
-                *failure = db_.lastError();
-        }
-        return QList<ProductListEntry>();
-    };
     if (!rs)
-        return failed();
+        return Failure::of(rs, db_);
     // Column positions once, not a name lookup per cell.
     const int id = rs.columnIndex(QStringLiteral("ID"));
     const int name = rs.columnIndex(QStringLiteral("产品名称"));
@@ -492,8 +547,9 @@ QList<ProductListEntry> CatalogStore::productEntries(const ProductQuery &query,
         e.alertLevel = rs.integerAt(alert);
         out.append(std::move(e));
     }
+    // A list that cannot be read whole is not a shorter one.
     if (!rs.isValid())
-        return failed();
+        return Failure::of(rs, db_);
     return out;
 }
 

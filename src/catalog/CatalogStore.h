@@ -6,6 +6,7 @@
 // as the database compares them (letter case aside).
 #include "catalog/ProductSearch.h"
 #include "store/Database.h"
+#include "store/Result.h"
 #include "store/Schema.h"
 
 #include <QByteArray>
@@ -69,24 +70,25 @@ public:
 
     // Brands ------------------------------------------------------------
     // Every brand in the order the rows were written.
-    QStringList brands() const;
+    Result<QStringList> brands() const;
     // Whether a brand of exactly this name (byte for byte) exists.
-    bool isBrand(const QString &name) const;
+    Result<bool> isBrand(const QString &name) const;
     // Exists when the name is empty or a brand of that name exists.
     CatalogResult addBrand(const QString &name);
     // Exists when newName equals oldName or names another brand; otherwise
     // 品牌, 产品.大类别, 类别.所属品牌 and 进货.大类别 take the new name together.
     CatalogResult renameBrand(const QString &oldName, const QString &newName);
     // Deletes the brand only; its categories, products and purchases keep the name.
-    bool deleteBrand(const QString &name);
+    Done deleteBrand(const QString &name);
 
     // Categories --------------------------------------------------------
-    QList<Category> categories() const;
+    Result<QList<Category>> categories() const;
     // The names of the categories of a brand (exactly that brand), in the
     // order written; each name once, unless `eachOnce` is false (the finder
     // lists every row).
-    QStringList categoryNames(const QString &brand, bool eachOnce = true) const;
-    std::optional<Category> category(const QString &name) const;
+    Result<QStringList> categoryNames(const QString &brand, bool eachOnce = true) const;
+    // nullopt when there is no such category.
+    Result<std::optional<Category>> category(const QString &name) const;
     // An empty ratio is stored as "0".  NoSuchBrand unless the brand is a
     // brand exactly; Exists when the name is empty or taken.
     CatalogResult addCategory(const QString &brand, const QString &name, const QString &ratio);
@@ -95,14 +97,15 @@ public:
     // belongs to another category.
     CatalogResult editCategory(const QString &oldName, const QString &brand,
                                const QString &newName, const QString &ratio);
-    bool deleteCategory(const QString &name);
+    Done deleteCategory(const QString &name);
     // Deletes all the named categories, or none.
-    bool deleteCategories(const QStringList &names);
+    Done deleteCategories(const QStringList &names);
 
     // Products ----------------------------------------------------------
-    std::optional<Product> product(const QString &name) const;
-    std::optional<Product> productById(qint64 id) const;
-    bool productExists(const QString &name) const;
+    // nullopt when there is no such product.
+    Result<std::optional<Product>> product(const QString &name) const;
+    Result<std::optional<Product>> productById(qint64 id) const;
+    Result<bool> productExists(const QString &name) const;
     // Adds a product; Exists when a product of that name exists.  The stock
     // typed becomes the product's stock directly.
     CatalogResult addProduct(const ProductFields &fields);
@@ -113,33 +116,32 @@ public:
     // Exists when fields.name belongs to another product; Failed when no
     // product is stored under keyName.
     CatalogResult saveProduct(const QString &keyName, const ProductFields &fields);
-    bool deleteProduct(const QString &name);
-    // Deletes products by ID in one transaction; true when every delete ran.
-    bool deleteProducts(const QList<qint64> &ids);
+    Done deleteProduct(const QString &name);
+    // Deletes products by ID in one transaction: all of them, or none.
+    Done deleteProducts(const QList<qint64> &ids);
 
     // Finding products ----------------------------------------------------
-    // The quick product search (see quickSearchQuery).
-    Recordset quickSearch(const QString &text, const QString &columns = QStringLiteral("*"));
-    qint64 productCount() const;
+    // The names of the products the quick product search finds for the
+    // text (see quickSearchQuery), newest first.
+    Result<QStringList> quickMatches(const QString &text) const;
+    Result<qint64> productCount() const;
     // The names of the products of a category, whatever their brand.
-    QStringList productNamesInCategory(const QString &category) const;
+    Result<QStringList> productNamesInCategory(const QString &category) const;
     // Every row of a product list query (one that selects at least the
-    // columns of kProductListColumns).  When the rows could not be read
-    // (the database busy, locked or damaged) the list is empty and *failure,
-    // if given, says why in Chinese; it is cleared otherwise.
-    QList<ProductListEntry> productEntries(const ProductQuery &query,
-                                           QString *failure = nullptr) const;
+    // columns of kProductListColumns).
+    Result<QList<ProductListEntry>> productEntries(const ProductQuery &query) const;
 
-    // The text the database gave for the last failure.
-    QString lastError() const { return db_.lastError(); }
-    // Why the last add or change was refused (Invalid, TooLong), in Chinese
-    // and naming the field; empty after a success.
+    // Why the last add or change was refused (Invalid, TooLong, naming the
+    // field) or failed (Failed, the database's reason), in Chinese; empty
+    // after a success.
     QString problem() const { return problem_; }
 
 private:
-    QStringList firstColumn(const QString &sql, const QVariantList &params) const;
-    bool nameTaken(const QString &table, const QString &column, const QString &name,
-                   const QString &except) const;
+    Result<QStringList> firstColumn(const QString &sql, const QVariantList &params) const;
+    Result<bool> nameTaken(const QString &table, const QString &column, const QString &name,
+                           const QString &except) const;
+    // Failed, with the database's reason as the problem.
+    CatalogResult failed();
     // TooLong (and the problem named) when a text exceeds its column.
     bool fits(const QString &field, const QString &text);
     Database &db_;

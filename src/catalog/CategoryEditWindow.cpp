@@ -40,18 +40,29 @@ CategoryEditWindow::CategoryEditWindow(Mode mode, const QString &categoryName, Q
 
     setUpFrame();
     CatalogStore store;
+    const auto readFailed = [this](const QString &what, const Failure &failure) {
+        dialogs().messageBox(this, readFailureText(what, failure), QStringLiteral("失败"),
+                             DialogIcon::Warning);
+    };
     if (mode_ == Mode::Edit) {
         oldName_ = categoryName;
-        if (const std::optional<Category> c = store.category(oldName_)) {
-            brand_->setEditText(c->brand);
-            name_->setText(c->name);
-            ratio_->setText(c->ratio);
+        const Result<std::optional<Category>> c = store.category(oldName_);
+        if (!c) {
+            readFailed(QStringLiteral("类别“%1”").arg(oldName_), c.failure());
+        } else if (*c) {
+            brand_->setEditText((*c)->brand);
+            name_->setText((*c)->name);
+            ratio_->setText((*c)->ratio);
         }
     } else {
         delete_->setEnabled(false);
     }
     const QString shown = brand_->currentText();
-    brand_->addItems(store.brands());
+    const Result<QStringList> brands = store.brands();
+    if (brands)
+        brand_->addItems(*brands);
+    else
+        readFailed(QStringLiteral("品牌列表"), brands.failure());
     brand_->setCurrentIndex(-1);
     brand_->setEditText(shown);
     skinButtons();
@@ -70,7 +81,15 @@ void CategoryEditWindow::save()
     const QString name = name_->text();
     const QString ratio = ratio_->text();
     CatalogStore store;
-    if (!store.isBrand(brand)) {
+    const Result<bool> brandKnown = store.isBrand(brand);
+    if (!brandKnown) {
+        // Not "no such brand": whether it is one could not be read.
+        dialogs().messageBox(
+            this, readFailureText(QStringLiteral("品牌“%1”").arg(brand), brandKnown.failure()),
+            QStringLiteral("失败"), DialogIcon::Warning);
+        return;
+    }
+    if (!*brandKnown) {
         dialogs().messageBox(this, QStringLiteral("不存在此品牌!!!"), QStringLiteral("失败"));
         return;
     }
@@ -101,10 +120,10 @@ void CategoryEditWindow::deleteCategory()
         return;
     if (!messages::confirmDelete(this))
         return;
-    if (CatalogStore().deleteCategory(oldName_))
+    if (const Done deleted = CatalogStore().deleteCategory(oldName_))
         messages::deleted(this);
     else
-        messages::deleteFailed(this);
+        messages::deleteFailed(this, deleted.reason());
     accept();
 }
 

@@ -44,7 +44,15 @@ CategoryWindow::CategoryWindow(QWidget *parent) : FramedWindow(kWindow, QSize(42
 void CategoryWindow::loadCategories()
 {
     QList<ReportRow> rows;
-    const QList<Category> categories = CatalogStore().categories();
+    const Result<QList<Category>> read = CatalogStore().categories();
+    if (!read) {
+        // No rows of before stay to pass for the categories now.
+        list_->reportModel()->setRows(QList<ReportRow>());
+        dialogs().messageBox(this, readFailureText(QStringLiteral("类别列表"), read.failure()),
+                             QStringLiteral("失败"), DialogIcon::Warning);
+        return;
+    }
+    const QList<Category> &categories = *read;
     rows.reserve(categories.size());
     for (auto it = categories.crbegin(); it != categories.crend(); ++it)
         rows.append(ReportRow{{it->name, it->ratio, it->brand}});
@@ -74,10 +82,10 @@ void CategoryWindow::editCategory()
 
 void CategoryWindow::deleteCategories(const QStringList &names)
 {
-    if (CatalogStore().deleteCategories(names))
+    if (const Done deleted = CatalogStore().deleteCategories(names))
         messages::deleted(this);
     else
-        messages::deleteFailed(this);
+        messages::deleteFailed(this, deleted.reason());
     loadCategories();
 }
 

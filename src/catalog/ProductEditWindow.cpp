@@ -7,13 +7,13 @@
 #include "catalog/QuickCode.h"
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
-#include "store/Schema.h"
 #include "chrome/Messages.h"
 #include "chrome/PictureFiles.h"
 #include "chrome/WindowRegistry.h"
+#include "store/Money.h"
+#include "store/Schema.h"
 
 #include <QComboBox>
-#include <cmath>
 
 namespace moquan {
 
@@ -42,8 +42,10 @@ ProductEditWindow::ProductEditWindow(Mode mode, const QString &productName, QWid
         delete_->setEnabled(true);
         // The key name is the stored name of the product (empty when there
         // is no such product), set once here and kept across re-openings.
-        const std::optional<Product> p = CatalogStore().product(productName);
-        keyName_ = p ? p->name : QString();
+        // A product that could not be read keeps the name it was opened
+        // with; loading it below says why it is not shown.
+        const Result<std::optional<Product>> p = CatalogStore().product(productName);
+        keyName_ = !p ? productName : *p ? (*p)->name : QString();
     }
     reopen();
     skinButtons();
@@ -113,29 +115,51 @@ void ProductEditWindow::buildForm()
 
 void ProductEditWindow::reopen()
 {
-    fillBrands();
-    if (mode_ == Mode::Edit)
-        loadProduct(keyName_);
-    const PurchaseLink &link = purchaseLink();
-    addStock_->setEnabled(!(link.isEntryOpen && link.isEntryOpen()));
+    addStock_->setEnabled(!isPurchaseEntryOpen());
+    // One message for a book that cannot be read, not one per box.
+    if (!fillBrands())
+        return;
+    if (mode_ == Mode::Edit && !loadProduct(keyName_))
+        return;
     reloadCategories();
 }
 
-void ProductEditWindow::fillBrands() { refill(brand_, CatalogStore().brands()); }
-
-void ProductEditWindow::reloadCategories()
+void ProductEditWindow::showReadFailure(const QString &what, const Failure &failure)
 {
-    refill(category_, CatalogStore().categoryNames(brand_->currentText()));
+    dialogs().messageBox(this, readFailureText(what, failure), QStringLiteral("失败"),
+                         DialogIcon::Warning);
 }
 
-void ProductEditWindow::loadProduct(const QString &name)
+bool ProductEditWindow::fillBrands()
 {
-    const std::optional<Product> p = CatalogStore().product(name);
-    const Product shown = p.value_or(Product{});
+    const Result<QStringList> brands = CatalogStore().brands();
+    refill(brand_, brands ? *brands : QStringList());
+    if (!brands)
+        showReadFailure(QStringLiteral("品牌列表"), brands.failure());
+    return brands.ok();
+}
+
+bool ProductEditWindow::reloadCategories()
+{
+    const Result<QStringList> names = CatalogStore().categoryNames(brand_->currentText());
+    refill(category_, names ? *names : QStringList());
+    if (!names)
+        showReadFailure(QStringLiteral("类别列表"), names.failure());
+    return names.ok();
+}
+
+bool ProductEditWindow::loadProduct(const QString &name)
+{
+    const Result<std::optional<Product>> p = CatalogStore().product(name);
+    if (!p) {
+        showReadFailure(QStringLiteral("产品“%1”").arg(name), p.failure());
+        return false;
+    }
+    const Product shown = p->value_or(Product{});
     name_->setText(shown.name);
     brand_->setEditText(shown.brand);
     category_->setEditText(shown.category);
-    price_->setText(numberText(std::trunc(shown.price)));
+    price_->setText(money::numberText(money::whole(shown.price)));
     stock_->setText(QString::number(shown.stock));
     alertLevel_->setText(QString::number(shown.alertLevel));
     number_->setText(shown.number);
@@ -146,6 +170,7 @@ void ProductEditWindow::loadProduct(const QString &name)
         picture_->clear();
     else
         picture_->setBytes(shown.picture);
+    return true;
 }
 
 ProductFields ProductEditWindow::fields() const
@@ -168,7 +193,12 @@ ProductFields ProductEditWindow::fields() const
 void ProductEditWindow::onBrandPicked(int index)
 {
     category_->clear();
-    category_->addItems(CatalogStore().categoryNames(brand_->itemText(index)));
+    const Result<QStringList> names = CatalogStore().categoryNames(brand_->itemText(index));
+    if (!names) {
+        showReadFailure(QStringLiteral("类别列表"), names.failure());
+        return;
+    }
+    category_->addItems(*names);
     category_->setCurrentIndex(category_->count() > 0 ? 0 : -1);
     if (isVisible())
         category_->showPopup();
@@ -188,27 +218,31 @@ void ProductEditWindow::openCategories()
 namespace {
 
 // What a purchase entered from the editor may change of the product (the
-// purchase entry can open an editor of its own).
-QVariantList productState(const QString &name)
+// purchase entry can open an editor of its own); nullopt when it could not
+// be read.
+std::optional<QVariantList> productState(const QString &name)
 {
-    const std::optional<Product> p = CatalogStore().product(name);
+    const Result<std::optional<Product>> read = CatalogStore().product(name);
+    if (!read)
+        return std::nullopt;
+    const std::optional<Product> &p = *read;
     if (!p)
-        return {};
-    return {p->name, p->number, p->price, p->stock, p->alertLevel, p->category, p->brand,
-            p->daysOfUse};
+        return QVariantList();
+    return QVariantList{p->name,       p->number,   p->price, p->stock,
+                        p->alertLevel, p->category, p->brand, p->daysOfUse};
 }
 
 } // namespace
 
 void ProductEditWindow::enterPurchase()
 {
-    const PurchaseLink &link = purchaseLink();
-    if (!link.enterPurchase)
-        return;
     const QString name = mode_ == Mode::Edit ? keyName_ : name_->text();
-    const QVariantList before = productState(name);
-    link.enterPurchase(this, name_->text());
-    if (productState(name) != before)
+    const std::optional<QVariantList> before = productState(name);
+    if (!moquan::enterPurchase(this, name_->text()))
+        return;
+    // A product that cannot be read now may have changed: the opener lists it again.
+    const std::optional<QVariantList> after = productState(name);
+    if (!before || !after || *after != *before)
         changed_ = true;
     // The purchase changed the stock: load the product again.
     reopen();
@@ -263,8 +297,8 @@ void ProductEditWindow::deleteProduct()
         return;
     if (!messages::confirmDelete(this))
         return;
-    if (!CatalogStore().deleteProduct(keyName_)) {
-        messages::deleteFailed(this);
+    if (const Done deleted = CatalogStore().deleteProduct(keyName_); !deleted) {
+        messages::deleteFailed(this, deleted.reason());
         return;
     }
     changed_ = true;

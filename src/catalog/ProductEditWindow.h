@@ -4,6 +4,7 @@
 // name as it is typed.  It closes accepted after a save or a delete, so the
 // opener lists its products again.
 #include "chrome/FramedWindow.h"
+#include "store/Result.h"
 
 class QComboBox;
 class QPushButton;
@@ -53,10 +54,13 @@ private:
     // *Open the editor*: brands, the product by its key name, the categories;
     // again after a purchase, which brings the new stock.
     void reopen();
-    void fillBrands();
+    // These three show a read that failed and return false; the box or the
+    // fields are then left empty rather than filled with what was there.
+    bool fillBrands();
     // Empties "所属类别" and lists the categories of the brand in "所属品牌".
-    void reloadCategories();
-    void loadProduct(const QString &name);
+    bool reloadCategories();
+    bool loadProduct(const QString &name);
+    void showReadFailure(const QString &what, const Failure &failure);
     void onBrandPicked(int index);
 
     Mode mode_;

@@ -1,10 +1,12 @@
 #include "catalog/ProductFinderWindow.h"
 
-#include "catalog/ProductInfoPopup.h"
 #include "catalog/CatalogStore.h"
+#include "catalog/ProductInfoPopup.h"
 #include "catalog/ProductSearch.h"
 #include "catalog/QuickCode.h"
+#include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
+#include "store/Result.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -16,6 +18,12 @@ namespace moquan {
 namespace {
 
 const QString kWindow = QStringLiteral("ProductFinderWindow");
+
+void showReadFailure(QWidget *parent, const QString &what, const Failure &failure)
+{
+    dialogs().messageBox(parent, readFailureText(what, failure), QStringLiteral("失败"),
+                         DialogIcon::Warning);
+}
 
 } // namespace
 
@@ -42,7 +50,10 @@ ProductFinderWindow::ProductFinderWindow(QWidget *purchaseList, QWidget *parent)
     setUpFrame();
     skinButtons();
     brand_->clear();
-    brand_->addItems(CatalogStore().brands());
+    if (const Result<QStringList> brands = CatalogStore().brands())
+        brand_->addItems(*brands);
+    else
+        showReadFailure(this, QStringLiteral("品牌列表"), brands.failure());
     brand_->setCurrentIndex(-1);
 
     connect(brand_, &QComboBox::activated, this, &ProductFinderWindow::pickBrand);
@@ -77,7 +88,12 @@ void ProductFinderWindow::pickBrand(int index)
 {
     const QString brand = brand_->itemText(index);
     category_->clear();
-    category_->addItems(CatalogStore().categoryNames(brand, false));
+    const Result<QStringList> names = CatalogStore().categoryNames(brand, false);
+    if (!names) {
+        showReadFailure(this, QStringLiteral("类别列表"), names.failure());
+        return;
+    }
+    category_->addItems(*names);
     if (category_->count() > 0) {
         category_->setCurrentIndex(0);
         if (isVisible())
@@ -89,24 +105,29 @@ void ProductFinderWindow::pickCategory(int index)
 {
     const QString category = category_->itemText(index);
     products_->clear();
-    products_->addItems(CatalogStore().productNamesInCategory(category));
+    if (const Result<QStringList> names = CatalogStore().productNamesInCategory(category))
+        products_->addItems(*names);
+    else
+        showReadFailure(this, QStringLiteral("产品列表"), names.failure());
 }
 
 void ProductFinderWindow::quickSearch(const QString &text)
 {
     if (suppressSearch_)
         return;
-    QStringList names;
-    Recordset rs = CatalogStore().quickSearch(text, QStringLiteral("产品名称"));
-    for (; !rs.IsEOF(); rs.MoveNext())
-        names << rs.text(QStringLiteral("产品名称"));
-    rs.CloseRecordset();
-    // Refilling the list is not the user's choice of a product: the
-    // selection handler would write the quick code of "no product" over
-    // what is being typed.
-    const QSignalBlocker block(products_);
-    products_->clear();
-    products_->addItems(names);
+    const Result<QStringList> names = CatalogStore().quickMatches(text);
+    {
+        // Refilling the list is not the user's choice of a product: the
+        // selection handler would write the quick code of "no product" over
+        // what is being typed.
+        const QSignalBlocker block(products_);
+        products_->clear();
+        if (names)
+            products_->addItems(*names);
+    }
+    // Matches that could not be read are not "no matches".
+    if (!names)
+        showReadFailure(this, QStringLiteral("产品列表"), names.failure());
 }
 
 void ProductFinderWindow::productSelected()
@@ -119,7 +140,12 @@ void ProductFinderWindow::productSelected()
     if (ProductInfoPopup::show(name, this))
         placePopup();
 
-    const Product d = CatalogStore().product(name).value_or(Product{});
+    const Result<std::optional<Product>> read = CatalogStore().product(name);
+    if (!read) {
+        showReadFailure(this, QStringLiteral("产品“%1”").arg(name), read.failure());
+        return;
+    }
+    const Product d = read->value_or(Product{});
     brand_->setEditText(d.brand);
     category_->setEditText(d.category);
 }

@@ -3,6 +3,8 @@
 #include "catalog/CatalogStore.h"
 #include "catalog/ProductSearch.h"
 #include "chrome/FormKit.h"
+#include "store/Money.h"
+#include "store/Result.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -73,10 +75,22 @@ void ProductInfoPopup::closePopup()
 
 void ProductInfoPopup::fill()
 {
-    const Product d = CatalogStore().product(productName_).value_or(Product{});
+    const Result<std::optional<Product>> read = CatalogStore().product(productName_);
+    if (!read) {
+        // The popup is no window to stop at with a message: it says in its
+        // own text why it shows no figures, rather than a product of ￥0.
+        setTitleText(QStringLiteral("    ") + productName_);
+        number_->setText(QStringLiteral("产品编号:"));
+        price_->setText(QStringLiteral("产品定价:"));
+        introduction_->setText(
+            readFailureText(QStringLiteral("产品“%1”").arg(productName_), read.failure()));
+        picture_->clear();
+        return;
+    }
+    const Product d = read->value_or(Product{});
     setTitleText(QStringLiteral("    ") + d.name);
     number_->setText(QStringLiteral("产品编号:") + d.number);
-    price_->setText(QStringLiteral("产品定价:￥") + numberText(wholePrice(d.price)));
+    price_->setText(QStringLiteral("产品定价:") + money::text(money::whole(d.price)));
     introduction_->setText(d.introduction);
     if (d.picture.isEmpty())
         picture_->clear();

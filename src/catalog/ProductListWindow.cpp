@@ -1,18 +1,17 @@
 #include "catalog/ProductListWindow.h"
 
+#include "catalog/CatalogLinks.h"
 #include "catalog/CatalogStore.h"
 #include "catalog/ProductEditWindow.h"
 #include "chrome/ContentFit.h"
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
 #include "chrome/Messages.h"
-#include "chrome/WindowRegistry.h"
 #include "chrome/ReportModel.h"
+#include "chrome/WindowRegistry.h"
 #include "listtools/ExportDialog.h"
 #include "listtools/ListPrinter.h"
 #include "listtools/ListSorting.h"
-#include "stock/StockSheet.h"
-#include "stock/StockStore.h"
 #include "store/DateText.h"
 
 #include <QCheckBox>
@@ -26,7 +25,6 @@
 #include <QTreeWidget>
 
 #include <bit>
-#include <cmath>
 
 namespace moquan {
 
@@ -199,10 +197,25 @@ void ProductListWindow::buildTree()
     tree_->clear();
     auto *root = new QTreeWidgetItem(tree_, {kRootText});
     root->setIcon(0, nodeIcon(TreeIcon::Folder));
-    for (const QString &brand : CatalogStore().brands()) {
+    // A tree that could not be read whole shows the root alone, not some of
+    // the brands as if they were all.
+    const auto readFailed = [&](const Failure &failure) {
+        qDeleteAll(root->takeChildren());
+        root->setExpanded(true);
+        setEnabled(true);
+        showReadFailure(QStringLiteral("品牌和类别"), failure);
+    };
+    CatalogStore store;
+    const Result<QStringList> brands = store.brands();
+    if (!brands)
+        return readFailed(brands.failure());
+    for (const QString &brand : *brands) {
         auto *b = new QTreeWidgetItem(root, {brand});
         b->setIcon(0, nodeIcon(TreeIcon::Folder));
-        for (const QString &category : CatalogStore().categoryNames(brand)) {
+        const Result<QStringList> categories = store.categoryNames(brand);
+        if (!categories)
+            return readFailed(categories.failure());
+        for (const QString &category : *categories) {
             auto *c = new QTreeWidgetItem(b, {category});
             c->setIcon(0, nodeIcon(TreeIcon::Leaf));
         }
@@ -257,9 +270,9 @@ void ProductListWindow::fillList(const ProductQuery &query)
         commit_->hide();
         list_->setEnabled(true);
     }
-    QString failure;
-    QList<ProductListEntry> entries = CatalogStore().productEntries(
-        filter_ == StockFilter::None ? query : stockFilterQuery(filter_), &failure);
+    Result<QList<ProductListEntry>> read = CatalogStore().productEntries(
+        filter_ == StockFilter::None ? query : stockFilterQuery(filter_));
+    QList<ProductListEntry> entries = read ? std::move(*read) : QList<ProductListEntry>();
     ReportRows rows(ProductListColumnCount);
     rows.reserve(entries.size());
     listed_.clear();
@@ -267,7 +280,7 @@ void ProductListWindow::fillList(const ProductQuery &query)
     listedAmounts_ = quint64(entries.size());
     for (ProductListEntry &e : entries) {
         listedAmounts_ = amountsMixed(listedAmounts_, e.price, e.stock);
-        listed_.insert(e.id, {e.days, e.stock});
+        listed_.insert(e.id, {e.days, e.stock, e.price});
         const qint64 id = e.id;
         const bool low = isLowStock(e.stock, e.alertLevel);
         rows.append(productListRowCells(std::move(e)), id);
@@ -280,16 +293,36 @@ void ProductListWindow::fillList(const ProductQuery &query)
     updateCounts();
     updateTotals();
     search_->setFocus();
-    // Rows that could not be read must not pass for a catalogue without products.
-    if (!failure.isEmpty())
-        dialogs().messageBox(this, QStringLiteral("无法读取产品列表\n") + failure,
-                             QStringLiteral("失败"), DialogIcon::Warning);
+    // Rows that could not be read must not pass for a catalogue without
+    // products, nor their sums for 0 and ￥0.
+    if (!read) {
+        const QString unread = QStringLiteral("无法读取");
+        currentCount_->setText(QStringLiteral("当前数量:") + unread);
+        stockSum_->setText(QStringLiteral("总进货数量:") + unread);
+        valueSum_->setText(QStringLiteral("总进货金额:") + unread);
+        netSum_->setText(QStringLiteral("总净额:") + unread);
+        layOutTotals();
+        showReadFailure(QStringLiteral("产品列表"), read.failure());
+    }
+}
+
+void ProductListWindow::showReadFailure(const QString &what, const Failure &failure)
+{
+    dialogs().messageBox(this, readFailureText(what, failure), QStringLiteral("失败"),
+                         DialogIcon::Warning);
 }
 
 void ProductListWindow::updateCounts()
 {
     currentCount_->setText(QStringLiteral("当前数量:") + QString::number(model()->rowCount()));
-    totalCount_->setText(QStringLiteral("总数量:") + QString::number(CatalogStore().productCount()));
+    // A count that could not be read is not 0.
+    const Result<qint64> total = CatalogStore().productCount();
+    totalCount_->setText(QStringLiteral("总数量:")
+                         + (total ? QString::number(*total) : QStringLiteral("无法读取")));
+    if (!total)
+        totalCount_->setToolTip(total.reason());
+    else
+        totalCount_->setToolTip(QString());
     layOutTotals();
 }
 
@@ -348,7 +381,15 @@ void ProductListWindow::onCurrentRowChanged(int row)
 {
     if (row < 0)
         return;
-    const Product d = CatalogStore().productById(model()->value(row)).value_or(Product{});
+    const Result<std::optional<Product>> read = CatalogStore().productById(model()->value(row));
+    if (!read) {
+        picture_->clear();
+        productName_->setText(model()->text(row, ColName));
+        showReadFailure(QStringLiteral("产品“%1”").arg(model()->text(row, ColName)),
+                        read.failure());
+        return;
+    }
+    const Product d = read->value_or(Product{});
     if (d.picture.isEmpty())
         picture_->clear();
     else
@@ -396,12 +437,10 @@ void ProductListWindow::commitCellEdit()
 
     qint64 value = 0;
     if (parseCorrectionNumber(cellEdit_->text(), &value)) {
-        model()->setText(row, column, QString::number(value));
-        if (column == ColStock) {
-            const double w = wholePriceOfCell(model()->text(row, ColPrice));
-            model()->setText(row, ColValue, stockValueCell(w, value));
-            model()->setText(row, ColNetValue, stockNetValueCell(w, value));
-        }
+        if (column == ColStock)
+            showStock(row, value);
+        else
+            model()->setText(row, column, QString::number(value));
     }
     cellEdit_->hide();
     commit_->hide();
@@ -431,13 +470,13 @@ void ProductListWindow::saveCorrections()
         const auto it = listed_.constFind(c.id);
         if (it == listed_.cend())
             continue;
-        c.listedDays = it->first;
-        c.listedStock = it->second;
+        c.listedDays = it->days;
+        c.listedStock = it->stock;
         if (c.days == c.listedDays && c.stock == c.listedStock)
             continue;
         corrections.append(c);
     }
-    const CorrectionResult result = StockStore().saveProductCorrections(corrections, todayDateText());
+    const CorrectionResult result = saveStockCorrections(corrections, todayDateText());
     if (!result.stale.isEmpty()) {
         showStoredFigures(result.stale);
         return;
@@ -469,12 +508,11 @@ void ProductListWindow::showStoredFigures(const QList<StaleStock> &stale)
         const int row = model()->findValue(s.id);
         if (row < 0)
             continue;
-        listed_.insert(s.id, {s.storedDays, s.storedStock});
-        const double w = wholePriceOfCell(model()->text(row, ColPrice));
+        ListedRow &listed = listed_[s.id];
+        listed.days = s.storedDays;
+        listed.stock = s.storedStock;
         model()->setText(row, ColDays, QString::number(s.storedDays));
-        model()->setText(row, ColStock, QString::number(s.storedStock));
-        model()->setText(row, ColValue, stockValueCell(w, s.storedStock));
-        model()->setText(row, ColNetValue, stockNetValueCell(w, s.storedStock));
+        showStock(row, s.storedStock);
     }
     fittedAmounts_.reset();
     updateTotals();
@@ -490,8 +528,10 @@ void ProductListWindow::deleteSelected()
     if (row < 0)
         return;
     const qint64 id = model()->value(row);
-    if (messages::confirmDelete(this) && !CatalogStore().deleteProducts({id}))
-        messages::deleteFailed(this);
+    if (messages::confirmDelete(this)) {
+        if (const Done deleted = CatalogStore().deleteProducts({id}); !deleted)
+            messages::deleteFailed(this, deleted.reason());
+    }
     selectCurrentNode();
 }
 
@@ -506,10 +546,10 @@ void ProductListWindow::deleteTicked()
     }
     if (!messages::confirmDelete(this))
         return;
-    if (CatalogStore().deleteProducts(ids))
+    if (const Done deleted = CatalogStore().deleteProducts(ids))
         messages::deleted(this);
     else
-        messages::deleteFailed(this);
+        messages::deleteFailed(this, deleted.reason());
     selectCurrentNode();
 }
 
@@ -538,6 +578,18 @@ void ProductListWindow::printList()
             (filter_ == StockFilter::InStock ? inStock_ : belowZero_)->text());
     previewList(this, printedList(list_, QStringLiteral("产品列表"), shown,
                                   {stockSum_->text(), valueSum_->text(), netSum_->text()}));
+}
+
+void ProductListWindow::showStock(int row, qint64 stock)
+{
+    // The amounts come from the price the row was listed with, not from the
+    // text its price cell shows.
+    model()->setText(row, ColStock, QString::number(stock));
+    const auto it = listed_.constFind(model()->value(row));
+    if (it == listed_.cend())
+        return; // every row is listed; no amount is made up for one that is not
+    model()->setCell(row, ColValue, stockValueCell(it->price, stock));
+    model()->setCell(row, ColNetValue, stockNetValueCell(it->price, stock));
 }
 
 void ProductListWindow::onRightClicked(int, const QPoint &globalPos)

@@ -7,6 +7,7 @@
 #include "catalog/ProductSearch.h"
 #include "chrome/FramedWindow.h"
 #include "listtools/ListSort.h"
+#include "store/Result.h"
 
 #include <QHash>
 #include <QList>
@@ -99,6 +100,9 @@ private:
     void beginCellEdit(int row, int column);
     void commitCellEdit();
     void onRightClicked(int row, const QPoint &globalPos);
+    // The cells 库存, 总价钱 and 总净额 of a row for a stock of `stock`.
+    void showStock(int row, qint64 stock);
+    void showReadFailure(const QString &what, const Failure &failure);
     void editProduct(const QString &name);
     // After a save refused because stocks changed elsewhere: the rows of
     // those products show the stored figures again, and the user is told.
@@ -132,9 +136,15 @@ private:
     // The cell of an open in-place edit (row -1 when none).
     int editRow_ = -1;
     int editColumn_ = -1;
-    // Days of use and stock of each row as listed, by ID, so that a save
-    // writes only the rows the user corrected.
-    QHash<qint64, QPair<qint64, qint64>> listed_;
+    // Each row as listed, by ID: its days of use and stock, so that a save
+    // writes only the rows the user corrected, and its price, which a
+    // corrected stock's amounts are computed from.
+    struct ListedRow {
+        qint64 days = 0;
+        qint64 stock = 0;
+        double price = 0;
+    };
+    QHash<qint64, ListedRow> listed_;
     // The money columns are made from each row's price and stock alone: a
     // fill whose prices and stocks (in order) are those the columns were last
     // fitted to keeps the widths, so listing the same rows again measures

@@ -55,8 +55,9 @@ double leadingNumber(const QString &text)
 
 QuickSearchColumn quickSearchColumn(const QString &text)
 {
-    return std::trunc(leadingNumber(text)) != 0 ? QuickSearchColumn::ProductNumber
-                                                : QuickSearchColumn::QuickCode;
+    // A whole part other than 0.
+    return std::fabs(leadingNumber(text)) >= 1 ? QuickSearchColumn::ProductNumber
+                                               : QuickSearchColumn::QuickCode;
 }
 
 QString likeContainsPattern(const QString &text)
@@ -127,27 +128,23 @@ ProductQuery productTreeQuery(const QString &node, const QString &parent, const 
 
 // ---- Product list rows -----------------------------------------------------
 
-double wholePrice(double price) { return std::trunc(price); }
+ListCell stockValueCell(double price, qint64 stock)
+{
+    return ListCell::money(money::amounts(price, stock).amount);
+}
 
-QString moneyText(double value) { return QChar(0xFFE5) + numberText(value); }
-
-QString stockValueCell(double w, qint64 stock) { return moneyText(w * double(stock)); }
-
-QString stockNetValueCell(double w, qint64 stock) { return moneyText(w * double(stock) * money::kNetFactor); }
-
-double wholePriceOfCell(const QString &priceCell) { return cellNumber(priceCell); }
+ListCell stockNetValueCell(double price, qint64 stock)
+{
+    return ListCell::money(money::amounts(price, stock).netAmount);
+}
 
 std::array<ListCell, ProductListColumnCount> productListRowCells(ProductListEntry &&e)
 {
-    const double w = wholePrice(e.price);
-    return {ListCell(std::move(e.name)),
-            ListCell(std::move(e.number)),
-            ListCell::money(w),
-            ListCell::money(w * double(e.stock)),
-            ListCell::money(w * money::kNetFactor),
-            ListCell::money(w * double(e.stock) * money::kNetFactor),
-            ListCell::integer(e.days),
-            ListCell::integer(e.stock),
+    const money::Amounts a = money::amounts(e.price, e.stock);
+    return {ListCell(std::move(e.name)),    ListCell(std::move(e.number)),
+            ListCell::money(a.wholePrice),  ListCell::money(a.amount),
+            ListCell::money(a.net),         ListCell::money(a.netAmount),
+            ListCell::integer(e.days),      ListCell::integer(e.stock),
             ListCell(std::move(e.category))};
 }
 
@@ -185,6 +182,42 @@ QString valueTotalText(const ProductTotals &t)
 QString netTotalText(const ProductTotals &t)
 {
     return money::totalLine(QStringLiteral("总净额"), t.net);
+}
+
+// ---- Low stock -------------------------------------------------------------
+
+bool isLowStock(qint64 stock, qint64 alertLevel) { return alertLevel > 0 && stock <= alertLevel; }
+
+QString lowStockNote()
+{
+    static const QString note = QStringLiteral("库存不足：库存已不高于警戒库存，该进货了");
+    return note;
+}
+
+// ---- Corrections in the list -----------------------------------------------
+
+bool parseCorrectionNumber(const QString &text, qint64 *value)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        *value = 0;
+        return true;
+    }
+    int i = 0;
+    if (t[0] == QLatin1Char('+') || t[0] == QLatin1Char('-'))
+        i = 1;
+    if (i >= t.size())
+        return false;
+    for (int k = i; k < t.size(); ++k)
+        if (t[k] < QLatin1Char('0') || t[k] > QLatin1Char('9'))
+            return false;
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);
+    // Stock and days are 32-bit in the book.
+    if (!ok || v > 2147483647LL || v < -2147483648LL)
+        return false;
+    *value = v;
+    return true;
 }
 
 } // namespace moquan

@@ -1,7 +1,9 @@
 #pragma once
 // Finding and listing products, without widgets: the quick product search
-// (by product number or by quick code), the queries of the product list, and
-// the cells and totals of the product list.  CatalogStore runs the queries.
+// (by product number or by quick code), the queries of the product list, the
+// cells and totals of the product list, the low-stock rule, and the stock and
+// days of use corrected in the list.  CatalogStore runs the queries; the
+// corrections are recorded by the stock subsystem (see CatalogLinks.h).
 #include "listtools/ListCell.h"
 #include "store/Database.h"
 
@@ -100,24 +102,19 @@ struct ProductListEntry {
 Q_DECLARE_TYPEINFO(moquan::ProductListEntry, Q_RELOCATABLE_TYPE);
 namespace moquan {
 
-// The whole part of a price (the fraction dropped, not rounded).
-double wholePrice(double price);
-// "￥" + a number with at most 13 significant digits.
-QString moneyText(double value);
-// The nine cells of a product's row: name, number, "￥"+whole price,
-// "￥"+whole price×stock, "￥"+whole price×kNetFactor, "￥"+whole price×stock×kNetFactor,
-// days of use, stock, category.
+// The nine cells of a product's row: name, number, and the amounts of the
+// product's price and stock as money::amounts gives them (whole price W,
+// W × stock, W's net, the net of W × stock), days of use, stock, category.
 QStringList productListCells(const ProductListEntry &entry);
 // The same cells for the list itself, the amounts kept as numbers until they
 // are shown.
 std::array<ListCell, ProductListColumnCount> productListRowCells(const ProductListEntry &entry);
 // The same, taking over the entry's texts.
 std::array<ListCell, ProductListColumnCount> productListRowCells(ProductListEntry &&entry);
-// The cells 3 (value) and 5 (net value) of a row whose stock became `stock`.
-QString stockValueCell(double wholePriceValue, qint64 stock);
-QString stockNetValueCell(double wholePriceValue, qint64 stock);
-// The whole price of a row, read back from its cell 2.
-double wholePriceOfCell(const QString &priceCell);
+// The cells 3 (value) and 5 (net value) of a row of the product priced at
+// `price` whose stock became `stock`.
+ListCell stockValueCell(double price, qint64 stock);
+ListCell stockNetValueCell(double price, qint64 stock);
 
 // The totals under the list: sums of the stock (cell 7), the value (cell 3)
 // and the net value (cell 5) of the rows as shown, each cell read as a number
@@ -144,5 +141,57 @@ template <class CellNumber> ProductTotals productTotals(qsizetype rowCount, Cell
 QString stockTotalText(const ProductTotals &t);   // "总进货数量:12"
 QString valueTotalText(const ProductTotals &t);   // "总进货金额:￥123.00元"
 QString netTotalText(const ProductTotals &t);     // "总净额:￥104.55元"
+
+// ---- Low stock -------------------------------------------------------------
+
+// A product is short when its stock is at or below its alert level, where
+// one is set (a positive 警戒库存).
+bool isLowStock(qint64 stock, qint64 alertLevel);
+// The background of a short product's row in the lists (0xRRGGBB): a light
+// amber that stays readable under the selection and beside the alternating
+// row colour.
+inline constexpr unsigned kLowStockBackground = 0xFFE0A8;
+// Why a row stands out, for its tooltip.  One text for every such row: the
+// stock and the alert level are in the row, and a list of thousands of short
+// products fills without a text made for each.
+QString lowStockNote();
+
+// ---- Corrections in the list -----------------------------------------------
+
+// An integer typed into the list (optional blanks and sign, then digits
+// only); false for anything else.  An empty text counts as 0.
+bool parseCorrectionNumber(const QString &text, qint64 *value);
+
+// A product row of the list as corrected in place, with the figures the
+// list showed before: a figure is written only when it differs from what was
+// shown, so a list filled before the product changed elsewhere writes back
+// none of its old figures.
+struct ProductCorrection {
+    qint64 id = 0;
+    qint64 days = 0;        // 使用天数
+    qint64 stock = 0;       // 库存
+    qint64 listedDays = 0;  // 使用天数 as listed
+    qint64 listedStock = 0; // 库存 as listed
+};
+
+// A product whose stock was changed elsewhere since the list showed it.
+struct StaleStock {
+    qint64 id = 0;
+    QString product;
+    qint64 listedStock = 0;
+    qint64 storedStock = 0;
+    qint64 storedDays = 0;
+};
+
+struct CorrectionResult {
+    bool ok = false;
+    int daysChanged = 0;     // products whose days of use were written
+    int purchasesBooked = 0; // purchase rows inserted for stock changes
+    QString error;
+    QString failedProduct; // the product whose change the database refused
+    // Stock corrections refused because the stored stock is no longer the
+    // one listed; with any of them nothing is written.
+    QList<StaleStock> stale;
+};
 
 } // namespace moquan

@@ -128,16 +128,17 @@ void ListFilterWindow::chooseProduct()
 
 void ListFilterWindow::quickSearch(const QString &text)
 {
-    QStringList names;
-    Recordset rs = CatalogStore().quickSearch(text, QStringLiteral("产品名称"));
-    for (; !rs.IsEOF(); rs.MoveNext())
-        names << rs.text(QStringLiteral("产品名称"));
-    rs.CloseRecordset();
+    const Result<QStringList> names = CatalogStore().quickMatches(text);
     // The matches are offered in the box's list; the box itself stays empty
     // until the user picks one (or types a name).
     product_->clear();
-    product_->addItems(names);
+    if (names)
+        product_->addItems(*names);
     product_->setCurrentIndex(-1);
+    // Matches that could not be read are not "no matches".
+    if (!names)
+        dialogs().messageBox(this, readFailureText(QStringLiteral("产品列表"), names.failure()),
+                             QStringLiteral("失败"), DialogIcon::Warning);
     product_->setEditText(QString());
     fitProductList();
 }

@@ -173,7 +173,8 @@ void PurchaseEntryWindow::buildForm()
 
 void PurchaseEntryWindow::loadFigures()
 {
-    const std::optional<Product> found = CatalogStore().product(product_);
+    const Result<std::optional<Product>> read = CatalogStore().product(product_);
+    const std::optional<Product> found = read ? *read : std::nullopt;
     const Product p = found.value_or(Product{});
     shownPrice_ = found ? std::optional<double>(p.price) : std::nullopt;
     figuresProduct_ = product_;
@@ -218,16 +219,19 @@ void PurchaseEntryWindow::recompute()
 
 void PurchaseEntryWindow::quickSearch(const QString &text)
 {
-    QStringList names;
-    Recordset rs = CatalogStore().quickSearch(text, QStringLiteral("产品名称"));
-    for (; !rs.IsEOF(); rs.MoveNext())
-        names << rs.text(QStringLiteral("产品名称"));
-    rs.CloseRecordset();
+    const Result<QStringList> names = CatalogStore().quickMatches(text);
     list_->clear();
-    list_->addItems(names);
+    if (!names) {
+        // Matches that could not be read are not "no matches".
+        list_->hide();
+        dialogs().messageBox(this, readFailureText(QStringLiteral("产品列表"), names.failure()),
+                             QStringLiteral("失败"), DialogIcon::Warning);
+        return;
+    }
+    list_->addItems(*names);
     // The box holds the last product found, so a save right away buys it.
-    if (!names.isEmpty())
-        name_->setText(names.last());
+    if (!names->isEmpty())
+        name_->setText(names->last());
     showMatches();
 }
 

@@ -252,7 +252,11 @@ bool SaleEntryWindow::loadSale()
     quantity_->setText(QString::number(s->quantity));
     comment_->setText(s->comment);
     storedQuantity_ = s->quantity;
-    const std::optional<Product> p = CatalogStore().product(s->product);
+    const Result<std::optional<Product>> product = CatalogStore().product(s->product);
+    if (!product)
+        dialogs().messageBox(this, readFailureText(QStringLiteral("产品资料"), product.failure()),
+                             kFailed, DialogIcon::Warning);
+    const std::optional<Product> p = product ? *product : std::nullopt;
     stockRead_ = p ? p->stock : 0;
     stock_->setText(p ? QString::number(p->stock) : QString());
     recomputeFromQuantity();
@@ -297,17 +301,18 @@ void SaleEntryWindow::matchBoxLeft()
 
 void SaleEntryWindow::quickSearch(const QString &text)
 {
-    QStringList names;
-    Recordset rs = CatalogStore().quickSearch(text, QStringLiteral("产品名称"));
-    for (; !rs.IsEOF(); rs.MoveNext())
-        names << rs.text(QStringLiteral("产品名称"));
-    rs.CloseRecordset();
+    const Result<QStringList> names = CatalogStore().quickMatches(text);
     {
         const QSignalBlocker block(list_);
         list_->clear();
-        list_->addItems(names);
+        if (names)
+            list_->addItems(*names);
     }
     showMatches();
+    // Matches that could not be read are not "no matches".
+    if (!names)
+        dialogs().messageBox(this, readFailureText(QStringLiteral("产品列表"), names.failure()),
+                             QStringLiteral("失败"), DialogIcon::Warning);
     // Until a match is picked no product is chosen: its figures go.
     const QSignalBlocker blockPrice(price_);
     const QSignalBlocker blockQuantity(quantity_);
@@ -323,7 +328,14 @@ void SaleEntryWindow::quickSearch(const QString &text)
 
 void SaleEntryWindow::pickProduct(const QString &name)
 {
-    const std::optional<Product> p = CatalogStore().product(name);
+    const Result<std::optional<Product>> read = CatalogStore().product(name);
+    if (!read) {
+        dialogs().messageBox(this,
+                             readFailureText(QStringLiteral("产品“%1”").arg(name), read.failure()),
+                             QStringLiteral("失败"), DialogIcon::Warning);
+        return;
+    }
+    const std::optional<Product> &p = *read;
     if (!p)
         return;
     const QSignalBlocker blockPrice(price_);
@@ -413,7 +425,8 @@ void SaleEntryWindow::recomputeFromQuantity()
 
 void SaleEntryWindow::recomputeUseUntil()
 {
-    const std::optional<Product> p = CatalogStore().product(product_->text());
+    const Result<std::optional<Product>> read = CatalogStore().product(product_->text());
+    const std::optional<Product> p = read ? *read : std::nullopt;
     showUseUntil(DateAddDays(date_->text(), p ? QString::number(p->daysOfUse) : QString()));
 }
 

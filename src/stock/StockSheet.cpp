@@ -9,17 +9,9 @@ namespace moquan {
 
 // ---- Low stock ---------------------------------------------------------------
 
-bool isLowStock(qint64 stock, qint64 alertLevel) { return alertLevel > 0 && stock <= alertLevel; }
-
 qint64 lowStockTopUp(qint64 stock, qint64 alertLevel)
 {
     return isLowStock(stock, alertLevel) ? alertLevel - stock : 0;
-}
-
-QString lowStockNote()
-{
-    static const QString note = QStringLiteral("库存不足：库存已不高于警戒库存，该进货了");
-    return note;
 }
 
 // ---- Rows ----------------------------------------------------------------------

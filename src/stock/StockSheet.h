@@ -42,20 +42,12 @@ struct StockSelection {
 
 // ---- Low stock -------------------------------------------------------------
 
-// A product is short when its stock is at or below its alert level, where
-// one is set (a positive 警戒库存).
-bool isLowStock(qint64 stock, qint64 alertLevel);
+// When a product is short, and how its row looks, is the catalogue's rule
+// (isLowStock, kLowStockBackground, lowStockNote in catalog/ProductSearch.h).
+
 // The purchase that brings a short product back up to its alert level; 0
 // when none is needed.
 qint64 lowStockTopUp(qint64 stock, qint64 alertLevel);
-// The background of a short product's row in the lists (0xRRGGBB): a light
-// amber that stays readable under the selection and beside the alternating
-// row colour.
-inline constexpr unsigned kLowStockBackground = 0xFFE0A8;
-// Why a row stands out, for its tooltip.  One text for every such row: the
-// stock and the alert level are in the row, and a list of thousands of short
-// products fills without a text made for each.
-QString lowStockNote();
 
 // ---- Rows ------------------------------------------------------------------
 

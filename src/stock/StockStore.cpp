@@ -7,30 +7,6 @@
 
 namespace moquan {
 
-bool parseCorrectionNumber(const QString &text, qint64 *value)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty()) {
-        *value = 0;
-        return true;
-    }
-    int i = 0;
-    if (t[0] == QLatin1Char('+') || t[0] == QLatin1Char('-'))
-        i = 1;
-    if (i >= t.size())
-        return false;
-    for (int k = i; k < t.size(); ++k)
-        if (t[k] < QLatin1Char('0') || t[k] > QLatin1Char('9'))
-            return false;
-    bool ok = false;
-    const qint64 v = t.toLongLong(&ok);
-    // Stock and days are 32-bit in the book.
-    if (!ok || v > 2147483647LL || v < -2147483648LL)
-        return false;
-    *value = v;
-    return true;
-}
-
 namespace {
 
 // A row of 进货 or 销售 of Q pieces at price P is priced by the money

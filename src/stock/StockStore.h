@@ -17,41 +17,8 @@
 
 namespace moquan {
 
-// An integer typed into the list (optional blanks and sign, then digits
-// only); false for anything else.  An empty text counts as 0.
-bool parseCorrectionNumber(const QString &text, qint64 *value);
-
-// A product row of the list as corrected in place, with the figures the
-// list showed before: a figure is written only when it differs from what was
-// shown, so a list filled before the product changed elsewhere writes back
-// none of its old figures.
-struct ProductCorrection {
-    qint64 id = 0;
-    qint64 days = 0;        // 使用天数
-    qint64 stock = 0;       // 库存
-    qint64 listedDays = 0;  // 使用天数 as listed
-    qint64 listedStock = 0; // 库存 as listed
-};
-
-// A product whose stock was changed elsewhere since the list showed it.
-struct StaleStock {
-    qint64 id = 0;
-    QString product;
-    qint64 listedStock = 0;
-    qint64 storedStock = 0;
-    qint64 storedDays = 0;
-};
-
-struct CorrectionResult {
-    bool ok = false;
-    int daysChanged = 0;      // products whose days of use were written
-    int purchasesBooked = 0;  // purchase rows inserted for stock changes
-    QString error;
-    QString failedProduct;    // the product whose change the database refused
-    // Stock corrections refused because the stored stock is no longer the
-    // one listed; with any of them nothing is written.
-    QList<StaleStock> stale;
-};
+// The corrections of the product list (ProductCorrection, CorrectionResult)
+// and parseCorrectionNumber are the catalogue's (catalog/ProductSearch.h).
 
 // The first and last DateText of a month.
 QString monthStart(int year, int month);

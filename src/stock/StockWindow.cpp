@@ -105,7 +105,11 @@ StockWindow::StockWindow(ListSorter &sorting, Mode mode, QWidget *parent)
     else
         dialogs().messageBox(this, readFailureText(QStringLiteral("顾客名单"), buyers.failure()),
                              kTitle);
-    brand_->addItems(CatalogStore().brands());
+    if (const Result<QStringList> brands = CatalogStore().brands())
+        brand_->addItems(*brands);
+    else
+        dialogs().messageBox(this, readFailureText(QStringLiteral("品牌列表"), brands.failure()),
+                             QStringLiteral("失败"), DialogIcon::Warning);
     brand_->setCurrentIndex(-1);
     skinButtons();
     connect(this, &FramedWindow::frameLaidOut, this, &StockWindow::layOutList);
@@ -241,7 +245,11 @@ void StockWindow::chooseBrand()
     {
         const QSignalBlocker block(category_);
         category_->clear();
-        category_->addItems(CatalogStore().categoryNames(brand));
+        if (const Result<QStringList> names = CatalogStore().categoryNames(brand))
+            category_->addItems(*names);
+        else
+            dialogs().messageBox(this, readFailureText(QStringLiteral("类别列表"), names.failure()),
+                                 QStringLiteral("失败"), DialogIcon::Warning);
         category_->setCurrentIndex(-1);
     }
     selection_ = {true, brand, QString()};
@@ -261,8 +269,14 @@ void StockWindow::browse(const QString &brand, const QString &category)
         const QSignalBlocker b2(category_);
         brand_->setCurrentIndex(brand_->findText(brand));
         category_->clear();
-        if (!brand.isEmpty())
-            category_->addItems(CatalogStore().categoryNames(brand));
+        if (!brand.isEmpty()) {
+            if (const Result<QStringList> names = CatalogStore().categoryNames(brand))
+                category_->addItems(*names);
+            else
+                dialogs().messageBox(this,
+                                     readFailureText(QStringLiteral("类别列表"), names.failure()),
+                                     QStringLiteral("失败"), DialogIcon::Warning);
+        }
         category_->setCurrentIndex(category_->findText(category));
     }
     selection_ = {true, brand, category};

@@ -9,9 +9,10 @@
 #include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "support/Drive.h"
-#include "support/Seed.h"
-#include "support/TestHome.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Seed.h"
+#include "support/Sql.h"
+#include "support/TestHome.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -128,7 +129,8 @@ private Q_SLOTS:
         list->setCurrentRow(0);
         dlg->answerText("新安利");
         click(&w, "修改品牌");
-        QCOMPARE(dlg->lastMessage(), QString("修改失败"));
+        // With the database's reason.
+        QCOMPARE(dlg->lastMessage(), QString("修改失败\n内容不符合数据表的要求"));
         QCOMPARE(lines(list), QStringList({"安利", "雅芳"}));
         QCOMPARE(one("select 大类别 from 产品"), QString("安利"));
         QCOMPARE(one("select 所属品牌 from 类别 where 类别名称='面霜'"), QString("安利"));
@@ -228,6 +230,49 @@ private Q_SLOTS:
         QCOMPARE(column(w.view(), 0), QStringList({"口红", "面霜"}));
     }
 
+    // Another program holding the book: each window says what it could not
+    // read, and the category editor does not take an unreadable brand for
+    // one that does not exist.
+    void aLockedBookIsSaid_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("brand window") << "brands"
+                                      << "品牌列表";
+        QTest::newRow("category window") << "categories"
+                                         << "类别列表";
+        QTest::newRow("category editor opened") << "editor"
+                                                << "类别“口红”";
+        QTest::newRow("category editor saving") << "saving"
+                                                << "品牌“雅芳”";
+    }
+    void aLockedBookIsSaid()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, what);
+        CHECKED(seed());
+        std::unique_ptr<QWidget> w;
+        if (window == "saving")
+            w = std::make_unique<CategoryEditWindow>(CategoryEditWindow::Mode::Edit, "口红");
+        const LockedBook lock;
+        QVERIFY(lock.isHeld());
+        if (window == "brands")
+            w = std::make_unique<BrandWindow>();
+        else if (window == "categories")
+            w = std::make_unique<CategoryWindow>();
+        else if (window == "editor")
+            w = std::make_unique<CategoryEditWindow>(CategoryEditWindow::Mode::Edit, "口红");
+        else
+            click(w.get(), "保存");
+        const QString expected = "无法读取" + what + "：数据库正被其他程序占用，请稍后再试";
+        QVERIFY2(dlg->messages().contains(expected), qPrintable(dlg->messages().join('|')));
+        QCOMPARE(dlg->lastTitle(), QString("失败"));
+        if (window == "brands")
+            QCOMPARE(w->findChild<QListWidget *>("品牌列表")->count(), 0);
+        if (window == "categories")
+            QCOMPARE(static_cast<CategoryWindow *>(w.get())->view()->reportModel()->rowCount(), 0);
+    }
+
     void editCategoryCarriesTheName()
     {
         CHECKED(seed());
@@ -273,7 +318,7 @@ private Q_SLOTS:
         });
         click(&w, "修改类别");
         QVERIFY(stayedOpen);
-        QCOMPARE(dlg->lastMessage(), QString("修改失败"));
+        QCOMPARE(dlg->lastMessage(), QString("修改失败\n内容不符合数据表的要求"));
         QCOMPARE(one("select 类别 from 产品"), QString("面霜"));
         QCOMPARE(column(w.view(), 0), QStringList({"口红", "面霜"}));
     }
@@ -372,7 +417,7 @@ private Q_SLOTS:
         QPushButton *plus = e.findChild<QPushButton *>("增加");
         QCOMPARE(plus->geometry(), QRect(234, 33, 16, 16));
         plus->click();
-        QVERIFY(store.isBrand("新品牌"));
+        QVERIFY(store.isBrand("新品牌").value());
         // The editor's brand list is not reloaded until it opens again.
         QCOMPARE(e.findChild<QComboBox *>("所属品牌")->count(), 0);
     }

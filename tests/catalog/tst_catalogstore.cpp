@@ -9,6 +9,7 @@
 #include "support/TestHome.h"
 
 #include <QTest>
+#include <functional>
 #include <memory>
 
 using namespace moquan;
@@ -53,6 +54,47 @@ void breakUpdatesOf(const QString &table)
     exec(QStringLiteral("create temp trigger fail_update before update on main.%1 "
                         "begin select raise(abort, 'broken'); end")
              .arg(table));
+}
+
+// What a store call gave: whether it worked, and the failure's kind and reason.
+struct Outcome {
+    bool ok = false;
+    DbFailure kind = DbFailure::None;
+    QString reason;
+};
+template <class R> Outcome outcome(const R &r) { return {r.ok(), r.kind(), r.reason()}; }
+
+// Every read of the store, and the writes that hand back only whether they
+// worked, by name.
+const QMap<QString, std::function<Outcome(CatalogStore &)>> &storeCalls()
+{
+    static const QMap<QString, std::function<Outcome(CatalogStore &)>> calls = {
+        {"brands", [](CatalogStore &s) { return outcome(s.brands()); }},
+        {"isBrand", [](CatalogStore &s) { return outcome(s.isBrand("安利")); }},
+        {"categories", [](CatalogStore &s) { return outcome(s.categories()); }},
+        {"categoryNames", [](CatalogStore &s) { return outcome(s.categoryNames("安利")); }},
+        {"categoryNames every row",
+         [](CatalogStore &s) { return outcome(s.categoryNames("安利", false)); }},
+        {"category", [](CatalogStore &s) { return outcome(s.category("面霜")); }},
+        {"product", [](CatalogStore &s) { return outcome(s.product("雪花膏")); }},
+        {"productById", [](CatalogStore &s) { return outcome(s.productById(1)); }},
+        {"productExists", [](CatalogStore &s) { return outcome(s.productExists("雪花膏")); }},
+        {"quickMatches", [](CatalogStore &s) { return outcome(s.quickMatches("QC")); }},
+        {"productCount", [](CatalogStore &s) { return outcome(s.productCount()); }},
+        {"productNamesInCategory",
+         [](CatalogStore &s) { return outcome(s.productNamesInCategory("面霜")); }},
+        {"productEntries",
+         [](CatalogStore &s) { return outcome(s.productEntries(allProductsQuery())); }},
+        {"deleteBrand", [](CatalogStore &s) { return outcome(s.deleteBrand("安利")); }},
+        {"deleteCategory", [](CatalogStore &s) { return outcome(s.deleteCategory("面霜")); }},
+        {"deleteCategories",
+         [](CatalogStore &s) {
+             return outcome(s.deleteCategories({"面霜", "口红"}));
+         }},
+        {"deleteProduct", [](CatalogStore &s) { return outcome(s.deleteProduct("雪花膏")); }},
+        {"deleteProducts", [](CatalogStore &s) { return outcome(s.deleteProducts({1})); }},
+    };
+    return calls;
 }
 
 // All brand, category and product names in every table, for "nothing changed".
@@ -115,14 +157,14 @@ private Q_SLOTS:
         const QStringList expected = result == int(CatalogResult::Ok)
             ? QStringList{"Amway", name}
             : QStringList{"Amway"};
-        QCOMPARE(store.brands(), expected);
+        QCOMPARE(store.brands().value(), expected);
     }
 
     void renameBrandCarriesTheName()
     {
         CHECKED(seed());
         QCOMPARE(store.renameBrand("安利", "安利中国"), CatalogResult::Ok);
-        QCOMPARE(store.brands(), QStringList({"安利中国", "雅芳"}));
+        QCOMPARE(store.brands().value(), QStringList({"安利中国", "雅芳"}));
         QCOMPARE(one("select 大类别 from 产品 where 产品名称='雪花膏'"), QString("安利中国"));
         QCOMPARE(one("select 所属品牌 from 类别 where 类别名称='面霜'"), QString("安利中国"));
         QCOMPARE(one("select 大类别 from 进货"), QString("安利中国"));
@@ -182,15 +224,15 @@ private Q_SLOTS:
     void categoryNamesAreUnique()
     {
         CHECKED(seed());
-        QCOMPARE(store.categories().first().ratio, QString("0")); // empty ratio stored as 0
+        QCOMPARE(store.categories()->first().ratio, QString("0")); // empty ratio stored as 0
         QCOMPARE(store.addCategory("雅芳", "面霜", "1"), CatalogResult::Exists);
         QCOMPARE(store.addCategory("雅芳", "", "1"), CatalogResult::Exists);
         QCOMPARE(store.editCategory("面霜", "安利", "口红", "1"), CatalogResult::Exists);
-        QCOMPARE(store.categories().size(), 2);
+        QCOMPARE(store.categories()->size(), 2);
         // Keeping its own name and changing the ratio and brand is fine.
         QCOMPARE(store.editCategory("面霜", "雅芳", "面霜", "abc"), CatalogResult::Ok);
-        QCOMPARE(store.category("面霜")->ratio, QString("abc"));
-        QCOMPARE(store.categoryNames("雅芳"), QStringList({"面霜", "口红"}));
+        QCOMPARE(store.category("面霜").value()->ratio, QString("abc"));
+        QCOMPARE(store.categoryNames("雅芳").value(), QStringList({"面霜", "口红"}));
     }
 
     void editCategoryCarriesTheName()
@@ -201,19 +243,19 @@ private Q_SLOTS:
         QCOMPARE(one("select 类别 from 产品"), QString("晚霜"));
         QCOMPARE(one("select 类别 from 进货"), QString("晚霜"));
         QCOMPARE(one("select 类别 from 销售"), QString("晚霜"));
-        QCOMPARE(store.category("面霜"), std::nullopt);
+        QCOMPARE(store.category("面霜").value(), std::nullopt);
     }
 
     void deletesTouchOnlyTheirOwnTable()
     {
         CHECKED(seed());
         QVERIFY(store.deleteBrand("安利"));
-        QCOMPARE(store.brands(), QStringList{"雅芳"});
-        QCOMPARE(store.category("面霜")->brand, QString("安利"));
+        QCOMPARE(store.brands().value(), QStringList{"雅芳"});
+        QCOMPARE(store.category("面霜").value()->brand, QString("安利"));
         QVERIFY(store.deleteCategories({"面霜", "口红"}));
-        QVERIFY(store.categories().isEmpty());
+        QVERIFY(store.categories()->isEmpty());
         QVERIFY(store.deleteProduct("雪花膏"));
-        QVERIFY(!store.productExists("雪花膏"));
+        QVERIFY(!store.productExists("雪花膏").value());
         QCOMPARE(one("select count(*) from 进货"), QString("1"));
         QCOMPARE(one("select count(*) from 销售"), QString("1"));
     }
@@ -241,7 +283,7 @@ private Q_SLOTS:
                                     : field == "days"  ? f.daysOfUse
                                                        : f.alertLevel) = text;
         QCOMPARE(int(store.addProduct(f)), result);
-        QCOMPARE(store.productExists("雪花膏"), result == int(CatalogResult::Ok));
+        QCOMPARE(store.productExists("雪花膏").value(), result == int(CatalogResult::Ok));
     }
 
     void addProductStoresWhatWasTyped()
@@ -252,13 +294,13 @@ private Q_SLOTS:
         f.quickCode = QString(51, 'Q');
         QCOMPARE(store.addProduct(f), CatalogResult::TooLong);
         QCOMPARE(store.problem(), QString("快速助记词最多50个字，现在有51个字。"));
-        QVERIFY(!store.productExists("产品'A_%"));
+        QVERIFY(!store.productExists("产品'A_%").value());
         // An emoji as the 50th character is one character, as in the column.
         f.quickCode = QString(49, 'Q') + QString::fromUtf8("😀");
         f.picture = QByteArray("GIF89a\x01\x00\x01\x00\x00\xff\x00", 13);
         QCOMPARE(store.addProduct(f), CatalogResult::Ok);
         QVERIFY(store.problem().isEmpty());
-        const std::optional<Product> p = store.product("产品'A_%");
+        const std::optional<Product> p = store.product("产品'A_%").value();
         QVERIFY(p);
         QCOMPARE(p->quickCode, QString(49, 'Q') + QString::fromUtf8("😀"));
         QCOMPARE(p->picture, f.picture);
@@ -279,11 +321,11 @@ private Q_SLOTS:
         f.brand = "雅芳";
         QCOMPARE(store.saveProduct("雪花膏", f), CatalogResult::Ok);
 
-        const std::optional<Product> p = store.product("雪花膏二代");
+        const std::optional<Product> p = store.product("雪花膏二代").value();
         QVERIFY(p);
         QCOMPARE(p->price, 99.5);
         QCOMPARE(p->brand, QString("雅芳"));
-        QVERIFY(!store.productExists("雪花膏"));
+        QVERIFY(!store.productExists("雪花膏").value());
         // W = 99: each row is priced at W, its amounts follow its own
         // quantity; the brand of a purchase row stays.
         QCOMPARE(column("select 产品编号 || '/' || 产品定价 || '/' || 净额 || '/' || 进货合计 || '/' || "
@@ -304,10 +346,10 @@ private Q_SLOTS:
         QCOMPARE(store.addProduct(fields("口红一号")), CatalogResult::Ok);
         QCOMPARE(store.saveProduct("雪花膏", fields("口红一号")), CatalogResult::Exists);
         QCOMPARE(store.saveProduct("雪花膏", fields("雪花膏", "12")), CatalogResult::Ok);
-        QCOMPARE(store.product("雪花膏")->price, 12.0);
+        QCOMPARE(store.product("雪花膏").value()->price, 12.0);
         // A product that is not there (deleted meanwhile) is not reported saved.
         QCOMPARE(store.saveProduct("没有", fields("没有")), CatalogResult::Failed);
-        QVERIFY(!store.productExists("没有"));
+        QVERIFY(!store.productExists("没有").value());
     }
 
     void failedProductSaveChangesNothing_data()
@@ -326,6 +368,76 @@ private Q_SLOTS:
         QCOMPARE(snapshot(), before);
     }
 
+    // Another program holding the book: every read says it failed and why,
+    // never an empty list, a missing row, false or 0.
+    void callsUnderALockFail_data()
+    {
+        QTest::addColumn<QString>("call");
+        for (const QString &name : storeCalls().keys())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void callsUnderALockFail()
+    {
+        QFETCH(QString, call);
+        CHECKED(seed());
+        {
+            const LockedBook lock;
+            QVERIFY(lock.isHeld());
+            const Outcome o = storeCalls().value(call)(store);
+            QVERIFY(!o.ok);
+            QCOMPARE(o.kind, DbFailure::Busy);
+            QVERIFY(!o.reason.isEmpty());
+        }
+        QVERIFY(storeCalls().value(call)(store).ok); // the lock was why
+    }
+
+    // Under a lock, the checks before a change fail too: that is no missing
+    // brand nor a free name, and the store says why it failed.
+    void changesUnderALockFailWithTheReason_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("addBrand") << 0;
+        QTest::newRow("addCategory (is the brand one?)") << 1;
+        QTest::newRow("editCategory") << 2;
+        QTest::newRow("addProduct (is the name free?)") << 3;
+        QTest::newRow("saveProduct") << 4;
+        QTest::newRow("renameBrand") << 5;
+    }
+    void changesUnderALockFailWithTheReason()
+    {
+        QFETCH(int, change);
+        CHECKED(seed());
+        const QStringList before = snapshot();
+        CatalogResult result = CatalogResult::Ok;
+        {
+            const LockedBook lock;
+            QVERIFY(lock.isHeld());
+            switch (change) {
+            case 0:
+                result = store.addBrand("新品牌");
+                break;
+            case 1:
+                result = store.addCategory("安利", "晚霜", "0");
+                break;
+            case 2:
+                result = store.editCategory("面霜", "安利", "晚霜", "0");
+                break;
+            case 3:
+                result = store.addProduct(fields("新产品"));
+                break;
+            case 4:
+                result = store.saveProduct("雪花膏", fields("雪花膏", "50"));
+                break;
+            default:
+                result = store.renameBrand("安利", "安利中国");
+                break;
+            }
+        }
+        QCOMPARE(result, CatalogResult::Failed);
+        QVERIFY(store.problem().contains("其他程序"));
+        QCOMPARE(snapshot(), before);
+    }
+
     void closedDatabaseFails()
     {
         database().close();
@@ -333,6 +445,8 @@ private Q_SLOTS:
         QCOMPARE(store.renameBrand("A", "B"), CatalogResult::Failed);
         QCOMPARE(store.addProduct(fields("x")), CatalogResult::Failed);
         QVERIFY(!store.deleteProduct("x"));
+        QCOMPARE(store.brands().kind(), DbFailure::NotOpen);
+        QCOMPARE(store.productCount().kind(), DbFailure::NotOpen);
     }
 };
 

@@ -12,18 +12,20 @@
 #include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "support/Drive.h"
-#include "support/Seed.h"
-#include "support/TestHome.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Seed.h"
+#include "support/Sql.h"
+#include "support/TestHome.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QInputMethodEvent>
 #include <QFile>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <memory>
 
@@ -101,6 +103,8 @@ class TestProductEditor : public QObject {
 private Q_SLOTS:
     void init()
     {
+        // No purchase entry is open unless a test says so.
+        purchaseLink() = PurchaseLink{[] { return false; }, nullptr};
         home = std::make_unique<DatabaseHome>();
         QVERIFY(home->opened());
         dlg = ScriptedDialogs::installNew();
@@ -182,7 +186,7 @@ private Q_SLOTS:
         QCOMPARE(dlg->lastTitle(), QString("成功"));
         QVERIFY(!w->isVisible());
 
-        const std::optional<Product> p = store.product("洗发露");
+        const std::optional<Product> p = store.product("洗发露").value();
         QVERIFY(p);
         QCOMPARE(p->brand, QString("安利"));
         QCOMPARE(p->category, QString("洗发水"));
@@ -228,8 +232,8 @@ private Q_SLOTS:
         QCOMPARE(dlg->lastTitle(), QString("提示"));
         QVERIFY(!w->isVisible());
 
-        QVERIFY(!store.productExists("雪花膏"));
-        const std::optional<Product> p = store.product("雪花膏二代");
+        QVERIFY(!store.productExists("雪花膏").value());
+        const std::optional<Product> p = store.product("雪花膏二代").value();
         QCOMPARE(p->price, 99.0); // the whole part shown is what is saved
         QCOMPARE(p->quickCode, QString("XHGED"));
         QCOMPARE(p->picture, imageBytes("GIF"));
@@ -291,12 +295,12 @@ private Q_SLOTS:
         w->show();
         dlg->answer(DialogAnswer::Cancel);
         click(w.get(), "删除");
-        QVERIFY(store.productExists("雪花膏"));
+        QVERIFY(store.productExists("雪花膏").value());
         QVERIFY(w->isVisible());
         click(w.get(), "删除");
         QCOMPARE(dlg->lastMessage(), QString("真要删除这条记录吗？"));
-        QVERIFY(!store.productExists("雪花膏"));
-        QVERIFY(store.productExists("口红一号"));
+        QVERIFY(!store.productExists("雪花膏").value());
+        QVERIFY(store.productExists("口红一号").value());
         QVERIFY(!w->isVisible());
         QCOMPARE(one("select count(*) from 进货"), QString("2")); // purchases stay
     }
@@ -313,7 +317,7 @@ private Q_SLOTS:
             click(w, "删除");
         });
         emit list.view()->rowDoubleClicked(row, 0);
-        QVERIFY(!store.productExists("雪花膏"));
+        QVERIFY(!store.productExists("雪花膏").value());
         QCOMPARE(list.model()->rowCount(), 1);
         QCOMPARE(list.model()->text(0, 0), QString("口红一号"));
     }
@@ -423,6 +427,25 @@ private Q_SLOTS:
         QCOMPARE(edit(w.get(), "库存数")->text(), QString("8"));
         QCOMPARE(items(combo(w.get(), "所属类别")), QStringList({"面霜", "洗发水"}));
         QCOMPARE(items(combo(w.get(), "所属品牌")), QStringList({"安利", "雅芳"}));
+
+        // Unfilled, the link does nothing but says so in the log.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("PurchaseLink::enterPurchase"));
+        click(w.get(), "增加库存");
+        QCOMPARE(edit(w.get(), "库存数")->text(), QString("8"));
+    }
+
+    // Another program holding the book: the editor says it could not read the
+    // brands rather than offering an empty box as the list of brands.
+    void aLockedBookIsSaid()
+    {
+        CHECKED(seed());
+        const LockedBook lock;
+        QVERIFY(lock.isHeld());
+        auto w = openEditor(Edit, "雪花膏");
+        QCOMPARE(dlg->messages(),
+                 QStringList{"无法读取品牌列表：数据库正被其他程序占用，请稍后再试"});
+        QCOMPARE(dlg->lastTitle(), QString("失败"));
+        QCOMPARE(edit(w.get(), "产品名称")->text(), QString());
     }
 };
 

@@ -8,8 +8,9 @@
 #include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "support/Drive.h"
-#include "support/TestHome.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Sql.h"
+#include "support/TestHome.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -124,6 +125,40 @@ private Q_SLOTS:
         child<QPushButton>(&f, "取消")->click();
         QVERIFY(!f.isVisible());
         QVERIFY(!ProductInfoPopup::current());
+    }
+
+    // Another program holding the book: the quick lookup says it could not
+    // read the products instead of showing "no matches", keeps no matches of
+    // before, and the popup says why it shows no figures rather than ￥0.
+    void aLockedBookIsSaidNotTakenForNoMatches()
+    {
+        ProductFinderWindow f;
+        f.show();
+        auto *quick = child<LineEdit>(&f, "快速取词");
+        auto *products = child<QListWidget>(&f, "产品");
+        QTest::keyClicks(quick, "12");
+        QCOMPARE(products->count(), 2);
+        QVERIFY(dlg->messages().isEmpty());
+        {
+            const LockedBook lock;
+            QVERIFY(lock.isHeld());
+            QTest::keyClicks(quick, "0");
+            QCOMPARE(dlg->lastMessage(),
+                     QString("无法读取产品列表：数据库正被其他程序占用，请稍后再试"));
+            QCOMPARE(dlg->lastTitle(), QString("失败"));
+            QCOMPARE(products->count(), 0);
+
+            ProductInfoPopup *p = ProductInfoPopup::show("中国茶", nullptr);
+            QVERIFY(p);
+            QCOMPARE(child<QLabel>(p, "产品定价")->text(), QString("产品定价:"));
+            QCOMPARE(child<TextEdit>(p, "产品介绍")->text(),
+                     QString("无法读取产品“中国茶”：数据库正被其他程序占用，请稍后再试"));
+            ProductInfoPopup::closePopup();
+        }
+        dlg->clear();
+        quick->setText("12");
+        QCOMPARE(lines(products), (QStringList{"雅姿乳液", "中国茶"}));
+        QVERIFY(dlg->messages().isEmpty());
     }
 
     void popupOfAnUnknownProduct()

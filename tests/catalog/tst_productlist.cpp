@@ -7,17 +7,20 @@
 #include "catalog/ProductListWindow.h"
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
+#include "stock/StockStore.h"
 #include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "store/DateText.h"
 #include "support/Drive.h"
-#include "support/TestHome.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Sql.h"
+#include "support/TestHome.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
 #include <memory>
@@ -71,8 +74,18 @@ class TestProductList : public QObject {
     QString label(QWidget *w, const char *name) { return child<QLabel>(w, name)->text(); }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // The program books corrected stocks through the stock store.
+        stockCorrectionLink().save = [](const QList<ProductCorrection> &c, const QString &today) {
+            return StockStore().saveProductCorrections(c, today);
+        };
+    }
+
     void init()
     {
+        // No purchase entry is open unless a test says so.
+        purchaseLink().isEntryOpen = [] { return false; };
         home = std::make_unique<DatabaseHome>();
         QVERIFY(home->opened());
         dlg = ScriptedDialogs::installNew();
@@ -268,6 +281,44 @@ private Q_SLOTS:
         QCOMPARE(w.model()->text(w.model()->findValue(lotion), ColStock), QString("2"));
     }
 
+    // A corrected stock's amounts come from the price the row was listed
+    // with, not from the text of its price cell, which shows 13 digits.
+    void aCorrectedStockIsPricedFromTheListedPrice()
+    {
+        const qint64 big = addProduct("大件", "D1", "DJ", 12345678901234.0, 1, "营养", "安利");
+        ProductListWindow w;
+        w.show();
+        const int row = w.model()->findValue(big);
+        QCOMPARE(w.model()->text(row, ColPrice), QString("￥1.234567890123e+13"));
+        Q_EMIT child<ReportView>(&w, "产品目录")->rowDoubleClicked(row, ColStock);
+        child<LineEdit>(&w, "输入数量")->setText("2");
+        click(&w, "提交");
+        QCOMPARE(w.model()->text(row, ColValue), QString("￥2.469135780247e+13"));
+        QCOMPARE(w.model()->number(row, ColValue), 24691357802468.0);
+    }
+
+    // Without the program's link to the stock records a save is refused, not
+    // dropped silently, and the log names the link.
+    void anUnfilledCorrectionLinkIsSaid()
+    {
+        StockCorrectionLink &link = stockCorrectionLink();
+        const StockCorrectionLink saved = link;
+        link.save = nullptr;
+        ProductListWindow w;
+        w.show();
+        Q_EMIT child<ReportView>(&w, "产品目录")
+            ->rowDoubleClicked(w.model()->findValue(tea), ColStock);
+        child<LineEdit>(&w, "输入数量")->setText("7");
+        click(&w, "提交");
+        dlg->answer(DialogAnswer::Ok);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("StockCorrectionLink::save"));
+        click(&w, "保持数据");
+        link = saved;
+        QVERIFY(dlg->lastMessage().startsWith("修改失败"));
+        QCOMPARE(one("select 库存数 from 产品 where id=?", {tea}), QString("5"));
+        QCOMPARE(w.model()->text(w.model()->findValue(tea), ColStock), QString("5"));
+    }
+
     void deleteSelectedAndTicked()
     {
         ProductListWindow w;
@@ -316,12 +367,12 @@ private Q_SLOTS:
             m->setData(m->index(r, 0), Qt::Checked, Qt::CheckStateRole);
         dlg->answer(DialogAnswer::Ok);
         click(&w, "删除选中");
-        QCOMPARE(dlg->lastMessage(), QString("删除失败"));
+        QCOMPARE(dlg->lastMessage(), QString("删除失败\n内容不符合数据表的要求"));
         QCOMPARE(column(m, ColName), (QStringList{"牙膏", "洗发水"}));
         view->setCurrentRow(1);
         dlg->answer(DialogAnswer::Ok);
         click(&w, "删除产品");
-        QCOMPARE(dlg->lastMessage(), QString("删除失败"));
+        QCOMPARE(dlg->lastMessage(), QString("删除失败\n内容不符合数据表的要求"));
         QCOMPARE(m->rowCount(), 2);
     }
 
@@ -428,19 +479,28 @@ private Q_SLOTS:
     // once the lock is gone a reload lists them again.
     void aLockedDatabaseIsSaid()
     {
-        sqlite3 *other = nullptr;
-        QCOMPARE(sqlite3_open(databasePath().toUtf8().constData(), &other), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        auto lock = std::make_unique<LockedBook>();
+        QVERIFY(lock->isHeld());
         ProductListWindow w;
         QVERIFY(dlg->messages().contains(
-            QStringLiteral("无法读取产品列表\n数据库正被其他程序占用，请稍后再试")));
+            QStringLiteral("无法读取产品列表：数据库正被其他程序占用，请稍后再试")));
+        QVERIFY(dlg->messages().contains(
+            QStringLiteral("无法读取品牌和类别：数据库正被其他程序占用，请稍后再试")));
         QCOMPARE(dlg->lastTitle(), QString("失败"));
         QCOMPARE(w.model()->rowCount(), 0);
-        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(other);
+        // Neither a count of 0 nor a tree of no brands passes for the catalogue.
+        QCOMPARE(label(&w, "总数量"), QString("总数量:无法读取"));
+        QCOMPARE(label(&w, "当前数量"), QString("当前数量:无法读取"));
+        QCOMPARE(label(&w, "现有产品"), QString("总进货数量:无法读取"));
+        QCOMPARE(label(&w, "现有产品总余额"), QString("总进货金额:无法读取"));
+        QCOMPARE(label(&w, "现有产品净额"), QString("总净额:无法读取"));
+        QCOMPARE(child<QTreeWidget>(&w, "类型列表")->topLevelItem(0)->childCount(), 0);
+        lock.reset();
         dlg->clear();
         w.reloadForCurrentNode();
         QCOMPARE(w.model()->rowCount(), 4);
+        QCOMPARE(label(&w, "总数量"), QString("总数量:4"));
+        QCOMPARE(label(&w, "现有产品"), QString("总进货数量:6"));
         QVERIFY(dlg->messages().isEmpty());
     }
 

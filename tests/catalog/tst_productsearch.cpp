@@ -20,15 +20,16 @@ namespace {
 QStringList names(const ProductQuery &q)
 {
     QStringList out;
-    for (const ProductListEntry &e : CatalogStore().productEntries(q))
+    const Result<QList<ProductListEntry>> entries = CatalogStore().productEntries(q);
+    if (!entries)
+        qWarning("the product list could not be read: %s", qPrintable(entries.reason()));
+    for (const ProductListEntry &e : entries.value())
         out << e.name;
     return out;
 }
 
-QStringList searchNames(const QString &text)
-{
-    return names(quickSearchQuery(text, kProductListColumns));
-}
+// The quick lookup as the finder and the entry windows make it.
+QStringList searchNames(const QString &text) { return CatalogStore().quickMatches(text).value(); }
 
 } // namespace
 
@@ -87,6 +88,8 @@ private Q_SLOTS:
         // Empty: every product, newest first.
         QCOMPARE(searchNames(""), (QStringList{"中国面", "维生素", "安利", "中国茶"}));
         QCOMPARE(searchNames("9"), (QStringList{"中国面"}));
+        // The product list's search box lists the same products.
+        QCOMPARE(names(quickSearchQuery("zg", kProductListColumns)), searchNames("zg"));
     }
 
     void wildcardsTypedAreMatchedAsThemselves()
@@ -114,8 +117,8 @@ private Q_SLOTS:
         QCOMPARE(names(productTreeQuery("", "")), (QStringList{"p3", "p2", "p1"}));
         QCOMPARE(names(rootProductsQuery()), (QStringList{"p1", "p2", "p3"}));
         // Two brands with a category X: the finder lists both by the name alone.
-        QCOMPARE(CatalogStore().productNamesInCategory("X"), (QStringList{"p1", "p2"}));
-        QCOMPARE(CatalogStore().productCount(), 3);
+        QCOMPARE(CatalogStore().productNamesInCategory("X").value(), (QStringList{"p1", "p2"}));
+        QCOMPARE(CatalogStore().productCount().value(), 3);
     }
 
     void stockFilters()
@@ -150,11 +153,12 @@ private Q_SLOTS:
         QCOMPARE(valueTotalText(t), QString("总进货金额:￥12345967.00元"));
         QCOMPARE(netTotalText(t), QString("总净额:￥10494071.95元"));
         QCOMPARE(stockTotalText(productTotals({})), QString("总进货数量:0"));
-        QCOMPARE(wholePriceOfCell("￥99"), 99.0);
         // Amounts past 13 digits are written with an exponent and still add up.
-        QCOMPARE(stockValueCell(5000000, 4000000), QString("￥2e+13"));
+        QCOMPARE(stockValueCell(5000000, 4000000).text(), QString("￥2e+13"));
         QCOMPARE(productTotals({{"a", "", "￥5000000", "￥2e+13", "", "", "", "4000000", ""}}).value, 2e13);
-        QCOMPARE(stockNetValueCell(99, -2), QString("￥-168.3"));
+        // A corrected stock is priced at the whole part of the price, as the row is.
+        QCOMPARE(stockNetValueCell(99.9, -2).text(), QString("￥-168.3"));
+        QCOMPARE(stockValueCell(99.9, 3).amount(), 297.0);
     }
 
     void deletesAllOrNothing()

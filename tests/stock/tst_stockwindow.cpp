@@ -2,6 +2,7 @@
 // the figures of a row as quantities and prices are typed, recording the rows
 // as purchases or sales (all or none), browsing and the mode boxes, short
 // products, and the windows it opens and is opened from.
+#include "app/WindowLinks.h"
 #include "catalog/CatalogStore.h"
 #include "catalog/ProductEditWindow.h"
 #include "catalog/ProductListWindow.h"
@@ -685,6 +686,7 @@ private Q_SLOTS:
             click(&w, "保存");
             table = purchasing ? QStringLiteral("进货") : QStringLiteral("销售");
         } else if (writer == "correction") {
+            fillWindowLinks(); // the list books corrections through the program's link
             ProductListWindow list;
             list.show();
             emit list.view()->rowDoubleClicked(0, ColStock);

@@ -23,6 +23,11 @@ namespace moquan::crashtest {
 
 namespace {
 
+// What a read gave, or nothing when it failed: the harness then prepares no
+// action from it (a failed read is no fault of the action under test).
+template <class T> T orNothing(Result<T> read) { return read ? std::move(read).value() : T{}; }
+
+
 // Where a name of each kind is copied to: table and column.
 struct Place {
     const char *table;
@@ -83,7 +88,7 @@ template <typename T> const T &pick(QRandomGenerator &rng, const QList<T> &list)
 std::optional<QJsonObject> prepareBrandRename(Database &db, QRandomGenerator &rng,
                                               const QString &unique)
 {
-    const QStringList brands = CatalogStore(db).brands();
+    const QStringList brands = orNothing(CatalogStore(db).brands());
     if (brands.isEmpty())
         return std::nullopt;
     const QString from = pick(rng, brands);
@@ -104,7 +109,7 @@ bool performBrandRename(Database &db, const QJsonObject &f)
 std::optional<QJsonObject> prepareCategoryRename(Database &db, QRandomGenerator &rng,
                                                  const QString &unique)
 {
-    const QList<Category> all = CatalogStore(db).categories();
+    const QList<Category> all = orNothing(CatalogStore(db).categories());
     if (all.isEmpty())
         return std::nullopt;
     const Category &c = pick(rng, all);
@@ -143,7 +148,7 @@ std::optional<QJsonObject> prepareProductSave(Database &db, QRandomGenerator &rn
     for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
         ids << rs.integer(QStringLiteral("id"));
     rs.CloseRecordset();
-    const std::optional<Product> p = CatalogStore(db).productById(pick(rng, ids));
+    const std::optional<Product> p = orNothing(CatalogStore(db).productById(pick(rng, ids)));
     if (!p)
         return std::nullopt;
     const double price = double(10 + rng.bounded(490)) + 0.5;
@@ -157,7 +162,7 @@ std::optional<QJsonObject> prepareProductSave(Database &db, QRandomGenerator &rn
 bool performProductSave(Database &db, const QJsonObject &f)
 {
     CatalogStore store(db);
-    const std::optional<Product> p = store.productById(f[QStringLiteral("id")].toInteger());
+    const std::optional<Product> p = orNothing(store.productById(f[QStringLiteral("id")].toInteger()));
     if (!p)
         return false;
     // The editor's fields as it would load them, with a new name and price;
@@ -208,7 +213,7 @@ std::optional<QJsonObject> prepareStockCorrection(Database &db, QRandomGenerator
     rs.CloseRecordset();
     if (ids.isEmpty())
         return std::nullopt;
-    const std::optional<Product> p = CatalogStore(db).productById(pick(rng, ids));
+    const std::optional<Product> p = orNothing(CatalogStore(db).productById(pick(rng, ids)));
     if (!p)
         return std::nullopt;
     const qint64 change = qint64(rng.bounded(25)) - 5;
@@ -296,7 +301,7 @@ std::optional<Product> someProduct(Database &db, QRandomGenerator &rng)
     rs.CloseRecordset();
     if (ids.isEmpty())
         return std::nullopt;
-    return CatalogStore(db).productById(pick(rng, ids));
+    return orNothing(CatalogStore(db).productById(pick(rng, ids)));
 }
 
 // A row of `table` written after the snapshot, picked at random, with the
