@@ -393,7 +393,8 @@ void DashboardPanel::openDueCustomer(int row)
     // would only fail on saving with "找不到这位顾客".
     const Result<bool> registered = DashboardStore(db_).customerExists(customer);
     if (!registered) {
-        dialogs().messageBox(window(), readFailureText(QStringLiteral("顾客资料"), registered.failure()),
+        dialogs().messageBox(window(),
+                             readFailureText(QStringLiteral("顾客资料"), registered.failure()),
                              QStringLiteral("提示"), DialogIcon::Warning, DialogButtons::Ok);
         return;
     }

@@ -185,9 +185,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<StoreRead>("read");
         const QDate day(2011, 3, 5);
-        const auto row = [](const char *name, StoreRead read) {
-            QTest::newRow(name) << read;
-        };
+        const auto row = [](const char *name, StoreRead read) { QTest::newRow(name) << read; };
         // Each read hands back its failure: the kind and, for the user, a reason.
         row("stamp", [=](const DashboardStore &s) { return check(s.stamp(day)); });
         row("purchase sums", [](const DashboardStore &s) { return check(s.purchaseSums(2011)); });
@@ -197,13 +195,13 @@ private Q_SLOTS:
         });
         row("years with rows", [](const DashboardStore &s) { return check(s.yearsWithRows()); });
         row("due sales", [=](const DashboardStore &s) { return check(s.dueSales(day)); });
-        row("follow-ups", [](const DashboardStore &s) {
-            return check(s.followUps("2011-01-01", "2011-12-31"));
-        });
+        row("follow-ups",
+            [](const DashboardStore &s) { return check(s.followUps("2011-01-01", "2011-12-31")); });
         row("memos", [](const DashboardStore &s) { return check(s.memos()); });
         row("courses", [](const DashboardStore &s) { return check(s.courses()); });
         row("birthdays", [=](const DashboardStore &s) { return check(s.birthdays(day)); });
-        row("customer exists", [](const DashboardStore &s) { return check(s.customerExists("王芳")); });
+        row("customer exists",
+            [](const DashboardStore &s) { return check(s.customerExists("王芳")); });
     }
 
     // Another program holding the book: each read says why it gave nothing,
