@@ -149,6 +149,39 @@ private Q_SLOTS:
                  QStringList{backupFileName(kToday)});
     }
 
+    // A run made a few pages at a time tells how far it has come, and one
+    // dropped before its end leaves nothing behind.
+    void aRunGoesPageByPage()
+    {
+        TestHome home;
+        Database db;
+        QCOMPARE(db.open(databasePath()), Database::OpenResult::Created);
+        QVERIFY(addProducts(db, 300));
+        {
+            BackupRun dropped(db, kToday);
+            QVERIFY(dropped.step(1));
+            while (dropped.percent() == 0 && dropped.step(1)) {
+            }
+            QVERIFY2(dropped.percent() > 0 && dropped.percent() < 100,
+                     qPrintable(QString::number(dropped.percent())));
+        }
+        QCOMPARE(QDir(backupDirectory()).entryList(QDir::Files), QStringList());
+        BackupRun run(db, kToday);
+        int steps = 0;
+        int last = 0;
+        while (run.step(2)) {
+            QVERIFY(run.percent() >= last);
+            last = run.percent();
+            ++steps;
+        }
+        QVERIFY(steps > 1);
+        QVERIFY(run.finished());
+        QVERIFY2(run.result().ok(), qPrintable(run.result().reason()));
+        QCOMPARE(run.percent(), 100);
+        QVERIFY(isGoodDatabaseFile(backupPath(kToday)));
+        QCOMPARE(QDir(backupDirectory()).entryList(QDir::Files), QStringList{backupFileName(kToday)});
+    }
+
     // Another program holding the open book: the backup waits its turn, then
     // says the book is busy, and today's copy stays as it was.
     void aLockedBookIsBusy()
