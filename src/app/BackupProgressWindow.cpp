@@ -4,7 +4,6 @@
 #include "chrome/DialogService.h"
 #include "store/Backup.h"
 #include "store/Database.h"
-#include "store/SqliteErrorText.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -12,11 +11,9 @@
 
 namespace moquan {
 
-QString backupFailureMessage(const QString &reason)
+QString backupFailureMessage(const BackupResult &result)
 {
-    // The backup's reasons are Chinese, SQLite's words in parentheses after
-    // them; an English text from elsewhere is put into Chinese the same way.
-    return QStringLiteral("自动备份失败：") + sqliteMessageText(reason);
+    return QStringLiteral("自动备份失败：") + result.reason();
 }
 
 void ProgressCanvas::paintEvent(QPaintEvent *)
@@ -56,23 +53,50 @@ BackupProgressWindow::BackupProgressWindow(QWidget *parent)
     connect(timer_, &QTimer::timeout, this, &BackupProgressWindow::tick);
     setUpFrame();
 
-    QString error;
-    backupMade_ = makeBackup(database(), QDate::currentDate(), &error);
-    if (!backupMade_)
-        dialogs().messageBox(this, backupFailureMessage(error), QStringLiteral("提示"),
-                             DialogIcon::Warning, DialogButtons::Ok);
+    run_ = std::make_unique<BackupRun>(database(), QDate::currentDate());
+    if (run_->finished()) // it could not even start (no folder, no database)
+        finishBackup();
     step_ = 0;
     timer_->start();
 }
 
 BackupProgressWindow::~BackupProgressWindow() = default;
 
+bool BackupProgressWindow::backupMade() const { return run_->finished() && run_->result().ok(); }
+
+void BackupProgressWindow::finishBackup()
+{
+    run_->finish();
+    if (run_->result().ok() || told_)
+        return;
+    told_ = true;
+    // The bar waits while the user reads why.
+    const bool running = timer_->isActive();
+    timer_->stop();
+    dialogs().messageBox(this, backupFailureMessage(run_->result()), QStringLiteral("提示"),
+                         DialogIcon::Warning, DialogButtons::Ok);
+    if (running)
+        timer_->start();
+}
+
+void BackupProgressWindow::done(int result)
+{
+    // Closed early: the backup is still made, the program goes on.
+    timer_->stop();
+    finishBackup();
+    FramedWindow::done(result);
+}
+
 void BackupProgressWindow::tick()
 {
-    if (step_ < 100) {
+    // A share of the book at each step: 1 MB of 4 KB pages.
+    constexpr int kPagesPerStep = 256;
+    if (!run_->finished() && !run_->step(kPagesPerStep))
+        finishBackup(); // says why when it failed
+    // The bar keeps pace with the copy, and fills once the copy has ended.
+    if (step_ < 100 && (run_->finished() || step_ < run_->percent()))
         ++step_;
-        canvas_->setStep(step_);
-    }
+    canvas_->setStep(step_);
     if (step_ >= 100) {
         timer_->stop();
         endProgram();

@@ -1,14 +1,19 @@
 #pragma once
 #include "chrome/FramedWindow.h"
 
+#include <memory>
+
 class QTimer;
 
 namespace moquan {
 
+struct BackupResult;
+class BackupRun;
+
 // The message of a backup that failed at close: "自动备份失败：" and the
-// reason in Chinese, with SQLite's English words, where it gave any, in
-// parentheses after it.
-QString backupFailureMessage(const QString &reason);
+// reason in Chinese, with SQLite's or the system's words, where they gave
+// any, in parentheses after it.
+QString backupFailureMessage(const BackupResult &result);
 
 // The bar drawn while the automatic backup finishes at exit.
 class ProgressCanvas : public QWidget {
@@ -29,23 +34,30 @@ private:
     int step_ = 0;
 };
 
-// Opened modally by the close sequence: makes the backup on creation, then
-// fills its bar in 100 steps of 10 ms and ends the program at the last one.
-// Closed before that, the program goes on.
+// Opened modally by the close sequence: starts the backup on creation and
+// copies a share of it at each of 100 steps of 10 ms while its bar fills;
+// the bar never passes the copy, and at the last step what is left is
+// copied and the program ends.  Closed before that, the backup is finished
+// all the same and the program goes on.
 class BackupProgressWindow : public FramedWindow {
     Q_OBJECT
 public:
     explicit BackupProgressWindow(QWidget *parent = nullptr);
     ~BackupProgressWindow() override;
     int step() const { return step_; }
-    bool backupMade() const { return backupMade_; }
+    // Whether the backup has ended with a good copy in place.
+    bool backupMade() const;
+    void done(int result) override;
 
 private:
     void tick();
+    // Ends the backup and says why when it failed (once).
+    void finishBackup();
     ProgressCanvas *canvas_;
     QTimer *timer_;
+    std::unique_ptr<BackupRun> run_;
+    bool told_ = false;
     int step_ = 0;
-    bool backupMade_ = false;
 };
 
 } // namespace moquan

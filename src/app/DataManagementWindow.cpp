@@ -104,11 +104,11 @@ void DataManagementWindow::backUp()
     dialogs().beep();
     if (!dialogs().askYesNo(this, QStringLiteral("真的要备份数据么？"), kAsk))
         return;
-    QString error;
-    const bool made = makeBackup(database(), QDate::currentDate(), &error);
+    const BackupResult made = makeBackup(database(), QDate::currentDate());
     fillList();
     if (!made)
-        say(this, QStringLiteral("备份失败：") + error, QStringLiteral("失败"), DialogIcon::Warning);
+        say(this, QStringLiteral("备份失败：") + made.reason(), QStringLiteral("失败"),
+            DialogIcon::Warning);
 }
 
 void DataManagementWindow::restore()

@@ -120,7 +120,14 @@ void CustomerEditWindow::buildForm()
 
 void CustomerEditWindow::loadCustomer(const QString &name)
 {
-    const std::optional<Customer> c = CustomerStore().customer(name);
+    const Result<std::optional<Customer>> read = CustomerStore().customer(name);
+    if (!read) {
+        // Nothing shown, so nothing can be changed or deleted by mistake.
+        dialogs().messageBox(this, readFailureText(QStringLiteral("顾客资料"), read.failure()),
+                             QStringLiteral("失败"), DialogIcon::Warning);
+        return;
+    }
+    const std::optional<Customer> &c = *read;
     if (!c)
         return; // no such customer: nothing to show, change or delete
     id_ = c->id;
@@ -218,9 +225,8 @@ void CustomerEditWindow::deleteCustomer()
         return;
     if (!messages::confirmDelete(this))
         return;
-    CustomerStore store;
-    if (!store.remove(id_)) {
-        messages::deleteFailed(this, store.problem());
+    if (const Done removed = CustomerStore().remove(id_); !removed) {
+        messages::deleteFailed(this, removed.reason());
         return;
     }
     savedName_.clear();

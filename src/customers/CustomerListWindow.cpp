@@ -123,7 +123,7 @@ void CustomerListWindow::reload()
 void CustomerListWindow::fillList(qint64 currentId)
 {
     CustomerStore store;
-    std::optional<QList<CustomerListEntry>> entries = store.entries(search_->text());
+    Result<QList<CustomerListEntry>> entries = store.entries(search_->text());
     ReportRows rows(CustColumnCount);
     if (entries) {
         rows.reserve(entries->size());
@@ -134,9 +134,8 @@ void CustomerListWindow::fillList(qint64 currentId)
     clearDetails();
     if (!entries) {
         // An empty list would say there are no customers.
-        dialogs().messageBox(
-            this, QStringLiteral("无法读取顾客列表") + QLatin1Char('\n') + store.problem(),
-            QStringLiteral("失败"));
+        dialogs().messageBox(this, readFailureText(QStringLiteral("顾客列表"), entries.failure()),
+                             QStringLiteral("失败"));
         return;
     }
     if (currentId != 0)
@@ -165,11 +164,14 @@ void CustomerListWindow::showDetails(int row)
 {
     if (row < 0)
         return;
-    const std::optional<Customer> c = CustomerStore().customerById(model()->value(row));
-    if (!c) {
+    const Result<std::optional<Customer>> read = CustomerStore().customerById(model()->value(row));
+    if (!read || !*read) {
         clearDetails();
+        if (!read) // the list row stays; its details could not be read
+            remark_->setText(readFailureText(QStringLiteral("顾客资料"), read.failure()));
         return;
     }
+    const std::optional<Customer> &c = *read;
     const CustomerFields &f = c->fields;
     if (f.photo.isEmpty())
         photo_->clear();
@@ -218,8 +220,8 @@ void CustomerListWindow::addCustomer()
     if (editor.exec() != QDialog::Accepted)
         return;
     // The new customer becomes the current row when the search lets it through.
-    const std::optional<Customer> added = CustomerStore().customer(editor.savedName());
-    fillList(added ? added->id : 0);
+    const Result<std::optional<Customer>> added = CustomerStore().customer(editor.savedName());
+    fillList(added && *added ? (*added)->id : 0);
 }
 
 void CustomerListWindow::editCustomer()
@@ -240,9 +242,8 @@ void CustomerListWindow::deleteCustomer()
     if (row < 0)
         return;
     if (messages::confirmDelete(this)) {
-        CustomerStore store;
-        if (!store.remove(model()->value(row)))
-            messages::deleteFailed(this, store.problem());
+        if (const Done removed = CustomerStore().remove(model()->value(row)); !removed)
+            messages::deleteFailed(this, removed.reason());
     }
     reload();
 }

@@ -78,9 +78,8 @@ QList<std::pair<const QString *, QString>> shortTexts(const CustomerFields &f)
 
 // ---- Reading ---------------------------------------------------------------
 
-std::optional<QList<CustomerListEntry>> CustomerStore::entries(const QString &search)
+Result<QList<CustomerListEntry>> CustomerStore::entries(const QString &search)
 {
-    problem_.clear();
     QString sql = kListSelect;
     QVariantList params;
     if (!search.isEmpty()) {
@@ -90,10 +89,8 @@ std::optional<QList<CustomerListEntry>> CustomerStore::entries(const QString &se
     }
     sql += QStringLiteral(" order by id");
     Recordset rs = db_.Query(sql, params);
-    if (!rs.isValid()) {
-        failed();
-        return std::nullopt;
-    }
+    if (!rs.isValid())
+        return Failure::of(rs, db_);
     QList<CustomerListEntry> out;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         CustomerListEntry e;
@@ -103,28 +100,30 @@ std::optional<QList<CustomerListEntry>> CustomerStore::entries(const QString &se
         out.append(std::move(e));
     }
     // A walk that stopped at an error ends like one that ran out of rows.
-    if (!rs.isValid()) {
-        problem_ = rs.failureText();
-        return std::nullopt;
-    }
+    if (!rs.isValid())
+        return Failure::of(rs, db_);
     return out;
 }
 
-std::optional<Customer> CustomerStore::customerById(qint64 id)
+Result<std::optional<Customer>> CustomerStore::customerById(qint64 id)
 {
     Recordset rs = db_.Query(QStringLiteral("select * from 顾客 where id = ?"), {id});
-    if (!rs.isValid() || rs.IsEOF())
-        return std::nullopt;
-    return readCustomer(rs);
+    if (!rs.isValid())
+        return Failure::of(rs, db_);
+    if (rs.IsEOF())
+        return std::optional<Customer>();
+    return std::optional<Customer>(readCustomer(rs));
 }
 
-std::optional<Customer> CustomerStore::customer(const QString &name)
+Result<std::optional<Customer>> CustomerStore::customer(const QString &name)
 {
     Recordset rs =
         db_.Query(QStringLiteral("select * from 顾客 where 姓名 = ? order by id limit 1"), {name});
-    if (!rs.isValid() || rs.IsEOF())
-        return std::nullopt;
-    return readCustomer(rs);
+    if (!rs.isValid())
+        return Failure::of(rs, db_);
+    if (rs.IsEOF())
+        return std::optional<Customer>();
+    return std::optional<Customer>(readCustomer(rs));
 }
 
 QStringList CustomerStore::names()
@@ -183,11 +182,13 @@ std::optional<CustomerStore::Dates> CustomerStore::check(const CustomerFields &f
     return Dates{ToDateText(f.joined), noBirthday ? QString() : ToDateText(f.birthday)};
 }
 
-bool CustomerStore::nameTaken(const QString &name, qint64 exceptId)
+Result<bool> CustomerStore::nameTaken(const QString &name, qint64 exceptId)
 {
     Recordset rs = db_.Query(
         QStringLiteral("select 1 from 顾客 where 姓名 = ? and id <> ? limit 1"), {name, exceptId});
-    return rs.isValid() && !rs.IsEOF();
+    if (!rs.isValid())
+        return Failure::of(rs, db_);
+    return !rs.IsEOF();
 }
 
 CustomerResult CustomerStore::failed()
@@ -206,7 +207,13 @@ CustomerResult CustomerStore::add(const CustomerFields &f)
     Transaction tx(db_);
     if (!tx.isActive())
         return failed();
-    if (nameTaken(f.name, 0))
+    // A check that could not read is no licence to add a second of the name.
+    const Result<bool> taken = nameTaken(f.name, 0);
+    if (!taken) {
+        problem_ = taken.reason();
+        return CustomerResult::Failed;
+    }
+    if (*taken)
         return CustomerResult::Exists;
     const bool ok = db_.ExecuteSqlWithBytes(
         QStringLiteral("insert into 顾客 (相片, 姓名, 性别, 顾客卡号, 所属部门, 身份证, 加入日期, "
@@ -238,7 +245,12 @@ CustomerResult CustomerStore::modify(qint64 id, const CustomerFields &f)
     const std::optional<Dates> dates = check(f);
     if (!dates)
         return CustomerResult::Invalid;
-    if (nameTaken(f.name, id))
+    const Result<bool> taken = nameTaken(f.name, id);
+    if (!taken) {
+        problem_ = taken.reason();
+        return CustomerResult::Failed;
+    }
+    if (*taken)
         return CustomerResult::Exists;
 
     if (!db_.ExecuteSqlWithBytes(
@@ -261,13 +273,11 @@ CustomerResult CustomerStore::modify(qint64 id, const CustomerFields &f)
     return tx.commit() ? CustomerResult::Ok : failed();
 }
 
-bool CustomerStore::remove(qint64 id)
+Done CustomerStore::remove(qint64 id)
 {
-    problem_.clear();
     if (db_.ExecuteSql(QStringLiteral("delete from 顾客 where id = ?"), {id}))
-        return true;
-    failed();
-    return false;
+        return {};
+    return Failure::of(db_);
 }
 
 // ---- The buyers of sales ----------------------------------------------------

@@ -78,12 +78,14 @@ public:
 
     // Every customer in the order written; with a search text only those whose
     // name, phone or card number holds it (letter case aside for Latin
-    // letters).  nullopt when the list could not be read (problem() says
-    // why), which is not the same as no customers.
-    std::optional<QList<CustomerListEntry>> entries(const QString &search = {});
-    std::optional<Customer> customerById(qint64 id);
-    // The first customer of that name, as the database compares names.
-    std::optional<Customer> customer(const QString &name);
+    // letters).  A list that could not be read is a failure, which is not
+    // the same as no customers.
+    Result<QList<CustomerListEntry>> entries(const QString &search = {});
+    // The customer of an id; none when there is no such customer.
+    Result<std::optional<Customer>> customerById(qint64 id);
+    // The first customer of that name, as the database compares names; none
+    // when there is no such customer.
+    Result<std::optional<Customer>> customer(const QString &name);
     // The names of all customers in the order written (the sale entry's
     // buyer list).
     QStringList names();
@@ -99,10 +101,10 @@ public:
     // `id` is gone.
     CustomerResult modify(qint64 id, const CustomerFields &fields);
     // Deletes the customer; the sales keep the buyer's name.
-    bool remove(qint64 id);
+    Done remove(qint64 id);
 
-    // Why the last action was refused or failed, in Chinese, naming the field
-    // where one is at fault.
+    // Why the last add or modify was refused or failed, in Chinese, naming
+    // the field where one is at fault.
     QString problem() const { return problem_; }
 
     // ---- The buyers of sales ----
@@ -122,7 +124,7 @@ private:
     // The two dates as stored, or nullopt (with problem()) when a field
     // cannot be stored as typed.
     std::optional<Dates> check(const CustomerFields &fields);
-    bool nameTaken(const QString &name, qint64 exceptId);
+    Result<bool> nameTaken(const QString &name, qint64 exceptId);
     CustomerResult failed();
     Database &db_;
     QString problem_;

@@ -202,7 +202,13 @@ void DashboardPanel::followYear(const QDate &today)
 
 namespace {
 const QString kUnreadable = QStringLiteral("无法读取");
-const QString kUnreadableStatistics = QStringLiteral("无法读取月统计：");
+const QString kStatistics = QStringLiteral("月统计");
+
+std::optional<DataStamp> stampOrNone(const Result<DataStamp> &stamp)
+{
+    return stamp ? std::optional<DataStamp>(*stamp) : std::nullopt;
+}
+
 } // namespace
 
 void DashboardPanel::markMonth(const QDate &today)
@@ -238,34 +244,36 @@ void DashboardPanel::refresh()
     if (stock_->isChecked())
         mode_ = StatisticsMode::Stock;
 
-    const DataStamp now = DashboardStore(db_).stamp(today);
-    if (statsStamp_ != now || statsYear_ != year_ || statsMode_ != mode_)
+    // A stamp that could not be read is no reason to skip: the reads then
+    // say what keeps them from the book.
+    const Result<DataStamp> now = DashboardStore(db_).stamp(today);
+    if (!now || statsStamp_ != *now || statsYear_ != year_ || statsMode_ != mode_)
         recomputeStatistics();
-    if (remindersStamp_ != now)
+    if (!now || remindersStamp_ != *now)
         refreshReminders();
 }
 
 void DashboardPanel::recomputeStatistics()
 {
     const DashboardStore store(db_);
-    statsStamp_ = store.stamp(today_());
+    statsStamp_ = stampOrNone(store.stamp(today_()));
     statsYear_ = year_;
     statsMode_ = mode_;
 
-    const std::array<MonthAmounts, 12> months = store.yearMonths(mode_, year_);
+    const Result<std::array<MonthAmounts, 12>> months = store.yearMonths(mode_, year_);
     std::array<MonthFigures, 13> figures;
-    for (size_t m = 0; m < 12; ++m)
-        figures[m] = monthFigures(months[m]);
-    figures[12] = yearFigures(yearTotal(months)); // the row 合计 under month 12
-    // A read that failed is said, never shown as months of ￥0; the next
-    // refresh reads again.
-    const QString problem = store.problem();
-    if (!problem.isEmpty()) {
-        statsStamp_ = {};
+    if (months) {
+        for (size_t m = 0; m < 12; ++m)
+            figures[m] = monthFigures((*months)[m]);
+        figures[12] = yearFigures(yearTotal(*months)); // the row 合计 under month 12
+    } else {
+        // A read that failed is said, never shown as months of ￥0; the next
+        // refresh reads again.
+        statsStamp_ = std::nullopt;
         for (MonthFigures &f : figures)
             f = {kUnreadable, {}, {}, {}};
     }
-    monthly_->setToolTip(problem.isEmpty() ? QString() : kUnreadableStatistics + problem);
+    monthly_->setToolTip(months ? QString() : readFailureText(kStatistics, months.failure()));
     for (int m = 0; m < 13; ++m) {
         QTreeWidgetItem *item = monthly_->topLevelItem(m);
         const MonthFigures &f = figures[size_t(m)];
@@ -303,38 +311,54 @@ void DashboardPanel::refreshReminders()
 {
     const QDate today = today_();
     const DashboardStore store(db_);
-    remindersStamp_ = store.stamp(today);
+    remindersStamp_ = stampOrNone(store.stamp(today));
+    bool allRead = true;
+    // A list that could not be read shows why in its own place, never as
+    // an empty list; the next refresh reads it again.
+    const auto unreadable = [&](ReportView *view, const Failure &failure) {
+        allRead = false;
+        QStringList cells(view->reportModel()->columnCount());
+        cells[0] = kUnreadable;
+        cells[1] = failure.reason;
+        showRows(view, {{cells, 0}});
+    };
 
     QList<ReminderLine> rows;
-    for (const NoteLine &memo : store.memos())
-        rows.append({{memo.time, memo.subject}, memo.id});
-    showRows(memos_, rows);
+    if (const Result<QList<NoteLine>> memos = store.memos()) {
+        for (const NoteLine &memo : *memos)
+            rows.append({{memo.time, memo.subject}, memo.id});
+        showRows(memos_, rows);
+    } else {
+        unreadable(memos_, memos.failure());
+    }
 
     rows = {};
     // Birthdays stand above the courses; their hidden value is the negated
     // customer id, so it never meets a course id.
-    for (const BirthdayLine &b : store.birthdays(today))
-        rows.append({{b.monthDay, QStringLiteral("生日"), b.name}, -b.customerId});
-    for (const NoteLine &course : store.courses())
-        rows.append({{course.time, course.subject, course.speaker}, course.id});
-    showRows(courses_, rows);
+    const Result<QList<BirthdayLine>> birthdays = store.birthdays(today);
+    const Result<QList<NoteLine>> courses = store.courses();
+    if (!birthdays) {
+        unreadable(courses_, birthdays.failure());
+    } else if (!courses) {
+        unreadable(courses_, courses.failure());
+    } else {
+        for (const BirthdayLine &b : *birthdays)
+            rows.append({{b.monthDay, QStringLiteral("生日"), b.name}, -b.customerId});
+        for (const NoteLine &course : *courses)
+            rows.append({{course.time, course.subject, course.speaker}, course.id});
+        showRows(courses_, rows);
+    }
 
     rows = {};
-    for (const DueSale &sale : store.dueSales(today))
-        rows.append({{sale.until, sale.product, sale.customer}, sale.id});
-    showRows(due_, rows);
-
-    // A list that could not be read says so in its own place.
-    const QString problem = store.problem();
-    if (!problem.isEmpty()) {
-        remindersStamp_ = {};
-        for (ReportView *view : {memos_, courses_, due_}) {
-            QStringList cells(view->reportModel()->columnCount());
-            cells[0] = kUnreadable;
-            cells[1] = problem;
-            showRows(view, {{cells, 0}});
-        }
+    if (const Result<QList<DueSale>> due = store.dueSales(today)) {
+        for (const DueSale &sale : *due)
+            rows.append({{sale.until, sale.product, sale.customer}, sale.id});
+        showRows(due_, rows);
+    } else {
+        unreadable(due_, due.failure());
     }
+    if (!allRead)
+        remindersStamp_ = std::nullopt;
 }
 
 void DashboardPanel::updateClock()
@@ -367,7 +391,14 @@ void DashboardPanel::openDueCustomer(int row)
     const DashboardLinks &links = dashboardLinks();
     // A buyer typed at the sale need not be in the register: an empty editor
     // would only fail on saving with "找不到这位顾客".
-    if (DashboardStore(db_).customerExists(customer) == false) {
+    const Result<bool> registered = DashboardStore(db_).customerExists(customer);
+    if (!registered) {
+        dialogs().messageBox(window(),
+                             readFailureText(QStringLiteral("顾客资料"), registered.failure()),
+                             QStringLiteral("提示"), DialogIcon::Warning, DialogButtons::Ok);
+        return;
+    }
+    if (!*registered) {
         const DialogAnswer answer = dialogs().messageBox(
             window(),
             QStringLiteral("顾客“%1”不在顾客资料中。\n要把这位顾客加入顾客资料吗？").arg(customer),

@@ -5,7 +5,6 @@
 #include "store/DateText.h"
 
 #include <algorithm>
-#include <sqlite3.h>
 
 namespace moquan {
 
@@ -23,7 +22,7 @@ QDate birthdayIn(int year, int month, int day)
 QList<NoteLine> noteLines(Recordset &rs, bool withSpeaker)
 {
     QList<NoteLine> out;
-    for (; rs.isValid() && !rs.IsEOF(); rs.MoveNext()) {
+    for (; !rs.IsEOF(); rs.MoveNext()) {
         NoteLine line;
         line.id = rs.ReadColByIndex(1).toLongLong();
         line.time = rs.ReadColByIndex(2).toString();
@@ -39,44 +38,24 @@ QList<NoteLine> noteLines(Recordset &rs, bool withSpeaker)
 
 DashboardStore::DashboardStore(Database &db) : db_(db) {}
 
-bool DashboardStore::failed(const Recordset &rs) const
+Result<DataStamp> DashboardStore::stamp(const QDate &today) const
 {
-    if (rs.isValid())
-        return false;
-    problem_ = rs.failure() != DbFailure::None ? rs.failureText() : db_.failureText();
-    if (problem_.isEmpty())
-        problem_ = failureText(DbFailure::Other);
-    return true;
+    Result<ChangeStamp> data = db_.changeStamp();
+    if (!data)
+        return data.failure();
+    return DataStamp{*data, today};
 }
 
-DataStamp DashboardStore::stamp(const QDate &today) const
-{
-    DataStamp s;
-    s.connection = db_.handle();
-    s.changes = s.connection ? sqlite3_total_changes64(s.connection) : -1;
-    if (s.connection) {
-        // One step of a tiny statement: the cheap way to learn of commits by
-        // others (our own ones are counted by the total of changes).
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(s.connection, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK
-            && sqlite3_step(st) == SQLITE_ROW)
-            s.dataVersion = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-    }
-    s.day = today;
-    return s;
-}
-
-std::array<double, 12> DashboardStore::monthSums(const QString &sql, int year) const
+Result<std::array<double, 12>> DashboardStore::monthSums(const QString &sql, int year) const
 {
     std::array<double, 12> sums{};
     const QString from = monthFirstDay(year, 1);
     const QString to = monthLastDay(year, 12);
     if (from.isEmpty())
-        return sums;
+        return sums; // no such year: no rows
     Recordset rs = db_.Query(sql, {from, to});
-    if (failed(rs))
-        return sums;
+    if (!rs)
+        return Failure::of(rs, db_);
     for (; !rs.IsEOF(); rs.MoveNext()) {
         // Stored dates are DateText, so characters 6 and 7 are the month;
         // anything else is no month of this year.
@@ -86,8 +65,8 @@ std::array<double, 12> DashboardStore::monthSums(const QString &sql, int year) c
         if (isNumber && key.size() == 2 && month >= 1 && month <= 12)
             sums[size_t(month - 1)] += rs.ReadColByIndex(2).toDouble();
     }
-    if (failed(rs)) // stopped part-way
-        return {};
+    if (!rs) // stopped part-way
+        return Failure::of(rs, db_);
     return sums;
 }
 
@@ -100,42 +79,48 @@ const QString kSaleSums = QStringLiteral("select substr(购买日期, 6, 2) as M
 
 } // namespace
 
-std::array<double, 12> DashboardStore::purchaseSums(int year) const
+Result<std::array<double, 12>> DashboardStore::purchaseSums(int year) const
 {
     return monthSums(kPurchaseSums, year);
 }
 
-std::array<double, 12> DashboardStore::saleSums(int year) const
+Result<std::array<double, 12>> DashboardStore::saleSums(int year) const
 {
     return monthSums(kSaleSums, year);
 }
 
-std::array<MonthAmounts, 12> DashboardStore::yearMonths(StatisticsMode mode, int year) const
+Result<std::array<MonthAmounts, 12>> DashboardStore::yearMonths(StatisticsMode mode, int year) const
 {
     std::array<MonthAmounts, 12> months;
     if (mode == StatisticsMode::Stock) {
-        const std::array<double, 12> bought = monthSums(kPurchaseSums, year);
-        const std::array<double, 12> sold = monthSums(kSaleSums, year);
+        const Result<std::array<double, 12>> bought = monthSums(kPurchaseSums, year);
+        if (!bought)
+            return bought.failure();
+        const Result<std::array<double, 12>> sold = monthSums(kSaleSums, year);
+        if (!sold)
+            return sold.failure();
         for (size_t m = 0; m < 12; ++m)
-            months[m] = monthAmountsOfStock(bought[m], sold[m]);
+            months[m] = monthAmountsOfStock((*bought)[m], (*sold)[m]);
     } else {
-        const std::array<double, 12> sums =
+        const Result<std::array<double, 12>> sums =
             monthSums(mode == StatisticsMode::Sales ? kSaleSums : kPurchaseSums, year);
+        if (!sums)
+            return sums.failure();
         for (size_t m = 0; m < 12; ++m)
-            months[m] = monthAmountsOfSum(sums[m]);
+            months[m] = monthAmountsOfSum((*sums)[m]);
     }
     return months;
 }
 
-std::optional<QList<int>> DashboardStore::yearsWithRows() const
+Result<QList<int>> DashboardStore::yearsWithRows() const
 {
     // Dates are DateText, so the first four characters are the year; the
     // date indexes give the years without reading the rows.
     Recordset rs = db_.Query(QStringLiteral("select substr(进货日期, 1, 4) as Y from 进货 group by Y "
                                             "union select substr(购买日期, 1, 4) as Y from 销售 group by Y "
                                             "order by Y"));
-    if (failed(rs))
-        return std::nullopt;
+    if (!rs)
+        return Failure::of(rs, db_);
     QList<int> years;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const QString key = rs.ReadColByIndex(1).toString();
@@ -144,8 +129,8 @@ std::optional<QList<int>> DashboardStore::yearsWithRows() const
         if (ok && key.size() == 4 && year > 0 && (years.isEmpty() || years.last() != year))
             years.append(year);
     }
-    if (failed(rs))
-        return std::nullopt;
+    if (!rs)
+        return Failure::of(rs, db_);
     return years;
 }
 
@@ -159,69 +144,73 @@ QString DashboardStore::dueTo(const QDate &today)
     return dateText(today.addDays(kDueWindowDays));
 }
 
-QList<DueSale> DashboardStore::dueSales(const QDate &today) const
+Result<QList<DueSale>> DashboardStore::dueSales(const QDate &today) const
 {
     QList<DueSale> out;
     Recordset rs = db_.Query(QStringLiteral("select ID, 预期用至, 购买产品, 购买顾客 from 销售 "
                                             "where 预期用至 between ? and ? "
                                             "order by 预期用至 desc, ID desc"),
                              {dueFrom(today), dueTo(today)});
-    if (failed(rs))
-        return out;
+    if (!rs)
+        return Failure::of(rs, db_);
     for (; !rs.IsEOF(); rs.MoveNext())
         out.append({rs.ReadColByIndex(1).toLongLong(), rs.ReadColByIndex(2).toString(),
                     rs.ReadColByIndex(3).toString(), rs.ReadColByIndex(4).toString()});
-    if (failed(rs))
-        return {};
+    if (!rs)
+        return Failure::of(rs, db_);
     return out;
 }
 
-std::optional<QList<FollowUp>> DashboardStore::followUps(const QString &from, const QString &to) const
+Result<QList<FollowUp>> DashboardStore::followUps(const QString &from, const QString &to) const
 {
     Recordset rs = db_.Query(
         QStringLiteral("select s.ID, s.预期用至, s.购买顾客, c.联系电话, c.QQ, s.购买产品, s.数量 from 销售 s "
                        "left join 顾客 c on c.id = (select min(id) from 顾客 where 姓名 = s.购买顾客) "
                        "where s.预期用至 between ? and ? order by s.预期用至, s.ID"),
         {from, to});
-    if (failed(rs))
-        return std::nullopt;
+    if (!rs)
+        return Failure::of(rs, db_);
     QList<FollowUp> out;
     for (; !rs.IsEOF(); rs.MoveNext())
         out.append({rs.ReadColByIndex(1).toLongLong(), rs.ReadColByIndex(2).toString(),
                     rs.ReadColByIndex(3).toString(), rs.ReadColByIndex(4).toString(),
                     rs.ReadColByIndex(5).toString(), rs.ReadColByIndex(6).toString(),
                     rs.ReadColByIndex(7).toLongLong()});
-    if (failed(rs))
-        return std::nullopt;
+    if (!rs)
+        return Failure::of(rs, db_);
     return out;
 }
 
-QList<NoteLine> DashboardStore::memos() const
+Result<QList<NoteLine>> DashboardStore::memos() const
 {
     Recordset rs = db_.Query(QStringLiteral(
         "select id, 时间, 主题 from 备忘 order by 发布时间 desc, 时间 desc, id desc"));
-    if (failed(rs))
-        return {};
+    if (!rs)
+        return Failure::of(rs, db_);
     QList<NoteLine> out = noteLines(rs, false);
-    return failed(rs) ? QList<NoteLine>() : out;
+    if (!rs)
+        return Failure::of(rs, db_);
+    return out;
 }
 
-QList<NoteLine> DashboardStore::courses() const
+Result<QList<NoteLine>> DashboardStore::courses() const
 {
     Recordset rs = db_.Query(QStringLiteral(
         "select id, 时间, 主题, 演讲人 from 课程 order by 发布时间 desc, 时间 desc, id desc"));
-    if (failed(rs))
-        return {};
+    if (!rs)
+        return Failure::of(rs, db_);
     QList<NoteLine> out = noteLines(rs, true);
-    return failed(rs) ? QList<NoteLine>() : out;
+    if (!rs)
+        return Failure::of(rs, db_);
+    return out;
 }
 
-QList<BirthdayLine> DashboardStore::birthdays(const QDate &today) const
+Result<QList<BirthdayLine>> DashboardStore::birthdays(const QDate &today) const
 {
     QList<BirthdayLine> out;
     Recordset rs = db_.Query(QStringLiteral("select id, 姓名, 生日 from 顾客 where 生日 <> ''"));
-    if (failed(rs))
-        return out;
+    if (!rs)
+        return Failure::of(rs, db_);
     for (; !rs.IsEOF(); rs.MoveNext()) {
         int y = 0, m = 0, d = 0;
         if (!parseDateText(rs.ReadColByIndex(3).toString(), &y, &m, &d))
@@ -235,19 +224,19 @@ QList<BirthdayLine> DashboardStore::birthdays(const QDate &today) const
         out.append({rs.ReadColByIndex(1).toLongLong(), next.toString(QStringLiteral("MM-dd")),
                     rs.ReadColByIndex(2).toString(), int(away)});
     }
-    if (failed(rs))
-        return {};
+    if (!rs)
+        return Failure::of(rs, db_);
     std::stable_sort(out.begin(), out.end(), [](const BirthdayLine &a, const BirthdayLine &b) {
         return a.daysAway < b.daysAway;
     });
     return out;
 }
 
-std::optional<bool> DashboardStore::customerExists(const QString &name) const
+Result<bool> DashboardStore::customerExists(const QString &name) const
 {
     Recordset rs = db_.Query(QStringLiteral("select 1 from 顾客 where 姓名 = ? limit 1"), {name});
     if (!rs)
-        return std::nullopt;
+        return Failure::of(rs, db_);
     return !rs.IsEOF();
 }
 

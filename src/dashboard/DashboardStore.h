@@ -1,19 +1,17 @@
 #pragma once
 // What the main window's dashboard reads: the month sums of a year, the sales
 // about to be used up, the memos, the courses and the coming birthdays.  Read
-// only; every list comes back as plain rows in the order it is shown.
+// only; every list comes back as plain rows in the order it is shown, or as
+// the failure that kept it from being read.
+#include "dashboard/CommissionScale.h"
+#include "store/Result.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <array>
-#include <optional>
-
-struct sqlite3;
 
 namespace moquan {
-
-class Database;
-class Recordset;
 
 // How many days around today a sale's 预期用至 may lie to be listed (both
 // bounds included), in real calendar days.
@@ -45,8 +43,6 @@ struct FollowUp {
     bool operator==(const FollowUp &) const = default;
 };
 
-struct MonthAmounts;
-
 struct NoteLine {
     qint64 id = 0;
     QString time;
@@ -63,15 +59,11 @@ struct BirthdayLine {
     bool operator==(const BirthdayLine &) const = default;
 };
 
-// Identifies the state of the data the dashboard last read: the connection,
-// the number of rows it has changed so far and SQLite's data version (which
-// moves when another connection or program commits).  Equal stamps on the
-// same day mean nothing the dashboard shows can have changed, so the 5-second
-// refresh reads nothing.
+// Identifies the state of the data the dashboard last read: the book's
+// change stamp and the day.  Equal stamps mean nothing the dashboard shows
+// can have changed, so the 5-second refresh reads nothing.
 struct DataStamp {
-    sqlite3 *connection = nullptr;
-    qint64 changes = -1;
-    qint64 dataVersion = -1;
+    ChangeStamp data;
     QDate day;
     bool operator==(const DataStamp &) const = default;
 };
@@ -80,53 +72,46 @@ class DashboardStore {
 public:
     explicit DashboardStore(Database &db);
 
-    DataStamp stamp(const QDate &today) const;
+    // Fails when the book cannot be read now: the caller then reads again.
+    Result<DataStamp> stamp(const QDate &today) const;
 
     // The sum of 进货合计 (purchases) or 总金额 (sales) of each month of a
-    // year, January first; a month without rows gives 0.  One grouped query
-    // over the year, which the date indexes serve.
-    std::array<double, 12> purchaseSums(int year) const;
-    std::array<double, 12> saleSums(int year) const;
+    // year, January first; a month without rows gives 0 (a read that failed
+    // gives the failure, never a month of 0).  One grouped query over the
+    // year, which the date indexes serve.
+    Result<std::array<double, 12>> purchaseSums(int year) const;
+    Result<std::array<double, 12>> saleSums(int year) const;
     // The twelve months of a year in a statistics mode, as the group 月统计
-    // shows them: purchases, sales, or purchases less sales; problem() says
-    // when a read failed.
-    std::array<MonthAmounts, 12> yearMonths(StatisticsMode mode, int year) const;
-    // The years in which any purchase or sale was made, earliest first; no
-    // value when the read failed.
-    std::optional<QList<int>> yearsWithRows() const;
+    // shows them: purchases, sales, or purchases less sales.
+    Result<std::array<MonthAmounts, 12>> yearMonths(StatisticsMode mode, int year) const;
+    // The years in which any purchase or sale was made, earliest first.
+    Result<QList<int>> yearsWithRows() const;
 
     // The lowest and highest 预期用至 listed on a day.
     static QString dueFrom(const QDate &today);
     static QString dueTo(const QDate &today);
     // Sales whose 预期用至 lies within the due window of today, latest first.
-    QList<DueSale> dueSales(const QDate &today) const;
+    Result<QList<DueSale>> dueSales(const QDate &today) const;
     // Every sale whose 预期用至 lies from `from` to `to` (DateTexts, both
     // included), earliest first, with its buyer's phone and QQ; a buyer not
     // in the register (or registered twice: the first entry counts) is listed
-    // all the same.  No value when the read failed.
-    std::optional<QList<FollowUp>> followUps(const QString &from, const QString &to) const;
+    // all the same.
+    Result<QList<FollowUp>> followUps(const QString &from, const QString &to) const;
     // All memos and all courses, latest first: by the date 时间 means
     // (发布时间), so a 时间 typed as 2010-1-5 sorts as 2010-01-05.
-    QList<NoteLine> memos() const;
-    QList<NoteLine> courses() const;
+    Result<QList<NoteLine>> memos() const;
+    Result<QList<NoteLine>> courses() const;
     // Customers whose birthday (month and day of 生日) falls from today on
     // within kBirthdayDays, the nearest first; one born on 29 February counts
     // on 28 February in a year without that day.
-    QList<BirthdayLine> birthdays(const QDate &today) const;
+    Result<QList<BirthdayLine>> birthdays(const QDate &today) const;
     // Whether the register holds a customer of this name (as the customer
-    // editor finds one); none when the register could not be read.
-    std::optional<bool> customerExists(const QString &name) const;
-
-    // Why the last read failed, in Chinese ("数据库正被其他程序占用，请稍后再试");
-    // empty while every read of this store has worked.  A failed read gives
-    // no rows (or months of 0), which must not be shown as the book's figures.
-    QString problem() const { return problem_; }
+    // editor finds one).
+    Result<bool> customerExists(const QString &name) const;
 
 private:
-    bool failed(const Recordset &rs) const;
-    std::array<double, 12> monthSums(const QString &sql, int year) const;
+    Result<std::array<double, 12>> monthSums(const QString &sql, int year) const;
     Database &db_;
-    mutable QString problem_;
 };
 
 } // namespace moquan

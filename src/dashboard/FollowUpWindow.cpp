@@ -76,7 +76,7 @@ QString FollowUpWindow::rangeText() const
 void FollowUpWindow::reload()
 {
     const QString today = dateText(QDate::currentDate());
-    const std::optional<QList<FollowUp>> sales =
+    const Result<QList<FollowUp>> sales =
         DashboardStore(database()).followUps(dateText(from_->date()), dateText(to_->date()));
     ReportRows rows(list_->reportModel()->columnCount());
     int firstToCome = -1;
@@ -97,7 +97,7 @@ void FollowUpWindow::reload()
     list_->reportModel()->setRows(std::move(rows));
     if (!sales) {
         count_->setStyleSheet(QStringLiteral("color:#C0392B;"));
-        count_->setText(QStringLiteral("无法读取销售记录，请稍后再试"));
+        count_->setText(readFailureText(QStringLiteral("销售记录"), sales.failure()));
         return;
     }
     count_->setStyleSheet(QString());

@@ -168,7 +168,10 @@ void YearChartWindow::chooseYear(int index)
 void YearChartWindow::fillYears()
 {
     // The years with rows, and the one shown even when it has none.
-    QList<int> years = DashboardStore(database()).yearsWithRows().value_or(QList<int>());
+    // A list that could not be read leaves the year shown alone in the box;
+    // the totals below say why the chart is empty.
+    const Result<QList<int>> read = DashboardStore(database()).yearsWithRows();
+    QList<int> years = read ? *read : QList<int>();
     if (!years.contains(year_)) {
         years.append(year_);
         std::sort(years.begin(), years.end());
@@ -188,7 +191,8 @@ void YearChartWindow::fillYears()
 
 void YearChartWindow::refresh()
 {
-    if (stamp_ != DashboardStore(database()).stamp(QDate::currentDate()) || stampYear_ != year_)
+    const Result<DataStamp> now = DashboardStore(database()).stamp(QDate::currentDate());
+    if (!now || stamp_ != *now || stampYear_ != year_)
         reload();
 }
 
@@ -196,17 +200,18 @@ void YearChartWindow::reload()
 {
     const QDate today = QDate::currentDate();
     const DashboardStore store(database());
-    stamp_ = store.stamp(today);
+    const Result<DataStamp> stamp = store.stamp(today);
+    stamp_ = stamp ? std::optional<DataStamp>(*stamp) : std::nullopt;
     stampYear_ = year_;
     fillYears();
 
-    months_ = store.yearMonths(mode_, year_);
-    previous_ = store.yearMonths(mode_, year_ - 1);
-    const bool unreadable = !store.problem().isEmpty();
-    if (unreadable) {
-        months_ = {};
-        previous_ = {};
-    }
+    const Result<std::array<MonthAmounts, 12>> months = store.yearMonths(mode_, year_);
+    const Result<std::array<MonthAmounts, 12>> previous = store.yearMonths(mode_, year_ - 1);
+    const bool unreadable = !months || !previous;
+    months_ = months ? *months : std::array<MonthAmounts, 12>{};
+    previous_ = previous ? *previous : std::array<MonthAmounts, 12>{};
+    if (unreadable)
+        stamp_ = std::nullopt; // the next refresh reads again
 
     current_->setLabel(QStringLiteral("%1年").arg(year_));
     before_->setLabel(QStringLiteral("%1年").arg(year_ - 1));

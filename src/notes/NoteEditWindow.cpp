@@ -56,7 +56,14 @@ NoteEditWindow::NoteEditWindow(NoteKind kind, Mode mode, qint64 id, QWidget *par
 
     setUpFrame();
     if (mode_ == Mode::Modify) {
-        if (const std::optional<Note> n = NoteStore(kind_, database()).note(id_)) {
+        const Result<std::optional<Note>> read = NoteStore(kind_, database()).note(id_);
+        if (!read)
+            dialogs().messageBox(
+                this,
+                readFailureText(course ? QStringLiteral("课程") : QStringLiteral("备忘"),
+                                read.failure()),
+                QStringLiteral("失败"), DialogIcon::Warning);
+        else if (const std::optional<Note> &n = *read) {
             time_->setText(n->time);
             subject_->setText(n->subject);
             body_->setText(n->body);
@@ -125,9 +132,17 @@ void NoteEditWindow::save()
         if (QFileInfo(chosen).fileName().isEmpty()) {
             n.audioPath = storedAudioPath(QString());
         } else {
-            if (adding && store.subjectExists(n.subject)) {
-                messages::nameExists(this, n.subject, messages::Blank::Leading);
-                return;
+            if (adding) {
+                // Asked before the copy, so a twin leaves no file in wav/.
+                const Result<bool> exists = store.subjectExists(n.subject);
+                if (!exists) {
+                    messages::addFailed(this, exists.reason());
+                    return;
+                }
+                if (*exists) {
+                    messages::nameExists(this, n.subject, messages::Blank::Leading);
+                    return;
+                }
             }
             const std::optional<QString> kept = store.keepAudio(chosen);
             if (!kept) {

@@ -1,5 +1,6 @@
 #include "notes/NoteListWindow.h"
 
+#include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
 #include "chrome/Messages.h"
 #include "chrome/WindowRegistry.h"
@@ -46,10 +47,20 @@ qint64 NoteListWindow::currentId() const
 
 void NoteListWindow::loadNotes()
 {
-    const QList<Note> notes = NoteStore(kind_, database()).notes();
+    const Result<QList<Note>> notes = NoteStore(kind_, database()).notes();
     ReportRows rows(list_->reportModel()->columnCount());
-    rows.reserve(notes.size());
-    for (const Note &n : notes) {
+    if (!notes) {
+        // Emptied, not kept: rows from before would look like the book now.
+        list_->reportModel()->setRows(std::move(rows));
+        dialogs().messageBox(this,
+                             readFailureText(kind_ == NoteKind::Course ? QStringLiteral("课程列表")
+                                                                       : QStringLiteral("备忘列表"),
+                                             notes.failure()),
+                             QStringLiteral("失败"), DialogIcon::Warning);
+        return;
+    }
+    rows.reserve(notes->size());
+    for (const Note &n : *notes) {
         if (kind_ == NoteKind::Course)
             rows.append({n.time, n.subject, n.body, n.speaker}, n.id);
         else
@@ -81,12 +92,12 @@ void NoteListWindow::deleteNote()
     if (!messages::confirmDelete(this))
         return;
     NoteStore store(kind_, database());
-    const bool ok = store.remove(id);
+    const Done removed = store.remove(id);
     loadNotes();
-    if (ok)
+    if (removed)
         messages::deleted(this);
     else
-        messages::deleteFailed(this, store.lastError());
+        messages::deleteFailed(this, removed.reason());
 }
 
 MemoListWindow::MemoListWindow(QWidget *parent)

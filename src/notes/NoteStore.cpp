@@ -93,35 +93,43 @@ QString NoteStore::table() const
     return kind_ == NoteKind::Memo ? QStringLiteral("备忘") : QStringLiteral("课程");
 }
 
-QString NoteStore::lastError() const { return db_.failureText(); }
+QString NoteStore::lastError() const { return failure_.isEmpty() ? db_.failureText() : failure_; }
 
-QList<Note> NoteStore::notes() const
+Result<QList<Note>> NoteStore::notes() const
 {
     QList<Note> out;
     Recordset rs = db_.Query(QStringLiteral("select * from %1 order by 发布时间 desc, 时间 desc, id desc").arg(table()));
     if (!rs)
-        return out;
+        return Failure::of(rs, db_);
     for (; !rs.IsEOF(); rs.MoveNext())
         out.append(noteOf(rs, kind_));
+    if (!rs) // stopped part-way
+        return Failure::of(rs, db_);
     return out;
 }
 
-std::optional<Note> NoteStore::note(qint64 id) const
+Result<std::optional<Note>> NoteStore::note(qint64 id) const
 {
     Recordset rs = db_.Query(QStringLiteral("select * from %1 where id = ?").arg(table()), {id});
-    if (!rs || rs.IsEOF())
-        return std::nullopt;
-    return noteOf(rs, kind_);
+    if (!rs)
+        return Failure::of(rs, db_);
+    if (rs.IsEOF())
+        return std::optional<Note>();
+    return std::optional<Note>(noteOf(rs, kind_));
 }
 
-bool NoteStore::subjectExists(const QString &subject) const
+Result<bool> NoteStore::subjectExists(const QString &subject) const
 {
     // Text compares without case in the database; the subject check asks for
     // the same subject exactly.
     Recordset rs = db_.Query(QStringLiteral("select 主题 from %1 where 主题 = ?").arg(table()), {subject});
-    for (; rs && !rs.IsEOF(); rs.MoveNext())
+    if (!rs)
+        return Failure::of(rs, db_);
+    for (; !rs.IsEOF(); rs.MoveNext())
         if (rs.ReadColByIndex(1).toString() == subject)
             return true;
+    if (!rs)
+        return Failure::of(rs, db_);
     return false;
 }
 
@@ -156,9 +164,16 @@ bool NoteStore::check(const Note &note)
 
 NoteResult NoteStore::add(const Note &note)
 {
+    failure_.clear();
     if (!check(note))
         return NoteResult::Refused;
-    if (subjectExists(note.subject))
+    // A subject check that could not read is no licence to add a twin.
+    const Result<bool> exists = subjectExists(note.subject);
+    if (!exists) {
+        failure_ = exists.reason();
+        return NoteResult::Failed;
+    }
+    if (*exists)
         return NoteResult::Exists;
     const QString published = ToDateText(note.time);
     const bool ok =
@@ -173,6 +188,7 @@ NoteResult NoteStore::add(const Note &note)
 
 NoteResult NoteStore::modify(const Note &note)
 {
+    failure_.clear();
     if (!check(note))
         return NoteResult::Refused;
     const QString published = ToDateText(note.time);
@@ -191,9 +207,11 @@ NoteResult NoteStore::modify(const Note &note)
     return ok ? NoteResult::Ok : NoteResult::Failed;
 }
 
-bool NoteStore::remove(qint64 id)
+Done NoteStore::remove(qint64 id)
 {
-    return db_.ExecuteSql(QStringLiteral("delete from %1 where id = ?").arg(table()), {id});
+    if (!db_.ExecuteSql(QStringLiteral("delete from %1 where id = ?").arg(table()), {id}))
+        return Failure::of(db_);
+    return {};
 }
 
 std::optional<QString> NoteStore::keepAudio(const QString &chosenFile)

@@ -2,6 +2,8 @@
 // Memos (备忘) and courses (课程): the lists, one note, add with the subject
 // check, modify, delete, and the course audio kept as a copy under wav/ of
 // the data directory.
+#include "store/Result.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -28,7 +30,7 @@ enum class NoteResult {
     Ok,
     Exists,  // add: a note of that subject exists
     Refused, // a value does not fit (problem() says which)
-    Failed,  // the database refused; lastError() says why
+    Failed,  // the database refused (or could not be read); lastError() says why
 };
 
 // The stored form of a course's audio: the file name under wav/, written
@@ -43,14 +45,15 @@ public:
 
     NoteKind kind() const { return kind_; }
     // Every note, latest first: by the date 时间 means (发布时间), then as typed.
-    QList<Note> notes() const;
-    std::optional<Note> note(qint64 id) const;
-    bool subjectExists(const QString &subject) const;
+    Result<QList<Note>> notes() const;
+    // The note of an id; none when there is no such note.
+    Result<std::optional<Note>> note(qint64 id) const;
+    Result<bool> subjectExists(const QString &subject) const;
     // Adds a note; Exists when a note of kind has the same subject exactly.
     NoteResult add(const Note &note);
     // Saves the note of note.id; the subject may be that of another note.
     NoteResult modify(const Note &note);
-    bool remove(qint64 id);
+    Done remove(qint64 id);
 
     // Copies the chosen audio file into wav/ of the data directory under its
     // own name.  A copy never replaces another file: where the name holds a
@@ -60,7 +63,9 @@ public:
     // (problem() says why).
     std::optional<QString> keepAudio(const QString &chosenFile);
 
+    // Why add, modify or keepAudio refused a value.
     QString problem() const { return problem_; }
+    // Why the database failed (NoteResult::Failed).
     QString lastError() const;
 
 private:
@@ -69,6 +74,7 @@ private:
     Database &db_;
     NoteKind kind_;
     QString problem_;
+    QString failure_; // a read's reason, when a read failed under add
 };
 
 } // namespace moquan

@@ -5,12 +5,12 @@
 #include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "store/DatabaseProbe.h"
-#include "store/SqliteErrorText.h"
 
 #include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -35,9 +35,57 @@ bool syncToDisk(const QString &path)
     return ok;
 }
 
-QString writeFailureText(int error)
+// The kind of a failure the system reported by its error number; `other`
+// for one without a kind of its own.
+BackupFailure kindOfError(int error, BackupFailure other)
 {
-    return QStringLiteral("无法写入备份文件：") + systemErrorText(error);
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return BackupFailure::DiskFull;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return BackupFailure::ReadOnly;
+    default:
+        return other;
+    }
+}
+
+BackupResult systemFailure(int error)
+{
+    const BackupFailure kind = kindOfError(error, BackupFailure::WriteFailed);
+    return {kind,
+            kind == BackupFailure::WriteFailed ? systemErrorText(error)
+                                               : QString::fromLocal8Bit(std::strerror(error))};
+}
+
+// The kind of a failure SQLite reported on a connection (`con` may be null),
+// with its English words.  `cannotOpen` is the kind of a file that could
+// not be opened for no reason the system named.
+BackupResult sqliteFailure(int rc, sqlite3 *con, BackupFailure cannotOpen)
+{
+    const QString words = QString::fromUtf8(sqlite3_errstr(rc));
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return {BackupFailure::Busy, words};
+    case SQLITE_FULL:
+        return {BackupFailure::DiskFull, words};
+    case SQLITE_READONLY:
+        return {BackupFailure::ReadOnly, words};
+    case SQLITE_NOTADB:
+        return {BackupFailure::NotADatabase, words};
+    case SQLITE_CORRUPT:
+        return {BackupFailure::Damaged, words};
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        return {kindOfError(con ? sqlite3_system_errno(con) : 0, cannotOpen), words};
+    case SQLITE_IOERR:
+        return {kindOfError(con ? sqlite3_system_errno(con) : 0, BackupFailure::IoError), words};
+    default:
+        return {BackupFailure::Other, words};
+    }
 }
 
 // What a kill or a failed copy of an earlier run left: the temporary copy
@@ -49,35 +97,6 @@ void removeLeftovers(const QDir &dir)
                       QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names)
         QFile::remove(dir.filePath(name));
-}
-
-bool copyThroughBackupApi(sqlite3 *source, const QString &target, QString *error)
-{
-    sqlite3 *dest = nullptr;
-    const int opened = sqlite3_open_v2(target.toUtf8().constData(), &dest,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (opened != SQLITE_OK) {
-        if (error)
-            *error = QStringLiteral("无法建立备份文件：") + sqliteErrorText(opened, {});
-        sqlite3_close(dest);
-        return false;
-    }
-    // The copy is not a database anyone uses until it is checked and renamed:
-    // a journal would only leave a .tmp-journal behind after a kill or a full
-    // disk.
-    sqlite3_exec(dest, "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
-    sqlite3_backup *b = sqlite3_backup_init(dest, "main", source, "main");
-    int rc = SQLITE_ERROR;
-    if (b) {
-        rc = sqlite3_backup_step(b, -1);
-        sqlite3_backup_finish(b);
-    }
-    // The step's own code says which side failed (a damaged source, a full
-    // disk under the copy); SQLite's words stay in parentheses.
-    if (rc != SQLITE_DONE && error)
-        *error = sqliteErrorText(rc, {});
-    sqlite3_close(dest);
-    return rc == SQLITE_DONE;
 }
 
 } // namespace
@@ -95,65 +114,186 @@ bool isGoodDatabaseFile(const QString &path)
     return probeDatabaseFile(path, ProbeDepth::Integrity) == ProbeResult::Good;
 }
 
-bool makeBackup(Database &db, const QDate &today, QString *error)
+QString backupFailureText(BackupFailure kind, const QString &words)
 {
-    QString reason;
-    const QString dirPath = backupDirectory();
-    if (!QDir().mkpath(dirPath)) {
-        if (error)
-            *error = QStringLiteral("无法创建备份目录");
-        return false;
+    const auto withWords = [&words](const QString &sentence) {
+        return words.isEmpty() ? sentence
+                               : sentence + QStringLiteral("（") + words + QStringLiteral("）");
+    };
+    switch (kind) {
+    case BackupFailure::None:
+        return {};
+    case BackupFailure::NoFolder:
+        return QStringLiteral("无法创建备份目录");
+    case BackupFailure::NoDatabase:
+        return QStringLiteral("数据库文件不存在");
+    case BackupFailure::CannotOpen:
+        return withWords(QStringLiteral("无法打开数据库文件"));
+    case BackupFailure::CannotCreate:
+        return withWords(QStringLiteral("无法建立备份文件"));
+    case BackupFailure::Busy:
+        return withWords(QStringLiteral("数据库正被其他程序占用，请稍后再试"));
+    case BackupFailure::DiskFull:
+        return withWords(QStringLiteral("磁盘空间不足"));
+    case BackupFailure::ReadOnly:
+        return withWords(QStringLiteral("无法写入备份文件：文件或所在的文件夹是只读的"));
+    case BackupFailure::NotADatabase:
+        return withWords(QStringLiteral("数据文件已损坏，不是数据库文件"));
+    case BackupFailure::Damaged:
+        return withWords(QStringLiteral("数据文件已损坏"));
+    case BackupFailure::IoError:
+        return withWords(QStringLiteral("读写文件时出错"));
+    case BackupFailure::CheckFailed:
+        return QStringLiteral("备份文件校验失败：") + words;
+    case BackupFailure::WriteFailed:
+        return words.isEmpty() ? QStringLiteral("无法写入备份文件")
+                               : QStringLiteral("无法写入备份文件：") + words;
+    case BackupFailure::Other:
+        break;
     }
-    const QDir dir(dirPath);
-    removeLeftovers(dir);
-    const QString finalPath = dir.filePath(backupFileName(today));
-    const QString tempPath = finalPath + kTempSuffix;
+    return withWords(QStringLiteral("数据库出错"));
+}
 
-    bool copied = false;
-    if (db.isOpen()) {
-        copied = copyThroughBackupApi(db.handle(), tempPath, &reason);
+BackupRun::BackupRun(Database &db, const QDate &today) : db_(db)
+{
+    folder_ = backupDirectory();
+    if (!QDir().mkpath(folder_)) {
+        end({BackupFailure::NoFolder, {}});
+        return;
+    }
+    removeLeftovers(QDir(folder_));
+    finalPath_ = QDir(folder_).filePath(backupFileName(today));
+    tempPath_ = finalPath_ + kTempSuffix;
+
+    if (db_.isOpen()) {
+        source_ = db_.handle();
     } else {
-        const QString source = db.path().isEmpty() ? databasePath() : db.path();
-        sqlite3 *src = nullptr;
-        if (!QFileInfo::exists(source))
-            reason = QStringLiteral("数据库文件不存在");
-        else if (const int rc = sqlite3_open_v2(source.toUtf8().constData(), &src,
-                                                SQLITE_OPEN_READONLY, nullptr);
-                 rc == SQLITE_OK)
-            copied = copyThroughBackupApi(src, tempPath, &reason);
-        else
-            reason = QStringLiteral("无法打开数据库文件：") + sqliteErrorText(rc, {});
-        sqlite3_close(src);
-    }
-    if (copied && !syncToDisk(tempPath)) {
-        copied = false;
-        reason = writeFailureText(errno);
-    }
-    if (copied) {
-        const ProbeResult check = probeDatabaseFile(tempPath, ProbeDepth::Integrity);
-        if (check != ProbeResult::Good) {
-            copied = false;
-            reason = QStringLiteral("备份文件校验失败：") + probeResultText(check);
+        const QString source = db_.path().isEmpty() ? databasePath() : db_.path();
+        if (!QFileInfo::exists(source)) {
+            end({BackupFailure::NoDatabase, {}});
+            return;
         }
+        ownSource_ = true;
+        if (const int rc = sqlite3_open_v2(source.toUtf8().constData(), &source_,
+                                           SQLITE_OPEN_READONLY, nullptr);
+            rc != SQLITE_OK) {
+            end(sqliteFailure(rc, source_, BackupFailure::CannotOpen));
+            return;
+        }
+    }
+    if (const int rc = sqlite3_open_v2(tempPath_.toUtf8().constData(), &copy_,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        rc != SQLITE_OK) {
+        // SQLite keeps no reliable error number for a file it could not
+        // make; the folder itself tells whether it can be written.
+        BackupResult failed = sqliteFailure(rc, copy_, BackupFailure::CannotCreate);
+        if (failed.kind == BackupFailure::CannotCreate
+            && ::access(QFile::encodeName(folder_).constData(), W_OK) != 0)
+            failed.kind = kindOfError(errno, BackupFailure::CannotCreate);
+        end(failed);
+        return;
+    }
+    // The copy is not a database anyone uses until it is checked and renamed:
+    // a journal would only leave a .tmp-journal behind after a kill or a full
+    // disk.
+    sqlite3_exec(copy_, "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
+    backup_ = sqlite3_backup_init(copy_, "main", source_, "main");
+    if (!backup_)
+        end(sqliteFailure(sqlite3_errcode(copy_), copy_, BackupFailure::CannotCreate));
+}
+
+BackupRun::~BackupRun()
+{
+    // Dropped part-way: nothing of it stays.
+    if (!finished_)
+        end({BackupFailure::Other, {}});
+}
+
+bool BackupRun::step(int pages)
+{
+    if (finished_)
+        return false;
+    const int rc = sqlite3_backup_step(backup_, pages);
+    pageCount_ = sqlite3_backup_pagecount(backup_);
+    remaining_ = sqlite3_backup_remaining(backup_);
+    if (rc == SQLITE_OK)
+        return true;
+    // The step's own code says which side failed (a damaged source, a full
+    // disk under the copy); another program's lock, after the wait the
+    // connection allows, fails the run too.
+    if (rc != SQLITE_DONE)
+        end(sqliteFailure(rc, copy_, BackupFailure::CannotCreate));
+    else
+        complete();
+    return false;
+}
+
+const BackupResult &BackupRun::finish()
+{
+    while (step(-1)) {
+    }
+    return result_;
+}
+
+int BackupRun::percent() const
+{
+    if (finished_)
+        return 100;
+    if (pageCount_ <= 0)
+        return 0;
+    return int(qint64(pageCount_ - remaining_) * 100 / pageCount_);
+}
+
+void BackupRun::complete()
+{
+    sqlite3_backup_finish(backup_);
+    backup_ = nullptr;
+    sqlite3_close(copy_);
+    copy_ = nullptr;
+    if (!syncToDisk(tempPath_)) {
+        end(systemFailure(errno));
+        return;
+    }
+    const ProbeResult check = probeDatabaseFile(tempPath_, ProbeDepth::Integrity);
+    if (check != ProbeResult::Good) {
+        end({BackupFailure::CheckFailed, probeResultText(check)});
+        return;
     }
     // Today's earlier copy stays until the new one has replaced it in one
     // step: rename(2) over an existing name never leaves the name missing.
-    if (copied
-        && std::rename(QFile::encodeName(tempPath).constData(),
-                       QFile::encodeName(finalPath).constData())
-            != 0) {
-        copied = false;
-        reason = writeFailureText(errno);
+    if (std::rename(QFile::encodeName(tempPath_).constData(),
+                    QFile::encodeName(finalPath_).constData())
+        != 0) {
+        end(systemFailure(errno));
+        return;
     }
-    if (!copied) {
-        removeLeftovers(dir);
-        if (error)
-            *error = reason.isEmpty() ? QStringLiteral("无法写入备份文件") : reason;
-        return false;
-    }
-    syncToDisk(dirPath);
+    syncToDisk(folder_);
     pruneBackups();
-    return true;
+    end({});
+}
+
+void BackupRun::end(BackupResult result)
+{
+    if (backup_)
+        sqlite3_backup_finish(backup_);
+    backup_ = nullptr;
+    sqlite3_close(copy_);
+    copy_ = nullptr;
+    if (ownSource_)
+        sqlite3_close(source_);
+    source_ = nullptr;
+    // A failed copy is never pruned against, so a run of failures cannot
+    // empty the set.
+    if (!result && !folder_.isEmpty())
+        removeLeftovers(QDir(folder_));
+    result_ = std::move(result);
+    finished_ = true;
+}
+
+BackupResult makeBackup(Database &db, const QDate &today)
+{
+    BackupRun run(db, today);
+    return run.finish();
 }
 
 QStringList backupSet()

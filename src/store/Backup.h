@@ -4,22 +4,99 @@
 #include <QString>
 #include <QStringList>
 
+struct sqlite3;
+struct sqlite3_backup;
+
 namespace moquan {
 
 class Database;
 
+// What kept a backup from being made, for code that acts on it; the user
+// is told backupFailureText.
+enum class BackupFailure {
+    None,
+    NoFolder,     // the backup folder cannot be made
+    NoDatabase,   // the database file is gone
+    CannotOpen,   // the database file cannot be opened
+    CannotCreate, // the copy cannot be made in the backup folder
+    Busy,         // another program holds the database
+    DiskFull,     // no room for the copy
+    ReadOnly,     // the backup folder or its disk cannot be written
+    NotADatabase, // the database file is no database
+    Damaged,      // the database file is damaged
+    IoError,      // reading or writing a file failed
+    CheckFailed,  // the copy did not read back as a good database
+    WriteFailed,  // the copy could not be put on disk under its name
+    Other,
+};
+
+// The user's words for a failure: a Chinese sentence, with `words` (SQLite's
+// or the system's own, or what the check found) after it.  The one place a
+// backup failure is put into Chinese.
+QString backupFailureText(BackupFailure kind, const QString &words = {});
+
+// How a backup went: ok(), or the failure's kind and the words behind it.
+struct BackupResult {
+    BackupFailure kind = BackupFailure::None;
+    QString words;
+    bool ok() const { return kind == BackupFailure::None; }
+    explicit operator bool() const { return ok(); }
+    // The reason in Chinese; empty when the backup was made.
+    QString reason() const { return ok() ? QString() : backupFailureText(kind, words); }
+};
+
 // 自动备份2011年03月05日.kemotari
 QString backupFileName(const QDate &day);
+
+// A backup made a few pages at a time, so that a window can show how far it
+// has come and stay responsive; makeBackup runs one to its end in one go.
+// The copy is written under a temporary name without a journal; once every
+// page is copied it is checked and renamed over today's earlier copy in one
+// step, and pruning follows only then.  A run that fails, or is dropped
+// before its end, leaves no copy behind and the backup set as it was.
+class BackupRun {
+public:
+    explicit BackupRun(Database &db, const QDate &today = QDate::currentDate());
+    ~BackupRun();
+    BackupRun(const BackupRun &) = delete;
+    BackupRun &operator=(const BackupRun &) = delete;
+
+    // Copies up to `pages` more pages (all that are left when negative) and,
+    // after the last, checks the copy and puts it in place.  True while
+    // there is more to do.
+    bool step(int pages);
+    // Runs what is left.
+    const BackupResult &finish();
+    bool finished() const { return finished_; }
+    // How much of the book is copied, 0 to 100; 100 once the run has ended.
+    int percent() const;
+    // The outcome; only once finished().
+    const BackupResult &result() const { return result_; }
+
+private:
+    void complete();
+    void end(BackupResult result);
+    Database &db_;
+    QString folder_;
+    QString finalPath_;
+    QString tempPath_;
+    sqlite3 *source_ = nullptr; // ours to close when the book was closed
+    bool ownSource_ = false;
+    sqlite3 *copy_ = nullptr;
+    sqlite3_backup *backup_ = nullptr;
+    int pageCount_ = 0;
+    int remaining_ = 0;
+    bool finished_ = false;
+    BackupResult result_;
+};
 // Copies the database (through the open connection when it is open, otherwise
-// from the file) into databak/ under today's name.  The copy is written under
-// a temporary name without a journal, checked, and then renamed over today's
-// earlier copy in one step; pruning follows only then.  Leftovers of an
-// interrupted earlier attempt are removed first.  False, with the reason in
-// *error, when no good copy was made: today's earlier copy and the rest of
-// the backup set are then as they were.  The reason is Chinese; where SQLite
-// failed, its own words follow in parentheses.  A failed copy is never
-// pruned against, so a run of failures cannot empty the set.
-bool makeBackup(Database &db, const QDate &today = QDate::currentDate(), QString *error = nullptr);
+// from the file) into databak/ under today's name, as a BackupRun run to its
+// end.  Leftovers of an interrupted earlier attempt are removed first.  A
+// failure, when no good
+// copy was made: today's earlier copy and the rest of the backup set are
+// then as they were.  A failed copy is never pruned against, so a run of
+// failures cannot empty the set.
+BackupResult makeBackup(Database &db, const QDate &today = QDate::currentDate());
 // The names of the backup set (自动备份*.kemotari), ascending.
 QStringList backupSet();
 // Deletes all but the `keep` names of the backup set that sort last.

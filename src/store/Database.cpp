@@ -1,6 +1,7 @@
 #include "store/Database.h"
 
 #include "store/Money.h"
+#include "store/Result.h"
 #include "store/Schema.h"
 
 #include <QCoreApplication>
@@ -283,6 +284,19 @@ void Recordset::CloseRecordset()
 
 Database::~Database() { close(); }
 
+namespace {
+
+// Each opening of a book gets its own number, so a stamp taken before a
+// close never matches one taken after the reopen (SQLite may hand out the
+// same handle again).
+quint64 nextConnection()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
+} // namespace
+
 Database::OpenResult Database::open(const QString &path)
 {
     close();
@@ -317,6 +331,7 @@ Database::OpenResult Database::open(const QString &path)
         return OpenResult::CannotOpen;
     }
     db_ = db;
+    connection_ = nextConnection();
     waitForLocks();
     run(QStringLiteral("PRAGMA synchronous=FULL"));
     run(QStringLiteral("PRAGMA foreign_keys=OFF"));
@@ -363,6 +378,7 @@ bool Database::openForReading(const QString &path, Reading reading)
         return false;
     }
     db_ = db;
+    connection_ = nextConnection();
     waitForLocks();
     return true;
 }
@@ -639,6 +655,22 @@ void Database::rollback()
     } else {
         run(QStringLiteral("ROLLBACK"), false);
     }
+}
+
+Result<ChangeStamp> Database::changeStamp()
+{
+    if (!db_)
+        return Failure{DbFailure::NotOpen, moquan::failureText(DbFailure::NotOpen)};
+    ChangeStamp s;
+    s.connection = connection_;
+    s.changes = sqlite3_total_changes64(db_);
+    // One step of a tiny statement: the cheap way to learn of commits by
+    // others (our own ones are counted by the total of changes).
+    Recordset rs = Query(QStringLiteral("PRAGMA data_version"));
+    if (!rs.isValid() || rs.IsEOF())
+        return Failure::of(rs, *this);
+    s.dataVersion = rs.integerAt(1);
+    return s;
 }
 
 bool Database::inTransaction() const { return db_ && (depth_ > 0 || !sqlite3_get_autocommit(db_)); }

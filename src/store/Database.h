@@ -18,6 +18,7 @@ struct sqlite3_stmt;
 namespace moquan {
 
 class Database;
+template <class T> class Result;
 
 // Why a statement failed, from the SQLite result code.
 enum class DbFailure {
@@ -105,6 +106,16 @@ private:
     QHash<QString, int> columns_; // lower-cased name -> index from 0
 };
 
+// Where the book stands: equal stamps mean nothing committed since, by us
+// or by another program, so a reader that shows the book can skip reading
+// it again.
+struct ChangeStamp {
+    quint64 connection = 0;  // which opening of the book; a reopen never repeats one
+    qint64 changes = -1;     // rows our connection has changed so far
+    qint64 dataVersion = -1; // moves when another connection or program commits
+    bool operator==(const ChangeStamp &) const = default;
+};
+
 class Database {
 public:
     enum class OpenResult { Opened, Created, CannotOpen, NotADatabase, MissingTables };
@@ -184,6 +195,9 @@ public:
 
     // A handle for the backup API.
     sqlite3 *handle() const { return db_; }
+    // The book's stamp now (store/Result.h for the result); fails when the
+    // book is closed or another program's lock keeps it from being read.
+    Result<ChangeStamp> changeStamp();
 
 private:
     static int onBusy(void *self, int count);
@@ -197,6 +211,7 @@ private:
     void recordFailure();
     void recordFailure(DbFailure failure, const QString &message);
     sqlite3 *db_ = nullptr;
+    quint64 connection_ = 0; // the number of this opening (ChangeStamp)
     int depth_ = 0;
     QString path_;
     QString lastError_;

@@ -164,16 +164,37 @@ private Q_SLOTS:
         QCOMPARE(listOf(w)->count(), 6);
     }
 
-    // SQLite's failure is told in Chinese, its own words only after it.
+    // The failure is told in Chinese, SQLite's own words only after it.
+    void aFailedBackupSaysWhyInChinese_data()
+    {
+        QTest::addColumn<QString>("harm");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a database")
+            << "overwritten"
+            << "备份失败：数据文件已损坏，不是数据库文件（file is not a database）";
+        QTest::newRow("backup folder read-only") << "read-only"
+                                                 << "备份失败：无法写入备份文件：文件或所在的文件夹"
+                                                    "是只读的（unable to open database file）";
+    }
     void aFailedBackupSaysWhyInChinese()
     {
+        QFETCH(QString, harm);
+        QFETCH(QString, message);
         DatabaseHome home;
         database().close();
-        CHECKED(writeFile(databasePath(), QByteArray(8192, 'x')));
+        std::unique_ptr<Unwritable> readOnly;
+        if (harm == "overwritten") {
+            CHECKED(writeFile(databasePath(), QByteArray(8192, 'x')));
+        } else {
+            QVERIFY(QDir().mkpath(backupDirectory()));
+            readOnly = std::make_unique<Unwritable>(backupDirectory());
+            if (!readOnly->ok())
+                QSKIP("this file system cannot make a folder read-only for this user");
+        }
         DataManagementWindow w;
         click(&w, "备份数据");
-        QCOMPARE(dlg->messages().last(),
-                 QString("备份失败：数据文件已损坏，不是数据库文件（file is not a database）"));
+        QCOMPARE(dlg->messages().last(), message);
+        QCOMPARE(dlg->lastTitle(), QString("失败"));
         QCOMPARE(listOf(w)->count(), 0);
     }
 
@@ -181,7 +202,7 @@ private Q_SLOTS:
     {
         DatabaseHome home;
         addProduct("雪花膏");
-        QVERIFY(makeBackup(database()));
+        QVERIFY(makeBackup(database()).ok());
         addProduct("洗面奶");
         CHECKED(writeFile(inBackups("笔记.kemotari"), "这不是数据库"));
         database().close();

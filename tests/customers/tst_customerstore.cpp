@@ -6,10 +6,29 @@
 #include "support/TestHome.h"
 
 #include <QTest>
+#include <functional>
 #include <memory>
 
 using namespace moquan;
 using namespace moquan::testing;
+
+// One call of the store, giving the kind of its failure.
+using CustomerCall = std::function<DbFailure(CustomerStore &)>;
+Q_DECLARE_METATYPE(CustomerCall)
+
+namespace {
+template <class T> DbFailure failureOf(const Result<T> &r)
+{
+    return r.ok() || r.reason().isEmpty() ? DbFailure::None : r.kind();
+}
+
+// The customer a lookup found; an empty one (id 0, no name) when it found
+// none or the read failed.
+Customer found(const Result<std::optional<Customer>> &read)
+{
+    return read.ok() && *read ? **read : Customer{};
+}
+} // namespace
 
 namespace {
 
@@ -82,8 +101,9 @@ private Q_SLOTS:
         const qint64 id = add(f);
         QVERIFY(id > 0);
 
-        const std::optional<Customer> c = store.customerById(id);
-        QVERIFY(c);
+        const Result<std::optional<Customer>> read = store.customerById(id);
+        QVERIFY(read.ok() && *read);
+        const std::optional<Customer> &c = *read;
         CustomerFields expected = f;
         expected.joined = "2011-03-05";
         expected.birthday = "1980-12-01";
@@ -102,7 +122,7 @@ private Q_SLOTS:
         QCOMPARE(one("select coalesce(不保存生日, '') || coalesce(生日提醒, '') || "
                      "coalesce(拜访日期, '') from 顾客"),
                  QString());
-        QCOMPARE(store.customer("王丽")->id, id);
+        QCOMPARE(found(store.customer("王丽")).id, id);
         QCOMPARE(store.names(), QStringList({"王丽"}));
     }
 
@@ -193,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(store.modify(amy, f), CustomerResult::Ok);
         QCOMPARE(column("select 购买顾客 from 销售 order by ID"),
                  QStringList({"Amy Chen", "王丽", "Amy Chen", "amy"}));
-        QCOMPARE(store.customerById(amy)->fields.phone, QString("139"));
+        QCOMPARE(found(store.customerById(amy)).fields.phone, QString("139"));
         QVERIFY(!database().inTransaction());
     }
 
@@ -205,9 +225,11 @@ private Q_SLOTS:
         CustomerFields f = fields(" 王丽 ");
         f.photo = "photo bytes";
         QCOMPARE(store.modify(id, f), CustomerResult::Ok);
-        QCOMPARE(store.customerById(id)->fields.photo, QByteArray("photo bytes"));
-        QCOMPARE(store.customerById(id)->fields.name, QString(" 王丽 "));
-        QCOMPARE(store.customer("王丽")->fields.photo, QByteArray());
+        QCOMPARE(found(store.customerById(id)).fields.photo, QByteArray("photo bytes"));
+        QCOMPARE(found(store.customerById(id)).fields.name, QString(" 王丽 "));
+        const Customer plain = found(store.customer("王丽"));
+        QVERIFY(plain.id > 0 && plain.id != id);
+        QCOMPARE(plain.fields.photo, QByteArray());
     }
 
     void failedRenameChangesNothing_data()
@@ -276,7 +298,7 @@ private Q_SLOTS:
             f.address = "杭州";
             QVERIFY(add(f) > 0);
         }
-        const std::optional<QList<CustomerListEntry>> rows = store.entries(search);
+        const Result<QList<CustomerListEntry>> rows = store.entries(search);
         QVERIFY(rows);
         QStringList found;
         for (const CustomerListEntry &e : *rows)
@@ -297,7 +319,7 @@ private Q_SLOTS:
         const qint64 id = add(f);
         // A row written by an earlier program, with NULLs.
         EXEC("insert into 顾客 (姓名) values ('旧')");
-        const std::optional<QList<CustomerListEntry>> rows = store.entries();
+        const Result<QList<CustomerListEntry>> rows = store.entries();
         QVERIFY(rows);
         QCOMPARE(rows->size(), 2);
         QCOMPARE(rows->at(0).id, id);
@@ -308,6 +330,43 @@ private Q_SLOTS:
         QCOMPARE(cells(0), QStringList({"王丽", "女", "A1", "2011-03-05", "教师", "139", "杭州",
                                         "123", "老顾客"}));
         QCOMPARE(cells(1), QStringList({"旧", "", "", "", "", "", "", "", ""}));
+    }
+
+    void aLockedBookIsNotAnEmptyOne_data()
+    {
+        QTest::addColumn<CustomerCall>("call");
+        const auto row = [](const char *name, CustomerCall call) { QTest::newRow(name) << call; };
+        row("list", [](CustomerStore &s) { return failureOf(s.entries()); });
+        row("list searched", [](CustomerStore &s) { return failureOf(s.entries("王")); });
+        row("by id", [](CustomerStore &s) { return failureOf(s.customerById(1)); });
+        row("by name", [](CustomerStore &s) { return failureOf(s.customer("王丽")); });
+        row("delete", [](CustomerStore &s) { return failureOf(s.remove(1)); });
+        // The changes keep their own result, with the reason beside it.
+        for (const bool adding : {true, false})
+            row(adding ? "add" : "modify", [adding](CustomerStore &s) {
+                CustomerFields f;
+                f.name = "李明";
+                f.joined = "2011-03-05";
+                const CustomerResult r = adding ? s.add(f) : s.modify(1, f);
+                return r == CustomerResult::Failed
+                        && s.problem() == "数据库正被其他程序占用，请稍后再试"
+                    ? DbFailure::Busy
+                    : DbFailure::None;
+            });
+    }
+    // Another program holding the book: every call says so, and no read
+    // passes for an empty register or a missing customer.
+    void aLockedBookIsNotAnEmptyOne()
+    {
+        QFETCH(CustomerCall, call);
+        QVERIFY(add(fields("王丽")) > 0);
+        const QStringList before = snapshot();
+        {
+            LockedBook locked;
+            QVERIFY(locked.isHeld());
+            QCOMPARE(call(store), DbFailure::Busy);
+        }
+        QCOMPARE(snapshot(), before);
     }
 };
 

@@ -25,6 +25,15 @@ using namespace moquan;
 using namespace moquan::testing;
 
 namespace {
+// The customer a lookup found; an empty one (id 0, no name) when it found
+// none or the read failed.
+Customer found(const Result<std::optional<Customer>> &read)
+{
+    return read.ok() && *read ? **read : Customer{};
+}
+} // namespace
+
+namespace {
 
 constexpr auto Add = CustomerEditWindow::Mode::Add;
 constexpr auto Edit = CustomerEditWindow::Mode::Edit;
@@ -113,7 +122,7 @@ private Q_SLOTS:
         QCOMPARE(dlg->lastTitle(), QString("成功"));
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QCOMPARE(w.savedName(), QString("王丽"));
-        const Customer c = CustomerStore().customer("王丽").value_or(Customer{});
+        const Customer c = found(CustomerStore().customer("王丽"));
         QCOMPARE(c.fields.sex, QString("女"));
         QCOMPARE(c.fields.joined, QString("2011-03-05"));
         QCOMPARE(c.fields.birthday, QString("1980-12-01"));
@@ -258,7 +267,7 @@ private Q_SLOTS:
             click(&w, "确定");
             QCOMPARE(dlg->lastMessage(), QString("修改成功"));
         }
-        QCOMPARE(CustomerStore().customer("王丽")->fields.photo, bmp);
+        QCOMPARE(found(CustomerStore().customer("王丽")).fields.photo, bmp);
 
         CustomerEditWindow w(Edit, "王丽");
         w.show();
@@ -511,9 +520,17 @@ private Q_SLOTS:
         const QString busy = QStringLiteral("数据库正被其他程序占用，请稍后再试");
         {
             CustomerListWindow w;
-            QCOMPARE(dlg->lastMessage(), QString("无法读取顾客列表\n") + busy);
+            QCOMPARE(dlg->lastMessage(), QString("无法读取顾客列表：") + busy);
             QCOMPARE(dlg->lastTitle(), QString("失败"));
             QCOMPARE(w.model()->rowCount(), 0);
+        }
+        {
+            // The editor of a customer it could not read shows nothing to
+            // change or delete.
+            CustomerEditWindow e(Edit, "王丽");
+            QCOMPARE(dlg->lastMessage(), QString("无法读取顾客资料：") + busy);
+            QCOMPARE(edit(&e, "姓名")->text(), QString());
+            QVERIFY(!child<QPushButton>(&e, "删除")->isEnabled());
         }
         CustomerEditWindow e(Add, QString());
         edit(&e, "姓名")->setText("李明");

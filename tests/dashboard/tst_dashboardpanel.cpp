@@ -94,7 +94,8 @@ private Q_SLOTS:
         main->refreshDashboard();
         QVERIFY2(clock.elapsed() < Database::kBusyTimeoutMs / 2, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(monthRow(3), QStringList({"3", "无法读取", "", "", ""}));
-        QVERIFY(main->findChild<QTreeWidget *>("月统计")->toolTip().contains("数据库正被其他程序占用"));
+        QCOMPARE(main->findChild<QTreeWidget *>("月统计")->toolTip(),
+                 QString("无法读取月统计：数据库正被其他程序占用，请稍后再试"));
         for (const char *name : {"产品用完提示", "备忘", "课程"}) {
             ReportModel *m = list(name)->reportModel();
             QCOMPARE(m->rowCount(), 1);

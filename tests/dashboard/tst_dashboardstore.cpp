@@ -7,12 +7,17 @@
 #include "support/TestHome.h"
 
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <sqlite3.h>
 
 using namespace moquan;
 using namespace moquan::testing;
+
+// One read of the store, giving the kind of its failure.
+using StoreRead = std::function<DbFailure(const DashboardStore &)>;
+Q_DECLARE_METATYPE(StoreRead)
 
 class TestDashboardStore : public QObject {
     Q_OBJECT
@@ -46,15 +51,17 @@ private Q_SLOTS:
         EXEC("insert into 进货 (进货日期, 进货合计) values ('2012-02-01', 50), ('2012-02-29', 25)");
 
         const DashboardStore store(database());
-        const std::array<double, 12> sold = store.saleSums(2012);
-        QCOMPARE(sold[0], 100.75);
-        QCOMPARE(sold[1], 2000.0);
-        QCOMPARE(sold[2], 0.0);
-        QCOMPARE(sold[11], 7.0);
-        const std::array<double, 12> bought = store.purchaseSums(2012);
-        QCOMPARE(bought[1], 75.0);
-        QCOMPARE(std::accumulate(bought.begin(), bought.end(), 0.0), 75.0);
-        QCOMPARE(store.saleSums(2010)[0], 0.0);
+        const Result<std::array<double, 12>> sold = store.saleSums(2012);
+        QVERIFY2(sold.ok(), qPrintable(sold.reason()));
+        QCOMPARE((*sold)[0], 100.75);
+        QCOMPARE((*sold)[1], 2000.0);
+        QCOMPARE((*sold)[2], 0.0);
+        QCOMPARE((*sold)[11], 7.0);
+        const Result<std::array<double, 12>> bought = store.purchaseSums(2012);
+        QVERIFY(bought.ok());
+        QCOMPARE((*bought)[1], 75.0);
+        QCOMPARE(std::accumulate(bought->begin(), bought->end(), 0.0), 75.0);
+        QCOMPARE(store.saleSums(2010).value()[0], 0.0);
     }
 
     void dueWindow_data()
@@ -91,8 +98,10 @@ private Q_SLOTS:
         CHECKED(sale("2011-01-01", to, 1, "上界"));
         CHECKED(sale("2011-01-01", after, 1, "后一天"));
 
+        const Result<QList<DueSale>> due = DashboardStore(database()).dueSales(today);
+        QVERIFY(due.ok());
         QStringList customers;
-        for (const DueSale &s : DashboardStore(database()).dueSales(today))
+        for (const DueSale &s : *due)
             customers << s.customer;
         QCOMPARE(customers, QStringList({"上界", "今天", "下界"}));
     }
@@ -102,12 +111,16 @@ private Q_SLOTS:
         EXEC("insert into 备忘 (主题, 时间) values ('旧', '2011-01-05'), ('新', '2011-03-01'), ('中', '2011-02-01')");
         EXEC("insert into 课程 (主题, 时间, 演讲人) values ('讲座', '2011-01-05', '李老师')");
         const DashboardStore store(database());
+        const Result<QList<NoteLine>> memos = store.memos();
+        QVERIFY(memos.ok());
         QStringList subjects;
-        for (const NoteLine &n : store.memos())
+        for (const NoteLine &n : *memos)
             subjects << n.subject;
         QCOMPARE(subjects, QStringList({"新", "中", "旧"}));
-        QCOMPARE(store.courses().value(0).speaker, QString("李老师"));
-        QVERIFY(store.courses().value(0).id > 0);
+        const Result<QList<NoteLine>> courses = store.courses();
+        QVERIFY(courses.ok());
+        QCOMPARE(courses->value(0).speaker, QString("李老师"));
+        QVERIFY(courses->value(0).id > 0);
     }
 
     void birthdays_data()
@@ -128,8 +141,10 @@ private Q_SLOTS:
         QFETCH(QStringList, listed);
         EXEC("insert into 顾客 (姓名, 生日) values ('闰日', '1980-02-29'), ('今天后一天', '1975-2-26'), "
              "('元旦后', '1990年1月2日'), ('七天后', '1970-03-05'), ('没填', ''), ('乱填', '不知道')");
+        const Result<QList<BirthdayLine>> lines = DashboardStore(database()).birthdays(today);
+        QVERIFY(lines.ok());
         QStringList got;
-        for (const BirthdayLine &b : DashboardStore(database()).birthdays(today))
+        for (const BirthdayLine &b : *lines)
             got << b.monthDay + " " + b.name;
         QCOMPARE(got, listed);
     }
@@ -138,60 +153,82 @@ private Q_SLOTS:
     {
         const DashboardStore store(database());
         const QDate day(2011, 3, 5);
-        const DataStamp before = store.stamp(day);
-        QCOMPARE(store.stamp(day), before);
+        const auto stamp = [&](const QDate &d) {
+            const Result<DataStamp> s = store.stamp(d);
+            return s ? *s : DataStamp{};
+        };
+        const DataStamp before = stamp(day);
+        QVERIFY(before != DataStamp{});
+        QCOMPARE(stamp(day), before);
         CHECKED(sale("2011-03-01", "2011-03-05", 1));
-        QVERIFY(store.stamp(day) != before);
-        QVERIFY(store.stamp(day.addDays(1)) != store.stamp(day));
+        QVERIFY(stamp(day) != before);
+        QVERIFY(stamp(day.addDays(1)) != stamp(day));
         // A commit by another program counts too, though our connection
         // changed nothing.
-        const DataStamp ours = store.stamp(day);
+        const DataStamp ours = stamp(day);
         sqlite3 *other = nullptr;
         QCOMPARE(sqlite3_open(databasePath().toUtf8().constData(), &other), SQLITE_OK);
         QCOMPARE(sqlite3_exec(other, "insert into 备忘 (时间, 主题) values ('2011-03-05', '外来')",
                               nullptr, nullptr, nullptr),
                  SQLITE_OK);
         sqlite3_close(other);
-        QVERIFY(store.stamp(day) != ours);
+        QVERIFY(stamp(day) != ours);
+        // The book opened again is another connection, whatever it counted.
+        const DataStamp open = stamp(day);
+        database().close();
+        QVERIFY(!store.stamp(day).ok());
+        QCOMPARE(database().open(databasePath()), Database::OpenResult::Opened);
+        QVERIFY(stamp(day) != open);
     }
 
     void aLockedBookIsNotAnEmptyOne_data()
     {
-        QTest::addColumn<int>("read");
-        QTest::newRow("purchase sums") << 0;
-        QTest::newRow("sale sums") << 1;
-        QTest::newRow("due sales") << 2;
-        QTest::newRow("memos") << 3;
-        QTest::newRow("courses") << 4;
-        QTest::newRow("birthdays") << 5;
+        QTest::addColumn<StoreRead>("read");
+        const QDate day(2011, 3, 5);
+        const auto row = [](const char *name, StoreRead read) { QTest::newRow(name) << read; };
+        // Each read hands back its failure: the kind and, for the user, a reason.
+        row("stamp", [=](const DashboardStore &s) { return check(s.stamp(day)); });
+        row("purchase sums", [](const DashboardStore &s) { return check(s.purchaseSums(2011)); });
+        row("sale sums", [](const DashboardStore &s) { return check(s.saleSums(2011)); });
+        row("stock months", [](const DashboardStore &s) {
+            return check(s.yearMonths(StatisticsMode::Stock, 2011));
+        });
+        row("years with rows", [](const DashboardStore &s) { return check(s.yearsWithRows()); });
+        row("due sales", [=](const DashboardStore &s) { return check(s.dueSales(day)); });
+        row("follow-ups",
+            [](const DashboardStore &s) { return check(s.followUps("2011-01-01", "2011-12-31")); });
+        row("memos", [](const DashboardStore &s) { return check(s.memos()); });
+        row("courses", [](const DashboardStore &s) { return check(s.courses()); });
+        row("birthdays", [=](const DashboardStore &s) { return check(s.birthdays(day)); });
+        row("customer exists",
+            [](const DashboardStore &s) { return check(s.customerExists("王芳")); });
     }
 
     // Another program holding the book: each read says why it gave nothing,
     // so the dashboard never shows ￥0 or empty reminders as the book's.
     void aLockedBookIsNotAnEmptyOne()
     {
-        QFETCH(int, read);
+        QFETCH(StoreRead, read);
         CHECKED(sale("2011-03-01", "2011-03-05", 1));
-        sqlite3 *other = nullptr;
-        QCOMPARE(sqlite3_open(databasePath().toUtf8().constData(), &other), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-        const DashboardStore store(database());
-        const QDate day(2011, 3, 5);
-        switch (read) {
-        case 0: QCOMPARE(store.purchaseSums(2011)[2], 0.0); break;
-        case 1: QCOMPARE(store.saleSums(2011)[2], 0.0); break;
-        case 2: QVERIFY(store.dueSales(day).isEmpty()); break;
-        case 3: QVERIFY(store.memos().isEmpty()); break;
-        case 4: QVERIFY(store.courses().isEmpty()); break;
-        case 5: QVERIFY(store.birthdays(day).isEmpty()); break;
+        {
+            LockedBook locked;
+            QVERIFY(locked.isHeld());
+            QCOMPARE(read(DashboardStore(database())), DbFailure::Busy);
         }
-        QCOMPARE(store.problem(), QString("数据库正被其他程序占用，请稍后再试"));
-        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(other);
         QCoreApplication::processEvents(); // the next action waits afresh
-        const DashboardStore again(database());
-        QCOMPARE(again.saleSums(2011)[2], 1.0);
-        QVERIFY(again.problem().isEmpty());
+        const Result<std::array<double, 12>> again = DashboardStore(database()).saleSums(2011);
+        QVERIFY2(again.ok(), qPrintable(again.reason()));
+        QCOMPARE((*again)[2], 1.0);
+    }
+
+private:
+    // The kind of a failed read; Other (and a failed check) when it worked
+    // or gave no reason.
+    template <class T> static DbFailure check(const Result<T> &r)
+    {
+        if (r.ok() || r.reason().isEmpty())
+            return DbFailure::None;
+        return r.kind();
     }
 };
 

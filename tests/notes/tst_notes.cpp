@@ -12,6 +12,7 @@
 #include "store/DateText.h"
 #include "support/Drive.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Sql.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -19,10 +20,23 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 using namespace moquan;
 using namespace moquan::testing;
+
+// One call of the store, giving the kind of its failure (None when it
+// worked or gave no reason).
+using NoteCall = std::function<DbFailure(NoteStore &)>;
+Q_DECLARE_METATYPE(NoteCall)
+
+namespace {
+template <class T> DbFailure failureOf(const Result<T> &r)
+{
+    return r.ok() || r.reason().isEmpty() ? DbFailure::None : r.kind();
+}
+} // namespace
 
 class TestNotes : public QObject {
     Q_OBJECT
@@ -158,6 +172,55 @@ private Q_SLOTS:
         click(&w, "删除");
         QCOMPARE(dlg->lastMessage(), QString("删除成功"));
         QCOMPARE(w.view()->reportModel()->rowCount(), 0);
+    }
+
+    void aLockedBookIsNotAnEmptyOne_data()
+    {
+        QTest::addColumn<NoteCall>("call");
+        const auto row = [](const char *name, NoteCall call) { QTest::newRow(name) << call; };
+        row("memo list", [](NoteStore &s) { return failureOf(s.notes()); });
+        row("one note", [](NoteStore &s) { return failureOf(s.note(1)); });
+        row("subject check", [](NoteStore &s) { return failureOf(s.subjectExists("讲座")); });
+        row("delete", [](NoteStore &s) { return failureOf(s.remove(1)); });
+        // An add whose subject check could not read fails; it is not taken
+        // for a subject that is free.
+        row("add", [](NoteStore &s) {
+            return s.add({0, "2011-01-06", "新的", {}, {}, {}}) == NoteResult::Failed
+                    && s.lastError() == "数据库正被其他程序占用，请稍后再试"
+                ? DbFailure::Busy
+                : DbFailure::None;
+        });
+    }
+    // Another program holding the book: every call says so.
+    void aLockedBookIsNotAnEmptyOne()
+    {
+        QFETCH(NoteCall, call);
+        EXEC("insert into 备忘 (主题, 时间, 发布时间) values ('讲座', '2011-01-05', '2011-01-05')");
+        NoteStore store(NoteKind::Memo, database());
+        LockedBook locked;
+        QVERIFY(locked.isHeld());
+        QCOMPARE(call(store), DbFailure::Busy);
+    }
+
+    // A list that could not be read says why and shows no rows that would
+    // pass for the book's.
+    void aLockedListIsSaid()
+    {
+        EXEC("insert into 课程 (主题, 时间, 文件路径) values ('讲座', '2011-01-05', '\\wav\\')");
+        CourseListWindow w;
+        QCOMPARE(w.view()->reportModel()->rowCount(), 1);
+        {
+            LockedBook locked;
+            QVERIFY(locked.isHeld());
+            w.view()->setCurrentRow(0);
+            click(&w, "删除");
+        }
+        QCOMPARE(dlg->messages(),
+                 QStringList({"真要删除这条记录吗？",
+                              "无法读取课程列表：数据库正被其他程序占用，请稍后再试",
+                              "删除失败\n数据库正被其他程序占用，请稍后再试"}));
+        QCOMPARE(w.view()->reportModel()->rowCount(), 0);
+        QCOMPARE(one("select count(*) from 课程"), QString("1"));
     }
 
     void courseSubjectCheckAndAudioCopy()

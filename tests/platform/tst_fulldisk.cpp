@@ -230,7 +230,9 @@ private Q_SLOTS:
             written = kept.has_value();
             message = store.problem();
         } else if (writer == "backup") {
-            written = makeBackup(database(), QDate::currentDate(), &message);
+            const BackupResult made = makeBackup(database(), QDate::currentDate());
+            written = made.ok();
+            message = made.reason();
         } else if (writer == "registry") {
             const WriteResult r = writeRegistryMarks("/new/place");
             written = r.ok();

@@ -304,9 +304,10 @@ private Q_SLOTS:
         QFile other(backupDirectory() + "/手工备份.kemotari");
         QVERIFY(other.open(QIODevice::WriteOnly));
         other.close();
-        QString error;
-        QVERIFY2(makeBackup(db, QDate(2011, 3, 7), &error), qPrintable(error));
-        QVERIFY2(makeBackup(db, QDate(2011, 3, 7), &error), qPrintable(error));
+        for (int i = 0; i < 2; ++i) {
+            const BackupResult made = makeBackup(db, QDate(2011, 3, 7));
+            QVERIFY2(made.ok(), qPrintable(made.reason()));
+        }
         const QStringList set = backupSet();
         QCOMPARE(set.size(), 5);
         QCOMPARE(set.first(), backupFileName(QDate(2011, 3, 3)));
