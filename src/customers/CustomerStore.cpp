@@ -126,25 +126,6 @@ Result<std::optional<Customer>> CustomerStore::customer(const QString &name)
     return std::optional<Customer>(readCustomer(rs));
 }
 
-QStringList CustomerStore::names()
-{
-    QStringList out;
-    Recordset rs = db_.Query(QStringLiteral("select 姓名 from 顾客 order by id"));
-    for (; !rs.IsEOF(); rs.MoveNext())
-        out << rs.ReadColByIndex(1).toString();
-    return out;
-}
-
-bool CustomerStore::isCustomer(const QString &name)
-{
-    // The first comparison finds the rows through the name index; the
-    // second keeps only the exact name.
-    Recordset rs = db_.Query(QStringLiteral("select 1 from 顾客 where 姓名 = ?1 "
-                                            "and 姓名 = ?1 collate binary limit 1"),
-                             {name});
-    return rs.isValid() && !rs.IsEOF();
-}
-
 // ---- Changing --------------------------------------------------------------
 
 std::optional<CustomerStore::Dates> CustomerStore::check(const CustomerFields &f)

@@ -86,12 +86,6 @@ public:
     // The first customer of that name, as the database compares names; none
     // when there is no such customer.
     Result<std::optional<Customer>> customer(const QString &name);
-    // The names of all customers in the order written (the sale entry's
-    // buyer list).
-    QStringList names();
-    // Whether a customer has exactly this name, byte for byte.
-    bool isCustomer(const QString &name);
-
     // Exists when another customer has the name; Invalid when the name is
     // empty, a text is longer than its column or a date box holds no date.
     CustomerResult add(const CustomerFields &fields);

@@ -99,17 +99,23 @@ StockWindow::StockWindow(ListSorter &sorting, Mode mode, QWidget *parent)
     installResizeGrips();
     setMode(mode);
     fillList();
+    // The two boxes are read together and a lock that stops both is told once.
     const Result<QStringList> buyers = CustomerStore().customerNames();
+    const Result<QStringList> brands = CatalogStore().brands();
+    QStringList unread;
     if (buyers)
         buyers_->addItems(*buyers);
     else
-        dialogs().messageBox(this, readFailureText(QStringLiteral("顾客名单"), buyers.failure()),
-                             kTitle);
-    if (const Result<QStringList> brands = CatalogStore().brands())
+        unread << QStringLiteral("顾客名单");
+    if (brands)
         brand_->addItems(*brands);
     else
-        dialogs().messageBox(this, readFailureText(QStringLiteral("品牌列表"), brands.failure()),
-                             QStringLiteral("失败"), DialogIcon::Warning);
+        unread << QStringLiteral("品牌列表");
+    if (!unread.isEmpty())
+        dialogs().messageBox(this,
+                             readFailureText(unread.join(QStringLiteral("、")),
+                                             buyers ? brands.failure() : buyers.failure()),
+                             kTitle, DialogIcon::Warning);
     brand_->setCurrentIndex(-1);
     skinButtons();
     connect(this, &FramedWindow::frameLaidOut, this, &StockWindow::layOutList);

@@ -123,7 +123,7 @@ private Q_SLOTS:
                      "coalesce(拜访日期, '') from 顾客"),
                  QString());
         QCOMPARE(found(store.customer("王丽")).id, id);
-        QCOMPARE(store.names(), QStringList({"王丽"}));
+        QCOMPARE(store.customerNames().value(), QStringList({"王丽"}));
     }
 
     void fieldsThatCannotBeStoredAreRefused_data()
@@ -190,14 +190,14 @@ private Q_SLOTS:
             QCOMPARE(store.add(fields(name)), CustomerResult::Exists);
             QCOMPARE(store.modify(bob, fields(name)), CustomerResult::Exists);
         }
-        QCOMPARE(store.names(), QStringList({"Amy", "Bob"}));
+        QCOMPARE(store.customerNames().value(), QStringList({"Amy", "Bob"}));
         // A customer keeps its own name, and may change its letter case.
         QCOMPARE(store.modify(amy, fields("Amy")), CustomerResult::Ok);
         QCOMPARE(store.modify(amy, fields("AMY")), CustomerResult::Ok);
-        QCOMPARE(store.names(), QStringList({"AMY", "Bob"}));
-        QVERIFY(store.isCustomer("AMY"));
-        QVERIFY(!store.isCustomer("Amy"));
-        QVERIFY(!store.isCustomer("AM"));
+        QCOMPARE(store.customerNames().value(), QStringList({"AMY", "Bob"}));
+        QVERIFY(store.isBuyer("AMY").value());
+        QVERIFY(!store.isBuyer("Amy").value());
+        QVERIFY(!store.isBuyer("AM").value());
     }
 
     void renameIsCarriedIntoTheSales()
@@ -264,7 +264,7 @@ private Q_SLOTS:
         QVERIFY(store.remove(id));
         QCOMPARE(store.modify(id, fields("Bob")), CustomerResult::Failed);
         QCOMPARE(store.problem(), QString("找不到这位顾客，可能已被删除。"));
-        QVERIFY(store.names().isEmpty());
+        QVERIFY(store.customerNames().value().isEmpty());
         // Deleting a customer keeps the sales and the buyer's name on them.
         QCOMPARE(column("select 购买顾客 from 销售"), QStringList({"Amy"}));
     }

@@ -538,7 +538,7 @@ private Q_SLOTS:
         QCOMPARE(dlg->lastMessage(), QString("添加失败\n") + busy);
         sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(other);
-        QCOMPARE(CustomerStore().names(), QStringList({"王丽"}));
+        QCOMPARE(CustomerStore().customerNames().value(), QStringList({"王丽"}));
     }
 
     void menusDoWhatTheButtonsDo()

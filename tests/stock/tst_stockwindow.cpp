@@ -182,7 +182,7 @@ private Q_SLOTS:
         const QString busy = failureText(DbFailure::Busy);
         QCOMPARE(dlg->messages(),
                  (QStringList{QStringLiteral("无法读取产品列表：") + busy,
-                              QStringLiteral("无法读取顾客名单：") + busy}));
+                              QStringLiteral("无法读取顾客名单、品牌列表：") + busy}));
         QCOMPARE(w.model()->rowCount(), 0);
     }
 

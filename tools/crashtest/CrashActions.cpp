@@ -264,7 +264,7 @@ std::optional<QJsonObject> prepareBackup(Database &, QRandomGenerator &, const Q
 
 bool performBackup(Database &db, const QJsonObject &)
 {
-    return makeBackup(db, QDate::currentDate());
+    return makeBackup(db, QDate::currentDate()).ok();
 }
 
 // Today's copy is there and good, or not there; a copy under its final name
