@@ -16,7 +16,6 @@
 #include "catalog/ProductSearch.h"
 #include "chrome/AppLook.h"
 #include "chrome/DialogService.h"
-#include "chrome/ReportModel.h"
 #include "customers/CustomerListWindow.h"
 #include "dashboard/DashboardPanel.h"
 #include "dashboard/DashboardStore.h"
@@ -24,15 +23,16 @@
 #include "dashboard/YearChartWindow.h"
 #include "listtools/ListExport.h"
 #include "listtools/ListPrinter.h"
-#include "listtools/ListSort.h"
+#include "listtools/ReportModel.h"
+#include "listtools/SortRule.h"
 #include "listtools/XlsWriter.h"
+#include "platform/DataDirectory.h"
 #include "platform/SystemMarks.h"
 #include "stock/PurchaseListWindow.h"
 #include "stock/SaleStore.h"
 #include "stock/SalesListWindow.h"
 #include "stock/StockStore.h"
 #include "stock/StockWindow.h"
-#include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "support/ScriptedDialogs.h"
 
@@ -631,8 +631,8 @@ int peakChild(bool salesList, const QString &exportTo = {})
         }
     }
     if (sales && !exportTo.isEmpty()) {
-        ListView all;
-        all.kind = ListView::Kind::All;
+        ListFilter all;
+        all.kind = ListFilter::Kind::All;
         ListExporter exporter;
         if (exporter.exportTo(salesExport(all), exportTo) != ExportResult::Written)
             std::fprintf(stderr, "export failed: %s\n", qPrintable(exporter.problem()));
@@ -875,8 +875,8 @@ Measure exportMeasure(const QString &dir)
     const QString xls = dir + QStringLiteral("/销售列表.xls");
     const QString csv = dir + QStringLiteral("/销售列表.csv");
     m.program = [xls] {
-        ListView all;
-        all.kind = ListView::Kind::All;
+        ListFilter all;
+        all.kind = ListFilter::Kind::All;
         Clock t;
         t.start();
         ListExporter exporter;

@@ -4,7 +4,7 @@
 // DIR defaults to the program's data directory ($MOQUAN_HOME, otherwise
 // ~/.local/share/moquan).  An existing database is never touched.
 #include "bench/DataGenerator.h"
-#include "store/DataDirectory.h"
+#include "platform/DataDirectory.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

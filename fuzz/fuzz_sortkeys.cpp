@@ -1,7 +1,7 @@
 // The sort keys of the list columns and the orders made from them.
 #include "FuzzSupport.h"
 
-#include "listtools/ListSort.h"
+#include "listtools/SortRule.h"
 
 #include <QSet>
 #include <algorithm>

@@ -42,7 +42,7 @@ void ProgressCanvas::paintEvent(QPaintEvent *)
 }
 
 BackupProgressWindow::BackupProgressWindow(QWidget *parent)
-    : FramedWindow(QStringLiteral("BackupProgressWindow"), QSize(520, 87), parent)
+    : FramedWindow(staticMetaObject, QSize(520, 87), parent)
 {
     canvas_ = new ProgressCanvas(this);
     canvas_->setObjectName(QStringLiteral("画板1"));

@@ -2,10 +2,10 @@
 
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
+#include "platform/DataDirectory.h"
 #include "platform/Settings.h"
 #include "platform/SystemError.h"
 #include "platform/SystemMarks.h"
-#include "store/DataDirectory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +18,6 @@
 namespace moquan {
 
 namespace {
-const QString kWindow = QStringLiteral("BasicSettingsWindow");
 const QString kNote = QStringLiteral("提示");
 
 void warn(QWidget *parent, const QString &text)
@@ -28,7 +27,7 @@ void warn(QWidget *parent, const QString &text)
 } // namespace
 
 BasicSettingsWindow::BasicSettingsWindow(QWidget *parent)
-    : FramedWindow(kWindow, QSize(241, 197), parent)
+    : FramedWindow(staticMetaObject, QSize(241, 197), parent)
 {
     auto *group = form::groupBox(this, QStringLiteral("分组框1"), QString(), QRect(9, 27, 223, 108));
     const auto box = [group](const char *name, const QString &text, int y) {

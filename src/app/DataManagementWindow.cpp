@@ -2,9 +2,9 @@
 
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
+#include "platform/DataDirectory.h"
 #include "platform/SystemError.h"
 #include "store/Backup.h"
-#include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "store/Restore.h"
 #include "store/SqliteErrorText.h"
@@ -19,7 +19,6 @@ namespace moquan {
 
 namespace {
 
-const QString kWindow = QStringLiteral("DataManagementWindow");
 const QString kAsk = QStringLiteral("询问");
 
 void say(QWidget *parent, const QString &text, const QString &title, DialogIcon icon)
@@ -30,7 +29,7 @@ void say(QWidget *parent, const QString &text, const QString &title, DialogIcon 
 } // namespace
 
 DataManagementWindow::DataManagementWindow(QWidget *parent)
-    : FramedWindow(kWindow, QSize(353, 173), parent)
+    : FramedWindow(staticMetaObject, QSize(353, 173), parent)
 {
     // A restore replaces the file under the connection; nothing may hold it.
     database().close();

@@ -26,7 +26,7 @@ QString HelpWindow::introduction()
 }
 
 HelpWindow::HelpWindow(Mode mode, QWidget *parent)
-    : FramedWindow(QStringLiteral("HelpWindow"), QSize(520, 359), parent)
+    : FramedWindow(staticMetaObject, QSize(520, 359), parent)
 {
     auto *tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("选择夹1"));

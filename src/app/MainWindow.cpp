@@ -1,13 +1,12 @@
 #include "app/MainWindow.h"
 
-#include "app/ProgramEnd.h"
-#include "app/WindowLinks.h"
 #include "app/BackupProgressWindow.h"
 #include "app/BasicSettingsWindow.h"
 #include "app/DataManagementWindow.h"
 #include "app/HelpWindow.h"
 #include "app/LoginSettings.h"
-#include "platform/Settings.h"
+#include "app/ProgramEnd.h"
+#include "app/WindowLinks.h"
 #include "catalog/BrandWindow.h"
 #include "catalog/CategoryWindow.h"
 #include "catalog/ProductListWindow.h"
@@ -22,11 +21,12 @@
 #include "dashboard/YearChartWindow.h"
 #include "notes/CourseListWindow.h"
 #include "notes/MemoListWindow.h"
+#include "platform/DataDirectory.h"
+#include "platform/Settings.h"
 #include "platform/SystemMarks.h"
 #include "stock/PurchaseListWindow.h"
 #include "stock/SalesListWindow.h"
 #include "stock/StockWindow.h"
-#include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "store/DatabaseHealth.h"
 #include "store/SqliteErrorText.h"
@@ -50,8 +50,7 @@ namespace {
 constexpr int kCheckDelayMs = 300;
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent)
-    : FramedWindow(QStringLiteral("MainWindow"), QSize(641, 576), parent)
+MainWindow::MainWindow(QWidget *parent) : FramedWindow(staticMetaObject, QSize(641, 576), parent)
 {
     setModal(false);
     fillWindowLinks();

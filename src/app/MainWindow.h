@@ -1,6 +1,6 @@
 #pragma once
 #include "chrome/FramedWindow.h"
-#include "listtools/ListSorting.h"
+#include "listtools/HeaderSorting.h"
 
 class QMenu;
 class QPushButton;

@@ -1,11 +1,11 @@
 #include "app/Startup.h"
 
 #include "chrome/DialogService.h"
+#include "platform/DataDirectory.h"
 #include "platform/LoginPassword.h"
 #include "platform/Settings.h"
 #include "platform/SettingsFile.h"
 #include "platform/SystemMarks.h"
-#include "store/DataDirectory.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -10,10 +10,9 @@
 namespace moquan {
 
 namespace {
-const QString kWindow = QStringLiteral("BrandWindow");
 } // namespace
 
-BrandWindow::BrandWindow(QWidget *parent) : FramedWindow(kWindow, QSize(225, 213), parent)
+BrandWindow::BrandWindow(QWidget *parent) : FramedWindow(staticMetaObject, QSize(225, 213), parent)
 {
     list_ = form::listBox(this, QStringLiteral("品牌列表"), QRect(9, 27, 208, 152));
     auto *add = form::button(this, QStringLiteral("增加品牌"), QStringLiteral("增加品牌"),

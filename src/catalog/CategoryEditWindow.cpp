@@ -11,11 +11,10 @@
 namespace moquan {
 
 namespace {
-const QString kWindow = QStringLiteral("CategoryEditWindow");
 } // namespace
 
 CategoryEditWindow::CategoryEditWindow(Mode mode, const QString &categoryName, QWidget *parent)
-    : FramedWindow(kWindow, QSize(283, 170), parent), mode_(mode)
+    : FramedWindow(staticMetaObject, QSize(283, 170), parent), mode_(mode)
 {
     form::label(this, QStringLiteral("标签所属品牌"), QStringLiteral("所属品牌"), QRect(32, 31, 60, 20));
     brand_ = form::comboBox(this, QStringLiteral("所属品牌"), QRect(96, 31, 136, 20));

@@ -6,14 +6,15 @@
 #include "chrome/FormKit.h"
 #include "chrome/Messages.h"
 #include "chrome/WindowRegistry.h"
+#include "listtools/ReportModel.h"
 
 namespace moquan {
 
 namespace {
-const QString kWindow = QStringLiteral("CategoryWindow");
 } // namespace
 
-CategoryWindow::CategoryWindow(QWidget *parent) : FramedWindow(kWindow, QSize(429, 412), parent)
+CategoryWindow::CategoryWindow(QWidget *parent)
+    : FramedWindow(staticMetaObject, QSize(429, 412), parent)
 {
     list_ = form::listView(this, QStringLiteral("类别列表"), QRect(8, 27, 408, 328),
                            {{QStringLiteral("类别名称"), 200},

@@ -19,8 +19,6 @@ namespace moquan {
 
 namespace {
 
-const QString kWindow = QStringLiteral("ProductEditWindow");
-
 // Replaces a combo box's list, keeping the text it shows.
 void refill(QComboBox *box, const QStringList &items)
 {
@@ -34,7 +32,7 @@ void refill(QComboBox *box, const QStringList &items)
 } // namespace
 
 ProductEditWindow::ProductEditWindow(Mode mode, const QString &productName, QWidget *parent)
-    : FramedWindow(kWindow, QSize(522, 437), parent), mode_(mode)
+    : FramedWindow(staticMetaObject, QSize(522, 437), parent), mode_(mode)
 {
     buildForm();
     setUpFrame();

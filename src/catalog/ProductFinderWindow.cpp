@@ -17,8 +17,6 @@ namespace moquan {
 
 namespace {
 
-const QString kWindow = QStringLiteral("ProductFinderWindow");
-
 void showReadFailure(QWidget *parent, const QString &what, const Failure &failure)
 {
     dialogs().messageBox(parent, readFailureText(what, failure), QStringLiteral("失败"),
@@ -28,7 +26,7 @@ void showReadFailure(QWidget *parent, const QString &what, const Failure &failur
 } // namespace
 
 ProductFinderWindow::ProductFinderWindow(QWidget *purchaseList, QWidget *parent)
-    : FramedWindow(kWindow, QSize(236, 303), parent), purchaseList_(purchaseList)
+    : FramedWindow(staticMetaObject, QSize(236, 303), parent), purchaseList_(purchaseList)
 {
 
     form::label(this, QStringLiteral("标签1"), QStringLiteral("选择品牌:"), QRect(17, 33, 56, 16));

@@ -14,12 +14,12 @@ namespace moquan {
 
 namespace {
 
-const QString kWindow = QStringLiteral("ProductInfoPopup");
 QPointer<ProductInfoPopup> s_current;
 
 } // namespace
 
-ProductInfoPopup::ProductInfoPopup(QWidget *parent) : FramedWindow(kWindow, QSize(422, 375), parent)
+ProductInfoPopup::ProductInfoPopup(QWidget *parent)
+    : FramedWindow(staticMetaObject, QSize(422, 375), parent)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);

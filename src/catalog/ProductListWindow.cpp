@@ -7,11 +7,11 @@
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
 #include "chrome/Messages.h"
-#include "chrome/ReportModel.h"
 #include "chrome/WindowRegistry.h"
 #include "listtools/ExportDialog.h"
+#include "listtools/HeaderSorting.h"
 #include "listtools/ListPrinter.h"
-#include "listtools/ListSorting.h"
+#include "listtools/ReportModel.h"
 #include "store/DateText.h"
 
 #include <QCheckBox>
@@ -30,7 +30,6 @@ namespace moquan {
 
 namespace {
 
-const QString kWindow = QStringLiteral("ProductListWindow");
 const QString kRootText = QStringLiteral("产品总目录");
 
 // The node pictures: root and brands a folder, categories a leaf; every node
@@ -63,7 +62,7 @@ ProductListWindow::ProductListWindow(ListSorter &sorting, QWidget *parent)
 }
 
 ProductListWindow::ProductListWindow(ListSorter *sorting, QWidget *parent)
-    : FramedWindow(kWindow, QSize(869, 541), parent)
+    : FramedWindow(staticMetaObject, QSize(869, 541), parent)
 {
     sorter_ = sorting ? sorting : &ownSorter_;
     buildForm();

@@ -6,7 +6,7 @@
 // adding and editing.
 #include "catalog/ProductSearch.h"
 #include "chrome/FramedWindow.h"
-#include "listtools/ListSort.h"
+#include "listtools/SortRule.h"
 #include "store/Result.h"
 
 #include <QHash>

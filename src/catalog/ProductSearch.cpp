@@ -2,7 +2,7 @@
 
 #include "store/Money.h"
 
-#include "listtools/ListSort.h"
+#include "listtools/SortRule.h"
 
 #include <cmath>
 

@@ -341,16 +341,6 @@ QTreeWidget *treeView(QWidget *parent, const QString &name, QRect geom)
     return t;
 }
 
-ReportView *listView(QWidget *parent, const QString &name, QRect geom, const QList<ReportColumn> &columns,
-                     bool checkBoxes)
-{
-    auto *v = place(new ReportView(parent), name, geom);
-    v->reportModel()->setCheckable(checkBoxes);
-    if (!columns.isEmpty())
-        v->reportModel()->setColumns(columns);
-    return v;
-}
-
 QMenu *menu(QWidget *parent, const QString &name)
 {
     auto *m = new QMenu(parent);

@@ -5,7 +5,6 @@
 // place and size (window coordinates, title strip included).
 #include "chrome/PictureBox.h"
 #include "chrome/PictureButton.h"
-#include "chrome/ReportModel.h"
 #include "chrome/SkinButton.h"
 
 #include <QCheckBox>
@@ -142,10 +141,6 @@ QDateEdit *datePicker(QWidget *parent, const QString &name, QRect geom, const QD
 DatePickerButton *datePickerButton(QWidget *parent, const QString &name, QRect geom);
 // A tree of nodes with pictures under one root; no header.
 QTreeWidget *treeView(QWidget *parent, const QString &name, QRect geom);
-// The report-style list: columns with header text and width, rows with a
-// hidden value, optional check boxes (checkBoxes), in-place editing per column.
-ReportView *listView(QWidget *parent, const QString &name, QRect geom,
-                     const QList<ReportColumn> &columns = {}, bool checkBoxes = false);
 // A pop-up menu of a window (the right-click menus), named `name`.
 QMenu *menu(QWidget *parent, const QString &name);
 // A menu item named after its text, as tests and the forms find it, that

@@ -15,8 +15,6 @@ namespace moquan {
 
 namespace {
 
-const QString kWindow = QStringLiteral("CustomerEditWindow");
-
 // Keeps a date picker on the date its box holds, so the calendar opens there.
 void follow(DatePickerButton *picker, LineEdit *box)
 {
@@ -30,7 +28,7 @@ void follow(DatePickerButton *picker, LineEdit *box)
 } // namespace
 
 CustomerEditWindow::CustomerEditWindow(Mode mode, const QString &customerName, QWidget *parent)
-    : FramedWindow(kWindow, QSize(451, 458), parent), mode_(mode)
+    : FramedWindow(staticMetaObject, QSize(451, 458), parent), mode_(mode)
 {
     buildForm();
     setUpFrame();

@@ -8,6 +8,7 @@
 #include "customers/CustomerStore.h"
 #include "listtools/ExportDialog.h"
 #include "listtools/ListPrinter.h"
+#include "listtools/ReportModel.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -17,14 +18,13 @@ namespace moquan {
 
 namespace {
 
-const QString kWindow = QStringLiteral("CustomerListWindow");
 // The 备注 value label before any customer is shown.
 const QString kNoRemark = QStringLiteral("<");
 
 } // namespace
 
 CustomerListWindow::CustomerListWindow(QWidget *parent)
-    : FramedWindow(kWindow, QSize(714, 506), parent)
+    : FramedWindow(staticMetaObject, QSize(714, 506), parent)
 {
     buildForm();
     setUpFrame();

@@ -2,13 +2,14 @@
 
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
+#include "chrome/WindowRegistry.h"
 #include "dashboard/CalendarTexts.h"
 #include "dashboard/CommissionScale.h"
-#include "chrome/WindowRegistry.h"
 #include "dashboard/DashboardLinks.h"
 #include "dashboard/FollowUpWindow.h"
-#include "dashboard/YearChartWindow.h"
 #include "dashboard/LunarDateBox.h"
+#include "dashboard/YearChartWindow.h"
+#include "listtools/ReportModel.h"
 #include "store/DateText.h"
 
 #include <QHeaderView>

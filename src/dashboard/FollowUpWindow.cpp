@@ -4,6 +4,7 @@
 #include "dashboard/DashboardLinks.h"
 #include "dashboard/DashboardStore.h"
 #include "listtools/ListPrinter.h"
+#include "listtools/ReportModel.h"
 #include "listtools/ShownListExport.h"
 #include "store/Database.h"
 #include "store/DateText.h"
@@ -22,8 +23,7 @@ enum Column { Until, Customer, Phone, QQ, Product, Quantity };
 
 } // namespace
 
-FollowUpWindow::FollowUpWindow(QWidget *parent)
-    : FramedWindow(QStringLiteral("FollowUpWindow"), kForm, parent)
+FollowUpWindow::FollowUpWindow(QWidget *parent) : FramedWindow(staticMetaObject, kForm, parent)
 {
     const QDate today = QDate::currentDate();
     form::label(this, QStringLiteral("标签从"), QStringLiteral("预期用至从"),

@@ -59,7 +59,7 @@ std::pair<double, double> rangeOf(std::initializer_list<const std::array<MonthAm
 } // namespace
 
 YearChartWindow::YearChartWindow(StatisticsMode mode, int year, QWidget *parent)
-    : FramedWindow(QStringLiteral("YearChartWindow"), kForm, parent), mode_(mode), year_(year)
+    : FramedWindow(staticMetaObject, kForm, parent), mode_(mode), year_(year)
 {
     form::label(this, QStringLiteral("标签年"), QStringLiteral("年份："), QRect(12, 32, 44, 20));
     yearBox_ = form::comboBox(this, QStringLiteral("年"), QRect(58, 30, 84, 22), false);

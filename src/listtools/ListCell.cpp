@@ -1,6 +1,6 @@
 #include "listtools/ListCell.h"
 
-#include "listtools/ListSort.h"
+#include "listtools/SortRule.h"
 #include "store/Database.h"
 
 #include <charconv>

@@ -24,7 +24,7 @@ public:
 
     // The text the cell shows.
     QString text() const;
-    // The cell's sort key: sortKey(text()) (listtools/ListSort.h), found
+    // The cell's sort key: sortKey(text()) (listtools/SortRule.h), found
     // without writing the text where the cell holds a number.
     double sortKey() const;
 

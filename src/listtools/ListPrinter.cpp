@@ -2,9 +2,9 @@
 
 #include "chrome/AppLook.h"
 #include "chrome/DialogService.h"
-#include "chrome/ReportModel.h"
 #include "chrome/WindowSettings.h"
-#include "listtools/ListSort.h"
+#include "listtools/ReportModel.h"
+#include "listtools/SortRule.h"
 
 #include <QDate>
 #include <QFontMetricsF>
@@ -566,16 +566,16 @@ bool previewList(QWidget *parent, const PrintedList &list)
     });
 }
 
-QString listViewText(const ListView &view)
+QString listViewText(const ListFilter &view)
 {
     switch (view.kind) {
-    case ListView::Kind::All:
+    case ListFilter::Kind::All:
         return QStringLiteral("全部记录");
-    case ListView::Kind::Month:
+    case ListFilter::Kind::Month:
         return QStringLiteral("%1年%2月").arg(view.year).arg(view.month);
-    case ListView::Kind::DateRange:
+    case ListFilter::Kind::DateRange:
         return QStringLiteral("%1 至 %2").arg(view.from, view.to);
-    case ListView::Kind::Product:
+    case ListFilter::Kind::Product:
         return QStringLiteral("产品：") + view.product;
     }
     return QString();

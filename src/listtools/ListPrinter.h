@@ -11,7 +11,7 @@
 // texts with "…" where it is not enough.  A list too wide for portrait is
 // printed in landscape; one that still does not fit the page at its size has
 // its font made smaller, down to a size still readable.
-#include "stock/ListView.h"
+#include "listtools/ListFilter.h"
 
 #include <QList>
 #include <QString>
@@ -68,6 +68,6 @@ bool previewList(QWidget *parent, const PrintedList &list);
 
 // What a purchase or sales list shows, in words: "2011年3月", "全部记录",
 // "2011-03-01 至 2011-03-31", "产品：雅姿洁面乳".
-QString listViewText(const ListView &view);
+QString listViewText(const ListFilter &view);
 
 } // namespace moquan

@@ -1,8 +1,8 @@
 #include "listtools/ShownListExport.h"
 
 #include "chrome/DialogService.h"
-#include "chrome/ReportModel.h"
 #include "listtools/ExportDialog.h"
+#include "listtools/ReportModel.h"
 #include "listtools/XlsWriter.h"
 
 #include <QFileInfo>

@@ -19,8 +19,7 @@ const QString kStop = QStringLiteral("停止");
 } // namespace
 
 NoteEditWindow::NoteEditWindow(NoteKind kind, Mode mode, qint64 id, QWidget *parent)
-    : FramedWindow(QStringLiteral("NoteEditWindow"), QSize(360, 300), parent), kind_(kind), mode_(mode),
-      id_(id)
+    : FramedWindow(staticMetaObject, QSize(360, 300), parent), kind_(kind), mode_(mode), id_(id)
 {
     const bool course = kind == NoteKind::Course;
     form::label(this, QStringLiteral("标签1"), QStringLiteral("时间:"), QRect(16, 36, 44, 20));

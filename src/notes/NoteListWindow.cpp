@@ -4,12 +4,14 @@
 #include "chrome/FormKit.h"
 #include "chrome/Messages.h"
 #include "chrome/WindowRegistry.h"
+#include "listtools/ReportModel.h"
 #include "notes/NoteEditWindow.h"
 #include "store/Database.h"
 
 namespace moquan {
 
-NoteListWindow::NoteListWindow(const QString &window, NoteKind kind, QSize formSize, QWidget *parent)
+NoteListWindow::NoteListWindow(const QMetaObject &window, NoteKind kind, QSize formSize,
+                               QWidget *parent)
     : FramedWindow(window, formSize, parent), kind_(kind)
 {
     const bool course = kind == NoteKind::Course;
@@ -101,7 +103,7 @@ void NoteListWindow::deleteNote()
 }
 
 MemoListWindow::MemoListWindow(QWidget *parent)
-    : NoteListWindow(QStringLiteral("MemoListWindow"), NoteKind::Memo, QSize(480, 390), parent)
+    : NoteListWindow(staticMetaObject, NoteKind::Memo, QSize(480, 390), parent)
 {
     setUpFrame();
     loadNotes();
@@ -109,7 +111,7 @@ MemoListWindow::MemoListWindow(QWidget *parent)
 }
 
 CourseListWindow::CourseListWindow(QWidget *parent)
-    : NoteListWindow(QStringLiteral("CourseListWindow"), NoteKind::Course, QSize(560, 420), parent)
+    : NoteListWindow(staticMetaObject, NoteKind::Course, QSize(560, 420), parent)
 {
     setUpFrame();
     loadNotes();

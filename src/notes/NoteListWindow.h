@@ -23,7 +23,7 @@ public Q_SLOTS:
     void deleteNote(); // "删除"
 
 protected:
-    NoteListWindow(const QString &window, NoteKind kind, QSize formSize, QWidget *parent);
+    NoteListWindow(const QMetaObject &window, NoteKind kind, QSize formSize, QWidget *parent);
 
 private:
     NoteKind kind_;

@@ -1,7 +1,7 @@
 #include "notes/NoteStore.h"
 
 #include "platform/CheckedWrite.h"
-#include "store/DataDirectory.h"
+#include "platform/DataDirectory.h"
 #include "store/Database.h"
 #include "store/DateText.h"
 #include "store/Schema.h"

@@ -1,9 +1,9 @@
 #include "platform/SettingsFile.h"
 
+#include "platform/DataDirectory.h"
 #include "platform/Gbk.h"
 #include "platform/ProtectedFile.h"
 #include "platform/SystemError.h"
-#include "store/DataDirectory.h"
 
 #include <QFile>
 #include <QFileInfo>

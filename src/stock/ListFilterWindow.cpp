@@ -25,12 +25,10 @@ namespace moquan {
 
 namespace {
 
-const QString kWindow = QStringLiteral("ListFilterWindow");
-
 } // namespace
 
 ListFilterWindow::ListFilterWindow(Target target, QWidget *parent)
-    : FramedWindow(kWindow, QSize(316, 196), parent), target_(target)
+    : FramedWindow(staticMetaObject, QSize(316, 196), parent), target_(target)
 {
     all_ = form::checkBox(this, QStringLiteral("全部查寻"), QStringLiteral("全部查寻 显示所有"),
                           QRect(9, 30, 168, 16));
@@ -178,8 +176,8 @@ void ListFilterWindow::openFinder()
 void ListFilterWindow::apply()
 {
     if (all_->isChecked()) {
-        ListView v;
-        v.kind = ListView::Kind::All;
+        ListFilter v;
+        v.kind = ListFilter::Kind::All;
         chosen_ = v;
     } else if (byDate_->isChecked()) {
         const QDate from = from_->date();
@@ -188,14 +186,14 @@ void ListFilterWindow::apply()
             dialogs().messageBox(this, QStringLiteral("请注意开始日期和结束日期！"));
             return;
         }
-        ListView v;
-        v.kind = ListView::Kind::DateRange;
+        ListFilter v;
+        v.kind = ListFilter::Kind::DateRange;
         v.from = dateText(from);
         v.to = dateText(to);
         chosen_ = v;
     } else if (byName_->isChecked()) {
-        ListView v;
-        v.kind = ListView::Kind::Product;
+        ListFilter v;
+        v.kind = ListFilter::Kind::Product;
         v.product = product_->currentText();
         chosen_ = v;
     } else {

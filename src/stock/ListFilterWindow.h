@@ -4,7 +4,7 @@
 // closes accepted on "确定"; the list then takes chosenView() and shows it
 // (no view when nothing was ticked, and the list stays as it was).
 #include "chrome/FramedWindow.h"
-#include "stock/ListView.h"
+#include "listtools/ListFilter.h"
 
 #include <optional>
 
@@ -29,7 +29,7 @@ public:
 
     Target target() const { return target_; }
     // The view chosen by "确定"; empty when no option was ticked.
-    std::optional<ListView> chosenView() const { return chosen_; }
+    std::optional<ListFilter> chosenView() const { return chosen_; }
 
 public Q_SLOTS:
     // *Apply* ("确定").
@@ -61,7 +61,7 @@ private:
     SkinButton *finder_ = nullptr;
     QLabel *quickLabel_ = nullptr;
     LineEdit *quick_ = nullptr;
-    std::optional<ListView> chosen_;
+    std::optional<ListFilter> chosen_;
 };
 
 } // namespace moquan

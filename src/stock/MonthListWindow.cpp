@@ -7,6 +7,7 @@
 #include "chrome/WindowRegistry.h"
 #include "listtools/ExportDialog.h"
 #include "listtools/ListPrinter.h"
+#include "listtools/ReportModel.h"
 #include "store/Money.h"
 
 #include <QCheckBox>
@@ -28,7 +29,7 @@ constexpr int kFirstYear = 2007;
 
 MonthListWindow::MonthListWindow(const MonthListForm &form, ListSortMemory *sorting,
                                  QWidget *parent)
-    : FramedWindow(form.window, form.size, parent), form_(form)
+    : FramedWindow(*form.window, form.size, parent), form_(form)
 {
     sorting_ = sorting ? sorting : &ownSorting_;
     buildForm();
@@ -112,8 +113,8 @@ void MonthListWindow::buildForm()
     });
     connect(showAll_, &QCheckBox::clicked, this, [this](bool on) {
         if (on) {
-            ListView all;
-            all.kind = ListView::Kind::All;
+            ListFilter all;
+            all.kind = ListFilter::Kind::All;
             showView(all);
         } else {
             showMonth();
@@ -132,7 +133,7 @@ void MonthListWindow::buildForm()
 void MonthListWindow::open()
 {
     const QDate today = QDate::currentDate();
-    view_ = ListView{ListView::Kind::Month, today.year(), today.month(), {}, {}, {}};
+    view_ = ListFilter{ListFilter::Kind::Month, today.year(), today.month(), {}, {}, {}};
     {
         const QSignalBlocker blockYear(year_);
         const QSignalBlocker blockMonth(month_);
@@ -149,14 +150,14 @@ ReportModel *MonthListWindow::model() const { return list_->reportModel(); }
 void MonthListWindow::showMonth()
 {
     showAll_->setChecked(false);
-    ListView month;
-    month.kind = ListView::Kind::Month;
+    ListFilter month;
+    month.kind = ListFilter::Kind::Month;
     month.year = year_->currentText().toInt();
     month.month = month_->currentText().toInt();
     showView(month);
 }
 
-void MonthListWindow::showView(const ListView &view)
+void MonthListWindow::showView(const ListFilter &view)
 {
     view_ = view;
     refill();
@@ -246,8 +247,8 @@ void MonthListWindow::openFilter()
     if (filter.exec() != QDialog::Accepted)
         return;
     // No option ticked leaves the list as it was.
-    if (const std::optional<ListView> view = filter.chosenView()) {
-        showAll_->setChecked(view->kind == ListView::Kind::All);
+    if (const std::optional<ListFilter> view = filter.chosenView()) {
+        showAll_->setChecked(view->kind == ListFilter::Kind::All);
         showView(*view);
     }
 }

@@ -13,11 +13,11 @@
 // which lists the current month (the rows come from the list's virtuals, so
 // they cannot be read from this constructor).
 #include "chrome/FramedWindow.h"
-#include "chrome/ReportModel.h"
+#include "listtools/HeaderSorting.h"
 #include "listtools/ListExport.h"
-#include "listtools/ListSorting.h"
+#include "listtools/ListFilter.h"
+#include "listtools/ReportModel.h"
 #include "stock/ListFilterWindow.h"
-#include "stock/ListView.h"
 #include "stock/StockWindow.h"
 #include "store/Result.h"
 
@@ -47,7 +47,7 @@ struct MonthListSums {
 // One list's form: where its controls sit, its columns and the words that
 // differ between the two lists.
 struct MonthListForm {
-    QString window; // the window table's row
+    const QMetaObject *window = nullptr; // the list's class, for its row of the window table
     QSize size;
     QList<ReportColumn> columns;
     QList<int> hiddenColumns;
@@ -98,8 +98,8 @@ public:
     ReportView *view() const { return list_; }
 
     // The view shown, and showing another (the list filter's result).
-    const ListView &listView() const { return view_; }
-    void showView(const ListView &view);
+    const ListFilter &listView() const { return view_; }
+    void showView(const ListFilter &view);
 
 public Q_SLOTS:
     // Lists the view in force again: after an entry window saved, a
@@ -130,11 +130,11 @@ protected:
     // ---- What each list supplies --------------------------------------
     // The rows of `view` into `rows` (made their full size first, and filled
     // straight from the store without a copy between), their sums into `sums`.
-    virtual Done readRows(const ListView &view, ReportRows &rows, MonthListSums &sums) = 0;
+    virtual Done readRows(const ListFilter &view, ReportRows &rows, MonthListSums &sums) = 0;
     virtual Done deleteRow(qint64 id) = 0;
     // All of them or none.
     virtual Done deleteRows(const QList<qint64> &ids) = 0;
-    virtual ExportQuery exportQuery(const ListView &view) const = 0;
+    virtual ExportQuery exportQuery(const ListFilter &view) const = 0;
     // Opens the list's entry window on a row to change or delete it; its dialog result.
     virtual int editRow(int row) = 0;
 
@@ -148,7 +148,7 @@ private:
     void layOutTotals();
 
     const MonthListForm form_;
-    ListView view_;
+    ListFilter view_;
     ListSortMemory ownSorting_;
     ListSortMemory *sorting_ = nullptr;
 

@@ -21,7 +21,6 @@ namespace moquan {
 
 namespace {
 
-const QString kWindow = QStringLiteral("PurchaseEntryWindow");
 // The quick search's list is the form's height at most; fewer lines, less.
 constexpr int kListHeight = 96;
 
@@ -50,7 +49,8 @@ PurchaseEntryWindow::Opening PurchaseEntryWindow::Opening::modify(qint64 purchas
 }
 
 PurchaseEntryWindow::PurchaseEntryWindow(const Opening &opening, QWidget *parent)
-    : FramedWindow(kWindow, QSize(393, 296), parent), opening_(opening), product_(opening.product)
+    : FramedWindow(staticMetaObject, QSize(393, 296), parent), opening_(opening),
+      product_(opening.product)
 {
     buildForm();
     setUpFrame();

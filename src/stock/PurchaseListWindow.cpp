@@ -18,7 +18,7 @@ MonthListForm purchaseForm()
 {
     using P = PurchaseListWindow;
     MonthListForm f;
-    f.window = QStringLiteral("PurchaseListWindow");
+    f.window = &PurchaseListWindow::staticMetaObject;
     f.size = QSize(832, 528);
     f.columns = {
         {QStringLiteral("产品名称"), 180}, {QStringLiteral("产品编号"), 60},
@@ -96,7 +96,7 @@ PurchaseListWindow::~PurchaseListWindow() = default;
 
 // ---- The store calls ------------------------------------------------------
 
-Done PurchaseListWindow::readRows(const ListView &view, ReportRows &rows, MonthListSums &sums)
+Done PurchaseListWindow::readRows(const ListFilter &view, ReportRows &rows, MonthListSums &sums)
 {
     return PurchaseStore().forEachPurchase(
         view,
@@ -132,7 +132,7 @@ Done PurchaseListWindow::deleteRows(const QList<qint64> &ids)
     return {};
 }
 
-ExportQuery PurchaseListWindow::exportQuery(const ListView &view) const
+ExportQuery PurchaseListWindow::exportQuery(const ListFilter &view) const
 {
     return purchaseExport(view);
 }

@@ -44,10 +44,10 @@ public Q_SLOTS:
     void purchaseByCategory(); // menu "按分类查找方式进货"
 
 protected:
-    Done readRows(const ListView &view, ReportRows &rows, MonthListSums &sums) override;
+    Done readRows(const ListFilter &view, ReportRows &rows, MonthListSums &sums) override;
     Done deleteRow(qint64 id) override;
     Done deleteRows(const QList<qint64> &ids) override;
-    ExportQuery exportQuery(const ListView &view) const override;
+    ExportQuery exportQuery(const ListFilter &view) const override;
     int editRow(int row) override;
 
 private:

@@ -210,13 +210,13 @@ PurchaseResult PurchaseStore::deletePurchases(const QList<qint64> &ids)
 namespace {
 
 // The rows of a view of the purchases, by their date and product columns.
-TableRows purchasesOf(const ListView &view)
+TableRows purchasesOf(const ListFilter &view)
 {
     TableRows rows{QStringLiteral("进货"), {}, {}, QStringLiteral("order by 进货日期 desc")};
     switch (view.kind) {
-    case ListView::Kind::All:
+    case ListFilter::Kind::All:
         break;
-    case ListView::Kind::Month:
+    case ListFilter::Kind::Month:
         if (view.month < 1 || view.month > 12) {
             // The list shows nothing for a month that does not exist.
             rows.condition = QStringLiteral("where 0");
@@ -225,11 +225,11 @@ TableRows purchasesOf(const ListView &view)
         rows.condition = QStringLiteral("where 进货日期 between ? and ?");
         rows.values = {monthStart(view.year, view.month), monthEnd(view.year, view.month)};
         break;
-    case ListView::Kind::DateRange:
+    case ListFilter::Kind::DateRange:
         rows.condition = QStringLiteral("where 进货日期 between ? and ?");
         rows.values = {view.from, view.to};
         break;
-    case ListView::Kind::Product:
+    case ListFilter::Kind::Product:
         rows.condition = QStringLiteral("where 产品名称=?");
         rows.values = {view.product};
         break;
@@ -265,17 +265,17 @@ Done eachPurchase(Database &db, Recordset rs, const std::function<void(PurchaseR
 
 } // namespace
 
-ExportQuery purchaseExport(const ListView &view, Database &db)
+ExportQuery purchaseExport(const ListFilter &view, Database &db)
 {
     return tableExport(purchasesOf(view), QStringLiteral("进货列表"), db);
 }
 
-Done PurchaseStore::forEachStoredPurchase(const ListView &view, const TakeTableRow &take) const
+Done PurchaseStore::forEachStoredPurchase(const ListFilter &view, const TakeTableRow &take) const
 {
     return forEachTableRow(db_, purchasesOf(view), take);
 }
 
-Result<qint64> PurchaseStore::storedPurchaseCount(const ListView &view) const
+Result<qint64> PurchaseStore::storedPurchaseCount(const ListFilter &view) const
 {
     return countTableRows(db_, purchasesOf(view));
 }
@@ -292,7 +292,7 @@ Result<std::optional<PurchaseRow>> PurchaseStore::purchase(qint64 id) const
     return found;
 }
 
-Result<QList<PurchaseRow>> PurchaseStore::purchases(const ListView &view) const
+Result<QList<PurchaseRow>> PurchaseStore::purchases(const ListFilter &view) const
 {
     QList<PurchaseRow> rows;
     if (const Done read =
@@ -302,7 +302,7 @@ Result<QList<PurchaseRow>> PurchaseStore::purchases(const ListView &view) const
     return rows;
 }
 
-Done PurchaseStore::forEachPurchase(const ListView &view,
+Done PurchaseStore::forEachPurchase(const ListFilter &view,
                                     const std::function<void(PurchaseRow &&)> &row,
                                     const std::function<void(qsizetype)> &count) const
 {

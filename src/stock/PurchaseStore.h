@@ -2,7 +2,7 @@
 // Purchases as the purchase windows make, change and delete them, each with
 // its stock change in one transaction.
 #include "listtools/ListExport.h"
-#include "stock/ListView.h"
+#include "listtools/ListFilter.h"
 #include "store/Result.h"
 
 #include <QDateTime>
@@ -64,7 +64,7 @@ enum class PurchaseResult {
 
 // The purchases of a list's view for the export: every column of 进货 in
 // stored order, newest first, read by the purchase store.
-ExportQuery purchaseExport(const ListView &view, Database &db = database());
+ExportQuery purchaseExport(const ListFilter &view, Database &db = database());
 
 // The default 进货单号 of a purchase made at `when`: year, month, day, hour,
 // minute and second without leading zeros (2010-03-05 08:07:09 gives
@@ -105,19 +105,19 @@ public:
     // A purchase as stored; nullopt when there is none of that ID.
     Result<std::optional<PurchaseRow>> purchase(qint64 id) const;
     // The purchases a list view shows, newest date first.
-    Result<QList<PurchaseRow>> purchases(const ListView &view) const;
+    Result<QList<PurchaseRow>> purchases(const ListFilter &view) const;
     // The same rows handed one by one to `row`, so that a list of 200 000
     // purchases is filled without a copy of them all; on a failure the rows
     // handed over so far are to be dropped.  With `count`, the number of rows
     // is counted first and handed over before the first row, so that the
     // list can be made its full size at once.
-    Done forEachPurchase(const ListView &view, const std::function<void(PurchaseRow &&)> &row,
+    Done forEachPurchase(const ListFilter &view, const std::function<void(PurchaseRow &&)> &row,
                          const std::function<void(qsizetype)> &count = {}) const;
     // The purchases of a view with every column of 进货 in stored order,
     // typed as stored, handed one by one to `take` (false stops), and their
     // number.
-    Done forEachStoredPurchase(const ListView &view, const TakeTableRow &take) const;
-    Result<qint64> storedPurchaseCount(const ListView &view) const;
+    Done forEachStoredPurchase(const ListFilter &view, const TakeTableRow &take) const;
+    Result<qint64> storedPurchaseCount(const ListFilter &view) const;
 
     // Why the last purchase action was refused or failed, in Chinese.
     QString problem() const { return problem_; }

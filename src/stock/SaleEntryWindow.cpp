@@ -31,7 +31,6 @@ namespace moquan {
 
 namespace {
 
-const QString kWindow = QStringLiteral("SaleEntryWindow");
 // The product box's text before a product is picked.
 const QString kNoProduct = QStringLiteral("*");
 const QString kFailed = QStringLiteral("失败");
@@ -82,7 +81,7 @@ SaleEntryWindow::SaleEntryWindow(Mode mode, qint64 saleId, QWidget *parent)
 
 SaleEntryWindow::SaleEntryWindow(Mode mode, qint64 saleId, const QString &presetDate,
                                  QWidget *parent)
-    : FramedWindow(kWindow, QSize(462, 399), parent), mode_(mode), saleId_(saleId)
+    : FramedWindow(staticMetaObject, QSize(462, 399), parent), mode_(mode), saleId_(saleId)
 {
     saleNumber_ = labelledEdit(this, QStringLiteral("销售单号"), QRect(90, 36, 130, 20));
     nameLabel(this, QStringLiteral("购买顾客"), QRect(90, 66, 130, 20));

@@ -80,13 +80,13 @@ QString salesNetText(const SalesTotals &t)
 namespace {
 
 // The rows of a view of the sales, by their date and product columns.
-TableRows salesOf(const ListView &view)
+TableRows salesOf(const ListFilter &view)
 {
     TableRows rows{QStringLiteral("销售"), {}, {}, QStringLiteral("order by 购买日期 desc")};
     switch (view.kind) {
-    case ListView::Kind::All:
+    case ListFilter::Kind::All:
         break;
-    case ListView::Kind::Month:
+    case ListFilter::Kind::Month:
         if (view.month < 1 || view.month > 12) {
             // The list shows nothing for a month that does not exist.
             rows.condition = QStringLiteral("where 0");
@@ -95,11 +95,11 @@ TableRows salesOf(const ListView &view)
         rows.condition = QStringLiteral("where 购买日期 between ? and ?");
         rows.values = {monthStart(view.year, view.month), monthEnd(view.year, view.month)};
         break;
-    case ListView::Kind::DateRange:
+    case ListFilter::Kind::DateRange:
         rows.condition = QStringLiteral("where 购买日期 between ? and ?");
         rows.values = {view.from, view.to};
         break;
-    case ListView::Kind::Product:
+    case ListFilter::Kind::Product:
         rows.condition = QStringLiteral("where 购买产品=?");
         rows.values = {view.product};
         break;
@@ -109,17 +109,17 @@ TableRows salesOf(const ListView &view)
 
 } // namespace
 
-ExportQuery salesExport(const ListView &view, Database &db)
+ExportQuery salesExport(const ListFilter &view, Database &db)
 {
     return tableExport(salesOf(view), QStringLiteral("销售列表"), db);
 }
 
-Done SaleStore::forEachStoredSale(const ListView &view, const TakeTableRow &take) const
+Done SaleStore::forEachStoredSale(const ListFilter &view, const TakeTableRow &take) const
 {
     return forEachTableRow(db_, salesOf(view), take);
 }
 
-Result<qint64> SaleStore::storedSaleCount(const ListView &view) const
+Result<qint64> SaleStore::storedSaleCount(const ListFilter &view) const
 {
     return countTableRows(db_, salesOf(view));
 }
@@ -146,7 +146,7 @@ Result<std::optional<Sale>> SaleStore::sale(qint64 id) const
     return std::optional<Sale>(std::move(s));
 }
 
-Result<QList<SaleListEntry>> SaleStore::saleEntries(const ListView &view) const
+Result<QList<SaleListEntry>> SaleStore::saleEntries(const ListFilter &view) const
 {
     QList<SaleListEntry> out;
     if (const Done read =
@@ -156,7 +156,7 @@ Result<QList<SaleListEntry>> SaleStore::saleEntries(const ListView &view) const
     return out;
 }
 
-Done SaleStore::forEachSaleEntry(const ListView &view,
+Done SaleStore::forEachSaleEntry(const ListFilter &view,
                                  const std::function<void(SaleListEntry &&)> &row,
                                  const std::function<void(qsizetype)> &count) const
 {

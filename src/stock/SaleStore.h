@@ -3,7 +3,7 @@
 // its stock change in one transaction.
 #include "listtools/ListCell.h"
 #include "listtools/ListExport.h"
-#include "stock/ListView.h"
+#include "listtools/ListFilter.h"
 #include "store/Result.h"
 
 #include <QList>
@@ -119,7 +119,7 @@ QString salesNetText(const SalesTotals &t);      // "总净额:￥104.55元"
 
 // The sales of a list's view for the export: every column of 销售 in stored
 // order, newest first, read by the sale store.
-ExportQuery salesExport(const ListView &view, Database &db = database());
+ExportQuery salesExport(const ListFilter &view, Database &db = database());
 
 class SaleStore {
 public:
@@ -146,19 +146,19 @@ public:
     // A sale as stored; nullopt when there is none of that ID.
     Result<std::optional<Sale>> sale(qint64 id) const;
     // The rows of a view of the sales list, newest first.
-    Result<QList<SaleListEntry>> saleEntries(const ListView &view) const;
+    Result<QList<SaleListEntry>> saleEntries(const ListFilter &view) const;
     // The same rows handed one by one to `row`, so that a list of 200 000
     // sales is filled without a copy of them all; on a failure the rows
     // handed over so far are to be dropped.  With `count`, the number of
     // rows is counted first and handed over before the first row, so that
     // the list can be made its full size at once (growing it would copy it,
     // and for a while hold it twice).
-    Done forEachSaleEntry(const ListView &view, const std::function<void(SaleListEntry &&)> &row,
+    Done forEachSaleEntry(const ListFilter &view, const std::function<void(SaleListEntry &&)> &row,
                           const std::function<void(qsizetype)> &count = {}) const;
     // The sales of a view with every column of 销售 in stored order, typed
     // as stored, handed one by one to `take` (false stops), and their number.
-    Done forEachStoredSale(const ListView &view, const TakeTableRow &take) const;
-    Result<qint64> storedSaleCount(const ListView &view) const;
+    Done forEachStoredSale(const ListFilter &view, const TakeTableRow &take) const;
+    Result<qint64> storedSaleCount(const ListFilter &view) const;
 
 private:
     SaleResult failed();

@@ -13,7 +13,7 @@ namespace {
 MonthListForm salesForm()
 {
     MonthListForm f;
-    f.window = QStringLiteral("SalesListWindow");
+    f.window = &SalesListWindow::staticMetaObject;
     f.size = QSize(867, 540);
     f.columns = {
         {QStringLiteral("购买顾客"), 100}, {QStringLiteral("购买产品"), 170},
@@ -81,7 +81,7 @@ SalesListWindow::~SalesListWindow() = default;
 
 // ---- The store calls ------------------------------------------------------
 
-Done SalesListWindow::readRows(const ListView &view, ReportRows &rows, MonthListSums &sums)
+Done SalesListWindow::readRows(const ListFilter &view, ReportRows &rows, MonthListSums &sums)
 {
     SaleStore store;
     SalesTotals totals;
@@ -115,7 +115,7 @@ Done SalesListWindow::deleteRows(const QList<qint64> &ids)
     return {};
 }
 
-ExportQuery SalesListWindow::exportQuery(const ListView &view) const { return salesExport(view); }
+ExportQuery SalesListWindow::exportQuery(const ListFilter &view) const { return salesExport(view); }
 
 // ---- The entry window -----------------------------------------------------
 

@@ -19,10 +19,10 @@ public Q_SLOTS:
     void sell(); // "销   售": a new sale
 
 protected:
-    Done readRows(const ListView &view, ReportRows &rows, MonthListSums &sums) override;
+    Done readRows(const ListFilter &view, ReportRows &rows, MonthListSums &sums) override;
     Done deleteRow(qint64 id) override;
     Done deleteRows(const QList<qint64> &ids) override;
-    ExportQuery exportQuery(const ListView &view) const override;
+    ExportQuery exportQuery(const ListFilter &view) const override;
     int editRow(int row) override;
 
 private:

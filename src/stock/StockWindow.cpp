@@ -1,6 +1,6 @@
 #include "stock/StockWindow.h"
 
-#include "listtools/ListSorting.h"
+#include "listtools/HeaderSorting.h"
 
 #include "catalog/CatalogStore.h"
 #include "catalog/ProductEditWindow.h"
@@ -9,6 +9,7 @@
 #include "chrome/Messages.h"
 #include "chrome/WindowRegistry.h"
 #include "customers/CustomerStore.h"
+#include "listtools/ReportModel.h"
 #include "stock/PurchaseEntryWindow.h"
 #include "stock/StockStore.h"
 #include "store/DateText.h"
@@ -31,7 +32,6 @@ namespace moquan {
 
 namespace {
 
-const QString kWindow = QStringLiteral("StockWindow");
 const QSize kFormSize(858, 539);
 const QRect kListRect(8, 55, 840, 433);
 const QString kTitle = QStringLiteral("提示");
@@ -91,7 +91,7 @@ private:
 StockWindow::StockWindow(Mode mode, QWidget *parent) : StockWindow(ownSorter_, mode, parent) {}
 
 StockWindow::StockWindow(ListSorter &sorting, Mode mode, QWidget *parent)
-    : FramedWindow(kWindow, kFormSize, parent), mode_(mode), sorter_(&sorting)
+    : FramedWindow(staticMetaObject, kFormSize, parent), mode_(mode), sorter_(&sorting)
 {
     buildForm();
     enableListSorting(list_, *sorter_);

@@ -5,7 +5,7 @@
 // purchases of products that ran short (purchasing).  It closes accepted when
 // it changed the data, so the opener lists its rows again.
 #include "chrome/FramedWindow.h"
-#include "listtools/ListSort.h"
+#include "listtools/SortRule.h"
 #include "stock/StockSheet.h"
 
 #include <QList>

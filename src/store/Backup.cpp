@@ -2,7 +2,7 @@
 
 #include "platform/SystemError.h"
 
-#include "store/DataDirectory.h"
+#include "platform/DataDirectory.h"
 #include "store/Database.h"
 #include "store/DatabaseProbe.h"
 

@@ -1,7 +1,7 @@
 #include "store/Restore.h"
 
+#include "platform/DataDirectory.h"
 #include "platform/SystemError.h"
-#include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "store/DatabaseProbe.h"
 #include "store/Schema.h"

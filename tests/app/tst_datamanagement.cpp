@@ -1,13 +1,13 @@
 #include "app/DataManagementWindow.h"
 #include "app/MainWindow.h"
+#include "platform/DataDirectory.h"
 #include "store/Backup.h"
-#include "store/DataDirectory.h"
 #include "store/Database.h"
-#include "support/Unwritable.h"
 #include "support/Drive.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Sql.h"
 #include "support/TestHome.h"
+#include "support/Unwritable.h"
 
 #include <QAction>
 #include <QDir>

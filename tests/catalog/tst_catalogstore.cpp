@@ -2,10 +2,10 @@
 // renames carried into every table (all or nothing), product save with the
 // re-pricing of its purchases and sales.
 #include "catalog/CatalogStore.h"
-#include "store/DataDirectory.h"
+#include "platform/DataDirectory.h"
 #include "store/Database.h"
-#include "support/Sql.h"
 #include "support/Seed.h"
+#include "support/Sql.h"
 #include "support/TestHome.h"
 
 #include <QTest>

@@ -5,7 +5,7 @@
 #include "catalog/ProductInfoPopup.h"
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
-#include "store/DataDirectory.h"
+#include "platform/DataDirectory.h"
 #include "store/Database.h"
 #include "support/Drive.h"
 #include "support/ScriptedDialogs.h"

@@ -2,7 +2,7 @@
 // tree queries, without widgets.
 #include "catalog/CatalogStore.h"
 #include "catalog/ProductSearch.h"
-#include "store/DataDirectory.h"
+#include "platform/DataDirectory.h"
 #include "store/Database.h"
 #include "store/DateText.h"
 #include "support/Seed.h"

@@ -2,8 +2,8 @@
 // makers and the skin sounds.
 #include "chrome/AppLook.h"
 #include "chrome/FormKit.h"
-#include "chrome/ReportModel.h"
 #include "chrome/SkinSounds.h"
+#include "listtools/ReportModel.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QBuffer>

@@ -7,7 +7,7 @@
 #include "customers/CustomerEditWindow.h"
 #include "customers/CustomerListWindow.h"
 #include "customers/CustomerStore.h"
-#include "store/DataDirectory.h"
+#include "platform/DataDirectory.h"
 #include "store/DateText.h"
 #include "support/Drive.h"
 #include "support/ScriptedDialogs.h"

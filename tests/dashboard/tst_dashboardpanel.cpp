@@ -3,11 +3,11 @@
 // reminder lists and the calendar box's question.
 #include "app/MainWindow.h"
 #include "chrome/AppLook.h"
-#include "chrome/ReportModel.h"
 #include "dashboard/DashboardLinks.h"
 #include "dashboard/DashboardPanel.h"
 #include "dashboard/LunarDateBox.h"
-#include "store/DataDirectory.h"
+#include "listtools/ReportModel.h"
+#include "platform/DataDirectory.h"
 #include "store/Database.h"
 #include "store/DateText.h"
 #include "support/Drive.h"

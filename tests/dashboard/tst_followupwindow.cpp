@@ -3,10 +3,10 @@
 // buyer missing from the register included; its openers, the buyer opened
 // from a row, the export and the print.
 #include "app/MainWindow.h"
-#include "chrome/ReportModel.h"
 #include "dashboard/DashboardLinks.h"
 #include "dashboard/FollowUpWindow.h"
-#include "store/DataDirectory.h"
+#include "listtools/ReportModel.h"
+#include "platform/DataDirectory.h"
 #include "store/Database.h"
 #include "store/DateText.h"
 #include "support/Drive.h"

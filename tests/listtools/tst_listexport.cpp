@@ -5,10 +5,10 @@
 // file is replaced, a product name with a quote, an unwritable target and a
 // cancelled export, none of which may leave a partial or changed file.
 #include "catalog/ProductListWindow.h"
-#include "chrome/ReportModel.h"
 #include "customers/CustomerListWindow.h"
 #include "listtools/ExportDialog.h"
 #include "listtools/ListExport.h"
+#include "listtools/ReportModel.h"
 #include "stock/ListFilterWindow.h"
 #include "stock/PurchaseListWindow.h"
 #include "stock/PurchaseStore.h"
@@ -427,8 +427,8 @@ private Q_SLOTS:
             "with recursive n(i) as (select 1 union all select i+1 from n where i < 3000) "
             "insert into 销售 (购买顾客,购买产品,购买日期,数量) "
             "select '顾客'||i, '雅姿洁面乳', '2011-05-01', i from n"));
-        ListView all;
-        all.kind = ListView::Kind::All;
+        ListFilter all;
+        all.kind = ListFilter::Kind::All;
         const QString fresh = out + QStringLiteral("/new.xls");
         const QString old = out + QStringLiteral("/old.xls");
         CHECKED(writeFile(old, "old"));
@@ -464,8 +464,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, table);
         QFETCH(bool, counted);
-        ListView all;
-        all.kind = ListView::Kind::All;
+        ListFilter all;
+        all.kind = ListFilter::Kind::All;
         const ExportQuery query = table == "进货" ? purchaseExport(all) : salesExport(all);
         const QString old = out + QStringLiteral("/old.xls");
         CHECKED(writeFile(old, "old"));

@@ -5,8 +5,8 @@
 // beside long names, the totals after the last row, the page numbers; a list
 // too wide for portrait in landscape; a stopped print ends where it was
 // stopped; a closed preview prints nothing.
-#include "chrome/ReportModel.h"
 #include "listtools/ListPrinter.h"
+#include "listtools/ReportModel.h"
 #include "stock/SaleStore.h"
 #include "stock/SalesListWindow.h"
 #include "support/Drive.h"

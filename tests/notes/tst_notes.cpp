@@ -7,7 +7,7 @@
 #include "notes/MemoListWindow.h"
 #include "notes/NoteEditWindow.h"
 #include "notes/NoteStore.h"
-#include "store/DataDirectory.h"
+#include "platform/DataDirectory.h"
 #include "store/Database.h"
 #include "store/DateText.h"
 #include "support/Drive.h"

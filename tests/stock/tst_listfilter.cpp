@@ -22,7 +22,7 @@
 using namespace moquan;
 using namespace moquan::testing;
 
-Q_DECLARE_METATYPE(moquan::ListView::Kind)
+Q_DECLARE_METATYPE(moquan::ListFilter::Kind)
 
 class TestListFilter : public QObject {
     Q_OBJECT
@@ -119,25 +119,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("option");
         QTest::addColumn<QDate>("from");
         QTest::addColumn<QDate>("to");
-        QTest::addColumn<ListView::Kind>("kind");
+        QTest::addColumn<ListFilter::Kind>("kind");
         QTest::addColumn<QString>("fromText");
         QTest::addColumn<QString>("toText");
 
-        QTest::newRow("all") << "全部查寻" << QDate() << QDate() << ListView::Kind::All
+        QTest::newRow("all") << "全部查寻" << QDate() << QDate() << ListFilter::Kind::All
                              << QString() << QString();
-        QTest::newRow("a month of dates")
-            << "按日期" << QDate(2011, 3, 1) << QDate(2011, 3, 31) << ListView::Kind::DateRange
-            << "2011-03-01" << "2011-03-31";
-        QTest::newRow("the same day")
-            << "按日期" << QDate(2011, 3, 5) << QDate(2011, 3, 5) << ListView::Kind::DateRange
-            << "2011-03-05" << "2011-03-05";
+        QTest::newRow("a month of dates") << "按日期" << QDate(2011, 3, 1) << QDate(2011, 3, 31)
+                                          << ListFilter::Kind::DateRange << "2011-03-01"
+                                          << "2011-03-31";
+        QTest::newRow("the same day") << "按日期" << QDate(2011, 3, 5) << QDate(2011, 3, 5)
+                                      << ListFilter::Kind::DateRange << "2011-03-05"
+                                      << "2011-03-05";
     }
     void applyHandsBackTheView()
     {
         QFETCH(QString, option);
         QFETCH(QDate, from);
         QFETCH(QDate, to);
-        QFETCH(ListView::Kind, kind);
+        QFETCH(ListFilter::Kind, kind);
         QFETCH(QString, fromText);
         QFETCH(QString, toText);
 
@@ -150,7 +150,7 @@ private Q_SLOTS:
         click(&w, "确定");
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QVERIFY(dlg->shown.isEmpty());
-        const std::optional<ListView> v = w.chosenView();
+        const std::optional<ListFilter> v = w.chosenView();
         QVERIFY(v.has_value());
         QCOMPARE(v->kind, kind);
         QCOMPARE(v->from, fromText);
@@ -190,7 +190,7 @@ private Q_SLOTS:
         product->setCurrentIndex(1);
         click(&w, "确定");
         QVERIFY(w.chosenView().has_value());
-        QCOMPARE(w.chosenView()->kind, ListView::Kind::Product);
+        QCOMPARE(w.chosenView()->kind, ListFilter::Kind::Product);
         QCOMPARE(w.chosenView()->product, QString("雅姿乳液"));
     }
 

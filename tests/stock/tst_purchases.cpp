@@ -247,7 +247,7 @@ private Q_SLOTS:
             QVERIFY(purchase(QStringLiteral("蛋白粉"), 1, QString::fromLatin1(d)) > 0);
         QVERIFY(purchase(QStringLiteral("钙片"), 1, QStringLiteral("2011-02-28")) > 0);
         QVERIFY(purchase(QStringLiteral("钙片"), 1, QStringLiteral("2011-03-31")) > 0);
-        auto dates = [](const ListView &v) {
+        auto dates = [](const ListFilter &v) {
             const Result<QList<PurchaseRow>> rows = PurchaseStore().purchases(v);
             if (!rows)
                 return QStringList{QStringLiteral("failed: ") + rows.reason()};
@@ -268,8 +268,8 @@ private Q_SLOTS:
                 return QStringList{QStringLiteral("export differs")};
             return out;
         };
-        ListView v;
-        v.kind = ListView::Kind::Month;
+        ListFilter v;
+        v.kind = ListFilter::Kind::Month;
         v.year = 2012;
         v.month = 2;
         QCOMPARE(dates(v), QStringList({"2012-02-29", "2012-02-01"}));
@@ -277,14 +277,14 @@ private Q_SLOTS:
         QCOMPARE(dates(v), QStringList({"2011-02-28"}));
         v.month = 3;
         QCOMPARE(dates(v), QStringList({"2011-03-31"}));
-        v.kind = ListView::Kind::All;
+        v.kind = ListFilter::Kind::All;
         QCOMPARE(dates(v).first(), QStringLiteral("2012-03-01"));
         QCOMPARE(dates(v).size(), 6);
-        v.kind = ListView::Kind::DateRange;
+        v.kind = ListFilter::Kind::DateRange;
         v.from = QStringLiteral("2011-03-31");
         v.to = QStringLiteral("2012-02-01");
         QCOMPARE(dates(v), QStringList({"2012-02-01", "2012-01-31", "2011-03-31"}));
-        v.kind = ListView::Kind::Product;
+        v.kind = ListFilter::Kind::Product;
         v.product = QStringLiteral("钙片");
         QCOMPARE(dates(v), QStringList({"2011-03-31", "2011-02-28"}));
     }

@@ -94,10 +94,10 @@ void labelsShowWhole(QWidget *w, const QStringList &names)
     }
 }
 
-ListView allView()
+ListFilter allView()
 {
-    ListView v;
-    v.kind = ListView::Kind::All;
+    ListFilter v;
+    v.kind = ListFilter::Kind::All;
     return v;
 }
 
@@ -137,7 +137,7 @@ private Q_SLOTS:
             click(f, "确定");
         });
         click(&list, "查找");
-        QCOMPARE(list.listView().kind, ListView::Kind::DateRange);
+        QCOMPARE(list.listView().kind, ListFilter::Kind::DateRange);
         QCOMPARE(list.listView().from, QString("2011-03-01"));
         QCOMPARE(list.model()->rowCount(), 1);
         QVERIFY(!child<QCheckBox>(&list, "显示全部")->isChecked());
@@ -374,7 +374,7 @@ private Q_SLOTS:
         List l;
         choose(child<QComboBox>(&l, "年"), QStringLiteral("2011"));
         choose(child<QComboBox>(&l, "月"), QStringLiteral("3"));
-        QCOMPARE(l.listView().kind, ListView::Kind::Month);
+        QCOMPARE(l.listView().kind, ListFilter::Kind::Month);
         QCOMPARE(l.model()->rowCount(), 2);
         QCOMPARE(l.model()->rowCells(1),
                  QStringList({"钙片", "456", "2011-03-05", "￥12.5", "￥10.2", "3", "￥36",
@@ -403,8 +403,8 @@ private Q_SLOTS:
         purchase(QStringLiteral("蛋白粉"), 2, QStringLiteral("2011-03-07"));
         purchase(QStringLiteral("钙片"), 1, QStringLiteral("2011-03-08"));
         List l;
-        ListView byProduct;
-        byProduct.kind = ListView::Kind::Product;
+        ListFilter byProduct;
+        byProduct.kind = ListFilter::Kind::Product;
         byProduct.product = QStringLiteral("钙片");
         l.showView(byProduct);
         QCOMPARE(l.model()->rowCount(), 3);
@@ -418,7 +418,7 @@ private Q_SLOTS:
         click(&l, "删除选中");
         QCOMPARE(dlg->lastMessage(), QStringLiteral("删除成功"));
         QCOMPARE(stockOf(QStringLiteral("钙片")), 1);
-        QCOMPARE(l.listView().kind, ListView::Kind::Product);
+        QCOMPARE(l.listView().kind, ListFilter::Kind::Product);
         QCOMPARE(column(l.view(), List::ColDate), QStringList{"2011-03-08"});
 
         // Cancelled, then confirmed.

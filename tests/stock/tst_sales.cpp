@@ -3,8 +3,8 @@
 // following; the refusals; the list's cells, deletions and the filtered view
 // shown again after a deletion.
 #include "catalog/ProductInfoPopup.h"
-#include "chrome/ReportModel.h"
 #include "customers/CustomerEditWindow.h"
+#include "listtools/ReportModel.h"
 #include "stock/ListFilterWindow.h"
 #include "stock/SaleEntryWindow.h"
 #include "stock/SaleStore.h"
@@ -401,7 +401,7 @@ private Q_SLOTS:
         addStoredSale("雅姿乳液", 2, "2011-03-07");
         SalesListWindow list(nullptr);
         child<QCheckBox>(&list, "显示全部")->click();
-        QCOMPARE(list.listView().kind, ListView::Kind::All);
+        QCOMPARE(list.listView().kind, ListFilter::Kind::All);
         QCOMPARE(list.model()->rowCount(), 3);
         QCOMPARE(list.model()->rowCells(2).mid(SaleColPrice, 5),
                  (QStringList{"￥12", "￥10.2", "3", "￥36", "￥30.6"}));

@@ -16,7 +16,7 @@
 using namespace moquan;
 using namespace moquan::testing;
 
-Q_DECLARE_METATYPE(moquan::ListView)
+Q_DECLARE_METATYPE(moquan::ListFilter)
 
 namespace {
 
@@ -273,8 +273,8 @@ private Q_SLOTS:
              "'123','护肤')",
              {price, quantity});
         SaleStore store;
-        ListView all;
-        all.kind = ListView::Kind::All;
+        ListFilter all;
+        all.kind = ListFilter::Kind::All;
         const Result<QList<SaleListEntry>> rows = store.saleEntries(all);
         QVERIFY(rows);
         QCOMPARE(rows->size(), 1);
@@ -302,35 +302,35 @@ private Q_SLOTS:
 
     void viewsSelectTheirRows_data()
     {
-        QTest::addColumn<ListView>("view");
+        QTest::addColumn<ListFilter>("view");
         QTest::addColumn<QStringList>("dates");
-        ListView all;
-        all.kind = ListView::Kind::All;
+        ListFilter all;
+        all.kind = ListFilter::Kind::All;
         QTest::newRow("all, newest first")
             << all << QStringList{"2012-02-29", "2011-03-31", "2011-03-01", "2011-02-28", "2011-01-31"};
-        ListView feb11;
+        ListFilter feb11;
         feb11.year = 2011;
         feb11.month = 2;
         QTest::newRow("February 2011") << feb11 << QStringList{"2011-02-28"};
-        ListView feb12 = feb11;
+        ListFilter feb12 = feb11;
         feb12.year = 2012;
         QTest::newRow("February of a leap year") << feb12 << QStringList{"2012-02-29"};
-        ListView mar11 = feb11;
+        ListFilter mar11 = feb11;
         mar11.month = 3;
         QTest::newRow("the 31st is in its month") << mar11 << QStringList{"2011-03-31", "2011-03-01"};
-        ListView range;
-        range.kind = ListView::Kind::DateRange;
+        ListFilter range;
+        range.kind = ListFilter::Kind::DateRange;
         range.from = "2011-02-28";
         range.to = "2011-03-01";
         QTest::newRow("date range, both ends") << range << QStringList{"2011-03-01", "2011-02-28"};
-        ListView product;
-        product.kind = ListView::Kind::Product;
+        ListFilter product;
+        product.kind = ListFilter::Kind::Product;
         product.product = "中国茶";
         QTest::newRow("one product") << product << QStringList{"2011-03-31"};
     }
     void viewsSelectTheirRows()
     {
-        QFETCH(ListView, view);
+        QFETCH(ListFilter, view);
         QFETCH(QStringList, dates);
         for (const char *d : {"2011-01-31", "2011-02-28", "2011-03-01", "2012-02-29"})
             EXEC("insert into 销售 (购买产品,购买日期,数量) values ('雅姿乳液',?,1)", {QString(d)});

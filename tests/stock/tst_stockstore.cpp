@@ -3,10 +3,10 @@
 // reads of the stock stores (purchases, sales, the stock window's products,
 // the buyers) when another program holds the book: each tells its failure.
 #include "customers/CustomerStore.h"
+#include "platform/DataDirectory.h"
 #include "stock/PurchaseStore.h"
 #include "stock/SaleStore.h"
 #include "stock/StockStore.h"
-#include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "store/DateText.h"
 #include "support/Seed.h"
@@ -31,10 +31,10 @@ template <class T> Done outcome(const Result<T> &r)
     return r.failure();
 }
 
-ListView allRows()
+ListFilter allRows()
 {
-    ListView v;
-    v.kind = ListView::Kind::All;
+    ListFilter v;
+    v.kind = ListFilter::Kind::All;
     return v;
 }
 

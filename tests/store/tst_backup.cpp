@@ -1,6 +1,6 @@
 #include "StoreFiles.h"
+#include "platform/DataDirectory.h"
 #include "store/Backup.h"
-#include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "support/Sql.h"
 #include "support/TestHome.h"

@@ -1,5 +1,5 @@
+#include "platform/DataDirectory.h"
 #include "store/Backup.h"
-#include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "store/Schema.h"
 #include "support/TestHome.h"

@@ -1,6 +1,6 @@
 #include "StoreFiles.h"
+#include "platform/DataDirectory.h"
 #include "store/Backup.h"
-#include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "store/DatabaseProbe.h"
 #include "store/Schema.h"

@@ -1,5 +1,5 @@
 #include "StoreFiles.h"
-#include "store/DataDirectory.h"
+#include "platform/DataDirectory.h"
 #include "store/Database.h"
 #include "store/SqliteErrorText.h"
 #include "support/TestHome.h"

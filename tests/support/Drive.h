@@ -3,8 +3,8 @@
 // driving a window once its modal loop runs, and picture and file bytes (the
 // database helpers are in Sql.h).
 #include "chrome/FramedWindow.h"
-#include "chrome/ReportModel.h"
 #include "chrome/WindowRegistry.h"
+#include "listtools/ReportModel.h"
 #include "store/Database.h"
 #include "support/Sql.h"
 

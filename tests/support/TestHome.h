@@ -1,7 +1,7 @@
 #pragma once
 // A fresh data directory for one test: MOQUAN_HOME points at a temporary
 // directory that is removed when the object goes out of scope.
-#include "store/DataDirectory.h"
+#include "platform/DataDirectory.h"
 #include "store/Database.h"
 
 #include <QTemporaryDir>

@@ -1,11 +1,11 @@
 #include "CrashActions.h"
 
 #include "catalog/CatalogStore.h"
+#include "platform/DataDirectory.h"
 #include "stock/PurchaseStore.h"
 #include "stock/SaleStore.h"
 #include "stock/StockStore.h"
 #include "store/Backup.h"
-#include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "store/DateText.h"
 #include "store/Money.h"

@@ -12,8 +12,8 @@
 #include "CrashActions.h"
 
 #include "catalog/CatalogStore.h"
+#include "platform/DataDirectory.h"
 #include "store/Backup.h"
-#include "store/DataDirectory.h"
 #include "store/Database.h"
 #include "store/DateText.h"
 

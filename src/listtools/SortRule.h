@@ -67,9 +67,9 @@ QList<int> sortPermutation(const QStringList &columnTexts, Qt::SortOrder order);
 // One row of a sortable list: all of it moves together.
 struct ListRow {
     QStringList cells;
-    qint64 hiddenValue = 0;   // the record's id
-    bool checked = false;     // check mark, where the list has check boxes
-    int image = -1;           // image index, -1 for none
+    qint64 hiddenValue = 0; // the record's id
+    bool checked = false;   // check mark, where the list has check boxes
+    int image = -1;         // image index, -1 for none
 };
 
 // Sorts the rows by the given column (a row without that cell counts as an

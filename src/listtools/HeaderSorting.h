@@ -6,7 +6,7 @@
 // (by the column rule of ListSort.h: dates, numbers or texts), shows the
 // marker on that header (pointing up over an ascending sort, down over a
 // descending one), and keeps the selected record selected and in view.
-#include "listtools/ListSort.h"
+#include "listtools/SortRule.h"
 
 #include <QtGlobal>
 

@@ -1,5 +1,5 @@
 #include "listtools/ListCell.h"
-#include "listtools/ListSort.h"
+#include "listtools/SortRule.h"
 #include "store/Database.h"
 
 #include <QCollator>
@@ -261,7 +261,8 @@ void TestListSort::amountCellsOverManyAmounts()
         const double q = double(int(rng.bounded(2001)) - 1000);
         for (const double v : {w * q, w * q * 0.85, w * 0.85, w * q * 0.85 / 7}) {
             const ListCell cell = ListCell::money(v);
-            if (cell.sortKey() != moquan::sortKey(cell.text()) || cell.textLength() != cell.text().size())
+            if (cell.sortKey() != moquan::sortKey(cell.text())
+                || cell.textLength() != cell.text().size())
                 QFAIL(qPrintable(QStringLiteral("%1: %2").arg(v, 0, 'g', 17).arg(cell.text())));
         }
     }
@@ -369,4 +370,4 @@ void TestListSort::reopenedWindowKeepsLastColumnButNoMarker()
 }
 
 QTEST_GUILESS_MAIN(TestListSort)
-#include "tst_listsort.moc"
+#include "tst_sortrule.moc"

@@ -19,24 +19,28 @@ namespace moquan {
 struct ReportColumn {
     ReportColumn() = default;
     ReportColumn(const QString &header_, int width_ = 100, bool editable_ = false)
-        : header(header_), width(width_), editable(editable_) {}
+        : header(header_), width(width_), editable(editable_)
+    {
+    }
 
     QString header;
     int width = 100;
-    bool editable = false;   // edited in place in the list
-    QIcon image;             // picture in the header
+    bool editable = false; // edited in place in the list
+    QIcon image;           // picture in the header
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
 };
 
 struct ReportRow {
     ReportRow() = default;
     ReportRow(QList<ListCell> cells_, qint64 value_ = 0, bool checked_ = false)
-        : cells(std::move(cells_)), value(value_), checked(checked_) {}
+        : cells(std::move(cells_)), value(value_), checked(checked_)
+    {
+    }
 
     QList<ListCell> cells;
-    qint64 value = 0;        // the hidden value (a record id)
+    qint64 value = 0; // the hidden value (a record id)
     bool checked = false;
-    QIcon image;             // picture before the first cell
+    QIcon image; // picture before the first cell
 };
 
 // The rows of a list being filled, handed to ReportModel::setRows whole.  The
@@ -68,8 +72,8 @@ public:
     // Cells handed over as a temporary are moved, not copied.
     template <class Cells> void append(Cells &&cells, qint64 value = 0, bool checked = false)
     {
-        constexpr bool move = std::is_rvalue_reference_v<Cells &&>
-            && !std::is_const_v<std::remove_reference_t<Cells>>;
+        constexpr bool move = std::is_rvalue_reference_v<
+                                  Cells &&> && !std::is_const_v<std::remove_reference_t<Cells>>;
         const qsizetype first = cells_.size();
         Info info;
         info.value = value;
@@ -107,9 +111,9 @@ private:
     friend class ReportModel;
     struct Info {
         qint64 value = 0;
-        qsizetype first = 0;   // where the row's cells start in cells_
+        qsizetype first = 0; // where the row's cells start in cells_
         bool checked = false;
-        int mark = -1;         // index into marks_, -1 for a plain row
+        int mark = -1; // index into marks_, -1 for a plain row
         QIcon image;
     };
     // Few rows stand out, so their colours are kept apart from the rows.
@@ -119,7 +123,7 @@ private:
     };
     int columns_;
     QList<ListCell> cells_;
-    QList<Info> info_;   // in list order; sorting moves only these
+    QList<Info> info_; // in list order; sorting moves only these
     QList<Mark> marks_;
 };
 
@@ -181,7 +185,7 @@ public:
     // was at order[i].  order must be a permutation of 0..rowCount()-1.
     void applyOrder(const QList<int> &order);
     // Sorts the rows by a column, each cell read as its sort key once (see
-    // listtools/ListSort.h); a row without that cell counts as empty.
+    // listtools/SortRule.h); a row without that cell counts as empty.
     void sortByColumn(int column, Qt::SortOrder order);
 
     // QAbstractTableModel.
@@ -263,5 +267,13 @@ private:
     ReportModel *model_;
     int announcedRow_ = -1;
 };
+
+namespace form {
+// The report-style list of a form: columns with header text and width, rows
+// with a hidden value, optional check boxes (checkBoxes), in-place editing
+// per column; named `name` and placed at `geom` as every control of a form.
+ReportView *listView(QWidget *parent, const QString &name, QRect geom,
+                     const QList<ReportColumn> &columns = {}, bool checkBoxes = false);
+} // namespace form
 
 } // namespace moquan

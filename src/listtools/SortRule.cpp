@@ -1,4 +1,4 @@
-#include "listtools/ListSort.h"
+#include "listtools/SortRule.h"
 
 #include "listtools/ListCell.h"
 #include "platform/Gbk.h"
@@ -11,12 +11,12 @@
 #include <array>
 #include <bit>
 #include <charconv>
-#include <vector>
 #include <cmath>
 #include <locale.h>
 #include <numeric>
 #include <stdlib.h>
 #include <string>
+#include <vector>
 
 namespace moquan {
 
@@ -179,10 +179,7 @@ double dateKey(QStringView text)
     return key + (hh * 3600 + mm * 60 + ss) / 100000.0;
 }
 
-bool sortKeysEqual(double a, double b)
-{
-    return a == b || std::fabs(a - b) <= kSortKeyTolerance;
-}
+bool sortKeysEqual(double a, double b) { return a == b || std::fabs(a - b) <= kSortKeyTolerance; }
 
 namespace {
 

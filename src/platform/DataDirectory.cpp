@@ -1,4 +1,4 @@
-#include "store/DataDirectory.h"
+#include "platform/DataDirectory.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -10,7 +10,7 @@ QString dataDirectory()
     QString dir = qEnvironmentVariable("MOQUAN_HOME");
     if (dir.isEmpty())
         dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-              + QStringLiteral("/moquan");
+            + QStringLiteral("/moquan");
     QDir().mkpath(dir);
     return QDir::cleanPath(dir);
 }

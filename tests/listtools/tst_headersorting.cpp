@@ -4,8 +4,8 @@
 // on the last column only and pointing the way the rows were sorted, and the
 // last sorted column kept across a reopen.
 #include "catalog/ProductListWindow.h"
-#include "chrome/ReportModel.h"
-#include "listtools/ListSorting.h"
+#include "listtools/HeaderSorting.h"
+#include "listtools/ReportModel.h"
 #include "stock/PurchaseListWindow.h"
 #include "stock/SaleStore.h"
 #include "stock/SalesListWindow.h"
@@ -312,4 +312,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestListSorting)
-#include "tst_listsorting.moc"
+#include "tst_headersorting.moc"

@@ -1,6 +1,6 @@
-#include "chrome/ReportModel.h"
+#include "listtools/ReportModel.h"
 
-#include "listtools/ListSort.h"
+#include "listtools/SortRule.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -205,10 +205,7 @@ QStringList ReportModel::rowCells(int row) const
     return out;
 }
 
-qint64 ReportModel::value(int row) const
-{
-    return validRow(row) ? rows_.info_.at(row).value : 0;
-}
+qint64 ReportModel::value(int row) const { return validRow(row) ? rows_.info_.at(row).value : 0; }
 
 void ReportModel::setValue(int row, qint64 value)
 {
@@ -216,10 +213,7 @@ void ReportModel::setValue(int row, qint64 value)
         rows_.info_[row].value = value;
 }
 
-bool ReportModel::isChecked(int row) const
-{
-    return validRow(row) && rows_.info_.at(row).checked;
-}
+bool ReportModel::isChecked(int row) const { return validRow(row) && rows_.info_.at(row).checked; }
 
 void ReportModel::setChecked(int row, bool checked)
 {
@@ -295,7 +289,7 @@ void ReportModel::applyOrder(const QList<int> &order)
     QList<bool> seen(n, false);
     for (int from : order) {
         if (from < 0 || from >= n || seen[from])
-            return;   // not a permutation: leave the rows as they are
+            return; // not a permutation: leave the rows as they are
         seen[from] = true;
     }
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -439,7 +433,8 @@ class ReportDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
     {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
@@ -454,22 +449,28 @@ public:
 
         int left = opt.rect.left();
         if (opt.features & QStyleOptionViewItem::HasCheckIndicator)
-            left = qMax(left, style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, widget).right() + 1);
+            left = qMax(
+                left,
+                style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, widget).right()
+                    + 1);
         if (opt.features & QStyleOptionViewItem::HasDecoration)
-            left = qMax(left, style->subElementRect(QStyle::SE_ItemViewItemDecoration, &opt, widget).right() + 1);
+            left = qMax(
+                left,
+                style->subElementRect(QStyle::SE_ItemViewItemDecoration, &opt, widget).right() + 1);
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-        const QRect box(left + margin, opt.rect.top(), opt.rect.right() - margin - (left + margin) + 1,
-                        opt.rect.height());
+        const QRect box(left + margin, opt.rect.top(),
+                        opt.rect.right() - margin - (left + margin) + 1, opt.rect.height());
         if (box.width() <= 0)
             return;
 
         const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
-            : (opt.state & QStyle::State_Active)                               ? QPalette::Normal
-                                                                               : QPalette::Inactive;
+            : (opt.state & QStyle::State_Active)                                ? QPalette::Normal
+                                                 : QPalette::Inactive;
         painter->save();
         painter->setFont(opt.font);
-        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
-                                                                                      : QPalette::Text));
+        painter->setPen(opt.palette.color(
+            group,
+            (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
         painter->drawText(box, int(opt.displayAlignment) | Qt::TextSingleLine,
                           opt.fontMetrics.elidedText(text, opt.textElideMode, box.width()));
         painter->restore();
@@ -535,19 +536,14 @@ void ReportView::setCurrentRow(int row)
         return;
     }
     const QModelIndex i = model_->index(row, 0);
-    selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(
+        i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(i);
 }
 
-int ReportView::rowAtPoint(const QPoint &viewportPos) const
-{
-    return rowAt(viewportPos.y());
-}
+int ReportView::rowAtPoint(const QPoint &viewportPos) const { return rowAt(viewportPos.y()); }
 
-int ReportView::columnAtPoint(const QPoint &viewportPos) const
-{
-    return columnAt(viewportPos.x());
-}
+int ReportView::columnAtPoint(const QPoint &viewportPos) const { return columnAt(viewportPos.x()); }
 
 int ReportView::rowUnderPointer() const
 {
@@ -565,10 +561,7 @@ QRect ReportView::cellRect(int row, int column) const
     return r.translated(viewport()->pos());
 }
 
-void ReportView::freezeDrawing(bool frozen)
-{
-    setUpdatesEnabled(!frozen);
-}
+void ReportView::freezeDrawing(bool frozen) { setUpdatesEnabled(!frozen); }
 
 void ReportView::setSortMarker(int column, Qt::SortOrder order)
 {
@@ -632,6 +625,18 @@ void ReportView::mouseDoubleClickEvent(QMouseEvent *e)
     QTableView::mouseDoubleClickEvent(e);
     if (e->button() == Qt::LeftButton && row >= 0)
         Q_EMIT rowDoubleClicked(row, column);
+}
+
+ReportView *form::listView(QWidget *parent, const QString &name, QRect geom,
+                           const QList<ReportColumn> &columns, bool checkBoxes)
+{
+    auto *v = new ReportView(parent);
+    v->setObjectName(name);
+    v->setGeometry(geom);
+    v->reportModel()->setCheckable(checkBoxes);
+    if (!columns.isEmpty())
+        v->reportModel()->setColumns(columns);
+    return v;
 }
 
 } // namespace moquan

@@ -1,6 +1,6 @@
-#include "listtools/ListSorting.h"
+#include "listtools/HeaderSorting.h"
 
-#include "chrome/ReportModel.h"
+#include "listtools/ReportModel.h"
 
 #include <QHeaderView>
 #include <QPainter>
