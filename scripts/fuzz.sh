@@ -11,7 +11,7 @@ SECONDS_EACH=${1:-30}
 LAUNCHER=""
 command -v ccache >/dev/null 2>&1 && LAUNCHER="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DMOQUAN_FUZZ=ON $LAUNCHER >/dev/null
+    -DMOQUAN_FUZZ=ON -DMOQUAN_WERROR=ON $LAUNCHER >/dev/null
 cmake --build build-fuzz --target fuzz
 
 TARGETS="numbers datetext gbk sortkeys quickcode xls settings probe"

@@ -4,7 +4,7 @@
 set -e
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-cmake -S . -B build -G Ninja
+cmake -S . -B build -G Ninja -DMOQUAN_WERROR=ON
 cmake --build build
 cd build
 rm -f moquan_*.deb

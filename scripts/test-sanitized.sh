@@ -5,7 +5,7 @@
 set -e
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMOQUAN_SANITIZE=ON
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMOQUAN_SANITIZE=ON -DMOQUAN_WERROR=ON
 cmake --build build-asan
 cd build-asan
 # Qt and fontconfig keep caches for the life of the process; only real leaks

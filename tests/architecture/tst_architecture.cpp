@@ -1,6 +1,7 @@
 // The rules of the source tree that keep the book exact and the subsystems
 // apart, read from the sources themselves: which folder may include which,
-// where SQL may be run, and where the net share of an amount is written.
+// where SQL may be run, where the net share of an amount is written, and that
+// every header belongs to a target.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -77,6 +78,7 @@ private slots:
     void includesFollowTheOrder();
     void sqlOnlyInStores();
     void netShareOnlyInMoney();
+    void everyHeaderIsInATarget();
 };
 
 void tst_Architecture::initTestCase()
@@ -124,6 +126,38 @@ void tst_Architecture::netShareOnlyInMoney()
     for (const SourceFile &f : sources())
         if (!f.path.startsWith(QStringLiteral("store/Money.")) && f.text.contains(QStringLiteral("0.85")))
             wrong << f.path;
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
+}
+
+// Each header is listed by the CMakeLists.txt of its folder or of a folder
+// above it, so that it belongs to a target (its tools and checks see it) and
+// a forgotten or orphaned header shows here.
+void tst_Architecture::everyHeaderIsInATarget()
+{
+    const QDir project(qEnvironmentVariable("MOQUAN_TEST_SOURCE"));
+    QStringList wrong;
+    for (const char *top : {"src", "tests", "bench", "tools", "fuzz"}) {
+        QDirIterator it(project.filePath(QString::fromLatin1(top)), {QStringLiteral("*.h")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString header = it.next();
+            bool listed = false;
+            for (QDir dir = QFileInfo(header).dir(); !listed; dir.cdUp()) {
+                QFile lists(dir.filePath(QStringLiteral("CMakeLists.txt")));
+                if (lists.open(QIODevice::ReadOnly)) {
+                    const QString name = QRegularExpression::escape(dir.relativeFilePath(header));
+                    listed = QString::fromUtf8(lists.readAll())
+                                 .contains(QRegularExpression(QStringLiteral("(^|[\\s(/])") + name
+                                                                  + QStringLiteral("($|[\\s)])"),
+                                                              QRegularExpression::MultilineOption));
+                }
+                if (dir == project)
+                    break;
+            }
+            if (!listed)
+                wrong << project.relativeFilePath(header);
+        }
+    }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
 }
 
