@@ -5,6 +5,7 @@
 #include "store/Database.h"
 #include "support/Drive.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Seed.h"
 #include "support/Sql.h"
 #include "support/TestHome.h"
 #include "support/Unwritable.h"
@@ -38,7 +39,9 @@ void select(DataManagementWindow &w, const QString &name)
 
 void addProduct(const QString &name)
 {
-    EXEC("insert into 产品 (产品名称, 产品编号, 产品定价, 库存数) values (?, '1', 10, 1)", {name});
+    ProductRow row;
+    row.name = name;
+    insertProductRow(database(), row);
 }
 
 QStringList products() { return column("select 产品名称 from 产品 order by 产品名称"); }

@@ -13,6 +13,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestHome.h"
 #include "support/Unwritable.h"
+#include "support/WhenOpen.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,17 +30,6 @@
 #include <memory>
 
 using namespace moquan;
-
-namespace {
-// The open framed window of an object name (the table rows name windows).
-FramedWindow *openWindowNamed(const QString &name)
-{
-    for (FramedWindow *w : windowRegistry::all())
-        if (w->objectName() == name)
-            return w;
-    return nullptr;
-}
-} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -168,10 +158,16 @@ private Q_SLOTS:
         QVERIFY(messages.first().contains(databasePath()));
         if (state == "damaged")
             QVERIFY(messages.first().contains("数据管理") && messages.first().contains("还原"));
-        // Said once: showing the window again does not repeat it.
+        // Said once: showing the window again starts no second check.  The
+        // check of a show starts on a 300 ms timer; a marker timer started
+        // after the second show with a longer delay runs after it, so once
+        // the marker has run, a repeated check would be there to count.
         w.hide();
         w.show();
-        QTest::qWait(50);
+        bool pastCheckDelay = false;
+        QTimer::singleShot(600, &w, [&] { pastCheckDelay = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(pastCheckDelay, 5000);
+        QCOMPARE(w.findChildren<DatabaseCheck *>().size(), 1);
         QCOMPARE(dlg->messages().size(), 1);
     }
 
@@ -314,37 +310,81 @@ private Q_SLOTS:
         QVERIFY(!w.isMaximized());
     }
 
-    void toolbarAndMenusOpenCatalogWindows_data()
+    // Every opener of the main window, on the toolbar and in the menus,
+    // opens its window modally above it, and the window goes when it closes.
+    void openersOpenTheirWindows_data()
     {
-        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("menu"); // empty for a toolbar button
+        QTest::addColumn<QString>("opener");
         QTest::addColumn<QString>("window");
-        QTest::newRow("品牌 button") << "品牌" << "BrandWindow";
-        QTest::newRow("类别 button") << "类别" << "CategoryWindow";
-        QTest::newRow("产品 button") << "产品" << "ProductListWindow";
-        QTest::newRow("品牌管理 menu") << "品牌管理(&P)" << "BrandWindow";
-        QTest::newRow("类别管理 menu") << "类别管理(&L)" << "CategoryWindow";
-        QTest::newRow("产品管理 menu") << "产品管理(&G)" << "ProductListWindow";
+        const auto button = [](const char *name, const char *window) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 button").arg(QString::fromUtf8(name))))
+                << QString() << QString::fromUtf8(name) << QString::fromLatin1(window);
+        };
+        const auto item = [](const char *menu, const char *name, const char *window) {
+            QTest::newRow(qPrintable(
+                QStringLiteral("%1 %2").arg(QString::fromUtf8(menu), QString::fromUtf8(name))))
+                << QString::fromUtf8(menu) << QString::fromUtf8(name)
+                << QString::fromLatin1(window);
+        };
+        button("库存查看", "StockWindow");
+        button("进货", "PurchaseListWindow");
+        button("销售", "SalesListWindow");
+        button("品牌", "BrandWindow");
+        button("类别", "CategoryWindow");
+        button("产品", "ProductListWindow");
+        button("顾客", "CustomerListWindow");
+        button("个人备忘", "MemoListWindow");
+        button("课程列表", "CourseListWindow");
+        item("设置(&S)", "基本设置(&J)", "BasicSettingsWindow");
+        item("设置(&S)", "数据管理(&D)", "DataManagementWindow");
+        item("产品(&C)", "产品管理(&G)", "ProductListWindow");
+        item("产品(&C)", "类别管理(&L)", "CategoryWindow");
+        item("产品(&C)", "品牌管理(&P)", "BrandWindow");
+        item("经销(&V)", "进货(&J)", "PurchaseListWindow");
+        item("经销(&V)", "销售(&X)", "SalesListWindow");
+        item("经销(&V)", "库存(&K)", "StockWindow");
+        item("经销(&V)", "联系提醒(&L)", "FollowUpWindow");
+        item("功能(&T)", "顾客列表(&G)", "CustomerListWindow");
+        item("功能(&T)", "个人备忘(&B)", "MemoListWindow");
+        item("功能(&T)", "信息设置(&K)", "CourseListWindow");
+        item("功能(&T)", "年度图表(&N)", "YearChartWindow");
+        item("帮助(&H)", "使用说明(&H)", "HelpWindow");
     }
-    void toolbarAndMenusOpenCatalogWindows()
+    void openersOpenTheirWindows()
     {
-        QFETCH(QString, control);
+        QFETCH(QString, menu);
+        QFETCH(QString, opener);
         QFETCH(QString, window);
         TestHome home;
         MainWindow w;
         w.show();
-        bool seen = false;
-        QTimer::singleShot(0, [&] {
-            if (auto *opened = openWindowNamed(window)) {
-                seen = opened->isVisible() && opened->isModal();
-                opened->frameClose();
-            }
-        });
-        if (auto *a = w.findChild<QAction *>(control))
-            a->trigger();
-        else
-            QTest::mouseClick(w.findChild<QPushButton *>(control), Qt::LeftButton);
-        QVERIFY(seen);
-        QVERIFY(!openWindowNamed(window));
+        QAction *action = nullptr;
+        if (!menu.isEmpty()) {
+            QMenu *m = w.menu(menu);
+            QVERIFY2(m, qPrintable(menu));
+            for (QAction *a : m->actions())
+                if (a->text() == opener)
+                    action = a;
+            QVERIFY2(action, qPrintable(opener));
+        }
+        {
+            auto driver = moquan::testing::whenOpen<FramedWindow>([&](FramedWindow *opened) {
+                QCOMPARE(opened->objectName(), window);
+                QCOMPARE(QString::fromLatin1(opened->metaObject()->className()),
+                         QStringLiteral("moquan::") + window);
+                QVERIFY(opened->isModal());
+                QVERIFY(opened->parentWidget() == &w);
+            });
+            if (action)
+                action->trigger();
+            else
+                QTest::mouseClick(
+                    moquan::testing::child<QPushButton>(&w, opener.toUtf8().constData()),
+                    Qt::LeftButton);
+            QVERIFY(driver.ran());
+        }
+        QCOMPARE(windowRegistry::all(), QList<FramedWindow *>({&w}));
     }
 
     void helpWindow()

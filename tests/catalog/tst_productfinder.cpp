@@ -9,6 +9,7 @@
 #include "store/Database.h"
 #include "support/Drive.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Seed.h"
 #include "support/Sql.h"
 #include "support/TestHome.h"
 
@@ -29,9 +30,16 @@ void addProduct(const QString &name, const QString &number, const QString &quick
                 const QString &category, const QString &brand, const QString &intro = {},
                 const QByteArray &picture = {})
 {
-    exec("insert into 产品 (产品名称,产品编号,产品定价,库存数,警戒库存,类别,大类别,使用天数,"
-         "产品介绍,产品图片,快速取编号) values (?,?,?,1,0,?,?,30,?,?,?)",
-         {name, number, price, category, brand, intro, picture, quick});
+    ProductRow row;
+    row.name = name;
+    row.number = number;
+    row.quickCode = quick;
+    row.price = price;
+    row.category = category;
+    row.brand = brand;
+    row.introduction = intro;
+    row.picture = picture;
+    insertProductRow(database(), row);
 }
 
 } // namespace

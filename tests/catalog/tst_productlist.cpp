@@ -13,6 +13,7 @@
 #include "store/DateText.h"
 #include "support/Drive.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Seed.h"
 #include "support/Sql.h"
 #include "support/TestHome.h"
 
@@ -35,11 +36,16 @@ qint64 addProduct(const QString &name, const QString &number, const QString &qui
                   qint64 stock, const QString &category, const QString &brand,
                   const QByteArray &picture = {})
 {
-    database().ExecuteSql(
-        "insert into 产品 (产品名称,产品编号,产品定价,库存数,警戒库存,类别,大类别,使用天数,"
-        "产品介绍,产品图片,快速取编号) values (?,?,?,?,0,?,?,30,'',?,?)",
-        {name, number, price, stock, category, brand, picture, quick});
-    return database().lastInsertId();
+    ProductRow row;
+    row.name = name;
+    row.number = number;
+    row.quickCode = quick;
+    row.price = price;
+    row.stock = stock;
+    row.category = category;
+    row.brand = brand;
+    row.picture = picture;
+    return insertProductRow(database(), row);
 }
 
 QStringList childTexts(QTreeWidgetItem *item)

@@ -16,6 +16,7 @@
 #include "store/Database.h"
 #include "support/Drive.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Seed.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -153,11 +154,12 @@ private Q_SLOTS:
         QCOMPARE(database().open(databasePath()), Database::OpenResult::Created);
         {
             Transaction tx(database());
-            for (int i = 0; i < 400; ++i)
-                QVERIFY(database().ExecuteSql(
-                    "insert into 产品 (产品名称, 产品编号, 产品定价, 库存数, 产品介绍) "
-                    "values (?, '1', 10, 1, ?)",
-                    {QStringLiteral("产品%1").arg(i), QString(100, QChar(u'介'))}));
+            ProductRow row;
+            row.introduction = QString(100, QChar(u'介'));
+            for (int i = 0; i < 400; ++i) {
+                row.name = QStringLiteral("产品%1").arg(i);
+                CHECKED(insertProductRow(database(), row));
+            }
             QVERIFY(tx.commit());
         }
 

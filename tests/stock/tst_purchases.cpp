@@ -4,6 +4,7 @@
 #include "store/Database.h"
 #include "store/Money.h"
 #include "store/Schema.h"
+#include "support/Seed.h"
 #include "support/Sql.h"
 #include "support/TestHome.h"
 
@@ -17,10 +18,7 @@ namespace {
 
 void addProduct(const QString &name, double price, qint64 stock)
 {
-    EXEC(QStringLiteral(
-             "insert into 产品 (产品名称,产品编号,产品定价,库存数,警戒库存,类别,大类别,"
-             "使用天数,产品介绍,快速取编号) values (?,'A1',?,?,0,'护肤','安利',30,'','')"),
-         {name, price, stock});
+    insertProduct(name, QStringLiteral("A1"), QString(), price, stock);
 }
 
 qint64 stockOf(const QString &name)

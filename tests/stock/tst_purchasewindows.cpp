@@ -13,6 +13,7 @@
 #include "store/DateText.h"
 #include "support/Drive.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Seed.h"
 #include "support/Sql.h"
 #include "support/TestHome.h"
 
@@ -38,9 +39,7 @@ namespace {
 void addProduct(const QString &name, const QString &number, const QString &quick, double price,
                 qint64 stock)
 {
-    EXEC(QStringLiteral("insert into 产品 (产品名称,产品编号,产品定价,库存数,警戒库存,类别,大类别,"
-                        "使用天数,产品介绍,快速取编号) values (?,?,?,?,0,'护肤','安利',30,'',?)"),
-         {name, number, price, stock, quick});
+    insertProduct(name, number, quick, price, stock);
 }
 
 qint64 stockOf(const QString &name)

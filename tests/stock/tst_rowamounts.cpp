@@ -11,6 +11,7 @@
 #include "store/Money.h"
 #include "support/Drive.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Seed.h"
 #include "support/TestHome.h"
 
 #include <QComboBox>
@@ -57,10 +58,11 @@ std::optional<Stored> saleOf(const QString &product)
 
 qint64 addProduct(const QString &name, double price)
 {
-    exec(QStringLiteral("insert into 产品 (产品名称,产品编号,产品定价,库存数,警戒库存,类别,大类别,"
-                        "使用天数,产品介绍,快速取编号) values (?,'1',?,0,0,'护肤','安利',30,'','')"),
-         {name, price});
-    return database().lastInsertId();
+    ProductRow row;
+    row.name = name;
+    row.price = price;
+    row.stock = 0;
+    return insertProductRow(database(), row);
 }
 
 void type(QWidget *w, const char *name, const QString &text)

@@ -49,9 +49,16 @@ struct Product {
 
 void addProduct(const Product &p)
 {
-    EXEC(QStringLiteral("insert into 产品 (产品名称,产品编号,产品定价,库存数,警戒库存,类别,大类别,"
-                        "使用天数,产品介绍,快速取编号) values (?,'N1',?,?,?,?,?,?,'','')"),
-         {p.name, p.price, p.stock, p.alert, p.category, p.brand, p.days});
+    ProductRow row;
+    row.name = p.name;
+    row.number = QStringLiteral("N1");
+    row.price = p.price;
+    row.stock = p.stock;
+    row.alertLevel = p.alert;
+    row.category = p.category;
+    row.brand = p.brand;
+    row.daysOfUse = p.days;
+    insertProductRow(database(), row);
 }
 
 qint64 stockOf(const QString &name)

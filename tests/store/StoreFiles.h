@@ -2,6 +2,7 @@
 // Files for the store tests: databases with data, crash images, foreign
 // SQLite files, and a way to tell that a folder was left exactly as it was.
 #include "store/Database.h"
+#include "support/Seed.h"
 #include "support/Unwritable.h"
 
 #include <QDir>
@@ -41,12 +42,14 @@ inline QMap<QString, QByteArray> folderSnapshot(const QString &dir)
 inline bool addProducts(Database &db, int count, const QString &prefix = QStringLiteral("产品"))
 {
     Transaction tx(db);
+    ProductRow row;
+    row.price = 99.5;
+    row.introduction = QString(600, QChar(u'介'));
     for (int i = 0; i < count; ++i) {
-        if (!db.ExecuteSql(
-                QStringLiteral("insert into 产品 (产品名称, 产品编号, 产品定价, 库存数, 产品介绍) "
-                               "values (?, ?, ?, ?, ?)"),
-                {prefix + QString::number(i), QString::number(i), 99.5, i,
-                 QString(600, QChar(u'介'))}))
+        row.name = prefix + QString::number(i);
+        row.number = QString::number(i);
+        row.stock = i;
+        if (insertProductRow(db, row) < 0)
             return false;
     }
     return tx.commit();

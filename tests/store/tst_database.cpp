@@ -155,6 +155,8 @@ private Q_SLOTS:
         TestHome home;
         Database db;
         db.open(databasePath());
+        // Raw statements here: the numbers go in as text on purpose, and the
+        // point is what the table's types make of them.
         QVERIFY(db.ExecuteSql("insert into 产品 (产品名称, 库存数, 产品定价) values (?, ?, ?)",
                               {"A", "12", "99.5"}));
         Recordset rs = db.Query("select 库存数, 产品定价 from 产品");
@@ -181,6 +183,7 @@ private Q_SLOTS:
         {
             Transaction tx(db);
             QVERIFY(db.ExecuteSql("insert into 品牌 (品牌) values (?)", {"甲"}));
+            // A raw statement the table's types refuse ("x" is no count).
             QVERIFY(!db.ExecuteSql("insert into 产品 (库存数) values (?)", {"x"}));
         } // no commit
         QVERIFY(db.Query("select * from 品牌").IsEOF());
@@ -224,7 +227,7 @@ private Q_SLOTS:
                 QVERIFY(inner.isActive());
                 QCOMPARE(db.transactionDepth(), 2);
                 QVERIFY(db.ExecuteSql("insert into 品牌 (品牌) values (?)", {"乙"}));
-                if (innerFails)
+                if (innerFails) // a raw statement the table's types refuse
                     QVERIFY(!db.ExecuteSql("insert into 产品 (库存数) values (?)", {"x"}));
                 if (innerCommits)
                     QVERIFY(inner.commit());

@@ -97,7 +97,9 @@ bool makeCandidate(const QString &kind, const QString &path, const QString &work
     }
     if (kind == "our database after a crash mid-write") {
         // A transaction big enough to spill into the file before its commit,
-        // copied with its journal as a kill -9 would leave them.
+        // copied with its journal as a kill -9 would leave them.  Raw
+        // statements on a connection of SQLite's own, which doubles the rows
+        // in place rather than seeding them.
         if (!makeDatabaseWithData(ours, 20))
             return false;
         sqlite3 *db = nullptr;

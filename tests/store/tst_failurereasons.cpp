@@ -115,7 +115,8 @@ private Q_SLOTS:
             db.close();
         {
             // As a store function does it: the failure is read after the
-            // transaction has rolled back.
+            // transaction has rolled back.  A raw statement, as the row is
+            // meant to be refused with each cause's own failure.
             Transaction tx(db);
             QVERIFY(
                 !db.ExecuteSql("insert into 品牌 (品牌) values (?)", {name})

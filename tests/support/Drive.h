@@ -1,14 +1,13 @@
 #pragma once
-// Small helpers the widget tests share: reading and pressing named controls,
-// driving a window once its modal loop runs, and picture and file bytes (the
-// database helpers are in Sql.h).
+// Small helpers the widget tests share: reading and pressing named controls
+// and picture and file bytes (finding a control and driving a modal window
+// are in WhenOpen.h, the database helpers in Sql.h).
 #include "chrome/FramedWindow.h"
-#include "chrome/WindowRegistry.h"
 #include "listtools/ReportModel.h"
 #include "store/Database.h"
 #include "support/Sql.h"
+#include "support/WhenOpen.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
 #include <QComboBox>
@@ -16,30 +15,16 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QTest>
-#include <QTimer>
 #include <QVariantList>
 #include <QWidget>
-#include <functional>
-#include <memory>
-#include <source_location>
 
 namespace moquan::testing {
 
 // ---- Controls ----
-
-// The control `name` of type T inside `w`; warns when there is none.
-template <class T> T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(QString::fromUtf8(name));
-    if (!c)
-        qWarning("no control %s", name);
-    return c;
-}
 
 // Checks (call through CHECKED) that the named labels of `w` each show their
 // whole text in the font they draw with, stand side by side from left to
@@ -100,60 +85,6 @@ inline QStringList column(ReportModel *m, int col)
 inline QStringList column(ReportView *view, int col)
 {
     return column(view->reportModel(), col);
-}
-
-// ---- Modal windows ----
-
-// A driver queued for a modal window.  It fails the test when it goes out of
-// scope without having run (the window never opened, or its loop never
-// ran), and a driver that goes before its turn never runs at all.
-class ModalDriver {
-public:
-    explicit ModalDriver(std::source_location where)
-        : where_(where), ran_(std::make_shared<bool>(false)), context_(std::make_unique<QObject>())
-    {
-    }
-    ModalDriver(ModalDriver &&) = default;
-    ~ModalDriver()
-    {
-        if (ran_ && !*ran_)
-            QTest::qFail("the modal window's driver never ran", where_.file_name(),
-                         int(where_.line()));
-    }
-    bool ran() const { return *ran_; }
-
-    QObject *context() const { return context_.get(); }
-    std::shared_ptr<bool> flag() const { return ran_; }
-
-private:
-    std::source_location where_;
-    std::shared_ptr<bool> ran_;
-    std::unique_ptr<QObject> context_;
-};
-
-// Runs `drive` on the open window of type T once its modal loop runs (queue
-// it, then click the opener), then closes the window if it is still open,
-// also when a check in `drive` failed.  Keep the returned driver until the
-// opener has returned.
-template <class T>
-[[nodiscard]] ModalDriver whenOpen(std::function<void(T *)> drive,
-                                   std::source_location where = std::source_location::current())
-{
-    ModalDriver driver(where);
-    QTimer::singleShot(0, driver.context(), [drive, ran = driver.flag()] {
-        *ran = true;
-        T *opened = openWindow<T>();
-        if (!opened || !opened->isVisible()) {
-            if (QWidget *modal = QApplication::activeModalWidget())
-                modal->close();
-            QFAIL("the window did not open");
-        }
-        QPointer<T> w = opened;
-        drive(opened);
-        if (w && w->isVisible())
-            w->close();
-    });
-    return driver;
 }
 
 // ---- Pictures and files ----

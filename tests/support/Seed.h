@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QVariant>
+#include <source_location>
 
 namespace moquan::testing {
 
@@ -39,18 +41,57 @@ inline void addProduct(const ProductFields &f)
     QCOMPARE(CatalogStore().addProduct(f), CatalogResult::Ok);
 }
 
-// A product row written straight into 产品, bypassing the catalogue's checks,
-// for tests that need exact stored values; returns its id (-1 on failure).
+// A row of 产品 as a test seeds it.  Each field holds what most tests want
+// unless set; the picture is NULL (no picture) unless given.
+struct ProductRow {
+    QString name;
+    QString number = QStringLiteral("1");
+    double price = 10;
+    qint64 stock = 1;
+    qint64 alertLevel = 0;
+    QString category = QStringLiteral("护肤");
+    QString brand = QStringLiteral("安利");
+    qint64 daysOfUse = 30;
+    QString introduction;
+    QVariant picture;
+    QString quickCode;
+};
+
+// Writes `row` straight into 产品 of `db`, bypassing the catalogue's checks,
+// for tests that need exact stored values; returns its id.  A refused row
+// fails the test with the database's message and gives -1.
+inline qint64 insertProductRow(Database &db, const ProductRow &row,
+                               std::source_location where = std::source_location::current())
+{
+    const bool ok = db.ExecuteSql(
+        QStringLiteral("insert into 产品 (产品名称,产品编号,产品定价,库存数,警戒库存,类别,大类别,"
+                       "使用天数,产品介绍,产品图片,快速取编号) values (?,?,?,?,?,?,?,?,?,?,?)"),
+        {row.name, row.number, row.price, row.stock, row.alertLevel, row.category, row.brand,
+         row.daysOfUse, row.introduction, row.picture, row.quickCode});
+    if (!ok) {
+        QTest::qFail(qPrintable(db.lastError()), where.file_name(), int(where.line()));
+        return -1;
+    }
+    return db.lastInsertId();
+}
+
+// The same in the open database, with the fields most tests set.
 inline qint64 insertProduct(const QString &name, const QString &number, const QString &quick,
                             double price, qint64 stock, qint64 days = 30,
                             const QString &category = QStringLiteral("护肤"),
-                            const QString &brand = QStringLiteral("安利"))
+                            const QString &brand = QStringLiteral("安利"),
+                            std::source_location where = std::source_location::current())
 {
-    const bool ok = database().ExecuteSql(
-        QStringLiteral("insert into 产品 (产品名称,产品编号,产品定价,库存数,警戒库存,类别,大类别,"
-                       "使用天数,产品介绍,快速取编号) values (?,?,?,?,0,?,?,?,'',?)"),
-        {name, number, price, stock, category, brand, days, quick});
-    return ok ? database().lastInsertId() : -1;
+    ProductRow row;
+    row.name = name;
+    row.number = number;
+    row.quickCode = quick;
+    row.price = price;
+    row.stock = stock;
+    row.daysOfUse = days;
+    row.category = category;
+    row.brand = brand;
+    return insertProductRow(database(), row, where);
 }
 
 // A purchase row of a product (only the columns the catalogue carries names into).
