@@ -27,7 +27,7 @@
 #include "listtools/SortRule.h"
 #include "listtools/XlsWriter.h"
 #include "platform/DataDirectory.h"
-#include "platform/SystemMarks.h"
+#include "platform/MemoryTuning.h"
 #include "stock/PurchaseListWindow.h"
 #include "stock/SaleStore.h"
 #include "stock/SalesListWindow.h"

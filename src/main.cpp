@@ -1,7 +1,8 @@
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "chrome/AppLook.h"
-#include "platform/SystemMarks.h"
+#include "platform/MemoryTuning.h"
+#include "platform/SingleInstance.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -2,7 +2,7 @@
 // desktop-file-validate, started by a real launcher (GLib's, as GNOME and
 // most desktops use it) with the program and the data directory intact
 // whatever characters their paths hold, and showing the program's icon.
-#include "platform/SystemMarks.h"
+#include "platform/Shortcuts.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "chrome/FormKit.h"
 #include "platform/DataDirectory.h"
 #include "platform/Settings.h"
+#include "platform/Shortcuts.h"
 #include "platform/SystemError.h"
-#include "platform/SystemMarks.h"
 
 #include <QCoreApplication>
 #include <QDir>

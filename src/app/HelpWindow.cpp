@@ -3,7 +3,7 @@
 #include "platform/LoginPassword.h"
 #include "chrome/FormKit.h"
 #include "chrome/WindowSettings.h"
-#include "platform/SystemMarks.h"
+#include "platform/RegistryMarks.h"
 
 #include <QGroupBox>
 #include <QLabel>

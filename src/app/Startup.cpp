@@ -3,9 +3,11 @@
 #include "chrome/DialogService.h"
 #include "platform/DataDirectory.h"
 #include "platform/LoginPassword.h"
+#include "platform/RegistryMarks.h"
 #include "platform/Settings.h"
 #include "platform/SettingsFile.h"
-#include "platform/SystemMarks.h"
+#include "platform/Shortcuts.h"
+#include "platform/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QDir>

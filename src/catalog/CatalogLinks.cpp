@@ -53,7 +53,8 @@ CorrectionResult saveStockCorrections(const QList<ProductCorrection> &correction
     if (!link.save) {
         warnUnfilled("StockCorrectionLink::save");
         CorrectionResult refused;
-        refused.error = QStringLiteral("库存修改无法保存：程序没有接上库存记录。");
+        refused.failure =
+            Failure::refused(QStringLiteral("库存修改无法保存：程序没有接上库存记录。"));
         return refused;
     }
     return link.save(corrections, today);

@@ -482,10 +482,12 @@ void ProductListWindow::saveCorrections()
     }
     if (!result.ok) {
         // Nothing was written: say which product the database refused and
-        // show what is stored again, so no unsaved figure looks saved.
-        const QString reason = result.failedProduct.isEmpty()
-            ? QString()
-            : QStringLiteral("产品“%1”的修改没有被保存，所有修改都已撤回。").arg(result.failedProduct);
+        // why, and show what is stored again, so no unsaved figure looks saved.
+        QString reason = result.failure.reason;
+        if (!result.failedProduct.isEmpty())
+            reason = QStringLiteral("产品“%1”的修改没有被保存，所有修改都已撤回。\n")
+                         .arg(result.failedProduct)
+                + reason;
         messages::changeFailed(this, reason);
         reloadForCurrentNode();
         return;

@@ -6,6 +6,7 @@
 // corrections are recorded by the stock subsystem (see CatalogLinks.h).
 #include "listtools/ListCell.h"
 #include "store/Database.h"
+#include "store/Result.h"
 
 #include <QList>
 #include <array>
@@ -187,7 +188,9 @@ struct CorrectionResult {
     bool ok = false;
     int daysChanged = 0;     // products whose days of use were written
     int purchasesBooked = 0; // purchase rows inserted for stock changes
-    QString error;
+    // Why nothing was written, when the database refused (not ok, nothing
+    // stale); its reason is in Chinese, for the user.
+    Failure failure;
     QString failedProduct; // the product whose change the database refused
     // Stock corrections refused because the stored stock is no longer the
     // one listed; with any of them nothing is written.

@@ -3,6 +3,7 @@
 #include "chrome/FormKit.h"
 #include "dashboard/ChartPage.h"
 #include "store/Database.h"
+#include "store/Result.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -257,7 +258,8 @@ void YearChartWindow::reload()
     const MonthFigures figures = yearFigures(total);
     totalLines_.clear();
     if (unreadable) {
-        totalLines_ << QStringLiteral("无法读取%1年的统计，请稍后再试").arg(year_);
+        totalLines_ << readFailureText(QStringLiteral("%1年的统计").arg(year_),
+                                       months ? previous.failure() : months.failure());
         totals_->setStyleSheet(QStringLiteral("color:#C0392B;"));
     } else {
         totals_->setStyleSheet(QString());

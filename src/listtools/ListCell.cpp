@@ -2,6 +2,7 @@
 
 #include "listtools/SortRule.h"
 #include "store/Database.h"
+#include "store/Money.h"
 
 #include <charconv>
 #include <cmath>
@@ -40,7 +41,7 @@ QString ListCell::text() const
     case Kind::Integer:
         return QString::number(integer_);
     case Kind::Money:
-        return QChar(0xFFE5) + numberText(money_);
+        return moquan::money::text(money_);
     case Kind::Text:
         break;
     }
@@ -182,19 +183,21 @@ void MoneyWidth::add(const ListCell &cell)
 QStringList MoneyWidth::shapes() const
 {
     QStringList out;
-    const QString yuan(QChar(0xFFE5));
-    const QString decimals = cents_ ? QStringLiteral(".00") : QString();
-    auto zeros = [](double a) { return QString(digitCount(quint64(a)), QLatin1Char('0')); };
-    if (largest_ >= 0)
-        out.append(yuan + zeros(largest_) + decimals);
-    if (deepest_ >= 0)
-        out.append(yuan + QLatin1Char('-') + zeros(deepest_) + decimals);
     auto zeroed = [](QString text) {
         for (QChar &c : text)
             if (c.isDigit())
                 c = QLatin1Char('0');
         return text;
     };
+    // An amount with the whole digits of `a` and, when any row has cents,
+    // two decimals, as the money module writes it, its digits zeroed.
+    const auto shape = [&](double a, double sign) {
+        return zeroed(moquan::money::text(sign * (std::trunc(a) + (cents_ ? 0.11 : 0))));
+    };
+    if (largest_ >= 0)
+        out.append(shape(largest_, 1));
+    if (deepest_ >= 0)
+        out.append(shape(deepest_, -1));
     if (otherLength_ > 0)
         out.append(zeroed(ListCell::money(other_).text()));
     if (!longestText_.isEmpty())

@@ -174,10 +174,29 @@ void PurchaseEntryWindow::buildForm()
 void PurchaseEntryWindow::loadFigures()
 {
     const Result<std::optional<Product>> read = CatalogStore().product(product_);
-    const std::optional<Product> found = read ? *read : std::nullopt;
+    figuresProduct_ = product_;
+    if (!read) {
+        // Figures that could not be read are none, not a stock of 0 worth
+        // ￥0; the name is the one typed or handed over.  A lock that lasts
+        // while a quantity is typed is told once.
+        if (!figuresUnread_)
+            dialogs().messageBox(this, readFailureText(QStringLiteral("产品资料"), read.failure()),
+                                 QStringLiteral("失败"), DialogIcon::Warning);
+        figuresUnread_ = true;
+        if (mode() != Mode::Quick)
+            name_->setText(product_);
+        shownPrice_.reset();
+        stockBefore_ = 0;
+        before_->clear();
+        form::setFittedText(budget_, QStringLiteral("本次预算金额:"));
+        form::setFittedText(stockValue_, QStringLiteral("原有库存金额:"));
+        form::setFittedText(afterValue_, QStringLiteral("进货后总金额:"));
+        return;
+    }
+    figuresUnread_ = false;
+    const std::optional<Product> &found = *read;
     const Product p = found.value_or(Product{});
     shownPrice_ = found ? std::optional<double>(p.price) : std::nullopt;
-    figuresProduct_ = product_;
     if (mode() != Mode::Quick)
         name_->setText(p.name);
     stockBefore_ = p.stock;
@@ -213,8 +232,11 @@ bool PurchaseEntryWindow::loadPurchase()
 void PurchaseEntryWindow::recompute()
 {
     loadFigures();
-    after_->setText(
-        QString::number(stockBefore_ + leadingInteger(quantity_->text()) - oldQuantity_));
+    if (figuresUnread_)
+        after_->clear();
+    else
+        after_->setText(
+            QString::number(stockBefore_ + leadingInteger(quantity_->text()) - oldQuantity_));
 }
 
 void PurchaseEntryWindow::quickSearch(const QString &text)
@@ -289,9 +311,15 @@ void PurchaseEntryWindow::viewProduct()
 
 void PurchaseEntryWindow::save()
 {
-    // A name typed and saved at once has not had its figures shown yet.
-    if (product_ != figuresProduct_)
+    // A name typed and saved at once has not had its figures shown yet; and
+    // figures that could not be read are read again, told again if they
+    // still cannot be, and nothing is saved without them.
+    if (product_ != figuresProduct_ || figuresUnread_) {
+        figuresUnread_ = false;
         recompute();
+        if (figuresUnread_)
+            return;
+    }
     PurchaseInput in;
     in.product = product_;
     in.date = date_->text();

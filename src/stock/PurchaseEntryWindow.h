@@ -85,6 +85,8 @@ private:
     // then made at; none while no product is found.
     std::optional<double> shownPrice_;
     QString figuresProduct_; // the product they were worked out for
+    // The product could not be read for them, and the user was told.
+    bool figuresUnread_ = false;
 
     LineEdit *number_ = nullptr;
     LineEdit *quick_ = nullptr;

@@ -424,8 +424,23 @@ void SaleEntryWindow::recomputeFromQuantity()
 
 void SaleEntryWindow::recomputeUseUntil()
 {
-    const Result<std::optional<Product>> read = CatalogStore().product(product_->text());
-    const std::optional<Product> p = read ? *read : std::nullopt;
+    const QString name = product_->text();
+    if (name.isEmpty() || name == kNoProduct) {
+        showUseUntil(DateAddDays(date_->text(), QString()));
+        return;
+    }
+    const Result<std::optional<Product>> read = CatalogStore().product(name);
+    if (!read) {
+        // The product's days of use are unknown: the date stays as it was,
+        // and a lock that lasts while a date is typed is told once.
+        if (!useUntilUnread_)
+            dialogs().messageBox(this, readFailureText(QStringLiteral("产品资料"), read.failure()),
+                                 kFailed, DialogIcon::Warning);
+        useUntilUnread_ = true;
+        return;
+    }
+    useUntilUnread_ = false;
+    const std::optional<Product> &p = *read;
     showUseUntil(DateAddDays(date_->text(), p ? QString::number(p->daysOfUse) : QString()));
 }
 

@@ -77,6 +77,9 @@ private:
     qint64 storedQuantity_ = 0;
     double shownPrice_ = 0;
     QString shownUseUntil_;
+    // The last use-until date could not be worked out (its product could not
+    // be read) and the user was told.
+    bool useUntilUnread_ = false;
 
     LineEdit *saleNumber_ = nullptr;
     QComboBox *customer_ = nullptr;

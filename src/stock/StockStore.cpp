@@ -67,11 +67,11 @@ CorrectionResult StockStore::saveProductCorrections(const QList<ProductCorrectio
     Database &db = db_;
     Transaction tx(db);
     if (!tx.isActive()) {
-        result.error = db.lastError();
+        result.failure = Failure::of(db);
         return result;
     }
     auto fail = [&](const QString &name) {
-        result.error = db.lastError();
+        result.failure = Failure::of(db);
         result.failedProduct = name;
         result.daysChanged = result.purchasesBooked = 0;
         return result;

@@ -2,7 +2,7 @@
 #include "platform/LoginPassword.h"
 #include "platform/Settings.h"
 #include "platform/SettingsFile.h"
-#include "platform/SystemMarks.h"
+#include "platform/Shortcuts.h"
 #include "support/Drive.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHome.h"

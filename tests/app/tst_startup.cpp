@@ -5,9 +5,11 @@
 #include "platform/Gbk.h"
 #include "platform/LoginPassword.h"
 #include "platform/ProtectedFile.h"
+#include "platform/RegistryMarks.h"
 #include "platform/Settings.h"
 #include "platform/SettingsFile.h"
-#include "platform/SystemMarks.h"
+#include "platform/Shortcuts.h"
+#include "platform/SingleInstance.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHome.h"
 

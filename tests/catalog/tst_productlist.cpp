@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 
 using namespace moquan;
@@ -259,8 +260,22 @@ private Q_SLOTS:
         QCOMPARE(w.model()->text(w.model()->findValue(tea), ColStock), QString("3"));
     }
 
+    void cancelledOrFailedSaveWritesNothing_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("message");
+        // The message names the product the database refused, and why.
+        QTest::newRow("refused by the database")
+            << false
+            << QString("修改失败\n产品“雅姿乳液”的修改没有被保存，所有修改都已撤回。\n")
+                + failureText(DbFailure::Constraint);
+        // A book another program holds is said in Chinese.
+        QTest::newRow("book locked") << true << "修改失败\n数据库正被其他程序占用，请稍后再试";
+    }
     void cancelledOrFailedSaveWritesNothing()
     {
+        QFETCH(bool, locked);
+        QFETCH(QString, message);
         ProductListWindow w;
         w.show();
         ReportView *view = child<ReportView>(&w, "产品目录");
@@ -275,13 +290,22 @@ private Q_SLOTS:
         QCOMPARE(dlg->shown.size(), 1);
         QCOMPARE(one("select 库存数 from 产品 where id=?", {lotion}), QString("2"));
 
-        EXEC("create temp trigger refuse before insert on 进货 begin select raise(abort,'no'); end");
-        dlg->answer(DialogAnswer::Ok);
-        click(&w, "保持数据");
-        // The message names the product the database refused, and the list
-        // shows the stored figures again: nothing unsaved looks saved.
-        QCOMPARE(dlg->lastMessage(),
-                 QString("修改失败\n产品“雅姿乳液”的修改没有被保存，所有修改都已撤回。"));
+        if (!locked)
+            EXEC("create temp trigger refuse before insert on 进货 begin select raise(abort,'no'); "
+                 "end");
+        {
+            std::optional<LockedBook> lock;
+            if (locked) {
+                lock.emplace();
+                QVERIFY(lock->isHeld());
+            }
+            dlg->clear();
+            dlg->answer(DialogAnswer::Ok);
+            click(&w, "保持数据");
+            QCOMPARE(dlg->messages().value(1), message);
+        }
+        // The list shows the stored figures again: nothing unsaved looks saved.
+        w.reloadForCurrentNode();
         QCOMPARE(one("select 库存数 from 产品 where id=?", {lotion}), QString("2"));
         QCOMPARE(one("select count(*) from 进货"), QString("0"));
         QCOMPARE(w.model()->text(w.model()->findValue(lotion), ColStock), QString("2"));

@@ -9,6 +9,7 @@
 #include "store/DateText.h"
 #include "support/Drive.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Sql.h"
 #include "support/TestHome.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <memory>
+#include <optional>
 
 using namespace moquan;
 using namespace moquan::testing;
@@ -172,11 +174,30 @@ private Q_SLOTS:
         QCOMPARE(box->currentText(), QString("2010"));
     }
 
+    void failedReadIsSaid_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("table gone")
+            << false << "无法读取2011年的统计：" + failureText(DbFailure::Other);
+        QTest::newRow("book locked")
+            << true << "无法读取2011年的统计：" + failureText(DbFailure::Busy);
+    }
     void failedReadIsSaid()
     {
-        EXEC("alter table 销售 rename to 销售旧");
+        QFETCH(bool, locked);
+        QFETCH(QString, line);
+        std::optional<LockedBook> lock;
+        if (locked) {
+            lock.emplace();
+            QVERIFY(lock->isHeld());
+        } else {
+            EXEC("alter table 销售 rename to 销售旧");
+        }
         YearChartWindow w(StatisticsMode::Sales, 2011, nullptr);
-        QCOMPARE(w.totalLines(), QStringList({"无法读取2011年的统计，请稍后再试"}));
+        // The line says why, in Chinese; no total passes for the year's.
+        QCOMPARE(w.totalLines().size(), 1);
+        QVERIFY2(w.totalLines().first().startsWith(line), qPrintable(w.totalLines().first()));
         QVERIFY(!w.findChild<QLabel *>("合计")->text().contains("￥"));
     }
 

@@ -1,6 +1,7 @@
 #include "listtools/ListCell.h"
 #include "listtools/SortRule.h"
 #include "store/Database.h"
+#include "store/Money.h"
 
 #include <QCollator>
 #include <QRandomGenerator>
@@ -241,7 +242,8 @@ void TestListSort::cellKeyIsTheKeyOfItsText()
 {
     QFETCH(double, amount);
     const ListCell cell = ListCell::money(amount);
-    QCOMPARE(cell.text(), QStringLiteral("￥") + numberText(amount));
+    // The money module writes it, as every other amount on screen.
+    QCOMPARE(cell.text(), moquan::money::text(amount));
     QCOMPARE(cell.sortKey(), moquan::sortKey(cell.text()));
     QCOMPARE(cell.textLength(), cell.text().size());
     QVERIFY(!cell.isText());

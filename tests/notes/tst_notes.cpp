@@ -2,10 +2,9 @@
 // named controls: the subject check, the dates, deleting, and the course
 // audio kept as a copy under wav/.
 #include "chrome/FormKit.h"
-#include "notes/CourseListWindow.h"
 #include "notes/CoursePlayer.h"
-#include "notes/MemoListWindow.h"
 #include "notes/NoteEditWindow.h"
+#include "notes/NoteListWindow.h"
 #include "notes/NoteStore.h"
 #include "platform/DataDirectory.h"
 #include "store/Database.h"

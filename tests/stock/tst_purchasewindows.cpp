@@ -203,6 +203,52 @@ private Q_SLOTS:
         QCOMPARE(text(&w, "本次进货数"), QString());
     }
 
+    // A product that cannot be read gives no figures, not a stock of 0 worth
+    // ￥0: the window says why, once while the lock lasts, keeps what was
+    // typed, and saves nothing without them.
+    void figuresThatCannotBeReadAreSaid_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("told");
+        QTest::newRow("opened") << "open" << 1;
+        QTest::newRow("quantity typed") << "type" << 1;
+        QTest::newRow("saved") << "save" << 2;
+    }
+    void figuresThatCannotBeReadAreSaid()
+    {
+        QFETCH(QString, step);
+        QFETCH(int, told);
+        const QString busy = QStringLiteral("无法读取产品资料：") + failureText(DbFailure::Busy);
+        std::optional<LockedBook> lock;
+        if (step == "open")
+            lock.emplace();
+        Entry w(Entry::Opening::forProduct(QStringLiteral("蛋白粉")));
+        if (!lock) {
+            QCOMPARE(text(&w, "进货前库存数"), QStringLiteral("10"));
+            lock.emplace();
+            type(&w, "本次进货数", QStringLiteral("3"));
+            type(&w, "本次进货数", QStringLiteral("30"));
+        }
+        QVERIFY(lock->isHeld());
+        if (step == "save")
+            click(&w, "确定");
+        QCOMPARE(dlg->messages(), QStringList(told, busy));
+        QCOMPARE(dlg->lastTitle(), QStringLiteral("失败"));
+        QCOMPARE(text(&w, "产品名称"), QStringLiteral("蛋白粉"));
+        QCOMPARE(text(&w, "本次进货数"), step == "open" ? QString() : QStringLiteral("30"));
+        QCOMPARE(text(&w, "进货前库存数"), QString());
+        QCOMPARE(text(&w, "进货后库存数"), QString());
+        for (const char *figure : {"本次预算金额", "原有库存金额", "进货后总金额"})
+            QVERIFY2(!text(&w, figure).contains(QStringLiteral("￥")), figure);
+        lock.reset();
+        QVERIFY(w.result() != QDialog::Accepted);
+        QCOMPARE(one(QStringLiteral("select count(*) from 进货")), QStringLiteral("0"));
+        // Once the book is free the figures are read again.
+        type(&w, "本次进货数", QStringLiteral("3"));
+        QCOMPARE(text(&w, "进货后库存数"), QStringLiteral("13"));
+        QCOMPARE(text(&w, "本次预算金额"), QStringLiteral("本次预算金额:￥297"));
+    }
+
     void presetDateReplacesToday()
     {
         Entry w(Entry::Opening::quick(QString(), QStringLiteral("2011-02-03")));

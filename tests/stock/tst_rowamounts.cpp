@@ -140,7 +140,7 @@ private Q_SLOTS:
             c.stock = quantity;
             const CorrectionResult r =
                 StockStore().saveProductCorrections({c}, QStringLiteral("2011-03-05"));
-            QVERIFY2(r.ok, qPrintable(r.error));
+            QVERIFY2(r.ok, qPrintable(r.failure.reason));
         }
         // A purchase changed after its product's price changed is priced again.
         addProduct(QStringLiteral("改价"), 1);

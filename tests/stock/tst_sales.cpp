@@ -343,6 +343,50 @@ private Q_SLOTS:
         QCOMPARE(stockOf("雅姿乳液"), QString("10"));
     }
 
+    // A product that cannot be read is not taken for no product: picking it
+    // or typing the date says why (a lock that lasts while the date is typed
+    // once), and the boxes keep what they held and what was typed.
+    void aProductThatCannotBeReadIsToldNotTakenForNone_data()
+    {
+        QTest::addColumn<bool>("picked");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("picking it") << false << "无法读取产品“雅姿乳液”：";
+        QTest::newRow("typing the date") << true << "无法读取产品资料：";
+    }
+    void aProductThatCannotBeReadIsToldNotTakenForNone()
+    {
+        QFETCH(bool, picked);
+        QFETCH(QString, message);
+        SaleEntryWindow w(SaleEntryWindow::Mode::New, 0, nullptr);
+        if (picked)
+            CHECKED(pickByQuickCode(&w, "YZRY"));
+        setText(&w, "购买数量", "2");
+        const QStringList boxes = {"购买产品", "产品编号", "现有存货", "产品定价", "预期用至"};
+        QStringList before;
+        for (const QString &box : boxes)
+            before << text(&w, qPrintable(box));
+        dlg->clear();
+        {
+            LockedBook lock;
+            QVERIFY(lock.isHeld());
+            if (picked) {
+                setText(&w, "购买日期", "2011-03-0");
+                setText(&w, "购买日期", "2011-03-05");
+            } else {
+                w.pickProduct("雅姿乳液");
+            }
+            QCOMPARE(dlg->messages(), QStringList{message + failureText(DbFailure::Busy)});
+            QCOMPARE(dlg->lastTitle(), QString("失败"));
+        }
+        QStringList after;
+        for (const QString &box : boxes)
+            after << text(&w, qPrintable(box));
+        QCOMPARE(after, before);
+        QCOMPARE(text(&w, "购买数量"), QString("2"));
+        if (picked)
+            QCOMPARE(text(&w, "购买日期"), QString("2011-03-05"));
+    }
+
     void anEmptyCustomerIsAskedFor()
     {
         SaleEntryWindow w(SaleEntryWindow::Mode::New, 0, nullptr);

@@ -95,6 +95,12 @@ private Q_SLOTS:
         });
         QTest::newRow("stockProduct")
             << StoreRead([] { return outcome(StockStore().stockProduct(1)); });
+        // The corrections read each product before they change it.
+        QTest::newRow("saveProductCorrections") << StoreRead([] {
+            const CorrectionResult r = StockStore().saveProductCorrections(
+                {{1, 40, 8, 30, 5}}, QStringLiteral("2011-03-05"));
+            return r.ok ? Done() : Done(r.failure);
+        });
         QTest::newRow("customerNames")
             << StoreRead([] { return outcome(CustomerStore().customerNames()); });
         QTest::newRow("isBuyer") << StoreRead(
@@ -150,7 +156,7 @@ private Q_SLOTS:
         const qint64 other = insertProduct("安利", "B1", "AL", 10, 1, 20);
         const CorrectionResult r =
             StockStore().saveProductCorrections({{id, 30, 3, 30, 5}, {other, 45, 1, 20, 1}}, "2011-03-05");
-        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY2(r.ok, qPrintable(r.failure.reason));
         QCOMPARE(r.purchasesBooked, 1);
         QCOMPARE(r.daysChanged, 1);
         QCOMPARE(one("select 库存数 from 产品 where id=?", {id}), QString("3"));
@@ -192,7 +198,8 @@ private Q_SLOTS:
             "begin select raise(abort, 'refused'); end"));
         const CorrectionResult r = StockStore().saveProductCorrections({{a, 40, 8, 30, 5}, {b, 30, 1, 30, 5}}, "2011-03-05");
         QVERIFY(!r.ok);
-        QVERIFY(r.error.contains("refused"));
+        QCOMPARE(r.failedProduct, QString("b"));
+        QCOMPARE(r.failure.kind, DbFailure::Constraint);
         QCOMPARE(one("select 库存数 from 产品 where id=?", {a}), QString("5"));
         QCOMPARE(one("select 使用天数 from 产品 where id=?", {a}), QString("30"));
         QCOMPARE(one("select count(*) from 进货"), QString("0"));
