@@ -3,6 +3,7 @@
 #include "catalog/QuickCode.h"
 #include "store/Database.h"
 #include "store/DateText.h"
+#include "store/Money.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -126,7 +127,7 @@ public:
     }
     Insert &money(double v)
     {
-        sqlite3_bind_double(stmt_, ++column_, currencyValue(v));
+        sqlite3_bind_double(stmt_, ++column_, money::rounded(v));
         return *this;
     }
     Insert &null()

@@ -213,6 +213,9 @@ void YearChartWindow::reload()
     previous_ = previous ? *previous : std::array<MonthAmounts, 12>{};
     if (unreadable)
         stamp_ = std::nullopt; // the next refresh reads again
+    // Months that could not be read are not drawn as bars of 0: the chart
+    // stands aside for the line that says why.
+    view_->setHidden(unreadable);
 
     current_->setLabel(QStringLiteral("%1年").arg(year_));
     before_->setLabel(QStringLiteral("%1年").arg(year_ - 1));

@@ -1,6 +1,5 @@
 #include "store/Database.h"
 
-#include "store/Money.h"
 #include "store/Result.h"
 #include "store/Schema.h"
 
@@ -680,9 +679,5 @@ Database &database()
     static Database db;
     return db;
 }
-
-double currencyValue(double v) { return money::rounded(v); }
-
-QString numberText(double v) { return money::numberText(v); }
 
 } // namespace moquan

@@ -269,9 +269,4 @@ private:
 // The process-wide connection; the main window opens it and closes it at the end.
 Database &database();
 
-// Forwards to money::rounded and money::numberText (store/Money.h) for the
-// callers written before the money module.
-double currencyValue(double v);
-QString numberText(double v);
-
 } // namespace moquan

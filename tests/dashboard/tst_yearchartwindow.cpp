@@ -16,6 +16,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -199,6 +200,8 @@ private Q_SLOTS:
         QCOMPARE(w.totalLines().size(), 1);
         QVERIFY2(w.totalLines().first().startsWith(line), qPrintable(w.totalLines().first()));
         QVERIFY(!w.findChild<QLabel *>("合计")->text().contains("￥"));
+        // Nor are the months drawn as bars of ￥0.
+        QVERIFY(child<QChartView>(&w, "图表")->isHidden());
     }
 
     void currentMonthIsMarked()

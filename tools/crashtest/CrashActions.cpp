@@ -170,7 +170,7 @@ bool performProductSave(Database &db, const QJsonObject &f)
     ProductFields fields;
     fields.name = f[QStringLiteral("to")].toString();
     fields.number = p->number;
-    fields.price = numberText(f[QStringLiteral("price")].toDouble());
+    fields.price = money::numberText(f[QStringLiteral("price")].toDouble());
     fields.stock = QString::number(p->stock);
     fields.alertLevel = QString::number(p->alertLevel);
     fields.category = p->category;
