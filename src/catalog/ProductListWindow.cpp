@@ -538,9 +538,7 @@ void ProductListWindow::deleteSelected()
 
 void ProductListWindow::deleteTicked()
 {
-    QList<qint64> ids;
-    for (const int row : model()->checkedRows())
-        ids.append(model()->value(row));
+    const QList<qint64> ids = model()->checkedValues();
     if (ids.isEmpty()) {
         messages::nothingTicked(this);
         return;

@@ -233,6 +233,15 @@ QList<int> ReportModel::checkedRows() const
     return out;
 }
 
+QList<qint64> ReportModel::checkedValues() const
+{
+    QList<qint64> out;
+    for (const auto &info : rows_.info_)
+        if (info.checked)
+            out.append(info.value);
+    return out;
+}
+
 void ReportModel::setRowImage(int row, const QIcon &image)
 {
     if (!validRow(row))

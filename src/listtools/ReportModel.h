@@ -172,6 +172,8 @@ public:
     bool isChecked(int row) const;
     void setChecked(int row, bool checked);
     QList<int> checkedRows() const;
+    // The hidden values (record ids) of the ticked rows, top to bottom.
+    QList<qint64> checkedValues() const;
     void setRowImage(int row, const QIcon &image);
     // A row that stands out (see ReportRows::markLast); an invalid colour
     // makes it plain again.

@@ -277,9 +277,7 @@ void MonthListWindow::deleteCurrent()
 
 void MonthListWindow::deleteChecked()
 {
-    QList<qint64> ids;
-    for (const int row : model()->checkedRows())
-        ids.append(model()->value(row));
+    const QList<qint64> ids = model()->checkedValues();
     if (ids.isEmpty()) {
         messages::nothingTicked(this);
         return;

@@ -1,6 +1,7 @@
 #include "stock/PurchaseStore.h"
 
 #include "catalog/ProductSearch.h"
+#include "stock/ListFilterStore.h"
 #include "stock/StockStore.h"
 #include "store/DateText.h"
 #include "store/Money.h"
@@ -212,29 +213,8 @@ namespace {
 // The rows of a view of the purchases, by their date and product columns.
 TableRows purchasesOf(const ListFilter &view)
 {
-    TableRows rows{QStringLiteral("进货"), {}, {}, QStringLiteral("order by 进货日期 desc")};
-    switch (view.kind) {
-    case ListFilter::Kind::All:
-        break;
-    case ListFilter::Kind::Month:
-        if (view.month < 1 || view.month > 12) {
-            // The list shows nothing for a month that does not exist.
-            rows.condition = QStringLiteral("where 0");
-            break;
-        }
-        rows.condition = QStringLiteral("where 进货日期 between ? and ?");
-        rows.values = {monthStart(view.year, view.month), monthEnd(view.year, view.month)};
-        break;
-    case ListFilter::Kind::DateRange:
-        rows.condition = QStringLiteral("where 进货日期 between ? and ?");
-        rows.values = {view.from, view.to};
-        break;
-    case ListFilter::Kind::Product:
-        rows.condition = QStringLiteral("where 产品名称=?");
-        rows.values = {view.product};
-        break;
-    }
-    return rows;
+    return filteredRows(
+        view, {QStringLiteral("进货"), QStringLiteral("进货日期"), QStringLiteral("产品名称")});
 }
 
 // Hands each row of a query over kPurchaseColumns to `each`, columns by

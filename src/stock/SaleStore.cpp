@@ -1,6 +1,7 @@
 #include "stock/SaleStore.h"
 
 #include "customers/CustomerStore.h"
+#include "stock/ListFilterStore.h"
 #include "stock/StockStore.h"
 #include "store/DateText.h"
 #include "store/Money.h"
@@ -82,29 +83,8 @@ namespace {
 // The rows of a view of the sales, by their date and product columns.
 TableRows salesOf(const ListFilter &view)
 {
-    TableRows rows{QStringLiteral("销售"), {}, {}, QStringLiteral("order by 购买日期 desc")};
-    switch (view.kind) {
-    case ListFilter::Kind::All:
-        break;
-    case ListFilter::Kind::Month:
-        if (view.month < 1 || view.month > 12) {
-            // The list shows nothing for a month that does not exist.
-            rows.condition = QStringLiteral("where 0");
-            break;
-        }
-        rows.condition = QStringLiteral("where 购买日期 between ? and ?");
-        rows.values = {monthStart(view.year, view.month), monthEnd(view.year, view.month)};
-        break;
-    case ListFilter::Kind::DateRange:
-        rows.condition = QStringLiteral("where 购买日期 between ? and ?");
-        rows.values = {view.from, view.to};
-        break;
-    case ListFilter::Kind::Product:
-        rows.condition = QStringLiteral("where 购买产品=?");
-        rows.values = {view.product};
-        break;
-    }
-    return rows;
+    return filteredRows(
+        view, {QStringLiteral("销售"), QStringLiteral("购买日期"), QStringLiteral("购买产品")});
 }
 
 } // namespace
