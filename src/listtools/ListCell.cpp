@@ -53,32 +53,9 @@ double ListCell::sortKey() const
     switch (kind_) {
     case Kind::Integer:
         return double(integer_);
-    case Kind::Money: {
-        const double v = money_;
-        if (!std::isfinite(v))
-            return 0.0; // shown as "￥inf" / "￥nan": no leading number
-        if (v == std::trunc(v) && std::fabs(v) < kWholeDigitsLimit)
-            return v == 0 ? 0.0 : v;
-        // Amounts are mostly cents (a whole price times kNetFactor): when the
-        // amount lies so close to a number of cents that its 13 digits show
-        // exactly those cents, the key is that number of cents read back,
-        // which a correctly rounded division gives.  The margin (a quarter of
-        // the 13th digit) is far above the rounding error of the test.
-        const double cents = std::round(v * 100);
-        if (std::fabs(cents) < kWholeDigitsLimit) {
-            const double shown = cents / 100;
-            if (std::fabs(v - shown) < 0.25e-13 * std::fabs(v))
-                return shown;
-        }
-        // The key of the shown text: the amount rounded to its 13 significant
-        // digits and read back, as the list would read "￥84.15".
-        char buf[40];
-        const auto written = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general,
-                                           kMoneyDigits);
-        double key = 0;
-        std::from_chars(buf, written.ptr, key);
-        return key;
-    }
+    case Kind::Money:
+        // "￥inf" and "￥nan" have no leading number.
+        return std::isfinite(money_) ? money::shown(money_) : 0.0;
     case Kind::Text:
         break;
     }

@@ -1,5 +1,6 @@
 #include "store/Money.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace moquan::money {
@@ -8,14 +9,45 @@ namespace {
 // From 2^52 on a double has no fraction left to round, and multiplying by
 // 10 000 could overflow to inf (1e308 × 10 000).
 constexpr double kNoFraction = 4503599627370496.0;
+// numberText shows 13 significant digits; below this a whole amount is
+// written with all its digits, so the text reads back as the amount itself.
+constexpr int kShownDigits = 13;
+constexpr double kWholeDigitsLimit = 1e13;
 } // namespace
+
+double shown(double v)
+{
+    if (!std::isfinite(v))
+        return v;
+    if (v == 0)
+        return 0.0;
+    if (v == std::trunc(v) && std::fabs(v) < kWholeDigitsLimit)
+        return v;
+    // Amounts are mostly cents (a whole price times kNetFactor): when the
+    // amount lies so close to a number of cents that its 13 digits show
+    // exactly those cents, the text reads back as that number of cents,
+    // which a correctly rounded division gives.  The margin (a quarter of
+    // the 13th digit) is far above the rounding error of the test.
+    const double cents = std::round(v * 100);
+    if (std::fabs(cents) < kWholeDigitsLimit) {
+        const double c = cents / 100;
+        if (std::fabs(v - c) < 0.25e-13 * std::fabs(v))
+            return c;
+    }
+    // Otherwise the text itself: 13 significant digits, read back.
+    char buf[40];
+    const auto written =
+        std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, kShownDigits);
+    double back = 0;
+    std::from_chars(buf, written.ptr, back);
+    return back;
+}
 
 double rounded(double amount)
 {
     if (!std::isfinite(amount) || std::fabs(amount) >= kNoFraction)
         return amount;
-    const double shown = numberText(amount).toDouble();
-    return std::round(shown * 10000.0) / 10000.0 + 0.0;
+    return std::round(shown(amount) * 10000.0) / 10000.0 + 0.0;
 }
 
 double whole(double price) { return std::trunc(price) + 0.0; }

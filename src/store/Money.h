@@ -44,6 +44,11 @@ std::optional<double> parse(const QString &text);
 // A number as the program shows it: at most 13 significant digits, no
 // trailing zeros, "0" for zero (also -0).
 QString numberText(double value);
+// numberText(value) read back as a number, found without writing the text
+// for whole amounts and amounts in cents (nearly all of them): the value a
+// list sorts an amount by and the start of rounded().  inf and nan come back
+// unchanged.
+double shown(double value);
 // An amount as shown in lists and labels: "￥" + numberText.
 QString text(double amount);
 // The total line under a list: label + ":￥" + the amount with two decimals

@@ -87,6 +87,38 @@ private Q_SLOTS:
         QCOMPARE(money::rounded(value), stored);
     }
 
+    // The quick reading of an amount's text must give exactly what writing
+    // the text and reading it back gives: the lists sort by it and every
+    // stored amount starts from it.
+    void shownReadsTheTextBack_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::newRow("whole") << 1234567.0;
+        QTest::newRow("negative whole") << -98.0;
+        QTest::newRow("13 whole digits") << 9999999999999.0;
+        QTest::newRow("14 whole digits") << 12345678901234.0;
+        QTest::newRow("net of 99") << 99 * money::kNetFactor;
+        QTest::newRow("net of a large amount") << 123456789.0 * money::kNetFactor;
+        QTest::newRow("cents") << 84.15;
+        QTest::newRow("negative cents") << -0.07;
+        QTest::newRow("binary noise") << 0.1 + 0.2;
+        QTest::newRow("tenth of a cent") << 12.345;
+        QTest::newRow("many decimals") << 3.14159265358979;
+        QTest::newRow("tiny") << 1e-300;
+        QTest::newRow("huge") << 1e300;
+        QTest::newRow("cents near the 13th digit") << 12345678901.23;
+        QTest::newRow("minus zero") << -0.0;
+    }
+    void shownReadsTheTextBack()
+    {
+        QFETCH(double, value);
+        const double quick = money::shown(value);
+        const double readBack = money::numberText(value).toDouble();
+        // Exactly, not within QCOMPARE's fuzz for doubles.
+        QVERIFY2(quick == readBack, qPrintable(QString::number(quick, 'g', 17) + QStringLiteral(" != ")
+                                                + QString::number(readBack, 'g', 17)));
+    }
+
     void roundedKeepsInfAndNan()
     {
         const double inf = std::numeric_limits<double>::infinity();
