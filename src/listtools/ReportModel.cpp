@@ -77,7 +77,7 @@ void ReportModel::setRows(const QList<ReportRow> &rows)
     all.reserve(rows.size());
     for (const ReportRow &r : rows) {
         all.append(r.cells, r.value, r.checked);
-        all.info_.last().image = r.image;
+        all.setLastImage(r.image);
     }
     setRows(std::move(all));
 }
@@ -105,12 +105,13 @@ void ReportModel::widenRows(int columns)
     ReportRows wider(columns);
     wider.reserve(rows_.info_.size());
     for (const ReportRows::Info &info : std::as_const(rows_.info_)) {
-        const auto from = rows_.cells_.cbegin() + info.first;
+        const auto from = rows_.cells_.cbegin() + rows_.firstCell(info);
         wider.append(QList<ListCell>(from, from + rows_.columns_), info.value, info.checked);
         wider.info_.last().image = info.image;
         wider.info_.last().mark = info.mark;
     }
     wider.marks_ = rows_.marks_;
+    wider.images_ = rows_.images_;
     rows_ = std::move(wider);
 }
 
@@ -120,7 +121,7 @@ int ReportModel::addRow(const ReportRow &row)
     const int at = int(rows_.info_.size());
     beginInsertRows({}, at, at);
     rows_.append(row.cells, row.value, row.checked);
-    rows_.info_.last().image = row.image;
+    rows_.setLastImage(row.image);
     endInsertRows();
     return at;
 }
@@ -144,7 +145,7 @@ const ListCell *ReportModel::cell(int row, int column) const
 {
     if (!validRow(row) || column < 0 || column >= rows_.columns_)
         return nullptr;
-    return &rows_.cells_.at(rows_.info_.at(row).first + column);
+    return &rows_.cells_.at(rows_.firstCell(rows_.info_.at(row)) + column);
 }
 
 QString ReportModel::text(int row, int column) const
@@ -170,7 +171,7 @@ void ReportModel::setText(int row, int column, const QString &text)
     if (!validRow(row) || column < 0)
         return;
     widenRows(column + 1);
-    rows_.cells_[rows_.info_.at(row).first + column] = ListCell(text);
+    rows_.cells_[rows_.firstCell(rows_.info_.at(row)) + column] = ListCell(text);
     const QModelIndex i = index(row, column);
     Q_EMIT dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
 }
@@ -180,7 +181,7 @@ void ReportModel::setCell(int row, int column, ListCell cell)
     if (!validRow(row) || column < 0)
         return;
     widenRows(column + 1);
-    rows_.cells_[rows_.info_.at(row).first + column] = std::move(cell);
+    rows_.cells_[rows_.firstCell(rows_.info_.at(row)) + column] = std::move(cell);
     const QModelIndex i = index(row, column);
     Q_EMIT dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
 }
@@ -191,7 +192,7 @@ MoneyWidth ReportModel::moneyWidth(int column) const
     if (column < 0 || column >= rows_.columns_)
         return widest;
     for (const ReportRows::Info &info : rows_.info_)
-        widest.add(rows_.cells_.at(info.first + column));
+        widest.add(rows_.cells_.at(rows_.firstCell(info) + column));
     return widest;
 }
 
@@ -246,7 +247,15 @@ void ReportModel::setRowImage(int row, const QIcon &image)
 {
     if (!validRow(row))
         return;
-    rows_.info_[row].image = image;
+    ReportRows::Info &info = rows_.info_[row];
+    if (image.isNull()) {
+        info.image = -1;
+    } else if (info.image >= 0) {
+        rows_.images_[info.image] = image; // a row's picture is its own
+    } else {
+        info.image = qint32(rows_.images_.size());
+        rows_.images_.append(image);
+    }
     const QModelIndex i = index(row, 0);
     Q_EMIT dataChanged(i, i, {Qt::DecorationRole});
 }
@@ -258,10 +267,10 @@ void ReportModel::setRowMark(int row, const QColor &background, const QString &t
     ReportRows::Info &info = rows_.info_[row];
     if (!background.isValid()) {
         info.mark = -1;
-    } else if (info.mark >= 0) {
-        rows_.marks_[info.mark] = {background, toolTip};
     } else {
-        info.mark = int(rows_.marks_.size());
+        // Rows marked alike while the list filled share one mark, so the row
+        // gets a mark of its own rather than changing theirs.
+        info.mark = qint32(rows_.marks_.size());
         rows_.marks_.append({background, toolTip});
     }
     Q_EMIT dataChanged(index(row, 0), index(row, int(columns_.size()) - 1),
@@ -302,27 +311,49 @@ void ReportModel::applyOrder(const QList<int> &order)
         seen[from] = true;
     }
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList before = persistentIndexList();
-    QList<int> newPlace(n);
-    for (int to = 0; to < n; ++to)
-        newPlace[order[to]] = to;
     // Only the row records move; the cells stay where they are.
-    QList<ReportRows::Info> sorted;
-    sorted.reserve(n);
-    for (int from : order)
-        sorted.append(std::move(rows_.info_[from]));
+    QList<ReportRows::Info> sorted(n);
+    for (qsizetype to = 0; to < n; ++to)
+        sorted[to] = rows_.info_[order[to]];
     rows_.info_ = std::move(sorted);
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex &i : before)
-        after.append(index(newPlace[i.row()], i.column()));
-    changePersistentIndexList(before, after);
+    // The view's current row and selection follow their rows.
+    const QModelIndexList before = persistentIndexList();
+    if (!before.isEmpty()) {
+        QList<int> newPlace(n);
+        for (int to = 0; to < n; ++to)
+            newPlace[order[to]] = to;
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex &i : before)
+            after.append(index(newPlace[i.row()], i.column()));
+        changePersistentIndexList(before, after);
+    }
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void ReportModel::sortByColumn(int column, Qt::SortOrder order)
 {
     const qsizetype n = rows_.info_.size();
+    // A column of numbers and amounts only (most columns a list is sorted
+    // by): each cell's key read in one pass, in the order the cells lie in
+    // memory rather than the order the last sort left the rows in.
+    if (column >= 0 && column < rows_.columns_) {
+        const qsizetype stored = rows_.cells_.size() / rows_.columns_;
+        QList<double> byStored(stored);
+        const ListCell *c = rows_.cells_.constData() + column;
+        bool numbers = true;
+        for (qsizetype s = 0; s < stored && numbers; ++s, c += rows_.columns_) {
+            numbers = !c->isText();
+            byStored[s] = numbers ? c->sortKey() : 0.0;
+        }
+        if (numbers && stored > 0) {
+            QList<double> keys(n);
+            for (qsizetype i = 0; i < n; ++i)
+                keys[i] = byStored[rows_.info_[i].row];
+            applyOrder(sortPermutation(keys, order));
+            return;
+        }
+    }
     QList<const ListCell *> cells(n);
     for (qsizetype i = 0; i < n; ++i)
         cells[i] = cell(int(i), column);
@@ -353,8 +384,8 @@ QVariant ReportModel::data(const QModelIndex &index, int role) const
             return r.checked ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::DecorationRole:
-        if (index.column() == 0 && !r.image.isNull())
-            return r.image;
+        if (index.column() == 0 && r.image >= 0)
+            return rows_.images_.at(r.image);
         return {};
     case Qt::TextAlignmentRole:
         if (index.column() < columns_.size())

@@ -62,6 +62,7 @@ public:
         cells_.clear();
         info_.clear();
         marks_.clear();
+        images_.clear();
     }
     // Adds a row: its cells (those past the column count are dropped, missing
     // ones are empty) and its hidden value.
@@ -77,9 +78,9 @@ public:
         const qsizetype first = cells_.size();
         Info info;
         info.value = value;
-        info.first = first;
+        info.row = qint32(first / qMax(columns_, 1));
         info.checked = checked;
-        info_.append(std::move(info));
+        info_.append(info);
         // The row's cells are made empty at once and then filled, rather
         // than appended one by one.
         cells_.resize(first + columns_);
@@ -93,6 +94,14 @@ public:
             else
                 *to++ = c;
         }
+    }
+    // Gives the row added last a picture before its first cell.
+    void setLastImage(const QIcon &image)
+    {
+        if (info_.isEmpty() || image.isNull())
+            return;
+        info_.last().image = qint32(images_.size());
+        images_.append(image);
     }
     // Makes the row added last stand out: its background colour and the
     // tooltip that says why.
@@ -109,13 +118,17 @@ public:
 
 private:
     friend class ReportModel;
+    // A row's record, plain bytes: sorting a list of 200 000 rows moves
+    // these and nothing else.
     struct Info {
         qint64 value = 0;
-        qsizetype first = 0; // where the row's cells start in cells_
+        qint32 row = 0;    // where the row's cells lie: from row * columns_ in cells_
+        qint32 mark = -1;  // index into marks_, -1 for a plain row
+        qint32 image = -1; // index into images_, -1 for none
         bool checked = false;
-        int mark = -1; // index into marks_, -1 for a plain row
-        QIcon image;
     };
+    static_assert(std::is_trivially_copyable_v<Info>);
+    qsizetype firstCell(const Info &info) const { return qsizetype(info.row) * columns_; }
     // Few rows stand out, so their colours are kept apart from the rows.
     struct Mark {
         QColor background;
@@ -125,6 +138,7 @@ private:
     QList<ListCell> cells_;
     QList<Info> info_; // in list order; sorting moves only these
     QList<Mark> marks_;
+    QList<QIcon> images_; // few rows have a picture
 };
 
 class ReportModel : public QAbstractTableModel {
