@@ -6,6 +6,7 @@
 #include "store/DateText.h"
 #include "store/Money.h"
 #include "store/Schema.h"
+#include "store/TextPool.h"
 
 namespace moquan {
 
@@ -221,12 +222,15 @@ TableRows purchasesOf(const ListFilter &view)
 // position; the failure when the rows could not be read.
 Done eachPurchase(Database &db, Recordset rs, const std::function<void(PurchaseRow &&)> &each)
 {
+    // Products, their numbers, days and categories repeat down the rows:
+    // each is decoded once and shared by the rows that hold it.
+    TextPool repeated;
     for (; rs.isValid() && !rs.IsEOF(); rs.MoveNext()) {
         PurchaseRow r;
         r.id = rs.integerAt(1);
-        r.product = rs.textAt(2);
-        r.number = rs.textAt(3);
-        r.date = rs.textAt(4);
+        r.product = rs.textAt(2, repeated);
+        r.number = rs.textAt(3, repeated);
+        r.date = rs.textAt(4, repeated);
         r.price = rs.numberAt(5);
         r.net = rs.numberAt(6);
         r.quantity = rs.integerAt(7);
@@ -234,7 +238,7 @@ Done eachPurchase(Database &db, Recordset rs, const std::function<void(PurchaseR
         r.totalNet = rs.numberAt(9);
         r.remark = rs.textAt(10);
         r.orderNumber = rs.textAt(11);
-        r.category = rs.textAt(12);
+        r.category = rs.textAt(12, repeated);
         each(std::move(r));
     }
     // A walk that stopped at an error is not an empty list.

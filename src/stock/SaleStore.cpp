@@ -5,6 +5,7 @@
 #include "stock/StockStore.h"
 #include "store/DateText.h"
 #include "store/Money.h"
+#include "store/TextPool.h"
 
 namespace moquan {
 
@@ -153,19 +154,22 @@ Done SaleStore::forEachSaleEntry(const ListFilter &view,
             "类别 from 销售 ")
             + rows.condition + QLatin1Char(' ') + rows.order,
         rows.values);
-    // Read by position and type: 200 000 rows, no QVariant per cell.
+    // Read by position and type: 200 000 rows, no QVariant per cell.  The
+    // customers, products, their numbers, days and categories repeat down
+    // the rows: each is decoded once and shared by the rows that hold it.
+    TextPool repeated;
     for (; rs.isValid() && !rs.IsEOF(); rs.MoveNext()) {
         SaleListEntry e;
         e.id = rs.integerAt(1);
-        e.customer = rs.textAt(2);
-        e.product = rs.textAt(3);
-        e.productNumber = rs.textAt(4);
-        e.date = rs.textAt(5);
+        e.customer = rs.textAt(2, repeated);
+        e.product = rs.textAt(3, repeated);
+        e.productNumber = rs.textAt(4, repeated);
+        e.date = rs.textAt(5, repeated);
         e.price = rs.numberAt(6);
         e.quantity = rs.integerAt(7);
         e.comment = rs.textAt(8);
         e.saleNumber = rs.textAt(9);
-        e.category = rs.textAt(10);
+        e.category = rs.textAt(10, repeated);
         row(std::move(e));
     }
     // A walk that stopped at an error is not a short list.

@@ -2,6 +2,7 @@
 
 #include "store/Result.h"
 #include "store/Schema.h"
+#include "store/TextPool.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -232,6 +233,15 @@ QString Recordset::textAt(int column) const
         return QString();
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, i));
     return text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt_, i)) : QString();
+}
+
+QString Recordset::textAt(int column, TextPool &pool) const
+{
+    const int i = column - 1;
+    if (!stmt_ || !onRow_ || i < 0 || i >= sqlite3_column_count(stmt_))
+        return QString();
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, i));
+    return text ? pool.text(text, sqlite3_column_bytes(stmt_, i)) : QString();
 }
 
 int Recordset::columnIndex(const QString &column) const

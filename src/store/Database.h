@@ -18,6 +18,7 @@ struct sqlite3_stmt;
 namespace moquan {
 
 class Database;
+class TextPool;
 template <class T> class Result;
 
 // Why a statement failed, from the SQLite result code.
@@ -74,6 +75,9 @@ public:
     qint64 integerAt(int column) const;
     double numberAt(int column) const;
     QString textAt(int column) const;
+    // The same text, shared with the rows read before it that hold the same
+    // text (store/TextPool.h): for the repeated names of a long list.
+    QString textAt(int column, TextPool &pool) const;
     // Whether a column of the current row holds NULL (an export writes an
     // empty cell for it, not an empty text).
     bool isNullAt(int column) const;
