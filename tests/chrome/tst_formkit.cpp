@@ -242,6 +242,44 @@ void TestFormKit::reportModelSortsByColumn()
     m.setText(1, 1, QStringLiteral("7"));
     QCOMPARE(m.number(1, 1), 7.0);
     QCOMPARE(m.text(1, 1), QStringLiteral("7"));
+
+    // A column of amounts only, sorted again after an earlier sort moved the
+    // rows and a removed row left its cells behind: rows, ticks, pictures
+    // and marks go with their amounts, ties keep the order they had.
+    ReportModel a;
+    a.setColumns(columns());
+    a.setCheckable(true);
+    ReportRows amounts(3);
+    amounts.append({QStringLiteral("甲"), ListCell::money(3), ListCell::integer(1)}, 1);
+    amounts.append({QStringLiteral("乙"), ListCell::money(99 * 0.85), ListCell::integer(2)}, 2,
+                   true);
+    amounts.markLast(Qt::yellow, QStringLiteral("少"));
+    amounts.append({QStringLiteral("丙"), ListCell::money(84.15), ListCell::integer(3)}, 3);
+    amounts.markLast(Qt::yellow, QStringLiteral("少"));
+    amounts.append({QStringLiteral("丁"), ListCell::money(-1), ListCell::integer(4)}, 4);
+    amounts.setLastImage(QIcon(QPixmap(4, 4)));
+    amounts.append({QStringLiteral("戊"), ListCell::money(1e6), ListCell::integer(5)}, 5);
+    a.setRows(std::move(amounts));
+    a.removeRowAt(4);
+    auto order = [&a] {
+        QList<qint64> v;
+        for (int r = 0; r < a.rowCount(); ++r)
+            v << a.value(r);
+        return v;
+    };
+    a.sortByColumn(2, Qt::DescendingOrder);
+    QCOMPARE(order(), QList<qint64>({4, 3, 2, 1}));
+    a.sortByColumn(1, Qt::AscendingOrder); // 84.15 twice: they keep 3 before 2
+    QCOMPARE(order(), QList<qint64>({4, 1, 3, 2}));
+    QCOMPARE(a.checkedValues(), QList<qint64>({2}));
+    QVERIFY(!a.data(a.index(0, 0), Qt::DecorationRole).value<QIcon>().isNull());
+    QVERIFY(a.data(a.index(1, 0), Qt::DecorationRole).isNull());
+    QCOMPARE(a.rowBackground(3), QColor(Qt::yellow));
+    // Changing one row's mark leaves the row that shared it alone.
+    a.setRowMark(3, Qt::red, QStringLiteral("缺"));
+    QCOMPARE(a.rowBackground(2), QColor(Qt::yellow));
+    QCOMPARE(a.rowToolTip(2), QStringLiteral("少"));
+    QCOMPARE(a.rowBackground(3), QColor(Qt::red));
 }
 
 void TestFormKit::reportView()
