@@ -294,15 +294,14 @@ void DashboardPanel::showRows(ReportView *view, const QList<ReminderLine> &lines
     if (same)
         return;
     const int current = view->currentRow();
-    const std::optional<qint64> selected =
-        current >= 0 ? std::optional<qint64>(model->value(current)) : std::nullopt;
+    const qint64 selected = current >= 0 ? model->value(current) : 0;
     ReportRows rows(model->columnCount());
     rows.reserve(lines.size());
     for (const ReminderLine &line : lines)
         rows.append(line.cells, line.value);
     model->setRows(std::move(rows));
-    if (selected) {
-        const int again = model->findValue(*selected);
+    if (current >= 0) {
+        const int again = model->findValue(selected);
         if (again >= 0)
             view->setCurrentRow(again);
     }

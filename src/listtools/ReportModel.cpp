@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -102,17 +103,10 @@ void ReportModel::widenRows(int columns)
 {
     if (columns <= rows_.columns_)
         return;
-    ReportRows wider(columns);
-    wider.reserve(rows_.info_.size());
-    for (const ReportRows::Info &info : std::as_const(rows_.info_)) {
-        const auto from = rows_.cells_.cbegin() + rows_.firstCell(info);
-        wider.append(QList<ListCell>(from, from + rows_.columns_), info.value, info.checked);
-        wider.info_.last().image = info.image;
-        wider.info_.last().mark = info.mark;
-    }
-    wider.marks_ = rows_.marks_;
-    wider.images_ = rows_.images_;
-    rows_ = std::move(wider);
+    // New columns of empty cells beside the kept ones.
+    for (int c = rows_.columns_; c < columns; ++c)
+        rows_.cells_.append(QList<ListCell>(rows_.stored_));
+    rows_.columns_ = columns;
 }
 
 int ReportModel::addRow(const ReportRow &row)
@@ -145,7 +139,7 @@ const ListCell *ReportModel::cell(int row, int column) const
 {
     if (!validRow(row) || column < 0 || column >= rows_.columns_)
         return nullptr;
-    return &rows_.cells_.at(rows_.firstCell(rows_.info_.at(row)) + column);
+    return &rows_.cellAt(rows_.info_.at(row), column);
 }
 
 QString ReportModel::text(int row, int column) const
@@ -171,7 +165,7 @@ void ReportModel::setText(int row, int column, const QString &text)
     if (!validRow(row) || column < 0)
         return;
     widenRows(column + 1);
-    rows_.cells_[rows_.firstCell(rows_.info_.at(row)) + column] = ListCell(text);
+    rows_.cellAt(rows_.info_.at(row), column) = ListCell(text);
     const QModelIndex i = index(row, column);
     Q_EMIT dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
 }
@@ -181,7 +175,7 @@ void ReportModel::setCell(int row, int column, ListCell cell)
     if (!validRow(row) || column < 0)
         return;
     widenRows(column + 1);
-    rows_.cells_[rows_.firstCell(rows_.info_.at(row)) + column] = std::move(cell);
+    rows_.cellAt(rows_.info_.at(row), column) = std::move(cell);
     const QModelIndex i = index(row, column);
     Q_EMIT dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
 }
@@ -192,7 +186,7 @@ MoneyWidth ReportModel::moneyWidth(int column) const
     if (column < 0 || column >= rows_.columns_)
         return widest;
     for (const ReportRows::Info &info : rows_.info_)
-        widest.add(rows_.cells_.at(rows_.firstCell(info) + column));
+        widest.add(rows_.cellAt(info, column));
     return widest;
 }
 
@@ -310,22 +304,45 @@ void ReportModel::applyOrder(const QList<int> &order)
             return; // not a permutation: leave the rows as they are
         seen[from] = true;
     }
+    reorder(order);
+}
+
+void ReportModel::reorder(const QList<int> &order)
+{
+    const qsizetype n = rows_.info_.size();
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     // Only the row records move; the cells stay where they are.
-    QList<ReportRows::Info> sorted(n);
-    for (qsizetype to = 0; to < n; ++to)
-        sorted[to] = rows_.info_[order[to]];
-    rows_.info_ = std::move(sorted);
-    // The view's current row and selection follow their rows.
+    const int *from = order.constData();
+    {
+        QList<ReportRows::Info> sorted(n);
+        ReportRows::Info *to = sorted.data();
+        const ReportRows::Info *info = rows_.info_.constData();
+        for (qsizetype i = 0; i < n; ++i)
+            to[i] = info[from[i]];
+        rows_.info_ = std::move(sorted);
+    }
+    // The view's current row and selection follow their rows.  They are a
+    // handful of indexes on one or two rows, found by one pass over the
+    // order rather than by inverting all of it.
     const QModelIndexList before = persistentIndexList();
     if (!before.isEmpty()) {
-        QList<int> newPlace(n);
-        for (int to = 0; to < n; ++to)
-            newPlace[order[to]] = to;
+        QList<int> oldRows;
+        for (const QModelIndex &i : before)
+            if (!oldRows.contains(i.row()))
+                oldRows.append(i.row());
+        QHash<int, int> newPlace;
+        if (oldRows.size() <= 8) {
+            for (qsizetype to = 0; to < n && newPlace.size() < oldRows.size(); ++to)
+                if (oldRows.contains(from[to]))
+                    newPlace.insert(from[to], int(to));
+        } else {
+            for (qsizetype to = 0; to < n; ++to)
+                newPlace.insert(from[to], int(to));
+        }
         QModelIndexList after;
         after.reserve(before.size());
         for (const QModelIndex &i : before)
-            after.append(index(newPlace[i.row()], i.column()));
+            after.append(index(newPlace.value(i.row()), i.column()));
         changePersistentIndexList(before, after);
     }
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -338,19 +355,24 @@ void ReportModel::sortByColumn(int column, Qt::SortOrder order)
     // by): each cell's key read in one pass, in the order the cells lie in
     // memory rather than the order the last sort left the rows in.
     if (column >= 0 && column < rows_.columns_) {
-        const qsizetype stored = rows_.cells_.size() / rows_.columns_;
+        const QList<ListCell> &kept = rows_.cells_.at(column);
+        const qsizetype stored = kept.size();
         QList<double> byStored(stored);
-        const ListCell *c = rows_.cells_.constData() + column;
+        double *key = byStored.data();
+        const ListCell *c = kept.constData();
         bool numbers = true;
-        for (qsizetype s = 0; s < stored && numbers; ++s, c += rows_.columns_) {
+        for (qsizetype s = 0; s < stored && numbers; ++s, ++c) {
             numbers = !c->isText();
-            byStored[s] = numbers ? c->sortKey() : 0.0;
+            key[s] = numbers ? c->sortKey() : 0.0;
         }
         if (numbers && stored > 0) {
             QList<double> keys(n);
+            double *inOrder = keys.data();
+            const double *byRow = byStored.constData();
+            const ReportRows::Info *info = rows_.info_.constData();
             for (qsizetype i = 0; i < n; ++i)
-                keys[i] = byStored[rows_.info_[i].row];
-            applyOrder(sortPermutation(keys, order));
+                inOrder[i] = byRow[info[i].row];
+            reorder(sortPermutation(keys, order));
             return;
         }
     }

@@ -44,25 +44,30 @@ struct ReportRow {
 };
 
 // The rows of a list being filled, handed to ReportModel::setRows whole.  The
-// cells of all rows lie in one block, `columns` to a row, so a list of
-// 200 000 rows costs no allocation per row (the texts aside).
+// cells are kept column by column, each column's cells in one block in the
+// order the rows were added: a list of 200 000 rows costs no allocation per
+// row (the texts aside), and sorting by a column reads that column's cells
+// one after another rather than one from every row's share of memory.
 class ReportRows {
 public:
-    explicit ReportRows(int columns = 0) : columns_(qMax(columns, 0)) {}
+    explicit ReportRows(int columns = 0) : columns_(qMax(columns, 0)), cells_(columns_) {}
     int columnCount() const { return columns_; }
     qsizetype size() const { return info_.size(); }
     void reserve(qsizetype rows)
     {
-        cells_.reserve(rows * columns_);
+        for (QList<ListCell> &column : cells_)
+            column.reserve(rows);
         info_.reserve(rows);
     }
     // Drops every row but keeps the memory, for a list filled again.
     void clear()
     {
-        cells_.clear();
+        for (QList<ListCell> &column : cells_)
+            column.clear();
         info_.clear();
         marks_.clear();
         images_.clear();
+        stored_ = 0;
     }
     // Adds a row: its cells (those past the column count are dropped, missing
     // ones are empty) and its hidden value.
@@ -75,25 +80,23 @@ public:
     {
         constexpr bool move = std::is_rvalue_reference_v<
                                   Cells &&> && !std::is_const_v<std::remove_reference_t<Cells>>;
-        const qsizetype first = cells_.size();
         Info info;
         info.value = value;
-        info.row = qint32(first / qMax(columns_, 1));
+        info.row = stored_++;
         info.checked = checked;
         info_.append(info);
-        // The row's cells are made empty at once and then filled, rather
-        // than appended one by one.
-        cells_.resize(first + columns_);
-        ListCell *to = cells_.data() + first;
+        QList<ListCell> *column = cells_.data();
         qsizetype n = 0;
         for (auto &c : cells) {
-            if (n++ == columns_)
+            if (n == columns_)
                 break;
             if constexpr (move)
-                *to++ = std::move(c);
+                column[n++].append(std::move(c));
             else
-                *to++ = c;
+                column[n++].append(c);
         }
+        for (; n < columns_; ++n)
+            column[n].emplaceBack();
     }
     // Gives the row added last a picture before its first cell.
     void setLastImage(const QIcon &image)
@@ -122,21 +125,26 @@ private:
     // these and nothing else.
     struct Info {
         qint64 value = 0;
-        qint32 row = 0;    // where the row's cells lie: from row * columns_ in cells_
+        qint32 row = 0;    // where the row's cells lie in each column of cells_
         qint32 mark = -1;  // index into marks_, -1 for a plain row
         qint32 image = -1; // index into images_, -1 for none
         bool checked = false;
     };
     static_assert(std::is_trivially_copyable_v<Info>);
-    qsizetype firstCell(const Info &info) const { return qsizetype(info.row) * columns_; }
+    const ListCell &cellAt(const Info &info, int column) const
+    {
+        return cells_.at(column).at(info.row);
+    }
+    ListCell &cellAt(const Info &info, int column) { return cells_[column][info.row]; }
     // Few rows stand out, so their colours are kept apart from the rows.
     struct Mark {
         QColor background;
         QString toolTip;
     };
     int columns_;
-    QList<ListCell> cells_;
-    QList<Info> info_; // in list order; sorting moves only these
+    qint32 stored_ = 0;            // rows whose cells are kept (a removed row's stay)
+    QList<QList<ListCell>> cells_; // by column, each in the order the rows were added
+    QList<Info> info_;             // in list order; sorting moves only these
     QList<Mark> marks_;
     QList<QIcon> images_; // few rows have a picture
 };
@@ -227,6 +235,8 @@ private:
     const ListCell *cell(int row, int column) const;
     // Gives every row at least `columns` cells.
     void widenRows(int columns);
+    // applyOrder for an order known to be a permutation (a sort's).
+    void reorder(const QList<int> &order);
 
     QList<ReportColumn> columns_;
     ReportRows rows_;

@@ -241,10 +241,12 @@ QList<int> sortPermutation(const QList<double> &rawKeys, Qt::SortOrder order)
     radixSort(items);
 
     QList<int> perm(n);
+    int *const p = perm.data();
     for (qsizetype i = 0; i < n; ++i)
-        perm[i] = items[size_t(i)].index;
+        p[i] = items[size_t(i)].index;
+    const double *const raw = rawKeys.constData();
     auto keyAt = [&](qsizetype k) {
-        const double v = rawKeys[perm[k]];
+        const double v = raw[p[k]];
         return std::isnan(v) ? 0.0 : v;
     };
 
@@ -256,14 +258,14 @@ QList<int> sortPermutation(const QList<double> &rawKeys, Qt::SortOrder order)
     qsizetype groupStart = 0;
     for (qsizetype k = 1; k <= n; ++k) {
         if (k == n || !sortKeysEqual(keyAt(k - 1), keyAt(k))) {
-            if (k - groupStart > 1 && !std::is_sorted(perm.begin() + groupStart, perm.begin() + k))
-                std::sort(perm.begin() + groupStart, perm.begin() + k);
+            if (k - groupStart > 1 && !std::is_sorted(p + groupStart, p + k))
+                std::sort(p + groupStart, p + k);
             groupStart = k;
         }
     }
 
     if (order == Qt::DescendingOrder)
-        std::reverse(perm.begin(), perm.end());
+        std::reverse(p, p + n);
     return perm;
 }
 
