@@ -505,7 +505,26 @@ public:
         opt.features &= ~QStyleOptionViewItem::HasDisplay;
         const QWidget *widget = opt.widget;
         QStyle *style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        const bool plain =
+            !(opt.features
+              & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration))
+            && !(opt.state & QStyle::State_HasFocus);
+        if (plain) {
+            // A cell of text alone (nearly all of a page of rows): its
+            // background filled as the style fills an item's panel, without
+            // the style's whole item drawing for every cell.
+            if (opt.state & QStyle::State_Selected) {
+                const QPalette::ColorGroup cg = !(opt.state & QStyle::State_Enabled)
+                    ? QPalette::Disabled
+                    : (opt.state & QStyle::State_Active) ? QPalette::Normal
+                                                         : QPalette::Inactive;
+                painter->fillRect(opt.rect, opt.palette.brush(cg, QPalette::Highlight));
+            } else if (opt.backgroundBrush.style() != Qt::NoBrush) {
+                painter->fillRect(opt.rect, opt.backgroundBrush);
+            }
+        } else {
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        }
         if (text.isEmpty())
             return;
 
@@ -533,8 +552,26 @@ public:
         painter->setPen(opt.palette.color(
             group,
             (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
-        painter->drawText(box, int(opt.displayAlignment) | Qt::TextSingleLine,
-                          opt.fontMetrics.elidedText(text, opt.textElideMode, box.width()));
+        // Most cells fit their column: such a text is measured once and
+        // drawn on its baseline, without the line layout a text in a
+        // rectangle goes through; only a text too wide is cut with "…".
+        const QFontMetrics &fm = opt.fontMetrics;
+        const int width =
+            text.contains(QLatin1Char('\n')) ? box.width() + 1 : fm.horizontalAdvance(text);
+        if (width <= box.width()) {
+            const Qt::Alignment h = QStyle::visualAlignment(
+                opt.direction, opt.displayAlignment & Qt::AlignHorizontal_Mask);
+            int x = box.left();
+            if (h & Qt::AlignRight)
+                x = box.right() + 1 - width;
+            else if (h & Qt::AlignHCenter)
+                x = box.left() + (box.width() - width) / 2;
+            const int y = box.top() + (box.height() - fm.height()) / 2 + fm.ascent();
+            painter->drawText(QPoint(x, y), text);
+        } else {
+            painter->drawText(box, int(opt.displayAlignment) | Qt::TextSingleLine,
+                              fm.elidedText(text, opt.textElideMode, box.width()));
+        }
         painter->restore();
     }
 };
