@@ -224,13 +224,13 @@ Done eachPurchase(Database &db, Recordset rs, const std::function<void(PurchaseR
 {
     // Products, their numbers, days and categories repeat down the rows:
     // each is decoded once and shared by the rows that hold it.
-    TextPool repeated;
+    TextPool products, days, categories;
     for (; rs.isValid() && !rs.IsEOF(); rs.MoveNext()) {
         PurchaseRow r;
         r.id = rs.integerAt(1);
-        r.product = rs.textAt(2, repeated);
-        r.number = rs.textAt(3, repeated);
-        r.date = rs.textAt(4, repeated);
+        r.product = rs.textAt(2, products);
+        r.number = rs.textAt(3);
+        r.date = rs.textAt(4, days);
         r.price = rs.numberAt(5);
         r.net = rs.numberAt(6);
         r.quantity = rs.integerAt(7);
@@ -238,7 +238,7 @@ Done eachPurchase(Database &db, Recordset rs, const std::function<void(PurchaseR
         r.totalNet = rs.numberAt(9);
         r.remark = rs.textAt(10);
         r.orderNumber = rs.textAt(11);
-        r.category = rs.textAt(12, repeated);
+        r.category = rs.textAt(12, categories);
         each(std::move(r));
     }
     // A walk that stopped at an error is not an empty list.

@@ -157,19 +157,19 @@ Done SaleStore::forEachSaleEntry(const ListFilter &view,
     // Read by position and type: 200 000 rows, no QVariant per cell.  The
     // customers, products, their numbers, days and categories repeat down
     // the rows: each is decoded once and shared by the rows that hold it.
-    TextPool repeated;
+    TextPool products, days, categories;
     for (; rs.isValid() && !rs.IsEOF(); rs.MoveNext()) {
         SaleListEntry e;
         e.id = rs.integerAt(1);
-        e.customer = rs.textAt(2, repeated);
-        e.product = rs.textAt(3, repeated);
-        e.productNumber = rs.textAt(4, repeated);
-        e.date = rs.textAt(5, repeated);
+        e.customer = rs.textAt(2);
+        e.product = rs.textAt(3, products);
+        e.productNumber = rs.textAt(4);
+        e.date = rs.textAt(5, days);
         e.price = rs.numberAt(6);
         e.quantity = rs.integerAt(7);
         e.comment = rs.textAt(8);
         e.saleNumber = rs.textAt(9);
-        e.category = rs.textAt(10, repeated);
+        e.category = rs.textAt(10, categories);
         row(std::move(e));
     }
     // A walk that stopped at an error is not a short list.

@@ -3,10 +3,13 @@
 // sales of a book name a few thousand customers, ten thousand products,
 // some thousand days and a few dozen categories, so each distinct text is
 // decoded and kept once and every row holding it shares that copy (a
-// QString is shared by reference).  Lives while one list is read.
+// QString is shared by reference).  One pool per column, living while one
+// list is read.
 #include <QByteArray>
-#include <QHash>
+#include <QList>
 #include <QString>
+
+#include <vector>
 
 namespace moquan {
 
@@ -22,7 +25,21 @@ public:
     qsizetype size() const { return texts_.size(); }
 
 private:
-    QHash<QByteArray, QString> texts_;
+    // An open-addressed table of the texts' hashes beside their places in
+    // texts_: a lookup compares hashes and reads the bytes of the one text
+    // whose hash matches, where a general hash table compared the bytes of
+    // every text on its way.
+    struct Slot {
+        quint64 hash = 0;
+        qint32 text = -1; // index into texts_; -1 for an empty slot
+    };
+    struct Kept {
+        QByteArray bytes;
+        QString text;
+    };
+    void grow();
+    std::vector<Slot> slots_;
+    QList<Kept> texts_;
     qsizetype limit_;
 };
 

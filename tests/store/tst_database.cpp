@@ -2,6 +2,7 @@
 #include "store/Backup.h"
 #include "store/Database.h"
 #include "store/Schema.h"
+#include "store/TextPool.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -27,6 +28,30 @@ QStringList brands(Database &db)
 class TestDatabase : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A long list's repeated names come out as one shared text each, read
+    // back exactly, through the table's growth and past its limit.
+    void textPoolSharesRepeatedTexts()
+    {
+        TextPool pool(3000);
+        QList<QString> first;
+        for (int i = 0; i < 5000; ++i) {
+            const QByteArray b = QStringLiteral("产品%1").arg(i).toUtf8();
+            first.append(pool.text(b.constData(), b.size()));
+        }
+        QCOMPARE(pool.size(), 3000);
+        for (int i = 0; i < 5000; ++i) {
+            const QByteArray b = QStringLiteral("产品%1").arg(i).toUtf8();
+            const QString again = pool.text(b.constData(), b.size());
+            QCOMPARE(again, QStringLiteral("产品%1").arg(i));
+            // Kept texts are shared; those past the limit are decoded anew.
+            QCOMPARE(again.constData() == first[i].constData(), i < 3000);
+        }
+        // Equal bytes up to a shorter length are another text.
+        QCOMPARE(pool.text("产品1", 3), QStringLiteral("产"));
+        QVERIFY(pool.text("", 0).isEmpty() && !pool.text("", 0).isNull());
+        QVERIFY(pool.text(nullptr, 0).isNull());
+    }
+
     void createsTheEightTablesInOrder()
     {
         TestHome home;
