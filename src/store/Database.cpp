@@ -106,6 +106,10 @@ QString failureText(DbFailure failure, const QString &column)
         return QStringLiteral("数据文件已损坏，请在“数据管理”中还原备份");
     case DbFailure::IoError:
         return QStringLiteral("读写数据文件时出错");
+    case DbFailure::Conflict:
+        return QStringLiteral("另一台电脑同时在修改同样的数据，请再试一次");
+    case DbFailure::Unreachable:
+        return QStringLiteral("连接不上账本所在的服务器，请检查网络和服务器");
     case DbFailure::Other:
         return QStringLiteral("数据库出错");
     }

@@ -21,18 +21,22 @@ class Database;
 class TextPool;
 template <class T> class Result;
 
-// Why a statement failed, from the SQLite result code.
+// Why a statement failed, from the SQLite result code or PostgreSQL's
+// SQLSTATE.
 enum class DbFailure {
     None,
-    NotOpen,    // the connection is closed
-    Busy,       // another program holds the database (busy or locked)
-    DiskFull,   // the disk (or the database's page limit) is full
-    ReadOnly,   // the database file or its folder cannot be written
-    TooLong,    // a text over the length its column holds
-    NotANumber, // a text where a number column wants a number
-    Constraint, // another rule of the tables
-    Damaged,    // the file is damaged
-    IoError,    // reading or writing the file failed
+    NotOpen,     // the connection is closed
+    Busy,        // another program holds the database (busy or locked)
+    DiskFull,    // the disk (or the database's page limit) is full
+    ReadOnly,    // the database file or its folder cannot be written
+    TooLong,     // a text over the length its column holds
+    NotANumber,  // a text where a number column wants a number
+    Constraint,  // another rule of the tables
+    Damaged,     // the file is damaged
+    IoError,     // reading or writing the file failed
+    Conflict,    // a shared book: another desk's action crossed ours (serialization
+                 // failure or deadlock); the whole action may simply be run again
+    Unreachable, // a shared book: the server cannot be reached (connection lost)
     Other,
 };
 

@@ -1,6 +1,8 @@
 #include "store/Schema.h"
 
 #include "store/Database.h"
+#include "store/PgConnection.h"
+#include "store/SqlDialect.h"
 
 #include <QSet>
 
@@ -21,7 +23,29 @@ struct Table {
     std::initializer_list<const char *> indexes; // "index name:column"
 };
 
-// Table and column names, types and order of the program's database file.
+// Table and column names, types and order of the program's book, on either
+// engine (SqlDialect gives each kind its type there).
+//
+// Names.  The book keeps the names as written here, Chinese and Latin, on
+// SQLite.  PostgreSQL folds unquoted Latin letters to lower case (Chinese
+// letters are left as they are), so there the schema stores every name with
+// its Latin letters lower-cased ("ID" and "id" both become id, "QQ" becomes
+// qq): the statements of the stores, which write names unquoted in either
+// case, then find the same column on both engines, and a column is looked up
+// in a result by its name without regard to case (Recordset::columnIndex).
+// Only a result's column names differ ("id" where SQLite says "ID").
+//
+// Case.  Every text column ignores the case of Latin letters when compared,
+// grouped, sorted or matched with LIKE: COLLATE NOCASE on SQLite, citext on
+// PostgreSQL.  A statement that wants the exact text asks the dialect
+// (SqlDialect::exactText).
+//
+// Order of entry.  品牌 and 类别 have no number of their own and are listed
+// in the order their rows were added ("order by rowid"): SQLite's implicit
+// rowid, and on PostgreSQL a hidden identity column of that name.
+//
+// Lengths.  A refusal of a short text says which column was too long on both
+// engines: SQLite quotes the check, PostgreSQL names it after its column.
 const std::initializer_list<Table> &tables()
 {
     static const std::initializer_list<Table> all = {
@@ -63,36 +87,86 @@ const std::initializer_list<Table> &tables()
     return all;
 }
 
-QString quoted(const QString &name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
-
-QString columnDefinition(const Column &c)
+QString columnDefinition(const Column &c, const SqlDialect &d)
 {
-    const QString n = quoted(QString::fromUtf8(c.name));
+    const QString original = QString::fromUtf8(c.name);
+    const QString n = d.name(original);
+    const auto type = [&](const char *t) { return n + QLatin1Char(' ') + QString::fromUtf8(t); };
     switch (c.kind) {
-    case AutoNumber: return n + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
-    case Long: return n + QStringLiteral(" INTEGER");
-    case Currency: return n + QStringLiteral(" REAL");
+    case AutoNumber:
+        return type(d.autoNumberType);
+    case Long:
+        return type(d.integerType);
+    case Currency:
+        return type(d.realType);
     case Text50:
-        return n
-            + QStringLiteral(" TEXT COLLATE NOCASE CHECK (length(%1) <= %2)").arg(n).arg(kTextLength);
-    case Memo: return n + QStringLiteral(" TEXT COLLATE NOCASE");
-    case Ole: return n + QStringLiteral(" BLOB");
+        return type(d.textType) + QLatin1Char(' ')
+            + QString::fromUtf8(d.lengthCheck)
+                  .replace(QLatin1String("%1"), n)
+                  .replace(QLatin1String("%2"), QString::number(kTextLength))
+                  .replace(QLatin1String("%3"), original);
+    case Memo:
+        return type(d.textType);
+    case Ole:
+        return type(d.bytesType);
     }
     return n;
 }
 
+QString indexName(const QString &table, const char *index, const SqlDialect &d)
+{
+    return d.name(table + QLatin1Char('.')
+                  + QString::fromUtf8(index).section(QLatin1Char(':'), 0, 0));
+}
+
 // "CREATE INDEX "进货.日期合计" ON "进货" ("进货日期","进货合计")" from
 // "日期合计:进货日期,进货合计".
-QString indexStatement(const QString &table, const char *index, bool ifMissing)
+QString indexStatement(const QString &table, const char *index, bool ifMissing, const SqlDialect &d)
 {
-    const QStringList parts = QString::fromUtf8(index).split(QLatin1Char(':'));
     QStringList columns;
-    for (const QString &c : parts[1].split(QLatin1Char(',')))
-        columns << quoted(c);
+    for (const QString &c :
+         QString::fromUtf8(index).section(QLatin1Char(':'), 1).split(QLatin1Char(',')))
+        columns << d.name(c);
     return QStringLiteral("CREATE INDEX %1%2 ON %3 (%4)")
-        .arg(ifMissing ? QStringLiteral("IF NOT EXISTS ") : QString(),
-             quoted(table + QLatin1Char('.') + parts[0]), quoted(table),
-             columns.join(QLatin1Char(',')));
+        .arg(ifMissing ? QStringLiteral("IF NOT EXISTS ") : QString(), indexName(table, index, d),
+             d.name(table), columns.join(QLatin1Char(',')));
+}
+
+// Runs the statements as one action of `db` (a Database or a PgConnection).
+template <class Db> bool runAll(Db &db, const QStringList &statements)
+{
+    if (!db.begin())
+        return false;
+    for (const QString &sql : statements)
+        if (!db.ExecuteSql(sql)) {
+            db.rollback();
+            return false;
+        }
+    return db.commit();
+}
+
+template <class Db> SchemaCheck checkTables(Db &db, const SqlDialect &d)
+{
+    auto rs = db.Query(QString::fromUtf8(d.tableNamesQuery));
+    if (!rs.isValid())
+        return SchemaCheck::NotADatabase;
+    QSet<QString> present;
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+        present.insert(rs.textAt(1).toLower());
+    rs.CloseRecordset();
+    for (const Table &t : tables()) {
+        const QString table = QString::fromUtf8(t.name);
+        if (!present.contains(table.toLower()))
+            return SchemaCheck::MissingTables;
+        auto cols = db.Query(QString::fromUtf8(d.columnNamesQuery), {table});
+        QSet<QString> names;
+        for (; !cols.IsEOF(); cols.MoveNext())
+            names.insert(cols.textAt(1).toLower());
+        for (const Column &c : t.columns)
+            if (!names.contains(QString::fromUtf8(c.name).toLower()))
+                return SchemaCheck::MissingTables;
+    }
+    return SchemaCheck::Ok;
 }
 
 } // namespace
@@ -101,7 +175,8 @@ bool addMissingIndexes(Database &db)
 {
     // Read first: a write transaction at every start would wait for another
     // program's lock even when nothing is missing.
-    Recordset rs = db.Query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index'"));
+    const SqlDialect &d = SqlDialect::sqlite();
+    Recordset rs = db.Query(QString::fromUtf8(d.indexNamesQuery));
     if (!rs.isValid())
         return false;
     QSet<QString> present;
@@ -123,7 +198,7 @@ bool addMissingIndexes(Database &db)
         return false;
     for (const Table &t : tables())
         for (const char *ix : t.indexes)
-            if (!db.ExecuteSql(indexStatement(QString::fromUtf8(t.name), ix, true)))
+            if (!db.ExecuteSql(indexStatement(QString::fromUtf8(t.name), ix, true, d)))
                 return false;
     return tx.commit();
 }
@@ -148,48 +223,34 @@ QStringList tableColumns(const QString &table)
     return {};
 }
 
-bool createSchema(Database &db)
+QStringList schemaStatements(const SqlDialect &d)
 {
-    Transaction tx(db);
-    if (!tx.isActive())
-        return false;
+    QStringList out = d.schemaPrelude;
     for (const Table &t : tables()) {
         const QString table = QString::fromUtf8(t.name);
         QStringList defs;
-        for (const Column &c : t.columns)
-            defs << columnDefinition(c);
-        if (!db.ExecuteSql(QStringLiteral("CREATE TABLE %1 (%2) STRICT")
-                               .arg(quoted(table), defs.join(QStringLiteral(", ")))))
-            return false;
+        bool hasNumber = false;
+        for (const Column &c : t.columns) {
+            defs << columnDefinition(c, d);
+            hasNumber = hasNumber || c.kind == AutoNumber;
+        }
+        if (!hasNumber && *d.rowidColumn)
+            defs << QString::fromUtf8(d.rowidColumn);
+        out << QStringLiteral("CREATE TABLE %1 (%2)%3")
+                   .arg(d.name(table), defs.join(QStringLiteral(", ")),
+                        QString::fromUtf8(d.tableOptions));
         for (const char *ix : t.indexes)
-            if (!db.ExecuteSql(indexStatement(table, ix, false)))
-                return false;
+            out << indexStatement(table, ix, false, d);
     }
-    return tx.commit();
+    return out;
 }
 
-SchemaCheck checkSchema(Database &db)
-{
-    Recordset rs = db.Query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
-    if (!rs.isValid())
-        return SchemaCheck::NotADatabase;
-    QSet<QString> present;
-    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
-        present.insert(rs.text(QStringLiteral("name")));
-    rs.CloseRecordset();
-    for (const Table &t : tables()) {
-        const QString table = QString::fromUtf8(t.name);
-        if (!present.contains(table))
-            return SchemaCheck::MissingTables;
-        Recordset cols = db.Query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
-        QSet<QString> names;
-        for (; !cols.IsEOF(); cols.MoveNext())
-            names.insert(cols.text(QStringLiteral("name")).toLower());
-        for (const Column &c : t.columns)
-            if (!names.contains(QString::fromUtf8(c.name).toLower()))
-                return SchemaCheck::MissingTables;
-    }
-    return SchemaCheck::Ok;
-}
+bool createSchema(Database &db) { return runAll(db, schemaStatements(SqlDialect::sqlite())); }
+
+bool createSchema(PgConnection &db) { return runAll(db, schemaStatements(SqlDialect::postgres())); }
+
+SchemaCheck checkSchema(Database &db) { return checkTables(db, SqlDialect::sqlite()); }
+
+SchemaCheck checkSchema(PgConnection &db) { return checkTables(db, SqlDialect::postgres()); }
 
 } // namespace moquan

@@ -5,6 +5,8 @@
 namespace moquan {
 
 class Database;
+class PgConnection;
+struct SqlDialect;
 
 enum class SchemaCheck { Ok, NotADatabase, MissingTables };
 
@@ -16,12 +18,18 @@ inline constexpr int kTextLength = 50;
 QStringList tableNames();
 // The column names of a table, in stored order.
 QStringList tableColumns(const QString &table);
+// The statements that make the eight tables and their indexes in an empty
+// book of the dialect's engine.
+QStringList schemaStatements(const SqlDialect &dialect);
 // Creates the eight tables and their indexes in one transaction.
 bool createSchema(Database &db);
+bool createSchema(PgConnection &db);
 // Adds the indexes of the tables that a book made by an earlier version
 // lacks (the month sums' covering indexes); changes no stored row.
 bool addMissingIndexes(Database &db);
-// Whether the open file is a database that holds our eight tables.
+// Whether the open file (or shared database) holds our eight tables with
+// their columns.
 SchemaCheck checkSchema(Database &db);
+SchemaCheck checkSchema(PgConnection &db);
 
 } // namespace moquan

@@ -112,7 +112,8 @@ void tst_Architecture::includesFollowTheOrder()
 
 void tst_Architecture::sqlOnlyInStores()
 {
-    static const QRegularExpression sql(QStringLiteral("\\bRecordset\\b|\\bsqlite3_\\w+|\\bsqlite3\\.h\\b"));
+    static const QRegularExpression sql(QStringLiteral(
+        "\\b(Pg)?Recordset\\b|\\bsqlite3_\\w+|\\bsqlite3\\.h\\b|\\bPQ\\w+\\(|\\blibpq-fe\\.h\\b"));
     QStringList wrong;
     for (const SourceFile &f : sources())
         if (!isStoreFile(f) && codeOnly(f.text).contains(sql))

@@ -1,0 +1,753 @@
+#include "store/PgConnection.h"
+
+#include "store/Schema.h"
+#include "store/SqlDialect.h"
+
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QRegularExpression>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <libpq-fe.h>
+#include <limits>
+#include <poll.h>
+#include <vector>
+
+namespace moquan {
+
+namespace {
+
+// The types a result column may have that are read as something other than
+// text (the numbers of PostgreSQL's built-in types, the same on every server).
+enum TypeOid : Oid {
+    BoolOid = 16,
+    ByteaOid = 17,
+    Int8Oid = 20,
+    Int2Oid = 21,
+    Int4Oid = 23,
+    OidOid = 26,
+    Float4Oid = 700,
+    Float8Oid = 701,
+    NumericOid = 1700,
+};
+
+bool isIntegerType(Oid t) { return t == Int8Oid || t == Int2Oid || t == Int4Oid || t == OidOid; }
+
+// How long opening a connection, or making it again, may take.
+constexpr int kConnectTimeoutMs = 10000;
+
+// How many statement texts a connection keeps turned into "$n".
+constexpr qsizetype kStatementCache = 1000;
+
+// A whole number written by the server, or false.
+bool wholeNumber(const char *text, qint64 *value)
+{
+    if (!*text)
+        return false;
+    errno = 0;
+    char *end = nullptr;
+    const long long v = std::strtoll(text, &end, 10);
+    if (errno != 0 || *end != '\0')
+        return false;
+    *value = v;
+    return true;
+}
+
+qint64 toInteger(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    if (d >= 9.2233720368547758e18)
+        return std::numeric_limits<qint64>::max();
+    if (d <= -9.2233720368547758e18)
+        return std::numeric_limits<qint64>::min();
+    return qint64(d);
+}
+
+struct Classified {
+    DbFailure failure;
+    QString column;
+};
+
+// The kind of a failed statement from its SQLSTATE (PostgreSQL's appendix
+// "Error Codes"), and the column where the user can act on it.
+Classified classify(const PGresult *res)
+{
+    const char *field = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    const QByteArray state(field ? field : "");
+    const auto diag = [res](int code) {
+        const char *v = res ? PQresultErrorField(res, code) : nullptr;
+        return v ? QString::fromUtf8(v) : QString();
+    };
+    // check_violation: the only checks are the lengths, named after their
+    // column (store/Schema.cpp).
+    if (state == "23514")
+        return {DbFailure::TooLong, diag(PG_DIAG_CONSTRAINT_NAME)};
+    if (state == "22001") // string_data_right_truncation
+        return {DbFailure::TooLong, diag(PG_DIAG_COLUMN_NAME)};
+    if (state.startsWith("23")) // unique, not null, foreign key, exclusion
+        return {DbFailure::Constraint, {}};
+    if (state == "22P02" || state == "22003" || state == "22018" || state == "42804")
+        return {DbFailure::NotANumber, diag(PG_DIAG_COLUMN_NAME)};
+    if (state == "40001" || state == "40P01") // serialization failure, deadlock
+        return {DbFailure::Conflict, {}};
+    if (state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03")
+        return {DbFailure::Unreachable, {}};
+    if (state == "53100") // disk_full
+        return {DbFailure::DiskFull, {}};
+    if (state == "55P03" || state == "57014") // lock_not_available, query_canceled (timeouts)
+        return {DbFailure::Busy, {}};
+    if (state == "XX001" || state == "XX002") // data_corrupted, index_corrupted
+        return {DbFailure::Damaged, {}};
+    if (state == "58030") // io_error
+        return {DbFailure::IoError, {}};
+    return {DbFailure::Other, {}};
+}
+
+QString savepointName(int depth) { return QStringLiteral("moquan_level_%1").arg(depth); }
+
+// libpq's message for a connection that failed, without the SQLSTATE that
+// the verbose form puts before the server's words and without the server's
+// source location, on one line.
+QString connectMessage(const QString &verbose)
+{
+    static const QRegularExpression code(QStringLiteral("\\b[0-9A-Z]{5}: "));
+    QStringList lines;
+    for (const QString &line : verbose.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (!line.trimmed().startsWith(QLatin1String("LOCATION:")))
+            lines << line.trimmed();
+    return lines.join(QLatin1Char(' ')).replace(code, QString()).simplified();
+}
+
+PgOpenResult connectFailure(PGconn *c, bool timedOut)
+{
+    const QString verbose = QString::fromUtf8(PQerrorMessage(c));
+    const QString detail = timedOut ? QStringLiteral("timeout expired") : connectMessage(verbose);
+    if (timedOut)
+        return {PgOpenFailure::Refused, detail};
+    // The server's refusals carry their SQLSTATE (the verbose form:
+    // "FATAL:  28P01: password authentication failed …"); libpq's own, such
+    // as a refused connection, carry none.
+    static const QRegularExpression serverCode(
+        QStringLiteral("(?:FATAL|ERROR|致命错误|错误):\\s+([0-9A-Z]{5}):"));
+    const QRegularExpressionMatch m = serverCode.match(verbose);
+    if (m.hasMatch()) {
+        const QString state = m.captured(1);
+        if (state == QLatin1String("28P01") || state == QLatin1String("28000"))
+            return {PgOpenFailure::WrongPassword, detail};
+        if (state == QLatin1String("3D000"))
+            return {PgOpenFailure::NoDatabase, detail};
+        if (state == QLatin1String("57P03")) // starting up or shutting down
+            return {PgOpenFailure::Refused, detail};
+        return {PgOpenFailure::Other, detail};
+    }
+    if (PQconnectionNeedsPassword(c))
+        return {PgOpenFailure::WrongPassword, detail};
+    if (verbose.contains(QLatin1String("SSL")))
+        return {PgOpenFailure::Other, detail};
+    return {PgOpenFailure::Refused, detail};
+}
+
+} // namespace
+
+QString PgOpenResult::text() const
+{
+    switch (kind) {
+    case PgOpenFailure::None:
+        return QString();
+    case PgOpenFailure::Refused:
+        return QStringLiteral("连接不上服务器：地址或端口不对，或者服务器没有运行");
+    case PgOpenFailure::WrongPassword:
+        return QStringLiteral("服务器拒绝登录：用户名或密码不对");
+    case PgOpenFailure::NoDatabase:
+        return QStringLiteral("服务器上没有这个数据库");
+    case PgOpenFailure::NotOurSchema:
+        return QStringLiteral("这个数据库里没有本程序的账本（缺少数据表）");
+    case PgOpenFailure::TooOld:
+        return QStringLiteral("服务器的版本太旧，需要 PostgreSQL 12 或更新的版本");
+    case PgOpenFailure::Other:
+        break;
+    }
+    return detail.isEmpty() ? QStringLiteral("连接失败")
+                            : QStringLiteral("连接失败（") + detail + QStringLiteral("）");
+}
+
+QByteArray pgStatementText(const QString &sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    const qsizetype n = sql.size();
+    int highest = 0;
+    // Copies sql[from..to] (to included, clamped to the end) and returns `to`.
+    const auto copy = [&](qsizetype from, qsizetype to) {
+        out += QStringView(sql).mid(from, to - from + 1);
+        return to;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            // A quoted text or name: a doubled quote stays inside it.
+            qsizetype j = i + 1;
+            while (j < n && !(sql[j] == c && !(j + 1 < n && sql[j + 1] == c)))
+                j += sql[j] == c ? 2 : 1;
+            i = copy(i, j);
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
+            i = copy(i, end < 0 ? n - 1 : end);
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = copy(i, end < 0 ? n - 1 : end + 1);
+        } else if (c == QLatin1Char('?')) {
+            // "?" takes the number after the highest so far, as in SQLite;
+            // "?N" is the N-th value.
+            qsizetype j = i + 1;
+            int number = 0;
+            while (j < n && sql[j] >= QLatin1Char('0') && sql[j] <= QLatin1Char('9')
+                   && number < 100000)
+                number = number * 10 + (sql[j++].unicode() - '0');
+            if (j == i + 1)
+                number = highest + 1;
+            highest = qMax(highest, number);
+            out += QLatin1Char('$') + QString::number(number);
+            i = j - 1;
+        } else {
+            out += c;
+        }
+    }
+    return out.toUtf8();
+}
+
+// ---- PgRecordset ------------------------------------------------------------
+
+PgRecordset::PgRecordset(PGresult *res) : res_(res), rows_(PQntuples(res)), columns_(PQnfields(res))
+{
+    for (int i = 0; i < columns_; ++i) {
+        const QString name = QString::fromUtf8(PQfname(res_, i)).toLower();
+        if (!names_.contains(name))
+            names_.insert(name, i);
+    }
+}
+
+PgRecordset::~PgRecordset() { CloseRecordset(); }
+
+PgRecordset::PgRecordset(PgRecordset &&other) noexcept
+    : res_(other.res_), rows_(other.rows_), columns_(other.columns_), row_(other.row_),
+      names_(std::move(other.names_))
+{
+    other.res_ = nullptr;
+    other.rows_ = other.columns_ = other.row_ = 0;
+}
+
+PgRecordset &PgRecordset::operator=(PgRecordset &&other) noexcept
+{
+    if (this != &other) {
+        CloseRecordset();
+        res_ = other.res_;
+        rows_ = other.rows_;
+        columns_ = other.columns_;
+        row_ = other.row_;
+        names_ = std::move(other.names_);
+        other.res_ = nullptr;
+        other.rows_ = other.columns_ = other.row_ = 0;
+    }
+    return *this;
+}
+
+void PgRecordset::CloseRecordset()
+{
+    if (res_)
+        PQclear(res_);
+    res_ = nullptr;
+    rows_ = columns_ = row_ = 0;
+    names_.clear();
+}
+
+const char *PgRecordset::raw(int column, int *length) const
+{
+    const int i = column - 1;
+    if (!res_ || row_ >= rows_ || i < 0 || i >= columns_ || PQgetisnull(res_, row_, i))
+        return nullptr;
+    if (length)
+        *length = PQgetlength(res_, row_, i);
+    return PQgetvalue(res_, row_, i);
+}
+
+unsigned PgRecordset::type(int column) const
+{
+    return column >= 1 && column <= columns_ ? PQftype(res_, column - 1) : 0;
+}
+
+bool PgRecordset::isNullAt(int column) const
+{
+    const int i = column - 1;
+    return res_ && row_ < rows_ && i >= 0 && i < columns_ && PQgetisnull(res_, row_, i);
+}
+
+QByteArray PgRecordset::bytesAt(int column) const
+{
+    int length = 0;
+    const char *text = raw(column, &length);
+    if (!text)
+        return QByteArray();
+    if (type(column) != ByteaOid)
+        return QByteArray(text, length);
+    size_t size = 0;
+    unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &size);
+    if (!bytes)
+        return QByteArray();
+    QByteArray out(reinterpret_cast<const char *>(bytes), qsizetype(size));
+    PQfreemem(bytes);
+    return out.isNull() ? QByteArray("") : out;
+}
+
+QVariant PgRecordset::ReadColByIndex(int column) const
+{
+    int length = 0;
+    const char *text = raw(column, &length);
+    if (!text)
+        return QString();
+    const Oid t = type(column);
+    if (isIntegerType(t))
+        return qint64(std::strtoll(text, nullptr, 10));
+    if (t == BoolOid)
+        return qint64(*text == 't' ? 1 : 0);
+    if (t == Float8Oid || t == Float4Oid)
+        return std::strtod(text, nullptr);
+    if (t == NumericOid) {
+        qint64 whole = 0;
+        if (wholeNumber(text, &whole))
+            return whole;
+        return std::strtod(text, nullptr);
+    }
+    if (t == ByteaOid)
+        return bytesAt(column);
+    return QString::fromUtf8(text, length);
+}
+
+qint64 PgRecordset::integerAt(int column) const
+{
+    const char *text = raw(column);
+    if (!text)
+        return 0;
+    const Oid t = type(column);
+    if (t == BoolOid)
+        return *text == 't' ? 1 : 0;
+    if (t == Float8Oid || t == Float4Oid)
+        return toInteger(std::strtod(text, nullptr));
+    qint64 whole = 0;
+    if (wholeNumber(text, &whole))
+        return whole;
+    // A real, or a text that starts with a number (read as far as it goes).
+    return toInteger(std::strtod(text, nullptr));
+}
+
+double PgRecordset::numberAt(int column) const
+{
+    const char *text = raw(column);
+    if (!text)
+        return 0;
+    if (type(column) == BoolOid)
+        return *text == 't' ? 1 : 0;
+    return std::strtod(text, nullptr);
+}
+
+QString PgRecordset::textAt(int column) const
+{
+    int length = 0;
+    const char *text = raw(column, &length);
+    if (!text)
+        return QString();
+    const Oid t = type(column);
+    if (t == BoolOid)
+        return *text == 't' ? QStringLiteral("1") : QStringLiteral("0");
+    if (t == ByteaOid)
+        return QString::fromUtf8(bytesAt(column));
+    return QString::fromUtf8(text, length);
+}
+
+QString PgRecordset::columnName(int column) const
+{
+    if (!res_ || column < 1 || column > columns_)
+        return QString();
+    return QString::fromUtf8(PQfname(res_, column - 1));
+}
+
+int PgRecordset::columnIndex(const QString &column) const
+{
+    const auto it = names_.constFind(column.toLower());
+    return it == names_.cend() ? 0 : it.value() + 1;
+}
+
+// ---- PgConnection -----------------------------------------------------------
+
+PgConnection::~PgConnection() { close(); }
+
+void PgConnection::close()
+{
+    if (conn_)
+        PQfinish(conn_);
+    conn_ = nullptr;
+    depth_ = 0;
+    statements_.clear();
+}
+
+bool PgConnection::isOpen() const { return conn_ != nullptr; }
+
+int PgConnection::serverVersion() const { return conn_ ? PQserverVersion(conn_) : 0; }
+
+int PgConnection::backendPid() const { return conn_ ? PQbackendPID(conn_) : 0; }
+
+PgOpenResult PgConnection::connectTo(const PgSettings &settings)
+{
+    close();
+    std::vector<QByteArray> keys;
+    std::vector<QByteArray> values;
+    const auto add = [&](const char *key, const QString &value) {
+        if (!value.isEmpty()) {
+            keys.emplace_back(key);
+            values.push_back(value.toUtf8());
+        }
+    };
+    add("host", settings.host);
+    add("port", QString::number(settings.port));
+    add("dbname", settings.database);
+    add("user", settings.user);
+    add("password", settings.password);
+    add("sslmode",
+        settings.tls == PgSettings::Tls::Require ? QStringLiteral("require")
+                                                 : QStringLiteral("prefer"));
+    add("connect_timeout", QString::number(kConnectTimeoutMs / 1000));
+    add("application_name", QStringLiteral("moquan"));
+    add("client_encoding", QStringLiteral("UTF8"));
+    std::vector<const char *> k;
+    std::vector<const char *> v;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        k.push_back(keys[i].constData());
+        v.push_back(values[i].constData());
+    }
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    // expand_dbname 0: a database name is a name, never a connection string.
+    PGconn *c = PQconnectStartParams(k.data(), v.data(), 0);
+    if (!c)
+        return {PgOpenFailure::Other, QStringLiteral("out of memory")};
+    // The verbose form puts the SQLSTATE into the server's refusals.
+    PQsetErrorVerbosity(c, PQERRORS_VERBOSE);
+    bool timedOut = false;
+    if (PQstatus(c) != CONNECTION_BAD) {
+        QElapsedTimer clock;
+        clock.start();
+        PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+        while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+            pollfd p{PQsocket(c), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+            const qint64 left = kConnectTimeoutMs - clock.elapsed();
+            if (p.fd < 0 || left <= 0) {
+                timedOut = p.fd >= 0;
+                break;
+            }
+            const int ready = ::poll(&p, 1, int(left));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0) {
+                timedOut = ready == 0;
+                break;
+            }
+            state = PQconnectPoll(c);
+        }
+    }
+    if (timedOut || PQstatus(c) != CONNECTION_OK) {
+        const PgOpenResult failed = connectFailure(c, timedOut);
+        PQfinish(c);
+        return failed;
+    }
+    PQsetErrorVerbosity(c, PQERRORS_DEFAULT);
+    // Notices ("… does not exist, skipping") are not failures; libpq would
+    // print them on standard error.
+    PQsetNoticeProcessor(
+        c, [](void *, const char *) {}, nullptr);
+    if (PQserverVersion(c) < kOldestPgServer) {
+        const PgOpenResult old{PgOpenFailure::TooOld,
+                               QString::fromUtf8(PQparameterStatus(c, "server_version"))};
+        PQfinish(c);
+        return old;
+    }
+    conn_ = c;
+    lastFailure_ = DbFailure::None;
+    lastError_.clear();
+    for (const QString &sql : SqlDialect::postgres().connectionSetup)
+        ExecuteSql(sql);
+    return {};
+}
+
+PgOpenResult PgConnection::open(const PgSettings &settings)
+{
+    PgOpenResult r = connectTo(settings);
+    if (!r.ok())
+        return r;
+    switch (checkSchema(*this)) {
+    case SchemaCheck::Ok:
+        return r;
+    case SchemaCheck::MissingTables:
+        r = {PgOpenFailure::NotOurSchema, QString()};
+        break;
+    case SchemaCheck::NotADatabase:
+        r = {PgOpenFailure::Other, lastError_};
+        break;
+    }
+    close();
+    return r;
+}
+
+void PgConnection::recordFailure(DbFailure failure, const QString &message)
+{
+    lastFailure_ = failure;
+    failureColumn_.clear();
+    lastError_ = message;
+}
+
+void PgConnection::recordFailure(PGresult *res)
+{
+    if (PQstatus(conn_) == CONNECTION_BAD) {
+        recordFailure(DbFailure::Unreachable, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+        return;
+    }
+    const Classified c = classify(res);
+    lastFailure_ = c.failure;
+    failureColumn_ = c.column;
+    lastError_ =
+        QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(conn_)).trimmed();
+}
+
+QString PgConnection::failureText() const
+{
+    const QString text = moquan::failureText(lastFailure_, failureColumn_);
+    return lastFailure_ == DbFailure::Other && !lastError_.isEmpty()
+        ? text + QStringLiteral("（") + lastError_ + QStringLiteral("）")
+        : text;
+}
+
+bool PgConnection::levelFailed() const
+{
+    return conn_ && PQtransactionStatus(conn_) == PQTRANS_INERROR;
+}
+
+// Every statement, begin() and commit() starts here, so lastFailure() always
+// speaks of the latest of them.
+bool PgConnection::startStatement()
+{
+    if (!conn_) {
+        recordFailure(DbFailure::NotOpen, QStringLiteral("the database is not open"));
+        return false;
+    }
+    if (PQstatus(conn_) == CONNECTION_BAD) {
+        if (depth_ > 0) {
+            // The action's transaction went with the connection: nothing of
+            // it may be run on a new one.
+            if (lastFailure_ != DbFailure::Unreachable)
+                recordFailure(DbFailure::Unreachable, QStringLiteral("the connection was lost"));
+            return false;
+        }
+        // Between actions: the next one connects again.
+        PQreset(conn_);
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            recordFailure(DbFailure::Unreachable,
+                          QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+            return false;
+        }
+    }
+    if (depth_ > 0 && levelFailed()) {
+        // A statement of this level failed: the server runs nothing more of
+        // it until it is rolled back.  That failure stays the reason.
+        if (lastFailure_ == DbFailure::None)
+            recordFailure(DbFailure::Other, QString());
+        lastError_ = QStringLiteral("an earlier statement of this action failed");
+        return false;
+    }
+    lastFailure_ = DbFailure::None;
+    failureColumn_.clear();
+    lastError_.clear();
+    return true;
+}
+
+const QByteArray &PgConnection::statementText(const QString &sql)
+{
+    auto it = statements_.find(sql);
+    if (it == statements_.end()) {
+        // Texts made for a number of rows ("in (?, ?, …)") may each be new:
+        // the store's fixed statements are far fewer than this.
+        if (statements_.size() >= kStatementCache)
+            statements_.clear();
+        it = statements_.insert(sql, pgStatementText(sql));
+    }
+    return it.value();
+}
+
+PGresult *PgConnection::exec(const QString &sql, const QVariantList &params)
+{
+    if (!startStatement())
+        return nullptr;
+    if (sql.trimmed().isEmpty()) {
+        recordFailure(DbFailure::Other, QStringLiteral("empty statement"));
+        return nullptr;
+    }
+    const QByteArray &text = statementText(sql);
+    const int n = int(params.size());
+    std::vector<QByteArray> values(static_cast<size_t>(n));
+    std::vector<const char *> pointers(size_t(n), nullptr);
+    std::vector<int> lengths(size_t(n), 0);
+    std::vector<int> formats(size_t(n), 0);
+    // Type 0: the server takes each value's type from where it stands (a
+    // number for a bigint column, a text for a text column), as SQLite's
+    // column types take what is bound.
+    std::vector<Oid> types(size_t(n), 0);
+    for (int i = 0; i < n; ++i) {
+        const QVariant &v = params[i];
+        if (!v.isValid() || v.isNull())
+            continue; // NULL
+        QByteArray &value = values[size_t(i)];
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::Bool:
+            value = QByteArray::number(v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            value = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
+            break;
+        case QMetaType::QByteArray:
+            value = v.toByteArray();
+            formats[size_t(i)] = 1; // the bytes as they are
+            types[size_t(i)] = ByteaOid;
+            break;
+        default:
+            value = v.toString().toUtf8();
+        }
+        pointers[size_t(i)] = value.isNull() ? "" : value.constData();
+        lengths[size_t(i)] = int(value.size());
+    }
+    PGresult *res = PQexecParams(conn_, text.constData(), n, types.data(), pointers.data(),
+                                 lengths.data(), formats.data(), 0);
+    const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        recordFailure(res);
+        PQclear(res);
+        return nullptr;
+    }
+    const char *command = PQcmdStatus(res);
+    const bool insert = std::strncmp(command, "INSERT", 6) == 0;
+    if (insert || std::strncmp(command, "UPDATE", 6) == 0
+        || std::strncmp(command, "DELETE", 6) == 0)
+        changes_ = std::atoi(PQcmdTuples(res));
+    if (insert && status == PGRES_TUPLES_OK && PQntuples(res) > 0 && PQnfields(res) > 0)
+        lastInsertId_ = std::strtoll(PQgetvalue(res, 0, 0), nullptr, 10);
+    return res;
+}
+
+PgRecordset PgConnection::Query(const QString &sql, const QVariantList &params)
+{
+    PGresult *res = exec(sql, params);
+    return res ? PgRecordset(res) : PgRecordset();
+}
+
+bool PgConnection::ExecuteSql(const QString &sql, const QVariantList &params)
+{
+    PGresult *res = exec(sql, params);
+    PQclear(res);
+    return res != nullptr;
+}
+
+bool PgConnection::ExecuteSqlWithBytes(const QString &sql, const QByteArray &bytes,
+                                       const QVariantList &paramsAfter)
+{
+    QVariantList params;
+    params << QVariant(bytes.isNull() ? QByteArray("") : bytes);
+    params += paramsAfter;
+    return ExecuteSql(sql, params);
+}
+
+bool PgConnection::run(const QByteArray &sql, bool record)
+{
+    if (!conn_)
+        return false;
+    PGresult *res = PQexec(conn_, sql.constData());
+    const bool ok = res && PQresultStatus(res) == PGRES_COMMAND_OK;
+    if (!ok && record)
+        recordFailure(res);
+    PQclear(res);
+    return ok;
+}
+
+bool PgConnection::begin()
+{
+    if (!startStatement())
+        return false;
+    const bool ok = depth_ == 0 ? run(SqlDialect::postgres().beginAction)
+                                : run(("SAVEPOINT " + savepointName(depth_)).toUtf8());
+    if (ok)
+        ++depth_;
+    return ok;
+}
+
+bool PgConnection::commit()
+{
+    if (!conn_ || depth_ == 0) {
+        recordFailure(conn_ ? DbFailure::Other : DbFailure::NotOpen,
+                      QStringLiteral("no transaction to commit"));
+        return false;
+    }
+    --depth_;
+    if (PQstatus(conn_) == CONNECTION_BAD) {
+        if (lastFailure_ != DbFailure::Unreachable)
+            recordFailure(DbFailure::Unreachable, QStringLiteral("the connection was lost"));
+        return false;
+    }
+    const QByteArray name = savepointName(depth_).toUtf8();
+    if (levelFailed()) {
+        // A statement of this level failed: the level is undone, the outer
+        // ones can go on, and that failure stays the reason.
+        if (depth_ > 0) {
+            run("ROLLBACK TO " + name, false);
+            run("RELEASE " + name, false);
+        } else {
+            run("ROLLBACK", false);
+        }
+        if (lastFailure_ == DbFailure::None)
+            recordFailure(DbFailure::Other, QStringLiteral("the transaction was rolled back"));
+        return false;
+    }
+    startStatement();
+    if (depth_ > 0)
+        return run("RELEASE " + name);
+    if (run("COMMIT"))
+        return true;
+    // A COMMIT that failed (a serialization failure, the connection lost)
+    // has ended the transaction on the server; make sure of it.
+    if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE)
+        run("ROLLBACK", false);
+    return false;
+}
+
+void PgConnection::rollback()
+{
+    if (!conn_)
+        return;
+    if (depth_ > 0)
+        --depth_;
+    if (PQstatus(conn_) == CONNECTION_BAD || PQtransactionStatus(conn_) == PQTRANS_IDLE)
+        return; // nothing open any more
+    if (depth_ > 0) {
+        const QByteArray name = savepointName(depth_).toUtf8();
+        run("ROLLBACK TO " + name, false);
+        run("RELEASE " + name, false);
+    } else {
+        run("ROLLBACK", false);
+    }
+}
+
+} // namespace moquan

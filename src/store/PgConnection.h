@@ -1,0 +1,191 @@
+#pragma once
+// A connection to a book shared by several desks on a PostgreSQL server,
+// through libpq.  It offers what Database offers over the SQLite file: the
+// same statements written once with "?" for their values (bound, never
+// pasted), the same typed reads of a result, the same failure kinds, and
+// transactions that nest as savepoints.
+#include "store/Database.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+struct pg_conn;
+struct pg_result;
+
+namespace moquan {
+
+// Where the shared book is and who opens it.
+struct PgSettings {
+    // A server's name or address, or the folder of its socket
+    // ("/var/run/postgresql"); empty: the socket of a server on this machine.
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;
+    // Prefer: encrypted where the server offers it; Require: refuse a server
+    // that does not.
+    enum class Tls { Prefer, Require };
+    Tls tls = Tls::Prefer;
+};
+
+// Why a shared book could not be opened, for "测试连接" and the start.
+enum class PgOpenFailure {
+    None,
+    Refused,       // no server answered at that address and port
+    WrongPassword, // the server refused the user or the password
+    NoDatabase,    // the server has no database of that name
+    NotOurSchema,  // the database lacks the book's tables
+    TooOld,        // the server is older than PostgreSQL 12
+    Other,
+};
+
+struct PgOpenResult {
+    PgOpenFailure kind = PgOpenFailure::None;
+    QString detail; // libpq's or the server's words, for Other and the log
+    bool ok() const { return kind == PgOpenFailure::None; }
+    // The sentence in Chinese; empty when the book opened.
+    QString text() const;
+};
+
+// The oldest server the book runs on.
+inline constexpr int kOldestPgServer = 120000;
+
+// A statement's text for the server: each "?" (or SQLite's numbered "?N")
+// outside quoted texts, quoted names and comments becomes "$n".
+QByteArray pgStatementText(const QString &sql);
+
+// The rows of one query, all of them fetched, read as Recordset reads
+// SQLite's: positioned on at most one current row, typed reads by column
+// number from 1, columns found by name without regard to case.  An invalid
+// one stands for a query that failed.  Move-only.
+class PgRecordset {
+public:
+    PgRecordset() = default;
+    ~PgRecordset();
+    PgRecordset(PgRecordset &&other) noexcept;
+    PgRecordset &operator=(PgRecordset &&other) noexcept;
+    PgRecordset(const PgRecordset &) = delete;
+    PgRecordset &operator=(const PgRecordset &) = delete;
+
+    bool isValid() const { return res_ != nullptr; }
+    explicit operator bool() const { return isValid(); }
+
+    void MoveFirst() { row_ = 0; }
+    bool IsEOF() const { return row_ >= rows_; }
+    void MoveNext()
+    {
+        if (row_ < rows_)
+            ++row_;
+    }
+    int rowCount() const { return rows_; }
+
+    // Integers (and booleans, as 0 and 1) as qint64, reals as double, a sum
+    // of integers (numeric) as qint64 when it is whole, bytea as QByteArray,
+    // everything else as QString; a NULL, a missing column or no current row
+    // gives the empty text.
+    QVariant ReadColByIndex(int column) const;
+    QVariant ReadColByName(const QString &column) const
+    {
+        return ReadColByIndex(columnIndex(column));
+    }
+    qint64 integerAt(int column) const;
+    double numberAt(int column) const;
+    QString textAt(int column) const;
+    QByteArray bytesAt(int column) const;
+    bool isNullAt(int column) const;
+    void CloseRecordset();
+
+    QString text(const QString &column) const { return textAt(columnIndex(column)); }
+    qint64 integer(const QString &column) const { return integerAt(columnIndex(column)); }
+    double number(const QString &column) const { return numberAt(columnIndex(column)); }
+    QByteArray bytes(const QString &column) const { return bytesAt(columnIndex(column)); }
+
+    int columnCount() const { return columns_; }
+    QString columnName(int column) const; // from 1
+    int columnIndex(const QString &column) const;
+
+    // All rows are read with the query: a walk never stops at an error.
+    DbFailure failure() const { return DbFailure::None; }
+
+private:
+    friend class PgConnection;
+    explicit PgRecordset(pg_result *res);
+    // The raw text of a column of the current row; null for NULL or no row.
+    const char *raw(int column, int *length = nullptr) const;
+    unsigned type(int column) const;
+    pg_result *res_ = nullptr;
+    int rows_ = 0;
+    int columns_ = 0;
+    int row_ = 0;
+    QHash<QString, int> names_; // lower-cased name -> index from 0
+};
+
+class PgConnection {
+public:
+    PgConnection() = default;
+    ~PgConnection();
+    PgConnection(const PgConnection &) = delete;
+    PgConnection &operator=(const PgConnection &) = delete;
+
+    // Connects and checks the server's version; the book's tables are not
+    // looked for (an empty database that a book is to be copied into).
+    PgOpenResult connectTo(const PgSettings &settings);
+    // Connects and checks that the database holds the book.
+    PgOpenResult open(const PgSettings &settings);
+    void close();
+    bool isOpen() const;
+    int serverVersion() const;
+
+    PgRecordset Query(const QString &sql, const QVariantList &params = {});
+    bool ExecuteSql(const QString &sql, const QVariantList &params = {});
+    bool ExecuteSqlWithBytes(const QString &sql, const QByteArray &bytes,
+                             const QVariantList &paramsAfter = {});
+    // The number the last INSERT … RETURNING id handed back
+    // (SqlDialect::returningId); 0 before any.
+    qint64 lastInsertId() const { return lastInsertId_; }
+    // Rows the last INSERT, UPDATE or DELETE changed.
+    int changes() const { return changes_; }
+
+    QString lastError() const { return lastError_; }
+    DbFailure lastFailure() const { return lastFailure_; }
+    QString failureText() const;
+
+    // As Database: the outermost level is the transaction, each inner one a
+    // savepoint.  A statement that fails aborts the server's transaction up
+    // to the innermost open level: its rollback() makes the outer levels
+    // usable again, and until then every statement fails with the first
+    // failure as the reason.  An inner commit() of a level whose statement
+    // failed rolls that level back and reports the failure.
+    bool begin();
+    bool commit();
+    void rollback();
+    bool inTransaction() const { return depth_ > 0; }
+    int transactionDepth() const { return depth_; }
+
+    // The server process of this connection (for tests that cut it).
+    int backendPid() const;
+
+private:
+    bool startStatement();
+    pg_result *exec(const QString &sql, const QVariantList &params);
+    bool run(const QByteArray &sql, bool record = true);
+    bool levelFailed() const;
+    void recordFailure(pg_result *res);
+    void recordFailure(DbFailure failure, const QString &message);
+    const QByteArray &statementText(const QString &sql);
+    pg_conn *conn_ = nullptr;
+    int depth_ = 0;
+    qint64 lastInsertId_ = 0;
+    int changes_ = 0;
+    DbFailure lastFailure_ = DbFailure::None;
+    QString failureColumn_;
+    QString lastError_;
+    QHash<QString, QByteArray> statements_; // "?" text -> "$n" text
+};
+
+} // namespace moquan

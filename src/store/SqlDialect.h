@@ -1,0 +1,77 @@
+#pragma once
+// The pieces of SQL that differ between the two engines a book can live on:
+// the embedded SQLite file of one desk and a PostgreSQL database shared by
+// several.  Every other statement is written once, in the SQL both accept,
+// with "?" for its values; a store class that needs one of the pieces below
+// takes it from the dialect of its book and never asks which engine it is.
+//
+// Only the pieces our statements use are here.  SQLite functions that have no
+// entry (glob, julianday, printf, strftime) must not appear in a store's SQL:
+// give the piece an entry first.
+#include <QString>
+#include <QStringList>
+
+namespace moquan {
+
+enum class Engine { Sqlite, Postgres };
+
+struct SqlDialect {
+    Engine engine;
+
+    // ---- Column types of the schema (store/Schema.cpp).
+    const char *autoNumberType; // the row's own number, given by the engine, never reused
+    const char *integerType;
+    const char *realType;
+    const char *bytesType;
+    // Text that compares, groups, sorts and matches LIKE without regard to
+    // the case of Latin letters, as every text column of the book does.
+    const char *textType;
+    // The length check of a short text column: %1 is the column's stored
+    // name, %2 the limit in characters, %3 the column's name as the schema
+    // writes it (PostgreSQL names the check after it, so that a refusal says
+    // which column was too long; SQLite's message quotes the check itself).
+    const char *lengthCheck;
+    // Written after the closing parenthesis of CREATE TABLE.
+    const char *tableOptions;
+    // Statements run once, before the tables are made.
+    QStringList schemaPrelude;
+    // Names as they are stored: PostgreSQL folds unquoted Latin letters to
+    // lower case, so the schema stores them lower-cased there and statements
+    // may write "ID" or "id" unquoted on both engines.
+    bool lowerCaseNames;
+    // The column that keeps the order rows were added in, for the tables
+    // without a number of their own ("order by rowid"): SQLite's implicit
+    // rowid; on PostgreSQL a hidden column of that name (empty: none needed).
+    const char *rowidColumn;
+
+    // ---- Statements of the engine.
+    // Statements run on each new connection.
+    QStringList connectionSetup;
+    // The outermost level of one action (inner levels are savepoints on both).
+    const char *beginAction;
+    // Appended to an INSERT into a table with an id so that lastInsertId()
+    // learns the new row's number (SQLite reports it without).
+    const char *returningId;
+    // The names of the book's tables, one a row.
+    const char *tableNamesQuery;
+    // The names of one table's columns, one a row; "?" is the table.
+    const char *columnNamesQuery;
+    // The names of the book's indexes, one a row.
+    const char *indexNamesQuery;
+
+    // ---- Pieces of statements.
+    // The pattern of exactText(); %1 is the column.
+    const char *exactTextPattern;
+    // `column` compared with its exact text, case included (a rename that
+    // changes only the case of a name): "品牌 collate binary = ?" on SQLite.
+    QString exactText(const QString &column) const;
+    // A table or column name as the schema writes it (quoted, and folded
+    // where lowerCaseNames says so).
+    QString name(const QString &name) const;
+
+    static const SqlDialect &sqlite();
+    static const SqlDialect &postgres();
+    static const SqlDialect &of(Engine engine);
+};
+
+} // namespace moquan
