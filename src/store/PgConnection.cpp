@@ -1,6 +1,6 @@
 #include "store/PgConnection.h"
 
-#include "store/Schema.h"
+#include "store/SchemaRun.h"
 #include "store/SqlDialect.h"
 
 #include <QElapsedTimer>
@@ -749,5 +749,12 @@ void PgConnection::rollback()
         run("ROLLBACK", false);
     }
 }
+
+bool createSchema(PgConnection &db)
+{
+    return runSchemaStatements(db, schemaStatements(SqlDialect::postgres()));
+}
+
+SchemaCheck checkSchema(PgConnection &db) { return checkSchemaTables(db, SqlDialect::postgres()); }
 
 } // namespace moquan

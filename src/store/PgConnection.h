@@ -5,6 +5,7 @@
 // pasted), the same typed reads of a result, the same failure kinds, and
 // transactions that nest as savepoints.
 #include "store/Database.h"
+#include "store/Schema.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -187,5 +188,11 @@ private:
     QString lastError_;
     QHash<QString, QByteArray> statements_; // "?" text -> "$n" text
 };
+
+// The eight tables and their indexes made in an empty shared book, in one
+// transaction; and whether a shared book holds them (store/Schema.h has
+// the same two for the SQLite file).
+bool createSchema(PgConnection &db);
+SchemaCheck checkSchema(PgConnection &db);
 
 } // namespace moquan

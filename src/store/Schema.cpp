@@ -1,7 +1,7 @@
 #include "store/Schema.h"
 
 #include "store/Database.h"
-#include "store/PgConnection.h"
+#include "store/SchemaRun.h"
 #include "store/SqlDialect.h"
 
 #include <QSet>
@@ -132,43 +132,6 @@ QString indexStatement(const QString &table, const char *index, bool ifMissing, 
              d.name(table), columns.join(QLatin1Char(',')));
 }
 
-// Runs the statements as one action of `db` (a Database or a PgConnection).
-template <class Db> bool runAll(Db &db, const QStringList &statements)
-{
-    if (!db.begin())
-        return false;
-    for (const QString &sql : statements)
-        if (!db.ExecuteSql(sql)) {
-            db.rollback();
-            return false;
-        }
-    return db.commit();
-}
-
-template <class Db> SchemaCheck checkTables(Db &db, const SqlDialect &d)
-{
-    auto rs = db.Query(QString::fromUtf8(d.tableNamesQuery));
-    if (!rs.isValid())
-        return SchemaCheck::NotADatabase;
-    QSet<QString> present;
-    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
-        present.insert(rs.textAt(1).toLower());
-    rs.CloseRecordset();
-    for (const Table &t : tables()) {
-        const QString table = QString::fromUtf8(t.name);
-        if (!present.contains(table.toLower()))
-            return SchemaCheck::MissingTables;
-        auto cols = db.Query(QString::fromUtf8(d.columnNamesQuery), {table});
-        QSet<QString> names;
-        for (; !cols.IsEOF(); cols.MoveNext())
-            names.insert(cols.textAt(1).toLower());
-        for (const Column &c : t.columns)
-            if (!names.contains(QString::fromUtf8(c.name).toLower()))
-                return SchemaCheck::MissingTables;
-    }
-    return SchemaCheck::Ok;
-}
-
 } // namespace
 
 bool addMissingIndexes(Database &db)
@@ -245,12 +208,11 @@ QStringList schemaStatements(const SqlDialect &d)
     return out;
 }
 
-bool createSchema(Database &db) { return runAll(db, schemaStatements(SqlDialect::sqlite())); }
+bool createSchema(Database &db)
+{
+    return runSchemaStatements(db, schemaStatements(SqlDialect::sqlite()));
+}
 
-bool createSchema(PgConnection &db) { return runAll(db, schemaStatements(SqlDialect::postgres())); }
-
-SchemaCheck checkSchema(Database &db) { return checkTables(db, SqlDialect::sqlite()); }
-
-SchemaCheck checkSchema(PgConnection &db) { return checkTables(db, SqlDialect::postgres()); }
+SchemaCheck checkSchema(Database &db) { return checkSchemaTables(db, SqlDialect::sqlite()); }
 
 } // namespace moquan

@@ -5,7 +5,6 @@
 namespace moquan {
 
 class Database;
-class PgConnection;
 struct SqlDialect;
 
 enum class SchemaCheck { Ok, NotADatabase, MissingTables };
@@ -23,13 +22,11 @@ QStringList tableColumns(const QString &table);
 QStringList schemaStatements(const SqlDialect &dialect);
 // Creates the eight tables and their indexes in one transaction.
 bool createSchema(Database &db);
-bool createSchema(PgConnection &db);
 // Adds the indexes of the tables that a book made by an earlier version
 // lacks (the month sums' covering indexes); changes no stored row.
 bool addMissingIndexes(Database &db);
 // Whether the open file (or shared database) holds our eight tables with
 // their columns.
 SchemaCheck checkSchema(Database &db);
-SchemaCheck checkSchema(PgConnection &db);
 
 } // namespace moquan
