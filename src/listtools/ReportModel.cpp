@@ -3,12 +3,15 @@
 #include "listtools/SortRule.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QCursor>
 #include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStaticText>
 #include <QStyledItemDelegate>
+#include <QtMath>
 
 #include <utility>
 
@@ -556,8 +559,9 @@ public:
         // drawn on its baseline, without the line layout a text in a
         // rectangle goes through; only a text too wide is cut with "…".
         const QFontMetrics &fm = opt.fontMetrics;
-        const int width =
-            text.contains(QLatin1Char('\n')) ? box.width() + 1 : fm.horizontalAdvance(text);
+        const QStaticText *laid =
+            text.contains(QLatin1Char('\n')) ? nullptr : laidOut(text, opt.font);
+        const int width = laid ? qCeil(laid->size().width()) : box.width() + 1;
         if (width <= box.width()) {
             const Qt::Alignment h = QStyle::visualAlignment(
                 opt.direction, opt.displayAlignment & Qt::AlignHorizontal_Mask);
@@ -566,14 +570,37 @@ public:
                 x = box.right() + 1 - width;
             else if (h & Qt::AlignHCenter)
                 x = box.left() + (box.width() - width) / 2;
-            const int y = box.top() + (box.height() - fm.height()) / 2 + fm.ascent();
-            painter->drawText(QPoint(x, y), text);
+            // A static text is placed by its top.
+            const int y = box.top() + (box.height() - fm.height()) / 2;
+            painter->drawStaticText(QPoint(x, y), *laid);
         } else {
             painter->drawText(box, int(opt.displayAlignment) | Qt::TextSingleLine,
                               fm.elidedText(text, opt.textElideMode, box.width()));
         }
         painter->restore();
     }
+
+private:
+    // The texts of the cells painted lately, shaped once: a page of a long
+    // list repeats its days, prices, products and categories, and a list
+    // scrolled or sorted shows the same texts again, so most cells are drawn
+    // from glyphs already placed.
+    const QStaticText *laidOut(const QString &text, const QFont &font) const
+    {
+        if (font != font_) {
+            texts_.clear();
+            font_ = font;
+        }
+        if (QStaticText *kept = texts_.object(text))
+            return kept;
+        auto *made = new QStaticText(text);
+        made->setTextFormat(Qt::PlainText);
+        made->prepare(QTransform(), font);
+        texts_.insert(text, made);
+        return made;
+    }
+    mutable QCache<QString, QStaticText> texts_{4000};
+    mutable QFont font_;
 };
 
 } // namespace
