@@ -668,10 +668,12 @@ qint64 peakOfChild(const QString &mode, const QProcessEnvironment &env, int *row
 
 // Peak memory with the sales list open, and with that list exported, each
 // against the main window alone; one process each (memory does not wobble
-// with the machine's load as time does).
-void runPeakMemory(const QProcessEnvironment &env)
+// with the machine's load as time does).  The goal is 250 MB for a seller's
+// ten years (factor 1) and grows by 200 MB per factor above it (450 MB at
+// factor 2).
+void runPeakMemory(const QProcessEnvironment &env, double factor)
 {
-    constexpr double kGoalMB = 250;
+    const double goalMB = 250 + 200 * std::max(0.0, factor - 1);
     int rows = 0;
     const double alone = double(peakOfChild(QStringLiteral("main"), env, nullptr)) / 1024.0;
     for (const QString &mode : {QStringLiteral("sales"), QStringLiteral("export")}) {
@@ -686,9 +688,9 @@ void runPeakMemory(const QProcessEnvironment &env)
                            .arg(name, -50)
                            .arg(withList, 8, 'f', 0)
                            .arg(alone, 8, 'f', 0)
-                           .arg(kGoalMB, 0, 'f', 0)
-                           .arg(withList > 0 && withList <= kGoalMB ? QStringLiteral("met")
-                                                                    : QStringLiteral("MISSED"))));
+                           .arg(goalMB, 0, 'f', 0)
+                           .arg(withList > 0 && withList <= goalMB ? QStringLiteral("met")
+                                                                   : QStringLiteral("MISSED"))));
         std::fflush(stdout);
     }
 }
@@ -1273,7 +1275,7 @@ int main(int argc, char *argv[])
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("MOQUAN_HOME"), home);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir);
-        runPeakMemory(env);
+        runPeakMemory(env, gen.factor);
     }
     if (parser.isSet(idleOpt))
         runIdle(home, configDir, std::max(1, parser.value(idleSecondsOpt).toInt()));
