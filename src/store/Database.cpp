@@ -2,6 +2,7 @@
 
 #include "store/Result.h"
 #include "store/Schema.h"
+#include "store/SqlDialect.h"
 #include "store/TextPool.h"
 
 #include <QCoreApplication>
@@ -346,8 +347,8 @@ Database::OpenResult Database::open(const QString &path)
     db_ = db;
     connection_ = nextConnection();
     waitForLocks();
-    run(QStringLiteral("PRAGMA synchronous=FULL"));
-    run(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    for (const QString &sql : SqlDialect::sqlite().connectionSetup)
+        run(sql);
     // A file in WAL mode (copied in by hand) keeps committed changes in its
     // -wal until a checkpoint, and a copy of the file alone (a backup, a
     // restore) would lose them: the book is taken back to the rollback
@@ -616,15 +617,11 @@ int Database::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
 
 bool Database::transactionLost() const { return db_ && depth_ > 0 && sqlite3_get_autocommit(db_); }
 
-// Savepoint names follow the depth they were opened at, so the innermost
-// open level is always moquan_level_<depth - 1>.
-static QString savepointName(int depth) { return QStringLiteral("moquan_level_%1").arg(depth); }
-
 bool Database::begin()
 {
     if (!startStatement())
         return false;
-    const bool ok = depth_ == 0 ? run(QStringLiteral("BEGIN IMMEDIATE"))
+    const bool ok = depth_ == 0 ? run(QString::fromUtf8(SqlDialect::sqlite().beginAction))
                                 : run(QStringLiteral("SAVEPOINT ") + savepointName(depth_));
     if (ok)
         ++depth_;

@@ -106,8 +106,6 @@ Classified classify(const PGresult *res)
     return {DbFailure::Other, {}};
 }
 
-QString savepointName(int depth) { return QStringLiteral("moquan_level_%1").arg(depth); }
-
 // libpq's message for a connection that failed, without the SQLSTATE that
 // the verbose form puts before the server's words and without the server's
 // source location, on one line.

@@ -84,6 +84,8 @@ QString SqlDialect::name(const QString &name) const
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
+QString savepointName(int depth) { return QStringLiteral("moquan_level_%1").arg(depth); }
+
 const SqlDialect &SqlDialect::sqlite() { return kSqlite; }
 
 const SqlDialect &SqlDialect::postgres() { return kPostgres; }

@@ -74,4 +74,9 @@ struct SqlDialect {
     static const SqlDialect &of(Engine engine);
 };
 
+// The name of the savepoint of an inner level of one action, the same on
+// both engines: names follow the depth they were opened at, so the
+// innermost open level is always moquan_level_<depth - 1>.
+QString savepointName(int depth);
+
 } // namespace moquan
