@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCache>
 #include <QCursor>
-#include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -333,19 +332,25 @@ void ReportModel::reorder(const QList<int> &order)
         for (const QModelIndex &i : before)
             if (!oldRows.contains(i.row()))
                 oldRows.append(i.row());
-        QHash<int, int> newPlace;
+        QList<int> newRows(oldRows.size(), -1);
         if (oldRows.size() <= 8) {
-            for (qsizetype to = 0; to < n && newPlace.size() < oldRows.size(); ++to)
-                if (oldRows.contains(from[to]))
-                    newPlace.insert(from[to], int(to));
+            qsizetype found = 0;
+            for (qsizetype to = 0; to < n && found < oldRows.size(); ++to)
+                if (const qsizetype k = oldRows.indexOf(from[to]); k >= 0) {
+                    newRows[k] = int(to);
+                    ++found;
+                }
         } else {
+            QList<int> inverse(n);
             for (qsizetype to = 0; to < n; ++to)
-                newPlace.insert(from[to], int(to));
+                inverse[from[to]] = int(to);
+            for (qsizetype k = 0; k < oldRows.size(); ++k)
+                newRows[k] = inverse.at(oldRows.at(k));
         }
         QModelIndexList after;
         after.reserve(before.size());
         for (const QModelIndex &i : before)
-            after.append(index(newPlace.value(i.row()), i.column()));
+            after.append(index(newRows.at(oldRows.indexOf(i.row())), i.column()));
         changePersistentIndexList(before, after);
     }
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);

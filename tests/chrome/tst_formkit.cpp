@@ -280,6 +280,24 @@ void TestFormKit::reportModelSortsByColumn()
     QCOMPARE(a.rowBackground(2), QColor(Qt::yellow));
     QCOMPARE(a.rowToolTip(2), QStringLiteral("少"));
     QCOMPARE(a.rowBackground(3), QColor(Qt::red));
+
+    // Indexes held on many rows (more than a view's current row and
+    // selection) follow their rows too.
+    ReportModel many;
+    many.setColumns(columns());
+    ReportRows manyRows(3);
+    for (int i = 0; i < 20; ++i)
+        manyRows.append(
+            {QStringLiteral("行%1").arg(i), ListCell::money(i % 7), ListCell::integer(i)}, i);
+    many.setRows(std::move(manyRows));
+    QList<QPersistentModelIndex> heldRows;
+    for (int r = 0; r < 20; r += 2)
+        heldRows.append(QPersistentModelIndex(many.index(r, 1)));
+    many.sortByColumn(1, Qt::DescendingOrder);
+    for (int k = 0; k < heldRows.size(); ++k) {
+        QCOMPARE(many.value(heldRows[k].row()), qint64(2 * k));
+        QCOMPARE(heldRows[k].column(), 1);
+    }
 }
 
 void TestFormKit::reportView()
