@@ -4,15 +4,12 @@
 #include "store/Database.h"
 #include "store/Money.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace moquan {
 
 namespace {
 
-// Money columns show at most 13 significant digits (numberText).
-constexpr int kMoneyDigits = 13;
 // Below this a whole amount is written with all its digits, so the shown
 // text reads back as the amount itself.
 constexpr double kWholeDigitsLimit = 1e13;
@@ -88,22 +85,15 @@ qsizetype moneyTextLength(double v)
     const qsizetype sign = v < 0 ? 1 : 0;
     if (v == std::trunc(v) && a < kWholeDigitsLimit)
         return 1 + sign + digitCount(quint64(a));
-    // An amount in cents (as sortKey finds them) below 1e11 shows its cents
-    // among its 13 digits: the whole part, and a point with one or two
+    // An amount in cents shows the whole part, and a point with one or two
     // digits unless the cents are round.
-    if (a < 1e11) {
-        const double cents = std::round(a * 100);
-        if (std::fabs(a - cents / 100) < 0.25e-13 * a) {
-            const quint64 c = quint64(cents);
-            const quint64 fraction = c % 100;
-            return 1 + sign + digitCount(c / 100)
-                + (fraction == 0 ? 0 : fraction % 10 == 0 ? 2 : 3);
-        }
+    if (const std::optional<long long> cents = money::shownCents(v)) {
+        const quint64 c = magnitude(*cents);
+        const quint64 fraction = c % 100;
+        return 1 + sign + digitCount(c / 100) + (fraction == 0 ? 0 : fraction % 10 == 0 ? 2 : 3);
     }
-    char buf[40];
-    const auto written =
-        std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, kMoneyDigits);
-    return 1 + (written.ptr - buf);
+    // The rare amount of another shape is measured on its text.
+    return money::text(v).size();
 }
 
 qsizetype ListCell::textLength() const

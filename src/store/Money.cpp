@@ -15,6 +15,23 @@ constexpr int kShownDigits = 13;
 constexpr double kWholeDigitsLimit = 1e13;
 } // namespace
 
+std::optional<long long> shownCents(double v)
+{
+    if (!std::isfinite(v))
+        return std::nullopt;
+    if (v == 0)
+        return 0;
+    // Amounts are mostly cents (a whole price times kNetFactor): when the
+    // amount lies so close to a number of cents that its 13 digits show
+    // exactly those cents, its text is those cents.  The margin (a quarter
+    // of the 13th digit) is far above the rounding error of the test.
+    const double cents = std::round(v * 100);
+    if (std::fabs(cents) < kWholeDigitsLimit
+        && std::fabs(v - cents / 100) < 0.25e-13 * std::fabs(v))
+        return static_cast<long long>(cents);
+    return std::nullopt;
+}
+
 double shown(double v)
 {
     if (!std::isfinite(v))
@@ -23,17 +40,10 @@ double shown(double v)
         return 0.0;
     if (v == std::trunc(v) && std::fabs(v) < kWholeDigitsLimit)
         return v;
-    // Amounts are mostly cents (a whole price times kNetFactor): when the
-    // amount lies so close to a number of cents that its 13 digits show
-    // exactly those cents, the text reads back as that number of cents,
-    // which a correctly rounded division gives.  The margin (a quarter of
-    // the 13th digit) is far above the rounding error of the test.
-    const double cents = std::round(v * 100);
-    if (std::fabs(cents) < kWholeDigitsLimit) {
-        const double c = cents / 100;
-        if (std::fabs(v - c) < 0.25e-13 * std::fabs(v))
-            return c;
-    }
+    // The text of an amount in cents reads back as that number of cents,
+    // which a correctly rounded division gives.
+    if (const std::optional<long long> cents = shownCents(v))
+        return double(*cents) / 100;
     // Otherwise the text itself: 13 significant digits, read back.
     char buf[40];
     const auto written =

@@ -44,6 +44,10 @@ std::optional<double> parse(const QString &text);
 // A number as the program shows it: at most 13 significant digits, no
 // trailing zeros, "0" for zero (also -0).
 QString numberText(double value);
+// The amount as a whole number of cents, when its shown text is exactly
+// those cents (nearly every amount: a whole price, its net, their sums)
+// and they are fewer than 1e13; nothing for any other amount, inf or nan.
+std::optional<long long> shownCents(double value);
 // numberText(value) read back as a number, found without writing the text
 // for whole amounts and amounts in cents (nearly all of them): the value a
 // list sorts an amount by and the start of rounded().  inf and nan come back
