@@ -2,6 +2,7 @@
 
 #include "store/Result.h"
 #include "store/Schema.h"
+#include "store/SharedBook.h"
 #include "store/SqlDialect.h"
 #include "store/TextPool.h"
 
@@ -130,11 +131,14 @@ Recordset::Recordset(sqlite3_stmt *stmt) : stmt_(stmt)
     MoveFirst();
 }
 
+Recordset::Recordset(std::unique_ptr<SharedRows> rows) : rows_(std::move(rows)) {}
+
 Recordset::~Recordset() { CloseRecordset(); }
 
 Recordset::Recordset(Recordset &&other) noexcept
-    : stmt_(other.stmt_), onRow_(other.onRow_), failure_(other.failure_),
-      failureColumn_(std::move(other.failureColumn_)), columns_(std::move(other.columns_))
+    : stmt_(other.stmt_), rows_(std::move(other.rows_)), onRow_(other.onRow_),
+      failure_(other.failure_), failureColumn_(std::move(other.failureColumn_)),
+      columns_(std::move(other.columns_))
 {
     other.stmt_ = nullptr;
     other.onRow_ = false;
@@ -146,6 +150,7 @@ Recordset &Recordset::operator=(Recordset &&other) noexcept
     if (this != &other) {
         CloseRecordset();
         stmt_ = other.stmt_;
+        rows_ = std::move(other.rows_);
         onRow_ = other.onRow_;
         failure_ = other.failure_;
         failureColumn_ = std::move(other.failureColumn_);
@@ -170,6 +175,8 @@ void Recordset::step()
 
 void Recordset::MoveFirst()
 {
+    if (rows_)
+        rows_->MoveFirst();
     if (!stmt_)
         return;
     sqlite3_reset(stmt_);
@@ -178,8 +185,12 @@ void Recordset::MoveFirst()
     step();
 }
 
+bool Recordset::IsEOF() const { return rows_ ? rows_->IsEOF() : !onRow_; }
+
 void Recordset::MoveNext()
 {
+    if (rows_)
+        rows_->MoveNext();
     if (!stmt_ || !onRow_)
         return;
     step();
@@ -187,6 +198,8 @@ void Recordset::MoveNext()
 
 QVariant Recordset::ReadColByIndex(int column) const
 {
+    if (rows_)
+        return rows_->ReadColByIndex(column);
     const int i = column - 1;
     if (!stmt_ || !onRow_ || i < 0 || i >= sqlite3_column_count(stmt_))
         return QString();
@@ -209,6 +222,8 @@ QVariant Recordset::ReadColByIndex(int column) const
 
 bool Recordset::isNullAt(int column) const
 {
+    if (rows_)
+        return rows_->isNullAt(column);
     const int i = column - 1;
     if (!stmt_ || !onRow_ || i < 0 || i >= sqlite3_column_count(stmt_))
         return false;
@@ -217,6 +232,8 @@ bool Recordset::isNullAt(int column) const
 
 qint64 Recordset::integerAt(int column) const
 {
+    if (rows_)
+        return rows_->integerAt(column);
     const int i = column - 1;
     if (!stmt_ || !onRow_ || i < 0 || i >= sqlite3_column_count(stmt_))
         return 0;
@@ -225,6 +242,8 @@ qint64 Recordset::integerAt(int column) const
 
 double Recordset::numberAt(int column) const
 {
+    if (rows_)
+        return rows_->numberAt(column);
     const int i = column - 1;
     if (!stmt_ || !onRow_ || i < 0 || i >= sqlite3_column_count(stmt_))
         return 0;
@@ -233,6 +252,8 @@ double Recordset::numberAt(int column) const
 
 QString Recordset::textAt(int column) const
 {
+    if (rows_)
+        return rows_->textAt(column);
     const int i = column - 1;
     if (!stmt_ || !onRow_ || i < 0 || i >= sqlite3_column_count(stmt_))
         return QString();
@@ -242,6 +263,11 @@ QString Recordset::textAt(int column) const
 
 QString Recordset::textAt(int column, TextPool &pool) const
 {
+    if (rows_) {
+        int length = 0;
+        const char *text = rows_->rawText(column, &length);
+        return text ? pool.text(text, length) : QString();
+    }
     const int i = column - 1;
     if (!stmt_ || !onRow_ || i < 0 || i >= sqlite3_column_count(stmt_))
         return QString();
@@ -251,6 +277,8 @@ QString Recordset::textAt(int column, TextPool &pool) const
 
 int Recordset::columnIndex(const QString &column) const
 {
+    if (rows_)
+        return rows_->columnIndex(column);
     const auto it = columns_.constFind(column.toLower());
     return it == columns_.cend() ? 0 : it.value() + 1;
 }
@@ -276,10 +304,17 @@ QByteArray Recordset::bytes(const QString &column) const
     return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : QByteArray();
 }
 
-int Recordset::columnCount() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+int Recordset::columnCount() const
+{
+    if (rows_)
+        return rows_->columnCount();
+    return stmt_ ? sqlite3_column_count(stmt_) : 0;
+}
 
 QString Recordset::columnName(int column) const
 {
+    if (rows_)
+        return rows_->columnName(column);
     if (!stmt_ || column < 1 || column > columnCount())
         return QString();
     return QString::fromUtf8(sqlite3_column_name(stmt_, column - 1));
@@ -290,11 +325,14 @@ void Recordset::CloseRecordset()
     if (stmt_)
         sqlite3_finalize(stmt_);
     stmt_ = nullptr;
+    rows_.reset();
     onRow_ = false;
     failure_ = DbFailure::None;
 }
 
 // ---- Database --------------------------------------------------------------
+
+Database::Database() = default;
 
 Database::~Database() { close(); }
 
@@ -441,9 +479,57 @@ bool Database::lockWaitRunning() const
 
 void Database::waitForLocks() { sqlite3_busy_handler(db_, &Database::onBusy, this); }
 
+QString Database::bookName() const { return shared_ ? sharedName_ : path_; }
+
+const SqlDialect &Database::dialect() const
+{
+    return shared_ ? SqlDialect::postgres() : SqlDialect::sqlite();
+}
+
+PgOpenResult Database::openShared(const PgSettings &settings)
+{
+    return openSharedBook(settings, false);
+}
+
+PgOpenResult Database::createShared(const PgSettings &settings)
+{
+    return openSharedBook(settings, true);
+}
+
+PgOpenResult Database::openSharedBook(const PgSettings &settings, bool create)
+{
+    close();
+    QString why;
+    std::unique_ptr<SharedConnection> c = newSharedConnection(&why);
+    if (!c)
+        return {PgOpenFailure::NoEngine, why};
+    PgOpenResult r = create ? c->connectTo(settings) : c->open(settings);
+    if (r.ok() && create && !c->makeSchema())
+        r = {PgOpenFailure::Other, c->lastError()};
+    if (!r.ok()) {
+        lastError_ = r.detail;
+        return r;
+    }
+    shared_ = std::move(c);
+    sharedName_ = settings.displayName();
+    path_.clear();
+    connection_ = nextConnection();
+    return r;
+}
+
+void Database::takeSharedFailure()
+{
+    lastFailure_ = shared_->lastFailure();
+    failureColumn_ = shared_->failureColumn();
+    lastError_ = shared_->lastError();
+}
+
 void Database::close()
 {
     depth_ = 0;
+    sharedWrote_ = false;
+    shared_.reset();
+    sharedName_.clear();
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -575,6 +661,16 @@ sqlite3_stmt *Database::prepare(const QString &sql, const QVariantList &params)
 
 Recordset Database::Query(const QString &sql, const QVariantList &params)
 {
+    if (shared_) {
+        std::unique_ptr<SharedRows> rows = shared_->queryRows(sql, params);
+        takeSharedFailure();
+        if (!rows)
+            return Recordset();
+        // An INSERT … RETURNING is read as a query.
+        if (depth_ > 0 && shared_->changes() > 0)
+            sharedWrote_ = true;
+        return Recordset(std::move(rows));
+    }
     sqlite3_stmt *stmt = prepare(sql, params);
     if (!stmt)
         return Recordset();
@@ -590,6 +686,19 @@ Recordset Database::Query(const QString &sql, const QVariantList &params)
 
 bool Database::ExecuteSql(const QString &sql, const QVariantList &params)
 {
+    if (shared_) {
+        if (depth_ == 0) {
+            // A change on its own is an action of its own, so that it moves
+            // the book's change stamp like any other.
+            Transaction tx(*this);
+            return tx.isActive() && ExecuteSql(sql, params) && tx.commit();
+        }
+        const bool ok = shared_->ExecuteSql(sql, params);
+        takeSharedFailure();
+        if (ok && shared_->changes() > 0)
+            sharedWrote_ = true;
+        return ok;
+    }
     sqlite3_stmt *stmt = prepare(sql, params);
     if (!stmt)
         return false;
@@ -611,14 +720,31 @@ bool Database::ExecuteSqlWithBytes(const QString &sql, const QByteArray &bytes,
     return ExecuteSql(sql, params);
 }
 
-qint64 Database::lastInsertId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+qint64 Database::lastInsertId() const
+{
+    if (shared_)
+        return shared_->lastInsertId();
+    return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}
 
-int Database::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
+int Database::changes() const
+{
+    if (shared_)
+        return shared_->changes();
+    return db_ ? sqlite3_changes(db_) : 0;
+}
 
 bool Database::transactionLost() const { return db_ && depth_ > 0 && sqlite3_get_autocommit(db_); }
 
 bool Database::begin()
 {
+    if (shared_) {
+        const bool ok = shared_->begin();
+        takeSharedFailure();
+        if (ok && depth_++ == 0)
+            sharedWrote_ = false;
+        return ok;
+    }
     if (!startStatement())
         return false;
     const bool ok = depth_ == 0 ? run(QString::fromUtf8(SqlDialect::sqlite().beginAction))
@@ -630,6 +756,25 @@ bool Database::begin()
 
 bool Database::commit()
 {
+    if (shared_ && depth_ > 0) {
+        // The outermost level of an action that changed rows moves the
+        // book's change stamp, last of all, so that the stamp's row is held
+        // only while the commit runs and every desk's refresh sees the
+        // action once it is stored.
+        bool ok = true;
+        if (depth_ == 1 && sharedWrote_
+            && !shared_->ExecuteSql(QString::fromUtf8(SqlDialect::postgres().bumpChangeStamp),
+                                    {})) {
+            takeSharedFailure();
+            shared_->rollback();
+            ok = false;
+        } else {
+            ok = shared_->commit();
+            takeSharedFailure();
+        }
+        --depth_;
+        return ok;
+    }
     if (!db_ || depth_ == 0) {
         recordFailure(db_ ? DbFailure::Other : DbFailure::NotOpen,
                       QStringLiteral("no transaction to commit"));
@@ -652,6 +797,12 @@ bool Database::commit()
 
 void Database::rollback()
 {
+    if (shared_) {
+        if (depth_ > 0)
+            --depth_;
+        shared_->rollback();
+        return;
+    }
     if (!db_)
         return;
     if (depth_ > 0)
@@ -669,6 +820,18 @@ void Database::rollback()
 
 Result<ChangeStamp> Database::changeStamp()
 {
+    if (shared_) {
+        // One round trip: the stamp every action that changed the book
+        // moved (commit()), ours included.
+        Recordset rs = Query(QString::fromUtf8(SqlDialect::postgres().changeStampQuery));
+        if (!rs.isValid() || rs.IsEOF())
+            return Failure::of(rs, *this);
+        ChangeStamp s;
+        s.connection = connection_;
+        s.changes = 0;
+        s.dataVersion = rs.integerAt(1);
+        return s;
+    }
     if (!db_)
         return Failure{DbFailure::NotOpen, moquan::failureText(DbFailure::NotOpen)};
     ChangeStamp s;
@@ -683,7 +846,12 @@ Result<ChangeStamp> Database::changeStamp()
     return s;
 }
 
-bool Database::inTransaction() const { return db_ && (depth_ > 0 || !sqlite3_get_autocommit(db_)); }
+bool Database::inTransaction() const
+{
+    if (shared_)
+        return depth_ > 0 || shared_->inTransaction();
+    return db_ && (depth_ > 0 || !sqlite3_get_autocommit(db_));
+}
 
 Database &database()
 {

@@ -18,7 +18,12 @@ struct sqlite3_stmt;
 namespace moquan {
 
 class Database;
+class SharedConnection;
+class SharedRows;
 class TextPool;
+struct PgOpenResult;
+struct PgSettings;
+struct SqlDialect;
 template <class T> class Result;
 
 // Why a statement failed, from the SQLite result code or PostgreSQL's
@@ -61,11 +66,14 @@ public:
     Recordset(const Recordset &) = delete;
     Recordset &operator=(const Recordset &) = delete;
 
-    bool isValid() const { return stmt_ != nullptr && failure_ == DbFailure::None; }
+    bool isValid() const
+    {
+        return (stmt_ != nullptr || rows_ != nullptr) && failure_ == DbFailure::None;
+    }
     explicit operator bool() const { return isValid(); }
 
     void MoveFirst();
-    bool IsEOF() const { return !onRow_; }
+    bool IsEOF() const;
     void MoveNext();
     // The typed value of a column of the current row: integers as qint64, reals
     // as double, text as QString, blobs as QByteArray.  A NULL, a missing column
@@ -106,8 +114,11 @@ public:
 private:
     friend class Database;
     Recordset(sqlite3_stmt *stmt);
+    explicit Recordset(std::unique_ptr<SharedRows> rows);
     void step();
     sqlite3_stmt *stmt_ = nullptr;
+    // The rows of a shared book's query, all fetched (store/SharedBook.h).
+    std::unique_ptr<SharedRows> rows_;
     bool onRow_ = false;
     DbFailure failure_ = DbFailure::None;
     QString failureColumn_;
@@ -128,7 +139,7 @@ class Database {
 public:
     enum class OpenResult { Opened, Created, CannotOpen, NotADatabase, MissingTables };
 
-    Database() = default;
+    Database();
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
@@ -154,9 +165,23 @@ public:
     };
     // Opens an existing file for reading only, with no check of what it holds.
     bool openForReading(const QString &path, Reading reading);
+    // Opens the book a shop's desks share on a PostgreSQL server
+    // (store/SharedBook.h); the connection stays closed when it fails, and
+    // the result says why in Chinese.  path() is then empty.
+    PgOpenResult openShared(const PgSettings &settings);
+    // Connects to an empty database and makes the book's tables in it, for a
+    // book copied up from a desk's file.
+    PgOpenResult createShared(const PgSettings &settings);
     void close();
-    bool isOpen() const { return db_ != nullptr; }
+    bool isOpen() const { return db_ != nullptr || shared_ != nullptr; }
     QString path() const { return path_; }
+    // Whether the open book is a shared one, and its name for the title:
+    // the file's path, or "user@server:port/database".
+    bool isShared() const { return shared_ != nullptr; }
+    QString bookName() const;
+    // The SQL of the open book's engine that differs from the other's
+    // (store/SqlDialect.h); SQLite's while none is open.
+    const SqlDialect &dialect() const;
 
     Recordset Query(const QString &sql, const QVariantList &params = {});
     bool ExecuteSql(const QString &sql, const QVariantList &params = {});
@@ -201,7 +226,7 @@ public:
     // How many transactions are open, the outermost counted as 1.
     int transactionDepth() const { return depth_; }
 
-    // A handle for the backup API.
+    // A handle for the backup API; null for a shared book.
     sqlite3 *handle() const { return db_; }
     // The book's stamp now (store/Result.h for the result); fails when the
     // book is closed or another program's lock keeps it from being read.
@@ -218,7 +243,12 @@ private:
     bool startStatement();
     void recordFailure();
     void recordFailure(DbFailure failure, const QString &message);
+    PgOpenResult openSharedBook(const PgSettings &settings, bool create);
+    void takeSharedFailure();
     sqlite3 *db_ = nullptr;
+    std::unique_ptr<SharedConnection> shared_;
+    QString sharedName_;
+    bool sharedWrote_ = false; // the open action has changed rows of the shared book
     quint64 connection_ = 0; // the number of this opening (ChangeStamp)
     int depth_ = 0;
     QString path_;

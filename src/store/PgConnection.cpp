@@ -150,28 +150,6 @@ PgOpenResult connectFailure(PGconn *c, bool timedOut)
 
 } // namespace
 
-QString PgOpenResult::text() const
-{
-    switch (kind) {
-    case PgOpenFailure::None:
-        return QString();
-    case PgOpenFailure::Refused:
-        return QStringLiteral("连接不上服务器：地址或端口不对，或者服务器没有运行");
-    case PgOpenFailure::WrongPassword:
-        return QStringLiteral("服务器拒绝登录：用户名或密码不对");
-    case PgOpenFailure::NoDatabase:
-        return QStringLiteral("服务器上没有这个数据库");
-    case PgOpenFailure::NotOurSchema:
-        return QStringLiteral("这个数据库里没有本程序的账本（缺少数据表）");
-    case PgOpenFailure::TooOld:
-        return QStringLiteral("服务器的版本太旧，需要 PostgreSQL 12 或更新的版本");
-    case PgOpenFailure::Other:
-        break;
-    }
-    return detail.isEmpty() ? QStringLiteral("连接失败")
-                            : QStringLiteral("连接失败（") + detail + QStringLiteral("）");
-}
-
 QByteArray pgStatementText(const QString &sql)
 {
     QString out;
@@ -653,6 +631,12 @@ PgRecordset PgConnection::Query(const QString &sql, const QVariantList &params)
     return res ? PgRecordset(res) : PgRecordset();
 }
 
+std::unique_ptr<SharedRows> PgConnection::queryRows(const QString &sql, const QVariantList &params)
+{
+    PGresult *res = exec(sql, params);
+    return res ? std::unique_ptr<SharedRows>(new PgRecordset(res)) : nullptr;
+}
+
 bool PgConnection::ExecuteSql(const QString &sql, const QVariantList &params)
 {
     PGresult *res = exec(sql, params);
@@ -755,4 +739,15 @@ bool createSchema(PgConnection &db)
 
 SchemaCheck checkSchema(PgConnection &db) { return checkSchemaTables(db, SqlDialect::postgres()); }
 
+bool PgConnection::makeSchema() { return createSchema(*this); }
+
+SchemaCheck PgConnection::schemaCheck() { return checkSchema(*this); }
+
 } // namespace moquan
+
+// The engine plugin's one entry point (store/SharedBook.h).
+extern "C" __attribute__((visibility("default"))) moquan::SharedConnection *
+moquan_new_pg_connection()
+{
+    return new moquan::PgConnection;
+}

@@ -6,6 +6,7 @@
 // transactions that nest as savepoints.
 #include "store/Database.h"
 #include "store/Schema.h"
+#include "store/SharedBook.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -19,43 +20,6 @@ struct pg_result;
 
 namespace moquan {
 
-// Where the shared book is and who opens it.
-struct PgSettings {
-    // A server's name or address, or the folder of its socket
-    // ("/var/run/postgresql"); empty: the socket of a server on this machine.
-    QString host;
-    int port = 5432;
-    QString database;
-    QString user;
-    QString password;
-    // Prefer: encrypted where the server offers it; Require: refuse a server
-    // that does not.
-    enum class Tls { Prefer, Require };
-    Tls tls = Tls::Prefer;
-};
-
-// Why a shared book could not be opened, for "测试连接" and the start.
-enum class PgOpenFailure {
-    None,
-    Refused,       // no server answered at that address and port
-    WrongPassword, // the server refused the user or the password
-    NoDatabase,    // the server has no database of that name
-    NotOurSchema,  // the database lacks the book's tables
-    TooOld,        // the server is older than PostgreSQL 12
-    Other,
-};
-
-struct PgOpenResult {
-    PgOpenFailure kind = PgOpenFailure::None;
-    QString detail; // libpq's or the server's words, for Other and the log
-    bool ok() const { return kind == PgOpenFailure::None; }
-    // The sentence in Chinese; empty when the book opened.
-    QString text() const;
-};
-
-// The oldest server the book runs on.
-inline constexpr int kOldestPgServer = 120000;
-
 // A statement's text for the server: each "?" (or SQLite's numbered "?N")
 // outside quoted texts, quoted names and comments becomes "$n".
 QByteArray pgStatementText(const QString &sql);
@@ -64,10 +28,10 @@ QByteArray pgStatementText(const QString &sql);
 // SQLite's: positioned on at most one current row, typed reads by column
 // number from 1, columns found by name without regard to case.  An invalid
 // one stands for a query that failed.  Move-only.
-class PgRecordset {
+class PgRecordset final : public SharedRows {
 public:
     PgRecordset() = default;
-    ~PgRecordset();
+    ~PgRecordset() override;
     PgRecordset(PgRecordset &&other) noexcept;
     PgRecordset &operator=(PgRecordset &&other) noexcept;
     PgRecordset(const PgRecordset &) = delete;
@@ -76,9 +40,9 @@ public:
     bool isValid() const { return res_ != nullptr; }
     explicit operator bool() const { return isValid(); }
 
-    void MoveFirst() { row_ = 0; }
-    bool IsEOF() const { return row_ >= rows_; }
-    void MoveNext()
+    void MoveFirst() override { row_ = 0; }
+    bool IsEOF() const override { return row_ >= rows_; }
+    void MoveNext() override
     {
         if (row_ < rows_)
             ++row_;
@@ -89,16 +53,17 @@ public:
     // of integers (numeric) as qint64 when it is whole, bytea as QByteArray,
     // everything else as QString; a NULL, a missing column or no current row
     // gives the empty text.
-    QVariant ReadColByIndex(int column) const;
+    QVariant ReadColByIndex(int column) const override;
     QVariant ReadColByName(const QString &column) const
     {
         return ReadColByIndex(columnIndex(column));
     }
-    qint64 integerAt(int column) const;
-    double numberAt(int column) const;
-    QString textAt(int column) const;
+    qint64 integerAt(int column) const override;
+    double numberAt(int column) const override;
+    QString textAt(int column) const override;
+    const char *rawText(int column, int *length) const override { return raw(column, length); }
     QByteArray bytesAt(int column) const;
-    bool isNullAt(int column) const;
+    bool isNullAt(int column) const override;
     void CloseRecordset();
 
     QString text(const QString &column) const { return textAt(columnIndex(column)); }
@@ -106,9 +71,9 @@ public:
     double number(const QString &column) const { return numberAt(columnIndex(column)); }
     QByteArray bytes(const QString &column) const { return bytesAt(columnIndex(column)); }
 
-    int columnCount() const { return columns_; }
-    QString columnName(int column) const; // from 1
-    int columnIndex(const QString &column) const;
+    int columnCount() const override { return columns_; }
+    QString columnName(int column) const override; // from 1
+    int columnIndex(const QString &column) const override;
 
     // All rows are read with the query: a walk never stops at an error.
     DbFailure failure() const { return DbFailure::None; }
@@ -126,34 +91,36 @@ private:
     QHash<QString, int> names_; // lower-cased name -> index from 0
 };
 
-class PgConnection {
+class PgConnection final : public SharedConnection {
 public:
     PgConnection() = default;
-    ~PgConnection();
+    ~PgConnection() override;
     PgConnection(const PgConnection &) = delete;
     PgConnection &operator=(const PgConnection &) = delete;
 
     // Connects and checks the server's version; the book's tables are not
     // looked for (an empty database that a book is to be copied into).
-    PgOpenResult connectTo(const PgSettings &settings);
+    PgOpenResult connectTo(const PgSettings &settings) override;
     // Connects and checks that the database holds the book.
-    PgOpenResult open(const PgSettings &settings);
-    void close();
-    bool isOpen() const;
+    PgOpenResult open(const PgSettings &settings) override;
+    void close() override;
+    bool isOpen() const override;
     int serverVersion() const;
 
     PgRecordset Query(const QString &sql, const QVariantList &params = {});
-    bool ExecuteSql(const QString &sql, const QVariantList &params = {});
+    std::unique_ptr<SharedRows> queryRows(const QString &sql, const QVariantList &params) override;
+    bool ExecuteSql(const QString &sql, const QVariantList &params = {}) override;
     bool ExecuteSqlWithBytes(const QString &sql, const QByteArray &bytes,
                              const QVariantList &paramsAfter = {});
     // The number the last INSERT … RETURNING id handed back
     // (SqlDialect::returningId); 0 before any.
-    qint64 lastInsertId() const { return lastInsertId_; }
+    qint64 lastInsertId() const override { return lastInsertId_; }
     // Rows the last INSERT, UPDATE or DELETE changed.
-    int changes() const { return changes_; }
+    int changes() const override { return changes_; }
 
-    QString lastError() const { return lastError_; }
-    DbFailure lastFailure() const { return lastFailure_; }
+    QString lastError() const override { return lastError_; }
+    DbFailure lastFailure() const override { return lastFailure_; }
+    QString failureColumn() const override { return failureColumn_; }
     QString failureText() const;
 
     // As Database: the outermost level is the transaction, each inner one a
@@ -162,10 +129,12 @@ public:
     // usable again, and until then every statement fails with the first
     // failure as the reason.  An inner commit() of a level whose statement
     // failed rolls that level back and reports the failure.
-    bool begin();
-    bool commit();
-    void rollback();
-    bool inTransaction() const { return depth_ > 0; }
+    bool begin() override;
+    bool commit() override;
+    void rollback() override;
+    bool inTransaction() const override { return depth_ > 0; }
+    bool makeSchema() override;
+    SchemaCheck schemaCheck() override;
     int transactionDepth() const { return depth_; }
 
     // The server process of this connection (for tests that cut it).
@@ -196,3 +165,7 @@ bool createSchema(PgConnection &db);
 SchemaCheck checkSchema(PgConnection &db);
 
 } // namespace moquan
+
+// The engine's entry point, as the plugin offers it (store/SharedBook.h); a
+// program that links the engine passes it to useLinkedSharedEngine().
+extern "C" moquan::SharedConnection *moquan_new_pg_connection();

@@ -205,6 +205,10 @@ QStringList schemaStatements(const SqlDialect &d)
         for (const char *ix : t.indexes)
             out << indexStatement(table, ix, false, d);
     }
+    if (*d.stampTable)
+        out << QStringLiteral("CREATE TABLE %1 (n %2 NOT NULL)")
+                   .arg(QString::fromUtf8(d.stampTable), QString::fromUtf8(d.integerType))
+            << QStringLiteral("INSERT INTO %1 VALUES (0)").arg(QString::fromUtf8(d.stampTable));
     return out;
 }
 

@@ -34,6 +34,8 @@ template <class Db> SchemaCheck checkSchemaTables(Db &db, const SqlDialect &d)
     for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
         present.insert(rs.textAt(1).toLower());
     rs.CloseRecordset();
+    if (*d.stampTable && !present.contains(QString::fromUtf8(d.stampTable)))
+        return SchemaCheck::MissingTables;
     for (const QString &table : tableNames()) {
         if (!present.contains(table.toLower()))
             return SchemaCheck::MissingTables;

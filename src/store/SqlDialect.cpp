@@ -1,5 +1,7 @@
 #include "store/SqlDialect.h"
 
+#include "store/Database.h"
+
 namespace moquan {
 
 namespace {
@@ -18,6 +20,7 @@ const SqlDialect kSqlite{
     .schemaPrelude = {},
     .lowerCaseNames = false,
     .rowidColumn = "",
+    .stampTable = "",
     .connectionSetup = {QStringLiteral("PRAGMA synchronous=FULL"),
                         QStringLiteral("PRAGMA foreign_keys=OFF")},
     // Takes the write lock at once, so an action never fails half-way for a
@@ -27,6 +30,11 @@ const SqlDialect kSqlite{
     .tableNamesQuery = "SELECT name FROM sqlite_master WHERE type='table'",
     .columnNamesQuery = "SELECT name FROM pragma_table_info(?)",
     .indexNamesQuery = "SELECT name FROM sqlite_master WHERE type='index'",
+    // Moves when another connection commits; our own commits are counted
+    // apart (Database::changeStamp).
+    .changeStampQuery = "PRAGMA data_version",
+    .bumpChangeStamp = "",
+    .lockRows = "",
     .exactTextPattern = "%1 collate binary",
 };
 
@@ -47,7 +55,11 @@ const SqlDialect kPostgres{
     .schemaPrelude = {QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")},
     .lowerCaseNames = true,
     .rowidColumn = "rowid bigint GENERATED ALWAYS AS IDENTITY",
-    .connectionSetup = {},
+    .stampTable = "moquan_stamp",
+    // A statement waits for another desk's row lock as long as a statement
+    // on the file waits for another program's (Database::kBusyTimeoutMs),
+    // then fails as Busy.
+    .connectionSetup = {QStringLiteral("SET lock_timeout = %1").arg(Database::kBusyTimeoutMs)},
     // Statements change stock relative to the stored value, so the default
     // isolation (read committed) keeps every desk's sale; rows are locked as
     // they are written.
@@ -64,6 +76,9 @@ const SqlDialect kPostgres{
                         "WHERE n.nspname = current_schema() AND c.relname = ? "
                         "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
     .indexNamesQuery = "SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()",
+    .changeStampQuery = "SELECT n FROM moquan_stamp",
+    .bumpChangeStamp = "UPDATE moquan_stamp SET n = n + 1",
+    .lockRows = " FOR UPDATE",
     .exactTextPattern = "%1::text",
 };
 

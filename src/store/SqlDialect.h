@@ -44,6 +44,10 @@ struct SqlDialect {
     // rowid; on PostgreSQL a hidden column of that name (empty: none needed).
     const char *rowidColumn;
 
+    // The one-row table whose number each action that changed the book moves
+    // (empty: the engine counts changes itself, as SQLite's data_version).
+    const char *stampTable;
+
     // ---- Statements of the engine.
     // Statements run on each new connection.
     QStringList connectionSetup;
@@ -58,8 +62,18 @@ struct SqlDialect {
     const char *columnNamesQuery;
     // The names of the book's indexes, one a row.
     const char *indexNamesQuery;
+    // The book's change stamp: a number that moves when an action of any
+    // desk or program is stored.
+    const char *changeStampQuery;
+    // Run last in an action that changed rows (empty: nothing to run).
+    const char *bumpChangeStamp;
 
     // ---- Pieces of statements.
+    // Appended to a SELECT of rows an action goes on to change on the strength
+    // of what it read (a stock figure checked before it is corrected), so
+    // that no other desk changes them before the action ends.  SQLite's
+    // action holds the whole file from its start.
+    const char *lockRows;
     // The pattern of exactText(); %1 is the column.
     const char *exactTextPattern;
     // `column` compared with its exact text, case included (a rename that

@@ -118,7 +118,8 @@ private Q_SLOTS:
     }
 
     // The same tables, columns and indexes as a SQLite book, names folded to
-    // lower case; 品牌 and 类别 carry the hidden rowid.
+    // lower case; 品牌 and 类别 carry the hidden rowid, and the one-row table
+    // of the change stamp is added.
     void sameSchemaAsSqlite()
     {
         QTemporaryDir dir;
@@ -132,6 +133,8 @@ private Q_SLOTS:
         QStringList liteTables = firstColumn(lite, QString::fromUtf8(l.tableNamesQuery));
         liteTables.removeAll(QStringLiteral("sqlite_sequence"));
         QStringList pgTables = firstColumn(pg, QString::fromUtf8(p.tableNamesQuery));
+        // The change stamp the desks' refresh reads, the server's only extra.
+        QVERIFY(pgTables.removeAll(QString::fromUtf8(p.stampTable)) == 1);
         liteTables.sort();
         pgTables.sort();
         QCOMPARE(pgTables, liteTables);

@@ -1,0 +1,136 @@
+#include "store/SharedBook.h"
+
+#include "store/Schema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace moquan {
+
+QString PgSettings::displayName() const
+{
+    const QString server = host.isEmpty() ? QStringLiteral("本机") : host;
+    return QStringLiteral("%1@%2:%3/%4").arg(user, server, QString::number(port), database);
+}
+
+std::optional<PgSettings> parseBookAddress(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid()
+        || (url.scheme() != QLatin1String("postgresql")
+            && url.scheme() != QLatin1String("postgres")))
+        return std::nullopt;
+    PgSettings s;
+    s.host = url.host(QUrl::FullyDecoded);
+    s.port = url.port(5432);
+    s.user = url.userName(QUrl::FullyDecoded);
+    s.password = url.password(QUrl::FullyDecoded);
+    s.database = url.path(QUrl::FullyDecoded);
+    if (s.database.startsWith(QLatin1Char('/')))
+        s.database.remove(0, 1);
+    if (s.database.isEmpty() || s.database.contains(QLatin1Char('/')) || s.port <= 0
+        || s.port > 65535)
+        return std::nullopt;
+    const QUrlQuery query(url);
+    for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (key == QLatin1String("sslmode") && value == QLatin1String("require"))
+            s.tls = PgSettings::Tls::Require;
+        else if (key == QLatin1String("sslmode") && value == QLatin1String("prefer"))
+            s.tls = PgSettings::Tls::Prefer;
+        else if (key == QLatin1String("host") && !value.isEmpty())
+            s.host = value; // a socket folder: postgresql://user@/db?host=/run/postgresql
+        else
+            return std::nullopt;
+    }
+    return s;
+}
+
+QString PgOpenResult::text() const
+{
+    switch (kind) {
+    case PgOpenFailure::None:
+        return QString();
+    case PgOpenFailure::Refused:
+        return QStringLiteral("连接不上服务器：地址或端口不对，或者服务器没有运行");
+    case PgOpenFailure::WrongPassword:
+        return QStringLiteral("服务器拒绝登录：用户名或密码不对");
+    case PgOpenFailure::NoDatabase:
+        return QStringLiteral("服务器上没有这个数据库");
+    case PgOpenFailure::NotOurSchema:
+        return QStringLiteral("这个数据库里没有本程序的账本（缺少数据表）");
+    case PgOpenFailure::TooOld:
+        return QStringLiteral("服务器的版本太旧，需要 PostgreSQL 12 或更新的版本");
+    case PgOpenFailure::NoEngine:
+        return QStringLiteral("本程序缺少共享账本的组件，请重新安装本程序");
+    case PgOpenFailure::Other:
+        break;
+    }
+    return detail.isEmpty() ? QStringLiteral("连接失败")
+                            : QStringLiteral("连接失败（") + detail + QStringLiteral("）");
+}
+
+namespace {
+
+SharedEngineMaker g_linked = nullptr;
+
+// The plugin's file, found beside the program (the build folder), in the
+// library folder of an installed program, or where MOQUAN_PG_ENGINE says.
+SharedEngineMaker loadEngine(QString *why)
+{
+    static SharedEngineMaker loaded = nullptr;
+    if (loaded)
+        return loaded;
+    QStringList candidates;
+    const QString named = qEnvironmentVariable("MOQUAN_PG_ENGINE");
+    if (!named.isEmpty())
+        candidates << named;
+    const QString dir =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    const QString file = QStringLiteral("libmoquan_pg_engine.so");
+    candidates << dir + QLatin1Char('/') + file
+               << QDir::cleanPath(dir + QStringLiteral("/../lib/moquan/") + file);
+    QString errors;
+    for (const QString &path : candidates) {
+        if (!QFileInfo::exists(path))
+            continue;
+        QLibrary library(path);
+        library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+        auto make =
+            reinterpret_cast<SharedEngineMaker>(library.resolve("moquan_new_pg_connection"));
+        if (make) {
+            loaded = make; // the library stays loaded for the program's life
+            return make;
+        }
+        errors += library.errorString() + QLatin1Char(' ');
+    }
+    if (why)
+        *why = errors.isEmpty() ? QStringLiteral("%1 not found").arg(file) : errors.trimmed();
+    return nullptr;
+}
+
+} // namespace
+
+void useLinkedSharedEngine(SharedEngineMaker make) { g_linked = make; }
+
+std::unique_ptr<SharedConnection> newSharedConnection(QString *why)
+{
+    const SharedEngineMaker make = g_linked ? g_linked : loadEngine(why);
+    return make ? std::unique_ptr<SharedConnection>(make()) : nullptr;
+}
+
+PgOpenResult testSharedBook(const PgSettings &settings)
+{
+    QString why;
+    std::unique_ptr<SharedConnection> c = newSharedConnection(&why);
+    if (!c)
+        return {PgOpenFailure::NoEngine, why};
+    const PgOpenResult r = c->open(settings);
+    c->close();
+    return r;
+}
+
+} // namespace moquan
