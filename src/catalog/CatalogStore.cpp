@@ -1,6 +1,7 @@
 #include "catalog/CatalogStore.h"
 
 #include "store/Money.h"
+#include "store/SqlDialect.h"
 
 #include <QSet>
 #include <cmath>
@@ -108,8 +109,9 @@ Result<QStringList> CatalogStore::brands() const
 
 Result<bool> CatalogStore::isBrand(const QString &name) const
 {
-    Recordset rs = db_.Query(
-        QStringLiteral("select 1 from 品牌 where 品牌 = ? collate binary limit 1"), {name});
+    Recordset rs = db_.Query(QStringLiteral("select 1 from 品牌 where %1 = ? limit 1")
+                                 .arg(db_.dialect().exactText(QStringLiteral("品牌"))),
+                             {name});
     if (!rs.isValid())
         return Failure::of(rs, db_);
     return !rs.IsEOF();

@@ -2,6 +2,7 @@
 
 #include "store/DateText.h"
 #include "store/Schema.h"
+#include "store/SqlDialect.h"
 
 namespace moquan {
 
@@ -199,7 +200,8 @@ CustomerResult CustomerStore::add(const CustomerFields &f)
     const bool ok = db_.ExecuteSqlWithBytes(
         QStringLiteral("insert into 顾客 (相片, 姓名, 性别, 顾客卡号, 所属部门, 身份证, 加入日期, "
                        "职业, 生日, 工作单位, QQ, 联系电话, 电子邮件, 家住地址, 备注) "
-                       "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            + QString::fromUtf8(db_.dialect().returningId),
         f.photo,
         {f.name, f.sex, f.cardNumber, f.department, f.idNumber, dates->joined, f.occupation,
          dates->birthday, f.workplace, f.qq, f.phone, f.email, f.address, f.remark});
@@ -248,7 +250,8 @@ CustomerResult CustomerStore::modify(qint64 id, const CustomerFields &f)
     // differed in letter case only is not this customer's.
     if (f.name != oldName
         && !db_.ExecuteSql(QStringLiteral("update 销售 set 购买顾客 = ?1 where 购买顾客 = ?2 "
-                                          "and 购买顾客 = ?2 collate binary"),
+                                          "and %1 = ?2")
+                               .arg(db_.dialect().exactText(QStringLiteral("购买顾客"))),
                            {f.name, oldName}))
         return failed();
     return tx.commit() ? CustomerResult::Ok : failed();
@@ -282,7 +285,8 @@ Result<bool> CustomerStore::isBuyer(const QString &name) const
     // The first comparison finds the rows through the name index; the
     // second keeps only the exact name.
     Recordset rs = db_.Query(QStringLiteral("select 1 from 顾客 where 姓名 = ?1 "
-                                            "and 姓名 = ?1 collate binary limit 1"),
+                                            "and %1 = ?1 limit 1")
+                                 .arg(db_.dialect().exactText(QStringLiteral("姓名"))),
                              {name});
     if (!rs.isValid())
         return Failure::of(rs, db_);

@@ -76,130 +76,144 @@ bool PurchaseStore::checkInput(const PurchaseInput &input, qint64 *quantity)
 PurchaseResult PurchaseStore::addPurchase(const PurchaseInput &input,
                                           const std::optional<PurchaseTotals> &totals)
 {
-    problem_.clear();
-    qint64 q = 0;
-    if (!checkInput(input, &q))
-        return PurchaseResult::Invalid;
-    if (input.product.isEmpty())
-        return refuse(PurchaseResult::NoProduct, QStringLiteral("请先选择要进货的产品。"));
+    // Run again when another desk's action crossed it (a shared book).
+    return retryCrossedAction(db_, [&]() -> PurchaseResult {
+        problem_.clear();
+        qint64 q = 0;
+        if (!checkInput(input, &q))
+            return PurchaseResult::Invalid;
+        if (input.product.isEmpty())
+            return refuse(PurchaseResult::NoProduct, QStringLiteral("请先选择要进货的产品。"));
 
-    Transaction tx(db_);
-    if (!tx.isActive())
-        return failed();
-    Recordset rs = db_.Query(
-        QStringLiteral("select 产品名称,产品编号,产品定价,类别,大类别 from 产品 where 产品名称=?"),
-        {input.product});
-    if (!rs.isValid())
-        return failed();
-    if (rs.IsEOF())
-        return refuse(PurchaseResult::NoProduct,
-                      QStringLiteral("产品“%1”不在产品目录中，请从列表中选择产品。").arg(input.product));
-    const QString name = rs.text(QStringLiteral("产品名称"));
-    const QString number = rs.text(QStringLiteral("产品编号"));
-    const double price = input.price.value_or(rs.number(QStringLiteral("产品定价")));
-    const QString category = rs.text(QStringLiteral("类别"));
-    const QString brand = rs.text(QStringLiteral("大类别"));
-    rs.CloseRecordset();
+        Transaction tx(db_);
+        if (!tx.isActive())
+            return failed();
+        Recordset rs = db_.Query(
+            QStringLiteral(
+                "select 产品名称,产品编号,产品定价,类别,大类别 from 产品 where 产品名称=?"),
+            {input.product});
+        if (!rs.isValid())
+            return failed();
+        if (rs.IsEOF())
+            return refuse(
+                PurchaseResult::NoProduct,
+                QStringLiteral("产品“%1”不在产品目录中，请从列表中选择产品。").arg(input.product));
+        const QString name = rs.text(QStringLiteral("产品名称"));
+        const QString number = rs.text(QStringLiteral("产品编号"));
+        const double price = input.price.value_or(rs.number(QStringLiteral("产品定价")));
+        const QString category = rs.text(QStringLiteral("类别"));
+        const QString brand = rs.text(QStringLiteral("大类别"));
+        rs.CloseRecordset();
 
-    money::Amounts a = money::amounts(price, q);
-    if (totals) {
-        a.amount = money::rounded(totals->total);
-        a.netAmount = money::rounded(totals->totalNet);
-    }
-    if (!money::inRange(price))
-        return refuse(
-            PurchaseResult::Invalid,
-            QStringLiteral("产品定价 %1 超出了可以记下的金额。").arg(money::numberText(price)));
-    if (!money::inRange(a.amount) || !money::inRange(a.netAmount))
-        return refuse(
-            PurchaseResult::Invalid,
-            QStringLiteral("进货合计 %1 超出了可以记下的金额。").arg(money::numberText(a.amount)));
-    const bool ok =
-        db_.ExecuteSql(QStringLiteral("INSERT INTO 进货 (产品名称,产品编号,进货日期,产品定价,净额,"
-                                      "本次进货,进货合计,进货净额,备注,进货单号,类别,大类别) "
-                                      "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
-                       {name, number, ToDateText(input.date), money::rounded(price), a.net, q,
-                        a.amount, a.netAmount, input.remark, input.number, category, brand})
-        && db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where 产品名称=?"),
-                          {q, name});
-    return ok && tx.commit() ? PurchaseResult::Ok : failed();
+        money::Amounts a = money::amounts(price, q);
+        if (totals) {
+            a.amount = money::rounded(totals->total);
+            a.netAmount = money::rounded(totals->totalNet);
+        }
+        if (!money::inRange(price))
+            return refuse(
+                PurchaseResult::Invalid,
+                QStringLiteral("产品定价 %1 超出了可以记下的金额。").arg(money::numberText(price)));
+        if (!money::inRange(a.amount) || !money::inRange(a.netAmount))
+            return refuse(PurchaseResult::Invalid,
+                          QStringLiteral("进货合计 %1 超出了可以记下的金额。")
+                              .arg(money::numberText(a.amount)));
+        const bool ok =
+            db_.ExecuteSql(
+                QStringLiteral("INSERT INTO 进货 (产品名称,产品编号,进货日期,产品定价,净额,"
+                               "本次进货,进货合计,进货净额,备注,进货单号,类别,大类别) "
+                               "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+                {name, number, ToDateText(input.date), money::rounded(price), a.net, q, a.amount,
+                 a.netAmount, input.remark, input.number, category, brand})
+            && db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where 产品名称=?"),
+                              {q, name});
+        return ok && tx.commit() ? PurchaseResult::Ok : failed();
+    });
 }
 
 PurchaseResult PurchaseStore::modifyPurchase(qint64 id, const PurchaseInput &input)
 {
-    problem_.clear();
-    qint64 q = 0;
-    if (!checkInput(input, &q))
-        return PurchaseResult::Invalid;
+    // Run again when another desk's action crossed it (a shared book).
+    return retryCrossedAction(db_, [&]() -> PurchaseResult {
+        problem_.clear();
+        qint64 q = 0;
+        if (!checkInput(input, &q))
+            return PurchaseResult::Invalid;
 
-    Transaction tx(db_);
-    if (!tx.isActive())
-        return failed();
-    Recordset row = db_.Query(QStringLiteral("select 产品名称,本次进货 from 进货 where id=?"), {id});
-    if (!row.isValid())
-        return failed();
-    if (row.IsEOF())
-        return refuse(PurchaseResult::NotFound, QStringLiteral("这条进货记录已经不在了。"));
-    const QString name = row.text(QStringLiteral("产品名称"));
-    const qint64 old = row.integer(QStringLiteral("本次进货"));
-    row.CloseRecordset();
-
-    Recordset product = db_.Query(QStringLiteral("select 产品定价 from 产品 where 产品名称=?"), {name});
-    if (!product.isValid())
-        return failed();
-    // The purchase is priced again at its product's price: with the product
-    // gone there is no price, and zero amounts would be stored.
-    if (product.IsEOF())
-        return refuse(PurchaseResult::NoProduct,
-                      QStringLiteral("产品“%1”已不在产品目录中，这条进货不能修改。").arg(name));
-    const double price = input.price.value_or(product.number(QStringLiteral("产品定价")));
-    product.CloseRecordset();
-
-    const money::Amounts a = money::amounts(price, q);
-    if (!money::inRange(price))
-        return refuse(
-            PurchaseResult::Invalid,
-            QStringLiteral("产品定价 %1 超出了可以记下的金额。").arg(money::numberText(price)));
-    if (!money::inRange(a.amount))
-        return refuse(
-            PurchaseResult::Invalid,
-            QStringLiteral("进货合计 %1 超出了可以记下的金额。").arg(money::numberText(a.amount)));
-    const bool ok =
-        db_.ExecuteSql(
-            QStringLiteral("update 进货 set 本次进货=?,进货日期=?,备注=?,产品定价=?,净额=?,"
-                           "进货合计=?,进货净额=? where id=?"),
-            {q, ToDateText(input.date), input.remark, money::rounded(price), a.net, a.amount,
-             a.netAmount, id})
-        && db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where 产品名称=?"),
-                          {q - old, name});
-    return ok && tx.commit() ? PurchaseResult::Ok : failed();
-}
-
-PurchaseResult PurchaseStore::deleteRows(const QList<qint64> &ids, bool missingIsOk)
-{
-    problem_.clear();
-    Transaction tx(db_);
-    if (!tx.isActive())
-        return failed();
-    for (const qint64 id : ids) {
+        Transaction tx(db_);
+        if (!tx.isActive())
+            return failed();
         Recordset row =
             db_.Query(QStringLiteral("select 产品名称,本次进货 from 进货 where id=?"), {id});
         if (!row.isValid())
             return failed();
-        if (row.IsEOF()) {
-            if (missingIsOk)
-                continue; // deleted meanwhile, its stock already restored
+        if (row.IsEOF())
             return refuse(PurchaseResult::NotFound, QStringLiteral("这条进货记录已经不在了。"));
-        }
         const QString name = row.text(QStringLiteral("产品名称"));
-        const qint64 n = row.integer(QStringLiteral("本次进货"));
+        const qint64 old = row.integer(QStringLiteral("本次进货"));
         row.CloseRecordset();
-        if (!db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数-? where 产品名称=?"),
-                            {n, name})
-            || !db_.ExecuteSql(QStringLiteral("delete from 进货 where id=?"), {id}))
+
+        Recordset product =
+            db_.Query(QStringLiteral("select 产品定价 from 产品 where 产品名称=?"), {name});
+        if (!product.isValid())
             return failed();
-    }
-    return tx.commit() ? PurchaseResult::Ok : failed();
+        // The purchase is priced again at its product's price: with the product
+        // gone there is no price, and zero amounts would be stored.
+        if (product.IsEOF())
+            return refuse(PurchaseResult::NoProduct,
+                          QStringLiteral("产品“%1”已不在产品目录中，这条进货不能修改。").arg(name));
+        const double price = input.price.value_or(product.number(QStringLiteral("产品定价")));
+        product.CloseRecordset();
+
+        const money::Amounts a = money::amounts(price, q);
+        if (!money::inRange(price))
+            return refuse(
+                PurchaseResult::Invalid,
+                QStringLiteral("产品定价 %1 超出了可以记下的金额。").arg(money::numberText(price)));
+        if (!money::inRange(a.amount))
+            return refuse(PurchaseResult::Invalid,
+                          QStringLiteral("进货合计 %1 超出了可以记下的金额。")
+                              .arg(money::numberText(a.amount)));
+        const bool ok =
+            db_.ExecuteSql(
+                QStringLiteral("update 进货 set 本次进货=?,进货日期=?,备注=?,产品定价=?,净额=?,"
+                               "进货合计=?,进货净额=? where id=?"),
+                {q, ToDateText(input.date), input.remark, money::rounded(price), a.net, a.amount,
+                 a.netAmount, id})
+            && db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where 产品名称=?"),
+                              {q - old, name});
+        return ok && tx.commit() ? PurchaseResult::Ok : failed();
+    });
+}
+
+PurchaseResult PurchaseStore::deleteRows(const QList<qint64> &ids, bool missingIsOk)
+{
+    // Run again when another desk's action crossed it (a shared book).
+    return retryCrossedAction(db_, [&]() -> PurchaseResult {
+        problem_.clear();
+        Transaction tx(db_);
+        if (!tx.isActive())
+            return failed();
+        for (const qint64 id : ids) {
+            Recordset row =
+                db_.Query(QStringLiteral("select 产品名称,本次进货 from 进货 where id=?"), {id});
+            if (!row.isValid())
+                return failed();
+            if (row.IsEOF()) {
+                if (missingIsOk)
+                    continue; // deleted meanwhile, its stock already restored
+                return refuse(PurchaseResult::NotFound, QStringLiteral("这条进货记录已经不在了。"));
+            }
+            const QString name = row.text(QStringLiteral("产品名称"));
+            const qint64 n = row.integer(QStringLiteral("本次进货"));
+            row.CloseRecordset();
+            if (!db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数-? where 产品名称=?"),
+                                {n, name})
+                || !db_.ExecuteSql(QStringLiteral("delete from 进货 where id=?"), {id}))
+                return failed();
+        }
+        return tx.commit() ? PurchaseResult::Ok : failed();
+    });
 }
 
 PurchaseResult PurchaseStore::deletePurchase(qint64 id) { return deleteRows({id}, false); }

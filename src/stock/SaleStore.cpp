@@ -5,6 +5,7 @@
 #include "stock/StockStore.h"
 #include "store/DateText.h"
 #include "store/Money.h"
+#include "store/SqlDialect.h"
 #include "store/TextPool.h"
 
 namespace moquan {
@@ -269,126 +270,140 @@ QVariantList saleParams(const SaleFields &s, const CatalogProduct &p)
 
 SaleResult SaleStore::addSale(const SaleFields &sale)
 {
-    problem_.clear();
-    SaleResult refusal = SaleResult::Ok;
-    if (!checkSaleFields(sale, &refusal))
-        return refusal;
-    Transaction tx(db_);
-    if (!tx.isActive())
-        return failed();
-    const Result<std::optional<CatalogProduct>> product = catalogProduct(db_, sale.product);
-    if (!product) {
-        problem_ = product.reason();
-        return SaleResult::Failed;
-    }
-    if (!*product) {
-        problem_ = sale.product + QStringLiteral(" 产品不存在");
-        return SaleResult::NoSuchProduct;
-    }
-    if (!db_.ExecuteSql(QStringLiteral("INSERT INTO 销售 (购买顾客,购买产品,产品编号,购买日期,"
-                                       "预期用至,产品定价,总金额,数量,净额,总净额,客户意见,"
-                                       "销售单号,类别) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                        saleParams(sale, **product)))
-        return failed();
-    const qint64 id = db_.lastInsertId();
-    if (!moveStock(sale.product, -sale.quantity))
-        return failed();
-    if (!setListPrice(sale))
-        return failed();
-    if (!tx.commit())
-        return failed();
-    lastSaleId_ = id;
-    return SaleResult::Ok;
+    // Run again when another desk's action crossed it (a shared book).
+    return retryCrossedAction(db_, [&]() -> SaleResult {
+        problem_.clear();
+        SaleResult refusal = SaleResult::Ok;
+        if (!checkSaleFields(sale, &refusal))
+            return refusal;
+        Transaction tx(db_);
+        if (!tx.isActive())
+            return failed();
+        const Result<std::optional<CatalogProduct>> product = catalogProduct(db_, sale.product);
+        if (!product) {
+            problem_ = product.reason();
+            return SaleResult::Failed;
+        }
+        if (!*product) {
+            problem_ = sale.product + QStringLiteral(" 产品不存在");
+            return SaleResult::NoSuchProduct;
+        }
+        if (!db_.ExecuteSql(QStringLiteral("INSERT INTO 销售 (购买顾客,购买产品,产品编号,购买日期,"
+                                           "预期用至,产品定价,总金额,数量,净额,总净额,客户意见,"
+                                           "销售单号,类别) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                                + QString::fromUtf8(db_.dialect().returningId),
+                            saleParams(sale, **product)))
+            return failed();
+        const qint64 id = db_.lastInsertId();
+        if (!moveStock(sale.product, -sale.quantity))
+            return failed();
+        if (!setListPrice(sale))
+            return failed();
+        if (!tx.commit())
+            return failed();
+        lastSaleId_ = id;
+        return SaleResult::Ok;
+    });
 }
 
 SaleResult SaleStore::modifySale(qint64 id, const SaleFields &sale)
 {
-    problem_.clear();
-    SaleResult refusal = SaleResult::Ok;
-    if (!checkSaleFields(sale, &refusal))
-        return refusal;
-    Transaction tx(db_);
-    if (!tx.isActive())
-        return failed();
-    const Result<std::optional<Sale>> old = this->sale(id);
-    if (!old) {
-        problem_ = old.reason();
-        return SaleResult::Failed;
-    }
-    if (!*old) {
-        problem_ = QStringLiteral("这条销售记录已被删除");
-        return SaleResult::NoSuchSale;
-    }
-    const Result<std::optional<CatalogProduct>> product = catalogProduct(db_, sale.product);
-    if (!product) {
-        problem_ = product.reason();
-        return SaleResult::Failed;
-    }
-    if (!*product) {
-        problem_ = sale.product + QStringLiteral(" 产品不存在");
-        return SaleResult::NoSuchProduct;
-    }
-    QVariantList params = saleParams(sale, **product);
-    params << id;
-    if (!db_.ExecuteSql(QStringLiteral("update 销售 set ") + kSaleValues
-                            + QStringLiteral(" where ID=?"),
-                        params))
-        return failed();
-    // The old quantity goes back to the product it was taken from and the new
-    // one is taken from the sale's product: for the same product that is the
-    // rule's S − (Q − O).
-    const Sale &was = **old;
-    if (was.product == sale.product) {
-        if (!moveStock(sale.product, was.quantity - sale.quantity))
+    // Run again when another desk's action crossed it (a shared book).
+    return retryCrossedAction(db_, [&]() -> SaleResult {
+        problem_.clear();
+        SaleResult refusal = SaleResult::Ok;
+        if (!checkSaleFields(sale, &refusal))
+            return refusal;
+        Transaction tx(db_);
+        if (!tx.isActive())
             return failed();
-    } else if (!moveStock(was.product, was.quantity) || !moveStock(sale.product, -sale.quantity)) {
-        return failed();
-    }
-    if (!setListPrice(sale))
-        return failed();
-    if (!tx.commit())
-        return failed();
-    return SaleResult::Ok;
+        const Result<std::optional<Sale>> old = this->sale(id);
+        if (!old) {
+            problem_ = old.reason();
+            return SaleResult::Failed;
+        }
+        if (!*old) {
+            problem_ = QStringLiteral("这条销售记录已被删除");
+            return SaleResult::NoSuchSale;
+        }
+        const Result<std::optional<CatalogProduct>> product = catalogProduct(db_, sale.product);
+        if (!product) {
+            problem_ = product.reason();
+            return SaleResult::Failed;
+        }
+        if (!*product) {
+            problem_ = sale.product + QStringLiteral(" 产品不存在");
+            return SaleResult::NoSuchProduct;
+        }
+        QVariantList params = saleParams(sale, **product);
+        params << id;
+        if (!db_.ExecuteSql(QStringLiteral("update 销售 set ") + kSaleValues
+                                + QStringLiteral(" where ID=?"),
+                            params))
+            return failed();
+        // The old quantity goes back to the product it was taken from and the new
+        // one is taken from the sale's product: for the same product that is the
+        // rule's S − (Q − O).
+        const Sale &was = **old;
+        if (was.product == sale.product) {
+            if (!moveStock(sale.product, was.quantity - sale.quantity))
+                return failed();
+        } else if (!moveStock(was.product, was.quantity)
+                   || !moveStock(sale.product, -sale.quantity)) {
+            return failed();
+        }
+        if (!setListPrice(sale))
+            return failed();
+        if (!tx.commit())
+            return failed();
+        return SaleResult::Ok;
+    });
 }
 
 SaleResult SaleStore::deleteSale(qint64 id)
 {
-    problem_.clear();
-    Transaction tx(db_);
-    if (!tx.isActive())
-        return failed();
-    const Result<std::optional<Sale>> old = sale(id);
-    if (!old) {
-        problem_ = old.reason();
-        return SaleResult::Failed;
-    }
-    if (!*old) {
-        problem_ = QStringLiteral("这条销售记录已被删除");
-        return SaleResult::NoSuchSale;
-    }
-    if (!moveStock((*old)->product, (*old)->quantity))
-        return failed();
-    if (!db_.ExecuteSql(QStringLiteral("delete from 销售 where ID=?"), {id}))
-        return failed();
-    if (!tx.commit())
-        return failed();
-    return SaleResult::Ok;
+    // Run again when another desk's action crossed it (a shared book).
+    return retryCrossedAction(db_, [&]() -> SaleResult {
+        problem_.clear();
+        Transaction tx(db_);
+        if (!tx.isActive())
+            return failed();
+        const Result<std::optional<Sale>> old = sale(id);
+        if (!old) {
+            problem_ = old.reason();
+            return SaleResult::Failed;
+        }
+        if (!*old) {
+            problem_ = QStringLiteral("这条销售记录已被删除");
+            return SaleResult::NoSuchSale;
+        }
+        if (!moveStock((*old)->product, (*old)->quantity))
+            return failed();
+        if (!db_.ExecuteSql(QStringLiteral("delete from 销售 where ID=?"), {id}))
+            return failed();
+        if (!tx.commit())
+            return failed();
+        return SaleResult::Ok;
+    });
 }
 
 SaleResult SaleStore::deleteSales(const QList<qint64> &ids)
 {
-    problem_.clear();
-    Transaction tx(db_);
-    if (!tx.isActive())
-        return failed();
-    for (qint64 id : ids) {
-        const SaleResult r = deleteSale(id);
-        if (r != SaleResult::Ok)
-            return r;
-    }
-    if (!tx.commit())
-        return failed();
-    return SaleResult::Ok;
+    // Run again when another desk's action crossed it (a shared book).
+    return retryCrossedAction(db_, [&]() -> SaleResult {
+        problem_.clear();
+        Transaction tx(db_);
+        if (!tx.isActive())
+            return failed();
+        for (qint64 id : ids) {
+            const SaleResult r = deleteSale(id);
+            if (r != SaleResult::Ok)
+                return r;
+        }
+        if (!tx.commit())
+            return failed();
+        return SaleResult::Ok;
+    });
 }
 
 } // namespace moquan

@@ -4,6 +4,9 @@
 #include "customers/CustomerStore.h"
 #include "store/DateText.h"
 #include "store/Money.h"
+#include "store/SqlDialect.h"
+
+#include <algorithm>
 
 namespace moquan {
 
@@ -30,8 +33,11 @@ struct ListedProduct {
 std::optional<ListedProduct> listedProduct(Database &db, qint64 id, bool *failed)
 {
     *failed = false;
+    // The row stays as read until the action ends: its stock is checked
+    // against what the window showed, then moved.
     Recordset rs = db.Query(QStringLiteral("select 产品名称,产品编号,产品定价,库存数,使用天数,类别,"
-                                           "大类别 from 产品 where ID=?"),
+                                           "大类别 from 产品 where ID=?")
+                                + QString::fromUtf8(db.dialect().lockRows),
                             {id});
     if (!rs.isValid()) {
         *failed = true;
@@ -41,6 +47,31 @@ std::optional<ListedProduct> listedProduct(Database &db, qint64 id, bool *failed
         return std::nullopt;
     return ListedProduct{rs.textAt(1),    rs.textAt(2),    rs.numberAt(3), rs.integerAt(4),
                          rs.integerAt(5), rs.textAt(6), rs.textAt(7)};
+}
+
+// Holds the rows of the products an action is about to move until it ends,
+// taken in the order of their IDs, so that two desks' actions over the same
+// products never each hold a row the other waits for.  (The file book's
+// action holds the whole file from its start.)
+bool holdProducts(Database &db, QList<qint64> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    constexpr qsizetype kChunk = 500;
+    for (qsizetype from = 0; from < ids.size(); from += kChunk) {
+        const QList<qint64> part = ids.mid(from, kChunk);
+        QVariantList values;
+        for (qint64 id : part)
+            values << id;
+        QStringList marks(part.size(), QStringLiteral("?"));
+        Recordset rs = db.Query(QStringLiteral("select id from 产品 where id in (%1) order by id")
+                                        .arg(marks.join(QLatin1Char(',')))
+                                    + QString::fromUtf8(db.dialect().lockRows),
+                                values);
+        if (!rs.isValid())
+            return false;
+    }
+    return true;
 }
 
 // Books a purchase of `quantity` pieces of the product `id` priced at
@@ -63,53 +94,62 @@ bool bookPurchase(Database &db, qint64 id, const ListedProduct &p, const QString
 CorrectionResult StockStore::saveProductCorrections(const QList<ProductCorrection> &corrections,
                                                     const QString &today)
 {
-    CorrectionResult result;
-    Database &db = db_;
-    Transaction tx(db);
-    if (!tx.isActive()) {
-        result.failure = Failure::of(db);
-        return result;
-    }
-    auto fail = [&](const QString &name) {
-        result.failure = Failure::of(db);
-        result.failedProduct = name;
-        result.daysChanged = result.purchasesBooked = 0;
-        return result;
-    };
-    for (const ProductCorrection &c : corrections) {
-        bool failed = false;
-        const std::optional<ListedProduct> p = listedProduct(db, c.id, &failed);
-        if (failed)
+    // Run again when another desk's action crossed it (a shared book).
+    return retryCrossedAction(db_, [&]() -> CorrectionResult {
+        CorrectionResult result;
+        Database &db = db_;
+        Transaction tx(db);
+        if (!tx.isActive()) {
+            result.failure = Failure::of(db);
+            return result;
+        }
+        auto fail = [&](const QString &name) {
+            result.failure = Failure::of(db);
+            result.failedProduct = name;
+            result.daysChanged = result.purchasesBooked = 0;
+            return result;
+        };
+        QList<qint64> ids;
+        for (const ProductCorrection &c : corrections)
+            if (c.stock != c.listedStock)
+                ids << c.id;
+        if (!holdProducts(db, ids))
             return fail(QString());
-        if (!p)
-            continue; // deleted since it was listed: nothing to correct
+        for (const ProductCorrection &c : corrections) {
+            bool failed = false;
+            const std::optional<ListedProduct> p = listedProduct(db, c.id, &failed);
+            if (failed)
+                return fail(QString());
+            if (!p)
+                continue; // deleted since it was listed: nothing to correct
 
-        if (c.stock != c.listedStock && p->stock != c.listedStock) {
-            // Changed elsewhere since it was listed: the correction was made
-            // against a figure that no longer holds.
-            result.stale.append({c.id, p->name, c.listedStock, p->stock, p->days});
-            continue;
+            if (c.stock != c.listedStock && p->stock != c.listedStock) {
+                // Changed elsewhere since it was listed: the correction was made
+                // against a figure that no longer holds.
+                result.stale.append({c.id, p->name, c.listedStock, p->stock, p->days});
+                continue;
+            }
+            if (c.days != c.listedDays) {
+                if (!db.ExecuteSql(QStringLiteral("update 产品 set 使用天数=? where id=?"),
+                                   {c.days, c.id}))
+                    return fail(p->name);
+                ++result.daysChanged;
+            }
+            if (c.stock != c.listedStock) {
+                if (!bookPurchase(db, c.id, *p, today, p->price, c.stock - c.listedStock))
+                    return fail(p->name);
+                ++result.purchasesBooked;
+            }
         }
-        if (c.days != c.listedDays) {
-            if (!db.ExecuteSql(QStringLiteral("update 产品 set 使用天数=? where id=?"),
-                               {c.days, c.id}))
-                return fail(p->name);
-            ++result.daysChanged;
+        if (!result.stale.isEmpty()) {
+            result.daysChanged = result.purchasesBooked = 0;
+            return result; // the transaction is rolled back
         }
-        if (c.stock != c.listedStock) {
-            if (!bookPurchase(db, c.id, *p, today, p->price, c.stock - c.listedStock))
-                return fail(p->name);
-            ++result.purchasesBooked;
-        }
-    }
-    if (!result.stale.isEmpty()) {
-        result.daysChanged = result.purchasesBooked = 0;
-        return result; // the transaction is rolled back
-    }
-    if (!tx.commit())
-        return fail(QString());
-    result.ok = true;
-    return result;
+        if (!tx.commit())
+            return fail(QString());
+        result.ok = true;
+        return result;
+    });
 }
 
 QString monthStart(int year, int month)
@@ -206,79 +246,91 @@ Result<std::optional<StockProduct>> StockStore::stockProduct(qint64 id)
 
 StockRecordResult StockStore::recordStockRows(StockMode mode, const QList<StockRecordRow> &rows)
 {
-    StockRecordResult result;
-    // A refusal or failure of one row leaves every row unrecorded; the
-    // reason names the product.
-    auto refuse = [&result](const QString &product, const QString &why) {
-        result.problem = QStringLiteral("产品“%1”：%2").arg(product, why);
-        result.recorded = 0;
-        result.missing.clear();
-        return result;
-    };
-    const auto failed = [this] { return Failure::of(db_).reason; };
-    Transaction tx(db_);
-    if (!tx.isActive()) {
-        result.problem = failed();
-        return result;
-    }
-    for (const StockRecordRow &row : rows) {
-        // By ID, so that a product renamed since it was listed is still found.
-        bool failedRead = false;
-        const std::optional<ListedProduct> p = listedProduct(db_, row.productId, &failedRead);
-        if (failedRead)
-            return refuse(row.product, failed());
-        if (!p) {
-            result.missing.append(row.product);
-            continue;
+    // Run again when another desk's action crossed it (a shared book).
+    return retryCrossedAction(db_, [&]() -> StockRecordResult {
+        StockRecordResult result;
+        // A refusal or failure of one row leaves every row unrecorded; the
+        // reason names the product.
+        auto refuse = [&result](const QString &product, const QString &why) {
+            result.problem = QStringLiteral("产品“%1”：%2").arg(product, why);
+            result.recorded = 0;
+            result.missing.clear();
+            return result;
+        };
+        const auto failed = [this] { return Failure::of(db_).reason; };
+        Transaction tx(db_);
+        if (!tx.isActive()) {
+            result.problem = failed();
+            return result;
         }
-        const QString &name = p->name;
-        if (!isValidDateText(row.date))
-            return refuse(name, QStringLiteral("日期“%1”不是一个日期。").arg(row.date));
-        const money::Amounts priced = money::amounts(row.price, row.quantity);
-        if (!money::inRange(priced.amount) || !money::inRange(priced.netAmount))
-            return refuse(name, QStringLiteral("总金额 %1 超出了可以记下的金额。")
-                                    .arg(money::numberText(priced.amount)));
-        if (mode == StockMode::Purchasing) {
-            if (!bookPurchase(db_, row.productId, *p, ToDateText(row.date), row.price,
-                              row.quantity))
-                return refuse(name, failed());
-        } else {
-            const Result<bool> known = CustomerStore(db_).isBuyer(row.buyer);
-            if (!known)
-                return refuse(name, known.reason());
-            if (!*known)
-                return refuse(name, row.buyer + QStringLiteral(" 用户不存在"));
-            const QString date = ToDateText(row.date);
-            const bool ok =
-                db_.ExecuteSql(
-                    QStringLiteral("INSERT INTO 销售 (购买顾客,购买产品,产品编号,购买日期,预期用至,"
-                                   "产品定价,总金额,数量,净额,总净额,客户意见,销售单号,类别) "
-                                   "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                    {row.buyer, p->name, p->number, date,
-                     carriedDateText(DateAddDays(date, QString::number(p->days))), priced.wholePrice,
-                     priced.amount, row.quantity, priced.net, priced.netAmount, QString(),
-                     QString(), p->category})
-                && db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数-? where ID=?"),
-                                  {row.quantity, row.productId})
-                // The listed price is the catalogue's without its fraction:
-                // only a price the user typed replaces the catalogue's, as
-                // typed.
-                && (!row.priceTyped
-                    || db_.ExecuteSql(QStringLiteral("update 产品 set 产品定价=? where ID=?"),
-                                      {money::rounded(row.price), row.productId}));
-            if (!ok)
-                return refuse(name, failed());
+        QList<qint64> ids;
+        for (const StockRecordRow &row : rows)
+            ids << row.productId;
+        if (!holdProducts(db_, ids)) {
+            result.problem = failed();
+            return result;
         }
-        ++result.recorded;
-    }
-    if (!tx.commit()) {
-        result.problem = failed();
-        result.recorded = 0;
-        result.missing.clear();
+        for (const StockRecordRow &row : rows) {
+            // By ID, so that a product renamed since it was listed is still found.
+            bool failedRead = false;
+            const std::optional<ListedProduct> p = listedProduct(db_, row.productId, &failedRead);
+            if (failedRead)
+                return refuse(row.product, failed());
+            if (!p) {
+                result.missing.append(row.product);
+                continue;
+            }
+            const QString &name = p->name;
+            if (!isValidDateText(row.date))
+                return refuse(name, QStringLiteral("日期“%1”不是一个日期。").arg(row.date));
+            const money::Amounts priced = money::amounts(row.price, row.quantity);
+            if (!money::inRange(priced.amount) || !money::inRange(priced.netAmount))
+                return refuse(name,
+                              QStringLiteral("总金额 %1 超出了可以记下的金额。")
+                                  .arg(money::numberText(priced.amount)));
+            if (mode == StockMode::Purchasing) {
+                if (!bookPurchase(db_, row.productId, *p, ToDateText(row.date), row.price,
+                                  row.quantity))
+                    return refuse(name, failed());
+            } else {
+                const Result<bool> known = CustomerStore(db_).isBuyer(row.buyer);
+                if (!known)
+                    return refuse(name, known.reason());
+                if (!*known)
+                    return refuse(name, row.buyer + QStringLiteral(" 用户不存在"));
+                const QString date = ToDateText(row.date);
+                const bool ok =
+                    db_.ExecuteSql(
+                        QStringLiteral(
+                            "INSERT INTO 销售 (购买顾客,购买产品,产品编号,购买日期,预期用至,"
+                            "产品定价,总金额,数量,净额,总净额,客户意见,销售单号,类别) "
+                            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                        {row.buyer, p->name, p->number, date,
+                         carriedDateText(DateAddDays(date, QString::number(p->days))),
+                         priced.wholePrice, priced.amount, row.quantity, priced.net,
+                         priced.netAmount, QString(), QString(), p->category})
+                    && db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数-? where ID=?"),
+                                      {row.quantity, row.productId})
+                    // The listed price is the catalogue's without its fraction:
+                    // only a price the user typed replaces the catalogue's, as
+                    // typed.
+                    && (!row.priceTyped
+                        || db_.ExecuteSql(QStringLiteral("update 产品 set 产品定价=? where ID=?"),
+                                          {money::rounded(row.price), row.productId}));
+                if (!ok)
+                    return refuse(name, failed());
+            }
+            ++result.recorded;
+        }
+        if (!tx.commit()) {
+            result.problem = failed();
+            result.recorded = 0;
+            result.missing.clear();
+            return result;
+        }
+        result.ok = true;
         return result;
-    }
-    result.ok = true;
-    return result;
+    });
 }
 
 } // namespace moquan

@@ -667,7 +667,7 @@ Recordset Database::Query(const QString &sql, const QVariantList &params)
         if (!rows)
             return Recordset();
         // An INSERT … RETURNING is read as a query.
-        if (depth_ > 0 && shared_->changes() > 0)
+        if (depth_ > 0 && !sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
             sharedWrote_ = true;
         return Recordset(std::move(rows));
     }

@@ -304,6 +304,27 @@ private:
     bool done_ = false;
 };
 
+// How many times in all one action is run when another desk's action
+// crossed it on a shared book (DbFailure::Conflict: a deadlock the server
+// broke, or a serialization failure) before its failure is told.
+inline constexpr int kConflictTries = 3;
+
+// Runs `action`, one whole user action that opens the outermost Transaction
+// itself and returns its result, again while it failed only because another
+// desk's action crossed it: the server rolled it back whole, so running it
+// again is safe, and it reads the stored figures afresh.  Inside another
+// action (a Transaction already open) it runs once: only the outermost
+// action can be run again.
+template <class Action> auto retryCrossedAction(Database &db, Action &&action)
+{
+    for (int tries = 1;; ++tries) {
+        auto result = action();
+        if (tries >= kConflictTries || db.transactionDepth() > 0
+            || db.lastFailure() != DbFailure::Conflict)
+            return result;
+    }
+}
+
 // The process-wide connection; the main window opens it and closes it at the end.
 Database &database();
 

@@ -1,6 +1,7 @@
 #include "store/TableRows.h"
 
 #include "store/Schema.h"
+#include "store/SqlDialect.h"
 
 #include <QStringList>
 
@@ -35,14 +36,14 @@ Done forEachTableRow(Database &db, const TableRows &rows, const TakeTableRow &ta
     const QStringList columns = tableColumns(rows.table);
     if (columns.isEmpty())
         return Failure::refused(QStringLiteral("没有数据表“%1”").arg(rows.table));
+    const SqlDialect &d = db.dialect();
     QStringList quoted;
     for (const QString &c : columns)
-        quoted << QLatin1Char('"') + c + QLatin1Char('"');
-    Recordset rs = db.Query(
-        sqlOf(
-            QStringLiteral("select %1 from \"%2\"").arg(quoted.join(QLatin1Char(',')), rows.table),
-            rows, true),
-        rows.values);
+        quoted << d.name(c);
+    Recordset rs = db.Query(sqlOf(QStringLiteral("select %1 from %2")
+                                      .arg(quoted.join(QLatin1Char(',')), d.name(rows.table)),
+                                  rows, true),
+                            rows.values);
     if (!rs.isValid())
         return Failure::of(rs, db);
     const int n = int(columns.size());

@@ -4,9 +4,9 @@
 #include "catalog/CatalogStore.h"
 #include "platform/DataDirectory.h"
 #include "store/Database.h"
+#include "support/BothEngines.h"
 #include "support/Seed.h"
 #include "support/Sql.h"
-#include "support/TestHome.h"
 
 #include <QTest>
 #include <functional>
@@ -49,12 +49,7 @@ ProductFields fields(const QString &name, const QString &price = "10")
 }
 
 // Makes the next UPDATE of a table fail, as a full disk or a locked file would.
-void breakUpdatesOf(const QString &table)
-{
-    exec(QStringLiteral("create temp trigger fail_update before update on main.%1 "
-                        "begin select raise(abort, 'broken'); end")
-             .arg(table));
-}
+void breakUpdatesOf(const QString &table) { QVERIFY(refuseRows(QStringLiteral("update"), table)); }
 
 // What a store call gave: whether it worked, and the failure's kind and reason.
 struct Outcome {
@@ -113,7 +108,7 @@ QStringList snapshot()
 
 class TestCatalogStore : public QObject {
     Q_OBJECT
-    std::unique_ptr<DatabaseHome> home;
+    std::unique_ptr<BookHome> home;
     CatalogStore store;
 
     // Two brands, a category under each, a product of 安利 with a purchase and a sale.
@@ -130,7 +125,7 @@ class TestCatalogStore : public QObject {
 private Q_SLOTS:
     void init()
     {
-        home = std::make_unique<DatabaseHome>();
+        home = std::make_unique<BookHome>();
         QVERIFY(home->opened());
     }
     void cleanup()
@@ -328,14 +323,16 @@ private Q_SLOTS:
         QVERIFY(!store.productExists("雪花膏").value());
         // W = 99: each row is priced at W, its amounts follow its own
         // quantity; the brand of a purchase row stays.
-        QCOMPARE(column("select 产品编号 || '/' || 产品定价 || '/' || 净额 || '/' || 进货合计 || '/' || "
-                        "进货净额 || '/' || 类别 || '/' || 大类别 from 进货 where 产品名称='雪花膏二代' "
-                        "order by id"),
-                 QStringList({"X2/99.0/84.15/297.0/252.45/晚霜/安利",
-                              "X2/99.0/84.15/495.0/420.75/晚霜/安利"}));
-        QCOMPARE(column("select 产品编号 || '/' || 产品定价 || '/' || 净额 || '/' || 总金额 || '/' || "
-                        "总净额 || '/' || 类别 from 销售 where 购买产品='雪花膏二代'"),
-                 QStringList({"X2/99.0/84.15/198.0/168.3/晚霜"}));
+        QCOMPARE(
+            column("select 产品编号 || '/' || 产品定价 || '/' || 净额 || '/' || 进货合计 || '/' || "
+                   "进货净额 || '/' || 类别 || '/' || 大类别 from 进货 where 产品名称='雪花膏二代' "
+                   "order by id"),
+            realsAsWritten(QStringList{"X2/99.0/84.15/297.0/252.45/晚霜/安利",
+                                       "X2/99.0/84.15/495.0/420.75/晚霜/安利"}));
+        QCOMPARE(
+            column("select 产品编号 || '/' || 产品定价 || '/' || 净额 || '/' || 总金额 || '/' || "
+                   "总净额 || '/' || 类别 from 销售 where 购买产品='雪花膏二代'"),
+            realsAsWritten(QStringList{"X2/99.0/84.15/198.0/168.3/晚霜"}));
         // The other product's rows are untouched.
         QCOMPARE(one("select 进货合计 from 进货 where 产品名称='口红一号'"), QString("0"));
     }
@@ -378,6 +375,7 @@ private Q_SLOTS:
     }
     void callsUnderALockFail()
     {
+        FILE_BOOK_ONLY("another program's lock on the file");
         QFETCH(QString, call);
         CHECKED(seed());
         {
@@ -405,6 +403,7 @@ private Q_SLOTS:
     }
     void changesUnderALockFailWithTheReason()
     {
+        FILE_BOOK_ONLY("another program's lock on the file");
         QFETCH(int, change);
         CHECKED(seed());
         const QStringList before = snapshot();

@@ -2,8 +2,8 @@
 // unique names, a rename carried into the sales in one transaction, and the
 // list with its search.
 #include "customers/CustomerStore.h"
+#include "support/BothEngines.h"
 #include "support/Sql.h"
-#include "support/TestHome.h"
 
 #include <QTest>
 #include <functional>
@@ -61,7 +61,7 @@ QStringList snapshot()
 
 class TestCustomerStore : public QObject {
     Q_OBJECT
-    std::unique_ptr<DatabaseHome> home;
+    std::unique_ptr<BookHome> home;
     CustomerStore store;
 
     qint64 add(const CustomerFields &f)
@@ -75,7 +75,7 @@ class TestCustomerStore : public QObject {
 private Q_SLOTS:
     void init()
     {
-        home = std::make_unique<DatabaseHome>();
+        home = std::make_unique<BookHome>();
         QVERIFY(home->opened());
     }
     void cleanup() { home.reset(); }
@@ -245,9 +245,7 @@ private Q_SLOTS:
         QVERIFY(amy > 0);
         CHECKED(addSale("Amy", "面霜"));
         const QStringList before = snapshot();
-        EXEC(QStringLiteral("create temp trigger fail_update before update on main.%1 "
-                            "begin select raise(abort, 'broken'); end")
-                 .arg(brokenTable));
+        QVERIFY(refuseRows(QStringLiteral("update"), brokenTable));
         CustomerFields f = fields("Amy Chen");
         f.phone = "139";
         f.photo = "photo";
@@ -358,6 +356,7 @@ private Q_SLOTS:
     // passes for an empty register or a missing customer.
     void aLockedBookIsNotAnEmptyOne()
     {
+        FILE_BOOK_ONLY("another program's lock on the file");
         QFETCH(CustomerCall, call);
         QVERIFY(add(fields("王丽")) > 0);
         const QStringList before = snapshot();

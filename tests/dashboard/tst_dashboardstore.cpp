@@ -1,10 +1,10 @@
 // The dashboard's queries on a real database: month sums of a year, the due
 // window around month ends, and the coming birthdays.
 #include "dashboard/DashboardStore.h"
-#include "store/DateText.h"
 #include "store/Database.h"
+#include "store/DateText.h"
+#include "support/BothEngines.h"
 #include "support/Sql.h"
-#include "support/TestHome.h"
 
 #include <QTest>
 #include <functional>
@@ -21,7 +21,7 @@ Q_DECLARE_METATYPE(StoreRead)
 
 class TestDashboardStore : public QObject {
     Q_OBJECT
-    std::unique_ptr<DatabaseHome> home;
+    std::unique_ptr<BookHome> home;
 
     static void sale(const QString &bought, const QString &until, double amount, const QString &customer = "王芳")
     {
@@ -32,7 +32,7 @@ class TestDashboardStore : public QObject {
 private Q_SLOTS:
     void init()
     {
-        home = std::make_unique<DatabaseHome>();
+        home = std::make_unique<BookHome>();
         QVERIFY(home->opened());
     }
     void cleanup() { home.reset(); }
@@ -166,18 +166,30 @@ private Q_SLOTS:
         // A commit by another program counts too, though our connection
         // changed nothing.
         const DataStamp ours = stamp(day);
-        sqlite3 *other = nullptr;
-        QCOMPARE(sqlite3_open(databasePath().toUtf8().constData(), &other), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(other, "insert into 备忘 (时间, 主题) values ('2011-03-05', '外来')",
-                              nullptr, nullptr, nullptr),
-                 SQLITE_OK);
-        sqlite3_close(other);
+        if (onSharedBook()) {
+            // Another desk's action on the shared book.
+            Database other;
+            QVERIFY(other.openShared(currentSharedBook()).ok());
+            QVERIFY(
+                other.ExecuteSql("insert into 备忘 (时间, 主题) values ('2011-03-05', '外来')"));
+        } else {
+            sqlite3 *other = nullptr;
+            QCOMPARE(sqlite3_open(databasePath().toUtf8().constData(), &other), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(other,
+                                  "insert into 备忘 (时间, 主题) values ('2011-03-05', '外来')",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(other);
+        }
         QVERIFY(stamp(day) != ours);
         // The book opened again is another connection, whatever it counted.
         const DataStamp open = stamp(day);
         database().close();
         QVERIFY(!store.stamp(day).ok());
-        QCOMPARE(database().open(databasePath()), Database::OpenResult::Opened);
+        if (onSharedBook())
+            QVERIFY(database().openShared(currentSharedBook()).ok());
+        else
+            QCOMPARE(database().open(databasePath()), Database::OpenResult::Opened);
         QVERIFY(stamp(day) != open);
     }
 
@@ -208,6 +220,7 @@ private Q_SLOTS:
     // so the dashboard never shows ￥0 or empty reminders as the book's.
     void aLockedBookIsNotAnEmptyOne()
     {
+        FILE_BOOK_ONLY("another program's lock on the file");
         QFETCH(StoreRead, read);
         CHECKED(sale("2011-03-01", "2011-03-05", 1));
         {

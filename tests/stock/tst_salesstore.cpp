@@ -6,9 +6,9 @@
 #include "stock/SaleStore.h"
 #include "store/Money.h"
 #include "store/Schema.h"
+#include "support/BothEngines.h"
 #include "support/Seed.h"
 #include "support/Sql.h"
-#include "support/TestHome.h"
 
 #include <QTest>
 #include <memory>
@@ -61,23 +61,18 @@ QStringList snapshot()
     return s;
 }
 
-void breakUpdatesOf(const QString &table)
-{
-    exec(QStringLiteral("create temp trigger fail_update before update on main.%1 "
-                        "begin select raise(abort, 'broken'); end")
-             .arg(table));
-}
+void breakUpdatesOf(const QString &table) { QVERIFY(refuseRows(QStringLiteral("update"), table)); }
 
 } // namespace
 
 class TestSalesStore : public QObject {
     Q_OBJECT
-    std::unique_ptr<DatabaseHome> home;
+    std::unique_ptr<BookHome> home;
 
 private Q_SLOTS:
     void init()
     {
-        home = std::make_unique<DatabaseHome>();
+        home = std::make_unique<BookHome>();
         QVERIFY(home->opened());
         CHECKED(addBrands({"安利"}));
         CHECKED(addCategory("安利", "护肤"));
@@ -101,7 +96,7 @@ private Q_SLOTS:
         QCOMPARE(stored->category, QString("护肤"));
         QCOMPARE(stored->useUntil, QString("2011-04-05"));
         QCOMPARE(one("select 净额 || '/' || 总金额 || '/' || 总净额 from 销售"),
-                 QString("84.15/198.0/168.3"));
+                 realsAsWritten("84.15/198.0/168.3"));
 
         // A typed price of 120 becomes the product's price.
         QCOMPARE(store.addSale(saleOf("雅姿乳液", 1, 120)), SaleResult::Ok);
@@ -193,6 +188,7 @@ private Q_SLOTS:
     // sale fails with the reason, it is not refused as an unknown customer.
     void aLockedRegisterIsNoUnknownCustomer()
     {
+        FILE_BOOK_ONLY("another program's lock on the file");
         SaleStore store;
         const QStringList before = snapshot();
         {
@@ -226,9 +222,8 @@ private Q_SLOTS:
         const qint64 b = store.lastSaleId();
         const QStringList before = snapshot();
         if (broken == "second")
-            EXEC(QStringLiteral("create temp trigger fail_delete before delete on main.销售 "
-                                "when old.ID=%1 begin select raise(abort, 'broken'); end")
-                     .arg(b));
+            QVERIFY(refuseRows(QStringLiteral("delete"), QStringLiteral("销售"),
+                               QStringLiteral("old.ID=%1").arg(b)));
         else
             CHECKED(breakUpdatesOf(broken));
 

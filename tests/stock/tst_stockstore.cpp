@@ -9,9 +9,9 @@
 #include "stock/StockStore.h"
 #include "store/Database.h"
 #include "store/DateText.h"
+#include "support/BothEngines.h"
 #include "support/Seed.h"
 #include "support/Sql.h"
-#include "support/TestHome.h"
 
 #include <QTest>
 #include <memory>
@@ -44,12 +44,12 @@ Q_DECLARE_METATYPE(StoreRead)
 
 class TestStockStore : public QObject {
     Q_OBJECT
-    std::unique_ptr<DatabaseHome> home;
+    std::unique_ptr<BookHome> home;
 
 private Q_SLOTS:
     void init()
     {
-        home = std::make_unique<DatabaseHome>();
+        home = std::make_unique<BookHome>();
         QVERIFY(home->opened());
     }
     void cleanup()
@@ -108,6 +108,7 @@ private Q_SLOTS:
     }
     void readsOfALockedBookFail()
     {
+        FILE_BOOK_ONLY("another program's lock on the file");
         QFETCH(StoreRead, read);
         // Rows there to be read, so that a failure cannot pass for none.
         const qint64 id = insertProduct("中国茶", "A12", "ZGC", 99.5, 5, 30, "茶", "天狮");
@@ -193,9 +194,7 @@ private Q_SLOTS:
         const qint64 a = insertProduct("a", "1", "A", 10, 5, 30);
         const qint64 b = insertProduct("b", "2", "B", 10, 5, 30);
         // The second product's purchase row is refused by the database.
-        QVERIFY(database().ExecuteSql(
-            "create temp trigger refuse before insert on 进货 when new.产品名称='b' "
-            "begin select raise(abort, 'refused'); end"));
+        QVERIFY(refuseRows("insert", "进货", "new.产品名称='b'"));
         const CorrectionResult r = StockStore().saveProductCorrections({{a, 40, 8, 30, 5}, {b, 30, 1, 30, 5}}, "2011-03-05");
         QVERIFY(!r.ok);
         QCOMPARE(r.failedProduct, QString("b"));

@@ -81,6 +81,12 @@ public:
             return;
         }
         hba.close();
+        start();
+    }
+
+    // Starts the server again after stop(), on the same port and socket.
+    bool start()
+    {
         const QString options =
             QStringLiteral(
                 "-p %1 -k %2 -c listen_addresses='' -c fsync=off -c full_page_writes=off "
@@ -88,12 +94,27 @@ public:
                 .arg(port_)
                 .arg(dir_.path());
         if (!tool(QStringLiteral("pg_ctl"),
-                  {QStringLiteral("-D"), data, QStringLiteral("-l"),
-                   dir_.filePath(QStringLiteral("server.log")), QStringLiteral("-o"), options,
-                   QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
-                   QStringLiteral("start")}))
-            return;
+                  {QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")),
+                   QStringLiteral("-l"), dir_.filePath(QStringLiteral("server.log")),
+                   QStringLiteral("-o"), options, QStringLiteral("-w"), QStringLiteral("-t"),
+                   QStringLiteral("60"), QStringLiteral("start")}))
+            return false;
         running_ = true;
+        return true;
+    }
+
+    // Stops the server as a power cut would (immediate: no checkpoint, every
+    // connection cut, open transactions lost) or as an administrator would.
+    bool stop(bool immediate = true)
+    {
+        const bool ok =
+            tool(QStringLiteral("pg_ctl"),
+                 {QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")), QStringLiteral("-m"),
+                  immediate ? QStringLiteral("immediate") : QStringLiteral("fast"),
+                  QStringLiteral("-w"), QStringLiteral("stop")});
+        if (ok)
+            running_ = false;
+        return ok;
     }
 
     ~PgCluster()

@@ -4,6 +4,7 @@
 // test when the store refuses; call them through CHECKED.
 #include "catalog/CatalogStore.h"
 #include "store/Database.h"
+#include "store/SqlDialect.h"
 
 #include <QString>
 #include <QStringList>
@@ -65,7 +66,8 @@ inline qint64 insertProductRow(Database &db, const ProductRow &row,
 {
     const bool ok = db.ExecuteSql(
         QStringLiteral("insert into 产品 (产品名称,产品编号,产品定价,库存数,警戒库存,类别,大类别,"
-                       "使用天数,产品介绍,产品图片,快速取编号) values (?,?,?,?,?,?,?,?,?,?,?)"),
+                       "使用天数,产品介绍,产品图片,快速取编号) values (?,?,?,?,?,?,?,?,?,?,?)")
+            + QString::fromUtf8(db.dialect().returningId),
         {row.name, row.number, row.price, row.stock, row.alertLevel, row.category, row.brand,
          row.daysOfUse, row.introduction, row.picture, row.quickCode});
     if (!ok) {

@@ -1,0 +1,290 @@
+#include "tools/deskload/DeskLoad.h"
+
+#include "catalog/CatalogStore.h"
+#include "stock/PurchaseStore.h"
+#include "stock/SaleStore.h"
+#include "stock/StockStore.h"
+#include "store/Database.h"
+#include "store/Money.h"
+#include "store/SharedBook.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace moquan::deskload {
+
+namespace {
+
+QString productName(int i) { return QStringLiteral("货品%1").arg(i + 1, 2, 10, QLatin1Char('0')); }
+
+const QString kDate = QStringLiteral("2026-12-13");
+
+} // namespace
+
+QString Tally::line() const
+{
+    return QStringLiteral("stored=%1 stale=%2 failed=%3 sales=%4 purchases=%5 seconds=%6")
+        .arg(stored)
+        .arg(stale)
+        .arg(failed)
+        .arg(saleRows)
+        .arg(purchaseRows)
+        .arg(seconds, 0, 'f', 3);
+}
+
+Tally Tally::fromLine(const QString &line, bool *ok)
+{
+    static const QRegularExpression re(
+        QStringLiteral("stored=(\\d+) stale=(\\d+) failed=(\\d+) sales=(\\d+) purchases=(\\d+) "
+                       "seconds=([0-9.]+)"));
+    const QRegularExpressionMatch m = re.match(line);
+    Tally t;
+    *ok = m.hasMatch();
+    if (*ok) {
+        t.stored = m.captured(1).toInt();
+        t.stale = m.captured(2).toInt();
+        t.failed = m.captured(3).toInt();
+        t.saleRows = m.captured(4).toLongLong();
+        t.purchaseRows = m.captured(5).toLongLong();
+        t.seconds = m.captured(6).toDouble();
+    }
+    return t;
+}
+
+Tally &Tally::operator+=(const Tally &o)
+{
+    stored += o.stored;
+    stale += o.stale;
+    failed += o.failed;
+    saleRows += o.saleRows;
+    purchaseRows += o.purchaseRows;
+    seconds = std::max(seconds, o.seconds);
+    failures += o.failures;
+    return *this;
+}
+
+bool seedBook(Database &db, QString *why)
+{
+    CatalogStore catalog(db);
+    for (int i = 0; i < kProducts; ++i) {
+        ProductFields f;
+        f.name = productName(i);
+        f.number = QStringLiteral("N%1").arg(i + 1);
+        f.price = QStringLiteral("10");
+        f.stock = QString::number(kOpeningStock);
+        f.alertLevel = QStringLiteral("0");
+        f.daysOfUse = QStringLiteral("30");
+        if (catalog.addProduct(f) != CatalogResult::Ok) {
+            *why = catalog.problem();
+            return false;
+        }
+    }
+    return true;
+}
+
+Tally runDesk(Database &db, int desk, int actions, unsigned seed)
+{
+    std::mt19937 random(seed * 7919u + unsigned(desk));
+    const auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+    // The products' numbers, read once as the windows list them.
+    std::vector<qint64> ids;
+    {
+        Recordset rs = db.Query(QStringLiteral("select id from 产品 order by id"));
+        for (; rs.isValid() && !rs.IsEOF(); rs.MoveNext())
+            ids.push_back(rs.integerAt(1));
+        if (!rs.isValid() || ids.size() != size_t(kProducts)) {
+            Tally t;
+            t.failed = 1;
+            t.failures << QStringLiteral("读取产品失败：") + db.failureText();
+            return t;
+        }
+    }
+    Tally t;
+    QElapsedTimer clock;
+    clock.start();
+    const auto failed = [&t](const QString &why) {
+        ++t.failed;
+        t.failures << why;
+    };
+    for (int a = 0; a < actions; ++a) {
+        const int kind = pick(100);
+        const int p = pick(kProducts);
+        const qint64 q = 1 + pick(3);
+        if (kind < 40) {
+            SaleStore store(db);
+            const money::Amounts r = money::amounts(10, q);
+            SaleFields s;
+            s.product = productName(p);
+            s.date = kDate;
+            s.useUntil = QStringLiteral("2027-01-12");
+            s.price = r.wholePrice;
+            s.amount = r.amount;
+            s.quantity = q;
+            s.netAmount = r.netAmount;
+            s.listPriceChange = SaleFields::ListPrice::Keep;
+            if (store.addSale(s) == SaleResult::Ok) {
+                ++t.stored;
+                ++t.saleRows;
+            } else {
+                failed(QStringLiteral("销售：") + store.problem());
+            }
+        } else if (kind < 65) {
+            PurchaseStore store(db);
+            PurchaseInput in;
+            in.product = productName(p);
+            in.date = kDate;
+            in.quantity = QString::number(q);
+            in.price = 10;
+            if (store.addPurchase(in) == PurchaseResult::Ok) {
+                ++t.stored;
+                ++t.purchaseRows;
+            } else {
+                failed(QStringLiteral("进货：") + store.problem());
+            }
+        } else if (kind < 85) {
+            const StockMode mode = pick(2) ? StockMode::Selling : StockMode::Purchasing;
+            QList<StockRecordRow> rows;
+            const int n = 2 + pick(4);
+            for (int i = 0; i < n; ++i) {
+                const int r = pick(kProducts);
+                StockRecordRow row;
+                row.productId = ids[size_t(r)];
+                row.product = productName(r);
+                row.quantity = 1 + pick(3);
+                row.date = kDate;
+                row.price = 10;
+                rows << row;
+            }
+            const StockRecordResult r = StockStore(db).recordStockRows(mode, rows);
+            if (r.ok && r.missing.isEmpty()) {
+                ++t.stored;
+                (mode == StockMode::Selling ? t.saleRows : t.purchaseRows) += r.recorded;
+            } else {
+                failed(QStringLiteral("库存批量：") + r.problem);
+            }
+        } else {
+            StockStore stock(db);
+            const Result<std::optional<StockProduct>> listed = stock.stockProduct(ids[size_t(p)]);
+            if (!listed || !*listed) {
+                failed(QStringLiteral("读取库存：") + listed.reason());
+                continue;
+            }
+            const StockProduct &shown = **listed;
+            ProductCorrection c;
+            c.id = shown.id;
+            c.days = c.listedDays = shown.days;
+            c.listedStock = shown.stock;
+            c.stock = shown.stock + (pick(2) ? q : -q);
+            const CorrectionResult r = stock.saveProductCorrections({c}, kDate);
+            if (r.ok) {
+                ++t.stored;
+                t.purchaseRows += r.purchasesBooked;
+            } else if (!r.stale.isEmpty()) {
+                ++t.stale;
+            } else {
+                failed(QStringLiteral("库存修正：") + r.failure.reason);
+            }
+        }
+    }
+    t.seconds = double(clock.nsecsElapsed()) / 1e9;
+    return t;
+}
+
+QString checkBook(Database &db, const Tally &total)
+{
+    const auto number = [&db](const QString &sql, const QVariantList &params = {}) -> qint64 {
+        Recordset rs = db.Query(sql, params);
+        return rs.isValid() && !rs.IsEOF() ? rs.integerAt(1) : -1;
+    };
+    QStringList wrong;
+    const qint64 sales = number(QStringLiteral("select count(*) from 销售"));
+    const qint64 purchases = number(QStringLiteral("select count(*) from 进货"));
+    if (sales != total.saleRows)
+        wrong << QStringLiteral("销售 rows %1, desks stored %2").arg(sales).arg(total.saleRows);
+    if (purchases != total.purchaseRows)
+        wrong << QStringLiteral("进货 rows %1, desks stored %2")
+                     .arg(purchases)
+                     .arg(total.purchaseRows);
+    for (int i = 0; i < kProducts; ++i) {
+        const QString name = productName(i);
+        const qint64 stock =
+            number(QStringLiteral("select 库存数 from 产品 where 产品名称=?"), {name});
+        const qint64 in = number(
+            QStringLiteral("select coalesce(sum(本次进货),0) from 进货 where 产品名称=?"), {name});
+        const qint64 out = number(
+            QStringLiteral("select coalesce(sum(数量),0) from 销售 where 购买产品=?"), {name});
+        if (stock != kOpeningStock + in - out)
+            wrong << QStringLiteral("%1: stock %2, opening %3 + purchases %4 - sales %5")
+                         .arg(name)
+                         .arg(stock)
+                         .arg(kOpeningStock)
+                         .arg(in)
+                         .arg(out);
+    }
+    return wrong.join(QLatin1Char('\n'));
+}
+
+QStringList bookArguments(const PgSettings &book)
+{
+    return {QStringLiteral("--host"),     book.host,
+            QStringLiteral("--port"),     QString::number(book.port),
+            QStringLiteral("--database"), book.database,
+            QStringLiteral("--user"),     book.user};
+}
+
+bool bookFromArguments(const QStringList &arguments, PgSettings *book)
+{
+    const auto value = [&arguments](const char *name) {
+        const qsizetype i = arguments.indexOf(QLatin1String(name));
+        return i >= 0 && i + 1 < arguments.size() ? arguments[i + 1] : QString();
+    };
+    book->host = value("--host");
+    book->port = value("--port").toInt();
+    book->database = value("--database");
+    book->user = value("--user");
+    book->password = qEnvironmentVariable("MOQUAN_DESK_PASSWORD");
+    return book->port > 0 && !book->database.isEmpty();
+}
+
+Tally runDeskProcesses(const QString &program, const PgSettings &book, int desks, int actions,
+                       QString *why)
+{
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (int d = 0; d < desks; ++d) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::SeparateChannels);
+        p->start(program,
+                 bookArguments(book)
+                     + QStringList{QStringLiteral("--desk"), QString::number(d),
+                                   QStringLiteral("--actions"), QString::number(actions)});
+        running.push_back(std::move(p));
+    }
+    Tally total;
+    for (auto &p : running) {
+        if (!p->waitForFinished(600000) || p->exitStatus() != QProcess::NormalExit
+            || p->exitCode() != 0) {
+            *why += QStringLiteral("desk process failed: ")
+                + QString::fromUtf8(p->readAllStandardError());
+            continue;
+        }
+        const QString out = QString::fromUtf8(p->readAllStandardOutput()).trimmed();
+        bool ok = false;
+        Tally t = Tally::fromLine(out.section(QLatin1Char('\n'), -1), &ok);
+        if (!ok) {
+            *why += QStringLiteral("desk process said: ") + out;
+            continue;
+        }
+        const QString err = QString::fromUtf8(p->readAllStandardError()).trimmed();
+        if (!err.isEmpty())
+            t.failures += err.split(QLatin1Char('\n'));
+        total += t;
+    }
+    return total;
+}
+
+} // namespace moquan::deskload
