@@ -407,6 +407,12 @@ void MainWindow::updateClock()
 
 void MainWindow::refreshDashboard()
 {
+    // A long copy into or out of the shared book lets the event loop run
+    // while its transaction is open on the connection: the refresh waits for
+    // it, so that none of its reads runs inside the copy's transaction (on
+    // the server a failed one would undo the whole copy).
+    if (database().inTransaction())
+        return;
     {
         const LockWaitLimit noWait(database(), 0);
         dashboard_->refresh();

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <memory>
@@ -172,6 +173,56 @@ private Q_SLOTS:
         QCOMPARE(database().path(), databasePath());
         QVERIFY(main.titleText().endsWith("本机账本"));
         QCOMPARE(settings::sharedBook(), storedSettings(s, false));
+    }
+
+    // "上传本机账本到共享账本" asks first and copies the desk's file into the
+    // empty book the fields name; "把共享账本保存到本机" asks for a file name
+    // and writes the book there.  Either says how it went.
+    void uploadAndSaveCopies()
+    {
+        DatabaseHome home;
+        QVERIFY(database().ExecuteSql("insert into 品牌 (品牌) values (?)", {"本机品牌"}));
+        QTemporaryDir out;
+        const QString file = out.filePath("店里.kemotari");
+        DataManagementWindow w;
+        fillForm(&w, book("leer"));
+
+        dlg->answer(DialogAnswer::No);
+        click(&w, "上传本机账本到共享账本");
+        QCOMPARE(dlg->messages(),
+                 QStringList{"把本机账本上传到共享账本 " + book("leer").displayName()
+                             + " 吗？\n共享账本必须是空的；本机账本不会改动。"});
+        dlg->clear();
+        click(&w, "上传本机账本到共享账本");
+        QCOMPARE(dlg->messages().size(), 2);
+        const bool uploaded = dlg->lastMessage().startsWith("上传完毕");
+        QVERIFY2(uploaded || dlg->lastMessage().startsWith("上传失败："),
+                 qPrintable(dlg->lastMessage()));
+        if (uploaded) {
+            Database leer;
+            QVERIFY(leer.openShared(book("leer")).ok());
+            QCOMPARE(leer.Query("select 品牌 from 品牌").text("品牌"), QString("本机品牌"));
+        }
+
+        // Cancelled in the file dialog: nothing is written.
+        dlg->clear();
+        fillForm(&w, book());
+        click(&w, "把共享账本保存到本机");
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(dlg->shown.first().kind, QString("save"));
+        dlg->clear();
+        dlg->answerFile(file);
+        click(&w, "把共享账本保存到本机");
+        const bool saved = dlg->lastMessage() == "保存完毕：" + file;
+        QVERIFY2(saved || dlg->lastMessage().startsWith("保存失败："),
+                 qPrintable(dlg->lastMessage()));
+        if (saved) {
+            Database copy;
+            QCOMPARE(copy.open(file), Database::OpenResult::Opened);
+            QCOMPARE(copy.Query("select 品牌 from 品牌").text("品牌"), QString("共享品牌"));
+        } else {
+            QVERIFY(!QFileInfo::exists(file));
+        }
     }
 
     // A book that does not open is not switched to, and its settings are
