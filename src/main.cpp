@@ -1,3 +1,4 @@
+#include "app/BookChoice.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "chrome/AppLook.h"
@@ -54,7 +55,10 @@ const char *const kHelpText =
     "  -v, --version        显示版本号并退出。\n"
     "  --data-dir <目录>    使用这个数据目录，数据库、设置和备份都存放在这里；\n"
     "                       与环境变量 MOQUAN_HOME 相同，并优先于它。\n"
-    "                       默认为 ~/.local/share/moquan。\n";
+    "                       默认为 ~/.local/share/moquan。\n"
+    "  --book <地址>        这次运行使用这个共享账本，例如\n"
+    "                       postgresql://用户名@服务器:5432/数据库?sslmode=require；\n"
+    "                       地址里没有密码时，用已保存的密码或者询问。\n";
 
 void print(FILE *to, const QString &text) { std::fputs(text.toUtf8().constData(), to); }
 
@@ -80,8 +84,8 @@ int usageError(const QString &what)
 // Reads the command line before any window exists, so that --help and
 // --version work in a terminal without a display.  Returns the exit code
 // when the program is to end here; otherwise sets MOQUAN_HOME from
-// --data-dir and returns -1.
-int takeCommandLine(int argc, char *argv[])
+// --data-dir, puts the address of --book into `book` and returns -1.
+int takeCommandLine(int argc, char *argv[], QString *book)
 {
     QCoreApplication probe(argc, argv);
     ParserTexts texts;
@@ -98,6 +102,8 @@ int takeCommandLine(int argc, char *argv[])
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(dataDir);
+    const QCommandLineOption bookOption(QStringLiteral("book"), QString(), QStringLiteral("地址"));
+    parser.addOption(bookOption);
     for (const char *name : {"platform", "platformpluginpath", "platformtheme", "plugin", "display",
                              "geometry", "qwindowgeometry", "title", "qwindowtitle", "icon",
                              "qwindowicon", "name", "session", "style", "stylesheet"})
@@ -129,6 +135,13 @@ int takeCommandLine(int argc, char *argv[])
         // open the same book from any working directory.
         qputenv("MOQUAN_HOME", QFile::encodeName(QDir(dir).absolutePath()));
     }
+    if (parser.isSet(bookOption)) {
+        *book = parser.value(bookOption);
+        // Not repeated in the message: it may hold a password.
+        if (!moquan::parseBookAddress(book->trimmed()))
+            return usageError(QStringLiteral(
+                "共享账本的地址不对，应当像 postgresql://用户名@服务器:5432/数据库。"));
+    }
     return -1;
 }
 
@@ -156,7 +169,8 @@ public:
 
 int main(int argc, char *argv[])
 {
-    if (const int code = takeCommandLine(argc, argv); code >= 0)
+    QString book;
+    if (const int code = takeCommandLine(argc, argv, &book); code >= 0)
         return code;
 
     moquan::keepFreedMemoryForReuse();
@@ -169,6 +183,8 @@ int main(int argc, char *argv[])
 
     std::unique_ptr<moquan::SingleInstance> instance;
     if (!moquan::runStartupSequence(instance))
+        return 0;
+    if (!moquan::openBookAtStart(book))
         return 0;
     moquan::MainWindow window;
     FirstFrameExit firstFrameExit;

@@ -1,5 +1,6 @@
 #include "app/BackupProgressWindow.h"
 
+#include "app/BookChoice.h"
 #include "app/ProgramEnd.h"
 #include "chrome/DialogService.h"
 #include "store/Backup.h"
@@ -8,6 +9,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
 
 namespace moquan {
 
@@ -53,28 +55,57 @@ BackupProgressWindow::BackupProgressWindow(QWidget *parent)
     connect(timer_, &QTimer::timeout, this, &BackupProgressWindow::tick);
     setUpFrame();
 
-    run_ = std::make_unique<BackupRun>(database(), QDate::currentDate());
-    if (run_->finished()) // it could not even start (no folder, no database)
-        finishBackup();
+    if (!database().isShared()) {
+        run_ = std::make_unique<BackupRun>(database(), QDate::currentDate());
+        if (run_->finished()) // it could not even start (no folder, no database)
+            finishBackup();
+    }
     step_ = 0;
     timer_->start();
 }
 
 BackupProgressWindow::~BackupProgressWindow() = default;
 
-bool BackupProgressWindow::backupMade() const { return run_->finished() && run_->result().ok(); }
+bool BackupProgressWindow::backupMade() const
+{
+    if (!run_)
+        return shared_ && shared_->ok();
+    return run_->finished() && run_->result().ok();
+}
+
+void BackupProgressWindow::copySharedBook()
+{
+    if (shared_)
+        return;
+    shared_ = backUpSharedBook(QDate::currentDate(), [this](qint64 done, qint64 total) {
+        if (total > 0) {
+            canvas_->setStep(int(std::clamp<qint64>(done * 100 / total, 0, 99)));
+            canvas_->repaint();
+        }
+        return true;
+    });
+}
 
 void BackupProgressWindow::finishBackup()
 {
-    run_->finish();
-    if (run_->result().ok() || told_)
+    QString failure;
+    if (run_) {
+        run_->finish();
+        if (!run_->result().ok())
+            failure = backupFailureMessage(run_->result());
+    } else {
+        copySharedBook();
+        if (!shared_->ok())
+            failure = QStringLiteral("自动备份失败：") + shared_->reason();
+    }
+    if (failure.isEmpty() || told_)
         return;
     told_ = true;
     // The bar waits while the user reads why.
     const bool running = timer_->isActive();
     timer_->stop();
-    dialogs().messageBox(this, backupFailureMessage(run_->result()), QStringLiteral("提示"),
-                         DialogIcon::Warning, DialogButtons::Ok);
+    dialogs().messageBox(this, failure, QStringLiteral("提示"), DialogIcon::Warning,
+                         DialogButtons::Ok);
     if (running)
         timer_->start();
 }
@@ -91,11 +122,22 @@ void BackupProgressWindow::tick()
 {
     // A share of the book at each step: 1 MB of 4 KB pages.
     constexpr int kPagesPerStep = 256;
-    if (!run_->finished() && !run_->step(kPagesPerStep))
-        finishBackup(); // says why when it failed
-    // The bar keeps pace with the copy, and fills once the copy has ended.
-    if (step_ < 100 && (run_->finished() || step_ < run_->percent()))
-        ++step_;
+    if (!run_) {
+        // The shared book is copied whole at the first step; the bar then
+        // goes on from where the copy left it.
+        if (!shared_) {
+            finishBackup();
+            step_ = qMax(step_, canvas_->step());
+        }
+        if (step_ < 100)
+            ++step_;
+    } else {
+        if (!run_->finished() && !run_->step(kPagesPerStep))
+            finishBackup(); // says why when it failed
+        // The bar keeps pace with the copy, and fills once the copy has ended.
+        if (step_ < 100 && (run_->finished() || step_ < run_->percent()))
+            ++step_;
+    }
     canvas_->setStep(step_);
     if (step_ >= 100) {
         timer_->stop();

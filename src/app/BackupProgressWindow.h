@@ -1,7 +1,10 @@
 #pragma once
 #include "chrome/FramedWindow.h"
 
+#include "store/BookCopy.h"
+
 #include <memory>
+#include <optional>
 
 class QTimer;
 
@@ -38,7 +41,9 @@ private:
 // copies a share of it at each of 100 steps of 10 ms while its bar fills;
 // the bar never passes the copy, and at the last step what is left is
 // copied and the program ends.  Closed before that, the backup is finished
-// all the same and the program goes on.
+// all the same and the program goes on.  A shared book is backed up as a
+// file book of the same name (backUpSharedBook), copied whole at the first
+// step with the bar following the copy.
 class BackupProgressWindow : public FramedWindow {
     Q_OBJECT
 public:
@@ -53,9 +58,12 @@ private:
     void tick();
     // Ends the backup and says why when it failed (once).
     void finishBackup();
+    // The shared book's copy, run once.
+    void copySharedBook();
     ProgressCanvas *canvas_;
     QTimer *timer_;
-    std::unique_ptr<BackupRun> run_;
+    std::unique_ptr<BackupRun> run_;       // the desk's file; null for a shared book
+    std::optional<BookCopyResult> shared_; // a shared book's copy, once made
     bool told_ = false;
     int step_ = 0;
 };

@@ -1,17 +1,28 @@
 #include "app/DataManagementWindow.h"
 
+#include "app/BookChoice.h"
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
 #include "platform/DataDirectory.h"
 #include "platform/SystemError.h"
 #include "store/Backup.h"
+#include "store/BookCopy.h"
 #include "store/Database.h"
 #include "store/Restore.h"
 #include "store/SqliteErrorText.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
+#include <QTabWidget>
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
@@ -26,32 +37,132 @@ void say(QWidget *parent, const QString &text, const QString &title, DialogIcon 
     dialogs().messageBox(parent, text, title, icon, DialogButtons::Ok);
 }
 
+// The busy cursor while a server is asked (a server that does not answer
+// keeps the window waiting until the connection gives up).
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+// The bar of a copy between the desk's file and the shared book, with a
+// button that stops it (nothing of a stopped copy is kept).  It shows only
+// when the copy lasts.
+class CopyProgress {
+public:
+    CopyProgress(QWidget *parent, const QString &what)
+        : dialog_(what, QStringLiteral("取消"), 0, kSteps, parent)
+    {
+        dialog_.setObjectName(QStringLiteral("复制进度"));
+        dialog_.setWindowTitle(QStringLiteral("共享账本"));
+        dialog_.setWindowModality(Qt::WindowModal);
+        dialog_.setMinimumDuration(400);
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+        dialog_.setValue(0);
+    }
+    BookCopyProgress callback()
+    {
+        return [this](qint64 done, qint64 total) {
+            const int step =
+                total > 0 ? int(std::clamp<qint64>(done * kSteps / total, 0, kSteps)) : 0;
+            dialog_.setValue(step); // also lets the window answer its button
+            return !dialog_.wasCanceled();
+        };
+    }
+
+private:
+    static constexpr int kSteps = 1000;
+    QProgressDialog dialog_;
+};
+
 } // namespace
 
 DataManagementWindow::DataManagementWindow(QWidget *parent)
-    : FramedWindow(staticMetaObject, QSize(353, 173), parent)
+    : FramedWindow(staticMetaObject, QSize(430, 290), parent)
 {
-    // A restore replaces the file under the connection; nothing may hold it.
-    database().close();
+    // A restore replaces the desk's file under the connection; nothing may
+    // hold it.  A shared book is restored through its connection.
+    if (!database().isShared())
+        database().close();
 
-    list_ = form::listBox(this, QStringLiteral("备份列表"), QRect(9, 27, 335, 110));
-    const auto button = [this](const char *name, const QString &text, int x, int tag) {
-        return form::button(this, QString::fromUtf8(name), text, QRect(x, 143, 64, 22), tag);
+    auto *tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("选择夹1"));
+    tabs->setGeometry(8, 28, 414, 226);
+    auto *backups = new QWidget;
+    backups->setObjectName(QStringLiteral("备份页"));
+    tabs->addTab(backups, QStringLiteral("备份与还原"));
+    auto *shared = new QWidget;
+    shared->setObjectName(QStringLiteral("共享账本页"));
+    tabs->addTab(shared, QStringLiteral("共享账本"));
+
+    list_ = form::listBox(backups, QStringLiteral("备份列表"), QRect(6, 6, 396, 158));
+    const auto button = [backups](const char *name, const QString &text, int x, int tag) {
+        return form::button(backups, QString::fromUtf8(name), text, QRect(x, 170, 64, 22), tag);
     };
-    auto *backup = button("备份数据", QStringLiteral("备份数据"), 9, 1);
-    auto *restoreButton = button("还原数据", QStringLiteral("还原数据"), 77, 2);
-    auto *remove = button("删除备份", QStringLiteral("删除备份"), 145, 3);
-    auto *clear = button("清空备份", QStringLiteral("清空备份"), 213, 4);
-    auto *quit = button("关闭", QStringLiteral("关  闭"), 281, 5);
+    auto *backup = button("备份数据", QStringLiteral("备份数据"), 6, 1);
+    auto *restoreButton = button("还原数据", QStringLiteral("还原数据"), 74, 2);
+    auto *remove = button("删除备份", QStringLiteral("删除备份"), 142, 3);
+    auto *clear = button("清空备份", QStringLiteral("清空备份"), 210, 4);
+    auto *quit = form::button(this, QStringLiteral("关闭"), QStringLiteral("关  闭"),
+                              QRect(358, 260, 64, 22), 5);
     connect(backup, &QPushButton::clicked, this, &DataManagementWindow::backUp);
     connect(restoreButton, &QPushButton::clicked, this, &DataManagementWindow::restore);
     connect(remove, &QPushButton::clicked, this, &DataManagementWindow::deleteBackup);
     connect(clear, &QPushButton::clicked, this, &DataManagementWindow::clearBackups);
     connect(quit, &QPushButton::clicked, this, &DataManagementWindow::frameClose);
+    buildSharedPage(shared);
 
     setUpFrame();
     fillList();
     skinButtons();
+}
+
+void DataManagementWindow::buildSharedPage(QWidget *page)
+{
+    const auto caption = [page](const char *name, const QString &text, QRect geom) {
+        form::label(page, QStringLiteral("标签") + QString::fromUtf8(name), text, geom);
+    };
+    caption("服务器", QStringLiteral("服务器"), QRect(8, 12, 52, 20));
+    server_ = form::edit(page, QStringLiteral("服务器"), QRect(62, 10, 160, 22));
+    server_->setPlaceholderText(QStringLiteral("地址；空着为本机"));
+    caption("端口", QStringLiteral("端口"), QRect(232, 12, 56, 20));
+    port_ = form::edit(page, QStringLiteral("端口"), QRect(290, 10, 112, 22));
+    port_->setValidator(new QIntValidator(1, 65535, port_));
+    caption("数据库", QStringLiteral("数据库"), QRect(8, 40, 52, 20));
+    databaseName_ = form::edit(page, QStringLiteral("数据库"), QRect(62, 38, 160, 22));
+    caption("用户名", QStringLiteral("用户名"), QRect(232, 40, 56, 20));
+    user_ = form::edit(page, QStringLiteral("用户名"), QRect(290, 38, 112, 22));
+    caption("密码", QStringLiteral("密码"), QRect(8, 68, 52, 20));
+    password_ = form::maskedEdit(page, QStringLiteral("密码"), QRect(62, 66, 160, 22));
+    caption("加密连接", QStringLiteral("加密连接"), QRect(232, 68, 56, 20));
+    tls_ = form::comboBox(page, QStringLiteral("加密连接"), QRect(290, 66, 112, 22), false,
+                          {QStringLiteral("可以不加密"), QStringLiteral("必须加密")});
+
+    const auto button = [page, this](const char *name, QRect geom,
+                                     void (DataManagementWindow::*slot)()) {
+        QPushButton *b = form::button(page, QString::fromUtf8(name), QString::fromUtf8(name), geom);
+        connect(b, &QPushButton::clicked, this, slot);
+    };
+    button("测试连接", QRect(8, 100, 126, 26), &DataManagementWindow::testConnection);
+    button("使用共享账本", QRect(142, 100, 126, 26), &DataManagementWindow::useSharedBook);
+    button("使用本机账本", QRect(276, 100, 126, 26), &DataManagementWindow::useLocalBook);
+    button("上传本机账本到共享账本", QRect(8, 132, 193, 26),
+           &DataManagementWindow::uploadLocalBook);
+    button("把共享账本保存到本机", QRect(209, 132, 193, 26),
+           &DataManagementWindow::saveSharedBookAs);
+    openBook_ = form::label(page, QStringLiteral("当前账本"), QString(), QRect(8, 168, 394, 20));
+
+    const settings::SharedBookSettings saved = settings::sharedBook();
+    server_->setText(saved.server);
+    port_->setText(QString::number(saved.port));
+    databaseName_->setText(saved.database);
+    user_->setText(saved.user);
+    password_->setText(saved.password);
+    tls_->setCurrentIndex(saved.requireTls ? 1 : 0);
+    showOpenBook();
 }
 
 DataManagementWindow::~DataManagementWindow()
@@ -70,6 +181,10 @@ void DataManagementWindow::done(int result)
 void DataManagementWindow::reopenDatabase()
 {
     reopened_ = true;
+    // A shared book stays open while the window is; the desk's file, closed
+    // for it, is opened again.
+    if (database().isOpen())
+        return;
     const Database::OpenResult r = database().open(databasePath());
     if (r == Database::OpenResult::Opened || r == Database::OpenResult::Created)
         return;
@@ -103,6 +218,17 @@ void DataManagementWindow::backUp()
     dialogs().beep();
     if (!dialogs().askYesNo(this, QStringLiteral("真的要备份数据么？"), kAsk))
         return;
+    if (database().isShared()) {
+        const BookCopyResult copied = [this] {
+            CopyProgress progress(this, QStringLiteral("正在备份共享账本……"));
+            return backUpSharedBook(QDate::currentDate(), progress.callback());
+        }();
+        fillList();
+        if (!copied.ok())
+            say(this, QStringLiteral("备份失败：") + copied.reason(), QStringLiteral("失败"),
+                DialogIcon::Warning);
+        return;
+    }
     const BackupResult made = makeBackup(database(), QDate::currentDate());
     fillList();
     if (!made)
@@ -116,6 +242,10 @@ void DataManagementWindow::restore()
     const QString name = selectedName();
     if (name.isNull()) {
         say(this, QStringLiteral("请选择一个？"), kAsk, DialogIcon::Information);
+        return;
+    }
+    if (database().isShared()) {
+        restoreShared(QDir(backupDirectory()).filePath(name));
         return;
     }
     if (!dialogs().askYesNo(this, QStringLiteral("真的要还原这个备份数据么？"), kAsk))
@@ -134,6 +264,27 @@ void DataManagementWindow::restore()
         say(this, QStringLiteral("还原失败：") + r.reason, QStringLiteral("失败"), DialogIcon::Warning);
         break;
     }
+}
+
+void DataManagementWindow::restoreShared(const QString &file)
+{
+    // Every desk works on this book: the question says so.
+    if (!dialogs().askYesNo(this,
+                            QStringLiteral("还原会用这个备份替换共享账本里所有的数据，"
+                                           "其他电脑也会看到。确定要还原吗？"),
+                            kAsk))
+        return;
+    const BookCopyResult r = [this, &file] {
+        CopyProgress progress(this, QStringLiteral("正在还原共享账本……"));
+        return restoreIntoShared(database(), file, progress.callback());
+    }();
+    fillList();
+    if (r.ok())
+        say(this, QStringLiteral("还原完毕"), QStringLiteral("恭喜"), DialogIcon::Information);
+    else
+        say(this,
+            QStringLiteral("还原失败：") + r.reason() + QStringLiteral("。\n共享账本没有改动。"),
+            QStringLiteral("失败"), DialogIcon::Warning);
 }
 
 void DataManagementWindow::deleteBackup()
@@ -198,6 +349,177 @@ void DataManagementWindow::clearBackups()
                 + (list_->count() > 0 ? QStringLiteral("。列表中的文件没有删除。")
                                       : QStringLiteral("。")),
             QStringLiteral("失败"), DialogIcon::Warning);
+}
+
+bool DataManagementWindow::formSettings(PgSettings &out)
+{
+    PgSettings s;
+    s.host = server_->text().trimmed();
+    bool portOk = false;
+    s.port = port_->text().trimmed().toInt(&portOk);
+    s.database = databaseName_->text().trimmed();
+    s.user = user_->text().trimmed();
+    s.password = password_->text();
+    s.tls = tls_->currentIndex() == 1 ? PgSettings::Tls::Require : PgSettings::Tls::Prefer;
+    QString missing;
+    if (!portOk || s.port <= 0 || s.port > 65535)
+        missing = QStringLiteral("端口应当是 1 到 65535 之间的数字。");
+    else if (s.database.isEmpty())
+        missing = QStringLiteral("请填写共享账本的数据库名。");
+    else if (s.user.isEmpty())
+        missing = QStringLiteral("请填写用户名。");
+    if (!missing.isEmpty()) {
+        say(this, missing, QStringLiteral("提示"), DialogIcon::Warning);
+        return false;
+    }
+    out = s;
+    return true;
+}
+
+void DataManagementWindow::showOpenBook()
+{
+    openBook_->setText(QStringLiteral("现在使用：") + openBookText());
+}
+
+void DataManagementWindow::testConnection()
+{
+    PgSettings s;
+    if (!formSettings(s))
+        return;
+    const PgOpenResult r = [&s] {
+        WaitCursor wait;
+        return testSharedBook(s);
+    }();
+    if (r.ok())
+        say(this, QStringLiteral("连接成功"), QStringLiteral("提示"), DialogIcon::Information);
+    else
+        say(this, r.text(), QStringLiteral("提示"), DialogIcon::Warning);
+}
+
+void DataManagementWindow::useSharedBook()
+{
+    PgSettings s;
+    if (!formSettings(s))
+        return;
+    const PgOpenResult tested = [&s] {
+        WaitCursor wait;
+        return testSharedBook(s);
+    }();
+    if (!tested.ok()) {
+        say(this, tested.text(), QStringLiteral("提示"), DialogIcon::Warning);
+        return;
+    }
+    const WriteResult saved = settings::setSharedBook(storedSettings(s, true));
+    if (!saved) {
+        say(this, QStringLiteral("设置没有保存成功：") + saved.reason + QStringLiteral("。"),
+            QStringLiteral("提示"), DialogIcon::Warning);
+        return;
+    }
+    // Nothing else holds the book while this window is open: the desk's file
+    // is closed already, and every list window is closed.
+    const PgOpenResult opened = [&s] {
+        WaitCursor wait;
+        return database().openShared(s);
+    }();
+    showOpenBook();
+    if (!opened.ok()) {
+        say(this,
+            QStringLiteral("打不开共享账本：") + opened.text()
+                + QStringLiteral("。\n关闭这个窗口后将打开本机账本。"),
+            QStringLiteral("提示"), DialogIcon::Warning);
+        return;
+    }
+    fillList();
+    say(this, QStringLiteral("已改用共享账本 %1。").arg(s.displayName()), QStringLiteral("提示"),
+        DialogIcon::Information);
+}
+
+void DataManagementWindow::useLocalBook()
+{
+    const WriteResult saved = settings::setUseSharedBook(false);
+    if (!saved) {
+        say(this, QStringLiteral("设置没有保存成功：") + saved.reason + QStringLiteral("。"),
+            QStringLiteral("提示"), DialogIcon::Warning);
+        return;
+    }
+    // The desk's file is opened when the window closes, as after a restore.
+    if (database().isShared())
+        database().close();
+    showOpenBook();
+    say(this, QStringLiteral("已改用本机账本。"), QStringLiteral("提示"), DialogIcon::Information);
+}
+
+void DataManagementWindow::uploadLocalBook()
+{
+    PgSettings s;
+    if (!formSettings(s))
+        return;
+    if (!dialogs().askYesNo(this,
+                            QStringLiteral("把本机账本上传到共享账本 %1 吗？\n"
+                                           "共享账本必须是空的；本机账本不会改动。")
+                                .arg(s.displayName()),
+                            kAsk))
+        return;
+    // Read through a connection of its own: the program's is closed (the
+    // desk's file) or holds the shared book.
+    Database local;
+    if (!QFileInfo::exists(databasePath())
+        || !local.openForReading(databasePath(), Database::Reading::Shared)) {
+        say(this, QStringLiteral("上传失败：本机账本文件无法打开。"), QStringLiteral("失败"),
+            DialogIcon::Warning);
+        return;
+    }
+    const BookCopyResult r = [&] {
+        CopyProgress progress(this, QStringLiteral("正在上传本机账本……"));
+        return uploadBook(local, s, progress.callback());
+    }();
+    if (r.ok())
+        say(this, QStringLiteral("上传完毕，共复制 %1 行。").arg(r.rows), QStringLiteral("恭喜"),
+            DialogIcon::Information);
+    else
+        say(this, QStringLiteral("上传失败：") + r.reason(), QStringLiteral("失败"),
+            DialogIcon::Warning);
+}
+
+void DataManagementWindow::saveSharedBookAs()
+{
+    // The shared book in use, or else the one the fields name.
+    PgSettings s;
+    const bool inUse = database().isShared();
+    if (!inUse && !formSettings(s))
+        return;
+    const QString suggested =
+        QDir(backupDirectory())
+            .filePath(QStringLiteral("共享账本%1.kemotari")
+                          .arg(QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日"))));
+    const QString path =
+        dialogs().saveFileName(this, QStringLiteral("把共享账本保存到本机"),
+                               QStringLiteral("账本文件 (*.kemotari);;所有文件 (*)"), suggested);
+    if (path.isEmpty())
+        return;
+    Database other;
+    if (!inUse) {
+        const PgOpenResult opened = [&] {
+            WaitCursor wait;
+            return other.openShared(s);
+        }();
+        if (!opened.ok()) {
+            say(this, QStringLiteral("保存失败：") + opened.text(), QStringLiteral("失败"),
+                DialogIcon::Warning);
+            return;
+        }
+    }
+    const BookCopyResult r = [&] {
+        CopyProgress progress(this, QStringLiteral("正在保存共享账本……"));
+        return saveSharedBook(inUse ? database() : other, path, progress.callback());
+    }();
+    fillList();
+    if (r.ok())
+        say(this, QStringLiteral("保存完毕：") + QDir::toNativeSeparators(path),
+            QStringLiteral("恭喜"), DialogIcon::Information);
+    else
+        say(this, QStringLiteral("保存失败：") + r.reason(), QStringLiteral("失败"),
+            DialogIcon::Warning);
 }
 
 } // namespace moquan

@@ -1,12 +1,22 @@
 #pragma once
-// DataManagementWindow (数据管理): lists databak/, makes a backup now,
-// restores, deletes or clears backups.  The database is closed while it is
-// open, so a restore can replace the file, and opened again when it closes.
+// DataManagementWindow (数据管理): on its first page it lists databak/,
+// makes a backup now, restores, deletes or clears backups; on its page
+// "共享账本" it keeps where the shop's shared book is, tests the connection,
+// switches the program between the shared book and the desk's file, uploads
+// the desk's file into an empty shared book and saves the shared book as a
+// file.  The desk's file is closed while the window is open, so a restore
+// can replace it, and opened again when it closes; a shared book stays open
+// (its restore goes through the connection).
 #include "chrome/FramedWindow.h"
 
+class QComboBox;
+class QLabel;
+class QLineEdit;
 class QListWidget;
 
 namespace moquan {
+
+struct PgSettings;
 
 class DataManagementWindow : public FramedWindow {
     Q_OBJECT
@@ -25,12 +35,31 @@ public Q_SLOTS:
     void deleteBackup();  // "删除备份"
     void clearBackups();  // "清空备份"
 
+    void testConnection();   // "测试连接"
+    void useSharedBook();    // "使用共享账本"
+    void useLocalBook();     // "使用本机账本"
+    void uploadLocalBook();  // "上传本机账本到共享账本"
+    void saveSharedBookAs(); // "把共享账本保存到本机"
+
 private:
+    void buildSharedPage(QWidget *page);
+    // The shared book the page's fields name; false, after saying what is
+    // missing, when they name none.
+    bool formSettings(PgSettings &out);
+    void showOpenBook();
     // The selected name; null when no line is selected.
     QString selectedName() const;
+    void restoreShared(const QString &file);
     void reopenDatabase();
 
     QListWidget *list_ = nullptr;
+    QLineEdit *server_ = nullptr;
+    QLineEdit *port_ = nullptr;
+    QLineEdit *databaseName_ = nullptr;
+    QLineEdit *user_ = nullptr;
+    QLineEdit *password_ = nullptr;
+    QComboBox *tls_ = nullptr;
+    QLabel *openBook_ = nullptr;
     bool reopened_ = false;
 };
 

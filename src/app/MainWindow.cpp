@@ -2,6 +2,7 @@
 
 #include "app/BackupProgressWindow.h"
 #include "app/BasicSettingsWindow.h"
+#include "app/BookChoice.h"
 #include "app/DataManagementWindow.h"
 #include "app/HelpWindow.h"
 #include "app/LoginSettings.h"
@@ -56,8 +57,11 @@ MainWindow::MainWindow(QWidget *parent) : FramedWindow(staticMetaObject, QSize(6
     buildForm();
     buildMenus();
     setUpFrame();
+    frameTitle_ = titleText();
+    frameCaption_ = windowTitle();
 
     openDatabase();
+    showBook();
 
     dashboard_->refresh();
     skinButtons();
@@ -169,7 +173,12 @@ void MainWindow::buildMenus()
     settings->addSeparator();
     item(settings, QStringLiteral("登陆设置(&L)"), [this] { runLoginSettings(this); });
     settings->addSeparator();
-    item(settings, QStringLiteral("数据管理(&D)"), [this] { openModal<DataManagementWindow>(this); });
+    item(settings, QStringLiteral("数据管理(&D)"), [this] {
+        // The window may have switched the book or restored into it.
+        openModal<DataManagementWindow>(this);
+        showBook();
+        refreshDashboard();
+    });
     settings->addSeparator();
     item(settings, QStringLiteral("在线升级(&Z)"), [this] {
         dialogs().inform(this, QStringLiteral("在线升级暂不可用，请到官方网站下载新版本。"),
@@ -234,8 +243,18 @@ void MainWindow::buildMenus()
 
 QMenu *MainWindow::menu(const QString &title) const { return menus_.value(title); }
 
+void MainWindow::showBook()
+{
+    const QString book = openBookText();
+    setTitleText(frameTitle_ + QStringLiteral("  —  ") + book);
+    setWindowTitle(frameCaption_ + QStringLiteral(" — ") + book);
+}
+
 void MainWindow::openDatabase()
 {
+    // The shared book, when start-up chose it, is open already.
+    if (database().isOpen() && database().isShared())
+        return;
     const Database::OpenResult r = database().open(databasePath());
     QString problem;
     switch (r) {
@@ -275,8 +294,9 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::checkDatabaseAfterShow()
 {
-    // A file that could not be opened was reported already.
-    if (!database().isOpen())
+    // A file that could not be opened was reported already; the checks
+    // are of the desk's file, not of a shared book.
+    if (!database().isOpen() || database().isShared())
         return;
     const QString path = databasePath();
     // Said now, once, rather than by the first save that fails.
@@ -387,6 +407,12 @@ void MainWindow::updateClock()
 
 void MainWindow::refreshDashboard()
 {
+    // A long copy into or out of the shared book lets the event loop run
+    // while its transaction is open on the connection: the refresh waits for
+    // it, so that none of its reads runs inside the copy's transaction (on
+    // the server a failed one would undo the whole copy).
+    if (database().inTransaction())
+        return;
     {
         const LockWaitLimit noWait(database(), 0);
         dashboard_->refresh();

@@ -44,6 +44,8 @@ private:
     void buildForm();
     void buildMenus();
     void openDatabase();
+    // Says in the title which book is open.
+    void showBook();
     // Once the window is first shown: says whether the database cannot be
     // written and starts the background check for damage.
     void checkDatabaseAfterShow();
@@ -61,6 +63,8 @@ private:
     ListSortMemory sorting_;
     DatabaseCheck *check_ = nullptr;
     bool shownOnce_ = false;
+    QString frameTitle_; // the title line and caption of the window table
+    QString frameCaption_;
 };
 
 } // namespace moquan

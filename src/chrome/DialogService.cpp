@@ -71,6 +71,23 @@ protected:
     }
 };
 
+QMessageBox::Icon boxIcon(DialogIcon icon)
+{
+    switch (icon) {
+    case DialogIcon::None:
+        break;
+    case DialogIcon::Information:
+        return QMessageBox::Information;
+    case DialogIcon::Question:
+        return QMessageBox::Question;
+    case DialogIcon::Warning:
+        return QMessageBox::Warning;
+    case DialogIcon::Critical:
+        return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
 } // namespace
 
 DialogService &DialogService::instance()
@@ -92,13 +109,7 @@ DialogAnswer QtDialogs::messageBox(QWidget *parent, const QString &text, const Q
     Centred<QMessageBox> box(parent);
     box.setWindowTitle(title);
     box.setText(text);
-    switch (icon) {
-    case DialogIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case DialogIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case DialogIcon::Question: box.setIcon(QMessageBox::Question); break;
-    case DialogIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case DialogIcon::Critical: box.setIcon(QMessageBox::Critical); break;
-    }
+    box.setIcon(boxIcon(icon));
     QPushButton *first = nullptr;
     QPushButton *second = nullptr;
     switch (buttons) {
@@ -122,6 +133,22 @@ DialogAnswer QtDialogs::messageBox(QWidget *parent, const QString &text, const Q
     if (buttons == DialogButtons::YesNo)
         return firstChosen ? DialogAnswer::Yes : DialogAnswer::No;
     return firstChosen ? DialogAnswer::Ok : DialogAnswer::Cancel;
+}
+
+int QtDialogs::choose(QWidget *parent, const QString &text, const QString &title, DialogIcon icon,
+                      const QStringList &choices)
+{
+    Centred<QMessageBox> box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setIcon(boxIcon(icon));
+    QList<QAbstractButton *> buttons;
+    for (const QString &choice : choices)
+        buttons << box.addButton(choice, QMessageBox::ActionRole);
+    if (!buttons.isEmpty())
+        box.setDefaultButton(static_cast<QPushButton *>(buttons.first()));
+    box.exec();
+    return int(buttons.indexOf(box.clickedButton()));
 }
 
 std::optional<QString> QtDialogs::inputText(QWidget *parent, const QString &title,

@@ -5,6 +5,7 @@
 // was shown, so tests assert exact texts and never wait on a modal box.
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -34,6 +35,11 @@ public:
                                     const QString &title = kDefaultTitle,
                                     DialogIcon icon = DialogIcon::Information,
                                     DialogButtons buttons = DialogButtons::Ok) = 0;
+    // A message with buttons of the caller's words ("重试", "打开本机账本",
+    // "退出"), the first the default; the index of the one chosen, or -1
+    // when the box was closed without a choice.
+    virtual int choose(QWidget *parent, const QString &text, const QString &title, DialogIcon icon,
+                       const QStringList &choices) = 0;
     // A text input box; std::nullopt when the user cancels.
     virtual std::optional<QString> inputText(QWidget *parent, const QString &title,
                                              const QString &prompt, const QString &initial,
@@ -83,6 +89,8 @@ class QtDialogs : public DialogService {
 public:
     DialogAnswer messageBox(QWidget *parent, const QString &text, const QString &title,
                             DialogIcon icon, DialogButtons buttons) override;
+    int choose(QWidget *parent, const QString &text, const QString &title, DialogIcon icon,
+               const QStringList &choices) override;
     std::optional<QString> inputText(QWidget *parent, const QString &title,
                                      const QString &prompt, const QString &initial,
                                      bool masked) override;

@@ -1,8 +1,11 @@
 #include "notes/CoursePlayer.h"
 
 #include "chrome/SkinSounds.h"
+#include "platform/DataDirectory.h"
+#include "store/Database.h"
 
 #include <QAudioOutput>
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -29,6 +32,22 @@ QString playerErrorText(QMediaPlayer::Error error, const QString &detail)
     if (!detail.trimmed().isEmpty())
         reason += QStringLiteral("（%1）").arg(detail.trimmed());
     return reason;
+}
+
+bool isOtherDesksCopy(const QString &file)
+{
+    if (!database().isOpen() || !database().isShared())
+        return false;
+    const QString wav = QDir(dataDirectory()).filePath(QStringLiteral("wav"));
+    return QDir::cleanPath(QFileInfo(file).absolutePath()) == QDir::cleanPath(wav);
+}
+
+QString missingHereText(const QString &file)
+{
+    return QStringLiteral("这节课程的录音在另一台电脑上，本机没有这个录音文件（%1）。\n"
+                          "可以把那台电脑上 wav 文件夹里的这个文件复制到本机的 %2 文件夹。")
+        .arg(QFileInfo(file).fileName(),
+             QDir::toNativeSeparators(QDir(dataDirectory()).filePath(QStringLiteral("wav"))));
 }
 
 CoursePlayer::CoursePlayer(QObject *parent) : QObject(parent)
@@ -59,7 +78,15 @@ bool CoursePlayer::load(const QString &file)
     failed_ = false;
     if (!QFileInfo(file).isFile()) {
         player_->setSource(QUrl());
-        fail(QStringLiteral("找不到这个文件"));
+        if (isOtherDesksCopy(file)) {
+            // Not damage and not a wrong path: the desk that added the
+            // course keeps its copy, and it was never brought here.
+            failed_ = true;
+            emit ended();
+            emit failed(missingHereText(file));
+        } else {
+            fail(QStringLiteral("找不到这个文件"));
+        }
         return false;
     }
     player_->setSource(QUrl::fromLocalFile(file));

@@ -42,6 +42,12 @@ private:
     bool failed_ = false;
 };
 
+// Audio copies stay on the desk that added them, in its wav/.  Whether a
+// missing file is such a copy of another desk: the open book is shared and
+// the file was to lie in this desk's wav/.  The words the player says then.
+bool isOtherDesksCopy(const QString &file);
+QString missingHereText(const QString &file);
+
 // The Chinese reason of a player error; the player's own (English) words
 // follow in parentheses when it gave any.
 QString playerErrorText(QMediaPlayer::Error error, const QString &detail);

@@ -50,6 +50,60 @@ WriteResult setAskPassword(bool on) { return setFlag(key::askPassword, on); }
 QString passwordHash() { return SettingsFile::read(kSettingsSection, key::passwordHash); }
 WriteResult setPasswordHash(const QString &stored) { return writeKey(key::passwordHash, stored); }
 
+namespace {
+
+// A text setting in its stored form: "t" and the percent-encoded UTF-8, so
+// the stored value is never empty and holds no "=" or blank.
+QString encodedText(const QString &text)
+{
+    return QStringLiteral("t") + QString::fromLatin1(text.toUtf8().toPercentEncoding());
+}
+
+QString decodedText(const QString &stored)
+{
+    if (!stored.startsWith(QLatin1Char('t')))
+        return QString();
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(stored.mid(1).toLatin1()));
+}
+
+QString readKey(const QString &name) { return SettingsFile::read(kSettingsSection, name); }
+
+} // namespace
+
+SharedBookSettings sharedBook()
+{
+    SharedBookSettings b;
+    b.use = flag(key::useSharedBook, false);
+    b.server = decodedText(readKey(key::sharedServer));
+    bool ok = false;
+    const int port = readKey(key::sharedPort).toInt(&ok);
+    b.port = ok && port > 0 && port <= 65535 ? port : 5432;
+    b.database = decodedText(readKey(key::sharedDatabase));
+    b.user = decodedText(readKey(key::sharedUser));
+    b.password = decodedText(readKey(key::sharedPassword));
+    b.requireTls = readKey(key::sharedTls) == kOn;
+    return b;
+}
+
+WriteResult setSharedBook(const SharedBookSettings &book)
+{
+    WriteResult outcome;
+    const auto keep = [&outcome](const WriteResult &r) {
+        if (!r && outcome)
+            outcome = r;
+    };
+    keep(writeKey(key::sharedServer, encodedText(book.server)));
+    keep(writeKey(key::sharedPort, QString::number(book.port)));
+    keep(writeKey(key::sharedDatabase, encodedText(book.database)));
+    keep(writeKey(key::sharedUser, encodedText(book.user)));
+    keep(writeKey(key::sharedPassword, encodedText(book.password)));
+    keep(setFlag(key::sharedTls, book.requireTls));
+    keep(setFlag(key::useSharedBook, book.use));
+    return outcome;
+}
+
+WriteResult setUseSharedBook(bool on) { return setFlag(key::useSharedBook, on); }
+
 WriteResult writeFirstRunDefaults()
 {
     // Written one by one so the lines stand in this order; each is tried

@@ -15,6 +15,13 @@ inline const QString autoUpgrade = QStringLiteral("自动升级");
 inline const QString autoShortcut = QStringLiteral("自动创建快捷方式");
 inline const QString askPassword = QStringLiteral("设置软件密码");
 inline const QString passwordHash = QStringLiteral("请设置密码");
+inline const QString useSharedBook = QStringLiteral("使用共享账本");
+inline const QString sharedServer = QStringLiteral("共享账本服务器");
+inline const QString sharedPort = QStringLiteral("共享账本端口");
+inline const QString sharedDatabase = QStringLiteral("共享账本数据库");
+inline const QString sharedUser = QStringLiteral("共享账本用户名");
+inline const QString sharedPassword = QStringLiteral("共享账本密码");
+inline const QString sharedTls = QStringLiteral("共享账本加密连接");
 } // namespace key
 
 // On/off options are stored as "1" or "0"; any other text reads as off.
@@ -41,6 +48,29 @@ WriteResult setAskPassword(bool on);
 // can be switched off but never removed.
 QString passwordHash();
 WriteResult setPasswordHash(const QString &stored);
+
+// Where the book a shop's desks share is, and whether this desk uses it
+// instead of its own file.  The texts are kept in an encoding of their own
+// (a mark and percent-encoded UTF-8), so that an empty server (the socket of
+// a server on this machine), an empty password and a "=" in a password are
+// stored and read back as they were; like every setting they lie only in the
+// enciphered file.
+struct SharedBookSettings {
+    bool use = false;
+    QString server;
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;
+    bool requireTls = false; // "必须加密"; otherwise encrypted where the server offers it
+    bool operator==(const SharedBookSettings &) const = default;
+};
+// The stored settings; a port that is not a number reads as 5432.
+SharedBookSettings sharedBook();
+// Writes all of them; the first failure when any could not be written.
+WriteResult setSharedBook(const SharedBookSettings &book);
+// Writes only whether the shared book is used.
+WriteResult setUseSharedBook(bool on);
 
 // The first run's settings, in this order: 自动备份 on, 自动升级 on,
 // 自动创建快捷方式 off.  The first failure when any of them could not be

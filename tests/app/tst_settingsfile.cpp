@@ -255,6 +255,63 @@ private Q_SLOTS:
         // A last odd digit is ignored.
         QCOMPARE(UnscramblePassword("12C2C61AF1F"), QString("ruvel"));
     }
+
+    // The shared book's settings come back as they were written, also an
+    // empty server or password and a "=" or blank inside one, and the
+    // password is in no form readable in the file's bytes.
+    void sharedBookSettings_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("plain") << "192.168.1.20"
+                               << "Kasse2026!";
+        QTest::newRow("'=' and blanks") << "laden.local"
+                                        << " a=b c= ";
+        QTest::newRow("Chinese") << "服务器"
+                                 << "墨泉密码abc";
+        QTest::newRow("empty server and password") << ""
+                                                   << "";
+    }
+    void sharedBookSettings()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, password);
+        TestHome home;
+        QVERIFY(settings::setAutoBackup(true));
+        settings::SharedBookSettings b;
+        b.use = true;
+        b.server = server;
+        b.port = 6543;
+        b.database = "laden";
+        b.user = "kassa";
+        b.password = password;
+        b.requireTls = true;
+        QVERIFY(settings::setSharedBook(b));
+        QCOMPARE(settings::sharedBook(), b);
+        QVERIFY(settings::autoBackup());
+        QVERIFY(settings::setUseSharedBook(false));
+        b.use = false;
+        QCOMPARE(settings::sharedBook(), b);
+
+        if (password.trimmed().isEmpty())
+            return;
+        QFile f(SettingsFile::path());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        for (const QByteArray &form :
+             {password.toUtf8(), toGbk(password), password.toUtf8().toPercentEncoding(),
+              QByteArray("laden"), QByteArray("kassa")})
+            QVERIFY2(!bytes.contains(form), form.constData());
+    }
+
+    // A setting never written reads as the desk's own file.
+    void sharedBookNeverSet()
+    {
+        TestHome home;
+        QCOMPARE(settings::sharedBook(), settings::SharedBookSettings{});
+        QVERIFY(settings::writeFirstRunDefaults());
+        QCOMPARE(settings::sharedBook(), settings::SharedBookSettings{});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSettingsFile)

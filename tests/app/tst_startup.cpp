@@ -1,3 +1,4 @@
+#include "app/BookChoice.h"
 #include "app/LoginSettings.h"
 #include "app/Startup.h"
 #include "chrome/DialogService.h"
@@ -445,6 +446,82 @@ private Q_SLOTS:
         QCOMPARE(dlg->lastMessage(),
                  QString("密码没有设置成功：设置文件无法写入（同名的是一个文件夹）。"));
         QVERIFY(!dlg->messages().contains("你的密码已设置，请重新启动软件方可生效！"));
+    }
+
+    // The address of --book: the password its own, or the saved one when
+    // the saved settings name the same user, server, port and database;
+    // otherwise none, to be asked.  What is not such an address is refused.
+    void bookAddress_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("shown"); // displayName()
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<bool>("require");
+        // Saved: kassa@laden.local:6543/buch, password "gespeichert".
+        QTest::newRow("same book, saved password")
+            << "postgresql://kassa@laden.local:6543/buch" << true << "kassa@laden.local:6543/buch"
+            << "gespeichert" << true << false;
+        QTest::newRow("the address's own password wins")
+            << "postgresql://kassa:eigenes@laden.local:6543/buch" << true
+            << "kassa@laden.local:6543/buch"
+            << "eigenes" << true << false;
+        QTest::newRow("percent-encoded password")
+            << "postgres://kassa:a%40b%3Dc@laden.local:6543/buch" << true
+            << "kassa@laden.local:6543/buch"
+            << "a@b=c" << true << false;
+        QTest::newRow("another user")
+            << "postgresql://anna@laden.local:6543/buch" << true << "anna@laden.local:6543/buch"
+            << "" << false << false;
+        QTest::newRow("another port: 5432 by default")
+            << "postgresql://kassa@laden.local/buch" << true << "kassa@laden.local:5432/buch"
+            << "" << false << false;
+        QTest::newRow("another database") << "postgresql://kassa@laden.local:6543/andere" << true
+                                          << "kassa@laden.local:6543/andere"
+                                          << "" << false << false;
+        QTest::newRow("TLS required") << "postgresql://kassa@laden.local:6543/buch?sslmode=require"
+                                      << true << "kassa@laden.local:6543/buch"
+                                      << "gespeichert" << true << true;
+        QTest::newRow("surrounding blanks") << "  postgresql://kassa@laden.local:6543/buch " << true
+                                            << "kassa@laden.local:6543/buch"
+                                            << "gespeichert" << true << false;
+        QTest::newRow("a file name") << "/home/kassa/tarikemo.dll" << false << ""
+                                     << "" << false << false;
+        QTest::newRow("another scheme") << "mysql://kassa@laden.local/buch" << false << ""
+                                        << "" << false << false;
+        QTest::newRow("no database") << "postgresql://kassa@laden.local:6543/" << false << ""
+                                     << "" << false << false;
+        QTest::newRow("port out of range")
+            << "postgresql://kassa@laden.local:70000/buch" << false << ""
+            << "" << false << false;
+        QTest::newRow("unknown option")
+            << "postgresql://kassa@laden.local/buch?sslmode=disable" << false << ""
+            << "" << false << false;
+    }
+    void bookAddress()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, valid);
+        QFETCH(QString, shown);
+        QFETCH(QString, password);
+        QFETCH(bool, known);
+        QFETCH(bool, require);
+        settings::SharedBookSettings saved;
+        saved.server = "laden.local";
+        saved.port = 6543;
+        saved.database = "buch";
+        saved.user = "kassa";
+        saved.password = "gespeichert";
+        const std::optional<BookAddress> book = bookFromAddress(address, saved);
+        QCOMPARE(book.has_value(), valid);
+        if (!book)
+            return;
+        QCOMPARE(book->settings.displayName(), shown);
+        QCOMPARE(book->settings.password, password);
+        QCOMPARE(book->passwordKnown, known);
+        QCOMPARE(book->settings.tls == PgSettings::Tls::Require, require);
+        QVERIFY(!book->settings.displayName().contains(password) || password.isEmpty());
     }
 };
 

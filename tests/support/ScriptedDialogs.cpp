@@ -27,7 +27,7 @@ QStringList ScriptedDialogs::messages() const
 {
     QStringList out;
     for (const Shown &s : shown)
-        if (s.kind == QLatin1String("message"))
+        if (s.kind == QLatin1String("message") || s.kind == QLatin1String("choice"))
             out << s.text;
     return out;
 }
@@ -41,7 +41,7 @@ QString ScriptedDialogs::lastMessage() const
 QString ScriptedDialogs::lastTitle() const
 {
     for (auto it = shown.crbegin(); it != shown.crend(); ++it)
-        if (it->kind == QLatin1String("message"))
+        if (it->kind == QLatin1String("message") || it->kind == QLatin1String("choice"))
             return it->title;
     return QString();
 }
@@ -53,6 +53,15 @@ DialogAnswer ScriptedDialogs::messageBox(QWidget *, const QString &text, const Q
     if (!queue_.isEmpty() && queue_.head().typeId() == QMetaType::Int)
         return DialogAnswer(queue_.dequeue().toInt());
     return buttons == DialogButtons::YesNo ? DialogAnswer::Yes : DialogAnswer::Ok;
+}
+
+int ScriptedDialogs::choose(QWidget *, const QString &text, const QString &title, DialogIcon icon,
+                            const QStringList &choices)
+{
+    shown.append({QStringLiteral("choice"), title, text, icon, DialogButtons::Ok, choices});
+    if (queue_.isEmpty() || queue_.head().metaType() != QMetaType::fromType<Choice>())
+        return -1;
+    return int(choices.indexOf(queue_.dequeue().value<Choice>().words));
 }
 
 std::optional<QString> ScriptedDialogs::inputText(QWidget *, const QString &title,

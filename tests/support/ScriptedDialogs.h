@@ -23,6 +23,7 @@ public:
         QString text;  // message text, input prompt, file caption
         DialogIcon icon = DialogIcon::None;
         DialogButtons buttons = DialogButtons::Ok;
+        QStringList choices = {}; // the buttons of a choice
     };
 
     // Installs a fresh ScriptedDialogs and returns it.
@@ -31,6 +32,9 @@ public:
     void answer(DialogAnswer a) { queue_.enqueue(QVariant::fromValue(int(a))); }
     void answerText(const QString &text) { queue_.enqueue(QVariant(text)); }
     void answerCancel() { queue_.enqueue(QVariant()); }
+    // The button of a choice (choose()) by its words; an empty queue, or a
+    // word it does not offer, closes the box without a choice.
+    void answerChoice(const QString &words) { queue_.enqueue(QVariant::fromValue(Choice{words})); }
     void answerFile(const QString &path) { queue_.enqueue(QVariant(path)); }
     void answerPrint(bool ok) { queue_.enqueue(QVariant(ok)); }
     // The print preview prints to a PDF file at this path (answerCancel()
@@ -39,7 +43,10 @@ public:
 
     QList<Shown> shown;
     int beeps = 0;
-    // The texts of all message boxes shown so far.
+    struct Choice {
+        QString words;
+    };
+    // The texts of all message boxes (and choices) shown so far.
     QStringList messages() const;
     QString lastMessage() const;
     QString lastTitle() const;
@@ -48,6 +55,8 @@ public:
 
     DialogAnswer messageBox(QWidget *parent, const QString &text, const QString &title,
                             DialogIcon icon, DialogButtons buttons) override;
+    int choose(QWidget *parent, const QString &text, const QString &title, DialogIcon icon,
+               const QStringList &choices) override;
     std::optional<QString> inputText(QWidget *parent, const QString &title,
                                      const QString &prompt, const QString &initial,
                                      bool masked) override;

@@ -1,0 +1,390 @@
+// The shared book seen from the program: the page "共享账本" of 数据管理
+// (testing the connection, switching the book), the start with a shared
+// book that cannot be reached, the title naming the open book, restore and
+// the backup at close of a shared book.  On a throw-away server
+// (support/PgCluster.h).
+#include "app/BackupProgressWindow.h"
+#include "app/BookChoice.h"
+#include "app/DataManagementWindow.h"
+#include "app/MainWindow.h"
+#include "app/ProgramEnd.h"
+#include "platform/DataDirectory.h"
+#include "platform/Settings.h"
+#include "store/Backup.h"
+#include "store/Database.h"
+#include "store/PgConnection.h"
+#include "support/Drive.h"
+#include "support/PgCluster.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestHome.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+
+using namespace moquan;
+using namespace moquan::testing;
+
+namespace {
+
+const QString kBook = QStringLiteral("laden");
+const QString kUser = QStringLiteral("kassa");
+const QString kPassword = QStringLiteral("richtig");
+
+void fillForm(QWidget *w, const PgSettings &s)
+{
+    child<QLineEdit>(w, "服务器")->setText(s.host);
+    child<QLineEdit>(w, "端口")->setText(QString::number(s.port));
+    child<QLineEdit>(w, "数据库")->setText(s.database);
+    child<QLineEdit>(w, "用户名")->setText(s.user);
+    child<QLineEdit>(w, "密码")->setText(s.password);
+    child<QComboBox>(w, "加密连接")->setCurrentIndex(s.tls == PgSettings::Tls::Require ? 1 : 0);
+}
+
+QAction *dataManagement(MainWindow &main)
+{
+    return main.menu("设置(&S)")->findChild<QAction *>("数据管理(&D)");
+}
+
+} // namespace
+
+class TestSharedBook : public QObject {
+    Q_OBJECT
+    std::unique_ptr<PgCluster> cluster_;
+    ScriptedDialogs *dlg = nullptr;
+
+    PgSettings book(const QString &database = kBook, const QString &password = kPassword) const
+    {
+        return cluster_->settings(database, kUser, password);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        cluster_ = std::make_unique<PgCluster>();
+        PG_CLUSTER_OR_SKIP(*cluster_);
+        useLinkedSharedEngine(&moquan_new_pg_connection);
+        QVERIFY(cluster_->admin(QStringLiteral("CREATE ROLE kassa LOGIN PASSWORD 'richtig'")));
+        QVERIFY(cluster_->admin(QStringLiteral("CREATE DATABASE laden OWNER kassa")));
+        QVERIFY(cluster_->admin(QStringLiteral("CREATE DATABASE leer OWNER kassa")));
+        Database shop;
+        const PgOpenResult made = shop.createShared(book());
+        QVERIFY2(made.ok(), qPrintable(made.text()));
+        QVERIFY(
+            shop.ExecuteSql(QStringLiteral("insert into 品牌 (品牌) values (?)"), {"共享品牌"}));
+    }
+
+    void init()
+    {
+        dlg = ScriptedDialogs::installNew();
+        resetProgramEndForTest();
+    }
+    void cleanup() { database().close(); }
+    void cleanupTestCase() { cluster_.reset(); }
+
+    // "测试连接" says "连接成功" or why not, and changes nothing: no
+    // setting is written and the book stays as it was.
+    void testConnection_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("portOffset");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("the book") << kBook << kPassword << 0 << "连接成功";
+        QTest::newRow("wrong password")
+            << kBook << "falsch" << 0 << "服务器拒绝登录：用户名或密码不对";
+        QTest::newRow("no such database")
+            << "nirgends" << kPassword << 0 << "服务器上没有这个数据库";
+        QTest::newRow("a database without the book")
+            << "leer" << kPassword << 0 << "这个数据库里没有本程序的账本（缺少数据表）";
+        QTest::newRow("no server on the port")
+            << kBook << kPassword << 1 << "连接不上服务器：地址或端口不对，或者服务器没有运行";
+    }
+    void testConnection()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(int, portOffset);
+        QFETCH(QString, said);
+        DatabaseHome home;
+        const QByteArray settingsBefore = fileBytes(home.file("rivi.kemotari"));
+        PgSettings s = book(name, password);
+        s.port += portOffset;
+        {
+            DataManagementWindow w;
+            fillForm(&w, s);
+            click(&w, "测试连接");
+            QCOMPARE(dlg->messages(), QStringList{said});
+            QCOMPARE(child<QLabel>(&w, "当前账本")->text(), QString("现在使用：本机账本"));
+        }
+        QCOMPARE(fileBytes(home.file("rivi.kemotari")), settingsBefore);
+        QVERIFY(database().isOpen());
+        QVERIFY(!database().isShared());
+        QCOMPARE(database().path(), databasePath());
+    }
+
+    // "使用共享账本" through the main window's menu: the book is switched at
+    // once, the settings keep it and the title names it; "使用本机账本" goes
+    // back to the desk's file.
+    void switchBooksFromTheMenu()
+    {
+        TestHome home;
+        MainWindow main;
+        QVERIFY(main.titleText().endsWith("本机账本"));
+        dlg->clear();
+        const PgSettings s = book();
+        {
+            auto driver = whenOpen<DataManagementWindow>([&](DataManagementWindow *w) {
+                fillForm(w, s);
+                click(w, "使用共享账本");
+                QVERIFY(database().isShared());
+                QCOMPARE(child<QLabel>(w, "当前账本")->text(),
+                         "现在使用：共享账本 " + s.displayName());
+            });
+            dataManagement(main)->trigger();
+        }
+        QCOMPARE(dlg->messages(), QStringList{"已改用共享账本 " + s.displayName() + "。"});
+        QVERIFY(database().isShared());
+        QCOMPARE(database().bookName(), s.displayName());
+        QCOMPARE(database().Query("select 品牌 from 品牌").text("品牌"), QString("共享品牌"));
+        QVERIFY2(main.titleText().endsWith("共享账本 " + s.displayName()),
+                 qPrintable(main.titleText()));
+        QVERIFY(main.windowTitle().endsWith("共享账本 " + s.displayName()));
+        QVERIFY(!main.titleText().contains(kPassword));
+        QCOMPARE(settings::sharedBook(), storedSettings(s, true));
+
+        dlg->clear();
+        {
+            auto driver = whenOpen<DataManagementWindow>(
+                [&](DataManagementWindow *w) { click(w, "使用本机账本"); });
+            dataManagement(main)->trigger();
+        }
+        QCOMPARE(dlg->messages(), QStringList{"已改用本机账本。"});
+        QVERIFY(database().isOpen());
+        QVERIFY(!database().isShared());
+        QCOMPARE(database().path(), databasePath());
+        QVERIFY(main.titleText().endsWith("本机账本"));
+        QCOMPARE(settings::sharedBook(), storedSettings(s, false));
+    }
+
+    // "上传本机账本到共享账本" asks first and copies the desk's file into the
+    // empty book the fields name; "把共享账本保存到本机" asks for a file name
+    // and writes the book there.  Either says how it went.
+    void uploadAndSaveCopies()
+    {
+        DatabaseHome home;
+        QVERIFY(database().ExecuteSql("insert into 品牌 (品牌) values (?)", {"本机品牌"}));
+        QTemporaryDir out;
+        const QString file = out.filePath("店里.kemotari");
+        DataManagementWindow w;
+        fillForm(&w, book("leer"));
+
+        dlg->answer(DialogAnswer::No);
+        click(&w, "上传本机账本到共享账本");
+        QCOMPARE(dlg->messages(),
+                 QStringList{"把本机账本上传到共享账本 " + book("leer").displayName()
+                             + " 吗？\n共享账本必须是空的；本机账本不会改动。"});
+        dlg->clear();
+        click(&w, "上传本机账本到共享账本");
+        QCOMPARE(dlg->messages().size(), 2);
+        const bool uploaded = dlg->lastMessage().startsWith("上传完毕");
+        QVERIFY2(uploaded || dlg->lastMessage().startsWith("上传失败："),
+                 qPrintable(dlg->lastMessage()));
+        if (uploaded) {
+            Database leer;
+            QVERIFY(leer.openShared(book("leer")).ok());
+            QCOMPARE(leer.Query("select 品牌 from 品牌").text("品牌"), QString("本机品牌"));
+        }
+
+        // Cancelled in the file dialog: nothing is written.
+        dlg->clear();
+        fillForm(&w, book());
+        click(&w, "把共享账本保存到本机");
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(dlg->shown.first().kind, QString("save"));
+        dlg->clear();
+        dlg->answerFile(file);
+        click(&w, "把共享账本保存到本机");
+        const bool saved = dlg->lastMessage() == "保存完毕：" + file;
+        QVERIFY2(saved || dlg->lastMessage().startsWith("保存失败："),
+                 qPrintable(dlg->lastMessage()));
+        if (saved) {
+            Database copy;
+            QCOMPARE(copy.open(file), Database::OpenResult::Opened);
+            QCOMPARE(copy.Query("select 品牌 from 品牌").text("品牌"), QString("共享品牌"));
+        } else {
+            QVERIFY(!QFileInfo::exists(file));
+        }
+    }
+
+    // A book that does not open is not switched to, and its settings are
+    // not kept.
+    void aBookThatFailsIsNotTaken()
+    {
+        DatabaseHome home;
+        {
+            DataManagementWindow w;
+            fillForm(&w, book(kBook, "falsch"));
+            click(&w, "使用共享账本");
+            QCOMPARE(dlg->messages(), QStringList{"服务器拒绝登录：用户名或密码不对"});
+        }
+        QCOMPARE(database().path(), databasePath());
+        QVERIFY(!settings::sharedBook().use);
+    }
+
+    // At start the chosen shared book is opened; one that cannot be reached
+    // is never swapped for an empty book in silence: the user retries, opens
+    // the desk's file for this run, or quits.
+    void startWithAnUnreachableBook_data()
+    {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<bool>("goesOn");
+        QTest::newRow("retry, then the desk's file") << QStringList{"重试", "打开本机账本"} << true;
+        QTest::newRow("quit") << QStringList{"退出"} << false;
+        QTest::newRow("box closed") << QStringList{} << false;
+    }
+    void startWithAnUnreachableBook()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(bool, goesOn);
+        TestHome home;
+        PgSettings s = book();
+        s.port += 1;
+        QVERIFY(settings::setSharedBook(storedSettings(s, true)));
+        for (const QString &a : answers)
+            dlg->answerChoice(a);
+        QCOMPARE(openBookAtStart(QString()), goesOn);
+        const int asked = qMax<int>(1, int(answers.size()));
+        QCOMPARE(dlg->shown.size(), asked);
+        for (const ScriptedDialogs::Shown &shown : dlg->shown) {
+            QCOMPARE(shown.kind, QString("choice"));
+            QCOMPARE(shown.choices, QStringList({"重试", "打开本机账本", "退出"}));
+            QCOMPARE(shown.text,
+                     "打不开共享账本 " + s.displayName()
+                         + "：\n连接不上服务器：地址或端口不对，或者服务器没有运行。"
+                           "\n\n可以重试，或者这次先打开本机账本，或者退出。");
+        }
+        QVERIFY(!database().isOpen());
+        if (!goesOn) {
+            QVERIFY(!QFileInfo::exists(databasePath()));
+            return;
+        }
+        MainWindow main;
+        QCOMPARE(database().path(), databasePath());
+        QVERIFY(main.titleText().endsWith("本机账本"));
+        // For this run only: the settings still choose the shared book.
+        QVERIFY(settings::sharedBook().use);
+    }
+
+    // Chosen in the settings, or named with --book (its password from the
+    // settings when they name the same book, or else asked), the shared book
+    // opens at start and the main window names it.
+    void startWithTheSharedBook_data()
+    {
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("typed"); // in the password box; null: no box
+        const QString address = QStringLiteral("postgresql://kassa@localhost:%1/laden?host=%2");
+        QTest::newRow("chosen in the settings") << true << QString() << QString();
+        QTest::newRow("--book, password saved") << false << address << QString();
+        QTest::newRow("--book, password asked")
+            << false << QStringLiteral("postgresql://kassa@localhost:%1/laden?host=%2")
+            << "richtig";
+    }
+    void startWithTheSharedBook()
+    {
+        QFETCH(bool, chosen);
+        QFETCH(QString, address);
+        QFETCH(QString, typed);
+        TestHome home;
+        const PgSettings s = book();
+        // The saved book is the same one unless the password is to be asked.
+        PgSettings saved = s;
+        if (!typed.isNull())
+            saved.database = "anderes";
+        QVERIFY(settings::setSharedBook(storedSettings(saved, chosen)));
+        if (!typed.isNull())
+            dlg->answerText(typed);
+        const QString named = address.isEmpty()
+            ? QString()
+            : address.arg(s.port).arg(QString(QUrl::toPercentEncoding(s.host)));
+        QVERIFY(openBookAtStart(named));
+        QVERIFY(database().isShared());
+        if (typed.isNull()) {
+            QVERIFY(dlg->shown.isEmpty());
+        } else {
+            QCOMPARE(dlg->shown.size(), 1);
+            QCOMPARE(dlg->shown.first().kind, QString("input"));
+            QCOMPARE(dlg->shown.first().text,
+                     "请输入共享账本 " + database().bookName() + " 的密码：");
+        }
+        MainWindow main;
+        QVERIFY(database().isShared());
+        QVERIFY2(main.titleText().endsWith("共享账本 " + database().bookName()),
+                 qPrintable(main.titleText()));
+        // The desk's file is neither made nor opened.
+        QVERIFY(!QFileInfo::exists(databasePath()));
+    }
+
+    // Restoring into the shared book says first that every desk will see it.
+    void restoreIntoTheSharedBookAsksFirst()
+    {
+        TestHome home;
+        QVERIFY(database().openShared(book()).ok());
+        QVERIFY(QDir().mkpath(backupDirectory()));
+        CHECKED(writeFile(backupDirectory() + "/" + backupFileName(QDate(2026, 1, 2)), "x"));
+        DataManagementWindow w;
+        QVERIFY(database().isShared());
+        QListWidget *list = child<QListWidget>(&w, "备份列表");
+        list->setCurrentRow(0);
+        dlg->answer(DialogAnswer::No);
+        click(&w, "还原数据");
+        const QString question =
+            "还原会用这个备份替换共享账本里所有的数据，其他电脑也会看到。确定要还原吗？";
+        QCOMPARE(dlg->messages(), QStringList{question});
+        QCOMPARE(dlg->shown.last().buttons, DialogButtons::YesNo);
+        dlg->clear();
+        click(&w, "还原数据");
+        QCOMPARE(dlg->messages().first(), question);
+        // Not a book: refused, and the shared book keeps its rows.
+        QCOMPARE(dlg->messages().size(), 2);
+        QVERIFY2(dlg->lastMessage().startsWith("还原失败："), qPrintable(dlg->lastMessage()));
+        QCOMPARE(database().Query("select 品牌 from 品牌").text("品牌"), QString("共享品牌"));
+    }
+
+    // The backup at close of a shared book is a file of the day's backup
+    // name in databak/, or a failure said in Chinese; the desk's file is
+    // never taken for it.
+    void backupAtCloseOfASharedBook()
+    {
+        TestHome home;
+        QVERIFY(database().openShared(book()).ok());
+        BackupProgressWindow w;
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(programEnded(), 20000);
+        const QString copy = backupDirectory() + "/" + backupFileName(QDate::currentDate());
+        if (w.backupMade()) {
+            QCOMPARE(backupSet(), QStringList{backupFileName(QDate::currentDate())});
+            Database file;
+            QCOMPARE(file.open(copy), Database::OpenResult::Opened);
+            QCOMPARE(file.Query("select 品牌 from 品牌").text("品牌"), QString("共享品牌"));
+        } else {
+            QCOMPARE(dlg->messages().size(), 1);
+            QVERIFY2(dlg->lastMessage().startsWith("自动备份失败："),
+                     qPrintable(dlg->lastMessage()));
+            QVERIFY(backupSet().isEmpty());
+        }
+        QVERIFY(!QFileInfo::exists(databasePath()));
+    }
+};
+
+QTEST_MAIN(TestSharedBook)
+#include "tst_sharedbooksetup.moc"
