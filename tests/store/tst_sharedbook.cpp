@@ -11,6 +11,7 @@
 #include "support/PgCluster.h"
 #include "tools/deskload/DeskLoad.h"
 
+#include <QProcess>
 #include <QTest>
 #include <atomic>
 #include <memory>
@@ -91,6 +92,36 @@ private Q_SLOTS:
         Database db;
         QVERIFY(db.openShared(book).ok());
         const QString wrong = deskload::checkBook(db, t);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // Desk processes killed at random moments in the middle of their
+    // actions: what each stored is whole (every stock adds up with the rows
+    // that explain it) and the others go on.
+    void killedDesksLeaveTheBookWhole()
+    {
+        const PgSettings book = newBook();
+        QVERIFY(!book.database.isEmpty());
+        std::vector<std::unique_ptr<QProcess>> desks;
+        for (int d = 0; d < 4; ++d) {
+            auto p = std::make_unique<QProcess>();
+            p->start(QStringLiteral(MOQUAN_DESKLOAD),
+                     deskload::bookArguments(book)
+                         + QStringList{QStringLiteral("--desk"), QString::number(d),
+                                       QStringLiteral("--actions"), QStringLiteral("1000000")});
+            QVERIFY(p->waitForStarted());
+            desks.push_back(std::move(p));
+        }
+        QTest::qWait(700);
+        for (auto &p : desks) {
+            p->kill(); // SIGKILL: no chance to end its action
+            QVERIFY(p->waitForFinished());
+            QTest::qWait(150);
+        }
+        Database db;
+        QVERIFY(db.openShared(book).ok());
+        QVERIFY(count(db, QStringLiteral("select count(*) from 销售")) > 0);
+        const QString wrong = deskload::checkStocks(db);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 

@@ -195,29 +195,28 @@ Tally runDesk(Database &db, int desk, int actions, unsigned seed)
     return t;
 }
 
-QString checkBook(Database &db, const Tally &total)
+namespace {
+
+qint64 number(Database &db, const QString &sql, const QVariantList &params = {})
 {
-    const auto number = [&db](const QString &sql, const QVariantList &params = {}) -> qint64 {
-        Recordset rs = db.Query(sql, params);
-        return rs.isValid() && !rs.IsEOF() ? rs.integerAt(1) : -1;
-    };
+    Recordset rs = db.Query(sql, params);
+    return rs.isValid() && !rs.IsEOF() ? rs.integerAt(1) : -1;
+}
+
+} // namespace
+
+QString checkStocks(Database &db)
+{
     QStringList wrong;
-    const qint64 sales = number(QStringLiteral("select count(*) from 销售"));
-    const qint64 purchases = number(QStringLiteral("select count(*) from 进货"));
-    if (sales != total.saleRows)
-        wrong << QStringLiteral("销售 rows %1, desks stored %2").arg(sales).arg(total.saleRows);
-    if (purchases != total.purchaseRows)
-        wrong << QStringLiteral("进货 rows %1, desks stored %2")
-                     .arg(purchases)
-                     .arg(total.purchaseRows);
     for (int i = 0; i < kProducts; ++i) {
         const QString name = productName(i);
         const qint64 stock =
-            number(QStringLiteral("select 库存数 from 产品 where 产品名称=?"), {name});
+            number(db, QStringLiteral("select 库存数 from 产品 where 产品名称=?"), {name});
         const qint64 in = number(
-            QStringLiteral("select coalesce(sum(本次进货),0) from 进货 where 产品名称=?"), {name});
+            db, QStringLiteral("select coalesce(sum(本次进货),0) from 进货 where 产品名称=?"),
+            {name});
         const qint64 out = number(
-            QStringLiteral("select coalesce(sum(数量),0) from 销售 where 购买产品=?"), {name});
+            db, QStringLiteral("select coalesce(sum(数量),0) from 销售 where 购买产品=?"), {name});
         if (stock != kOpeningStock + in - out)
             wrong << QStringLiteral("%1: stock %2, opening %3 + purchases %4 - sales %5")
                          .arg(name)
@@ -226,6 +225,23 @@ QString checkBook(Database &db, const Tally &total)
                          .arg(in)
                          .arg(out);
     }
+    return wrong.join(QLatin1Char('\n'));
+}
+
+QString checkBook(Database &db, const Tally &total)
+{
+    QStringList wrong;
+    const qint64 sales = number(db, QStringLiteral("select count(*) from 销售"));
+    const qint64 purchases = number(db, QStringLiteral("select count(*) from 进货"));
+    if (sales != total.saleRows)
+        wrong << QStringLiteral("销售 rows %1, desks stored %2").arg(sales).arg(total.saleRows);
+    if (purchases != total.purchaseRows)
+        wrong << QStringLiteral("进货 rows %1, desks stored %2")
+                     .arg(purchases)
+                     .arg(total.purchaseRows);
+    const QString stocks = checkStocks(db);
+    if (!stocks.isEmpty())
+        wrong << stocks;
     return wrong.join(QLatin1Char('\n'));
 }
 

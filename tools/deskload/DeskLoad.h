@@ -46,6 +46,8 @@ Tally runDesk(Database &db, int desk, int actions, unsigned seed);
 // rows are exactly those the desks stored.  Empty when it does; else what
 // is wrong.
 QString checkBook(Database &db, const Tally &total);
+// The stocks alone, for desks whose tallies were lost (killed midway).
+QString checkStocks(Database &db);
 
 // The arguments that give a desk process its book.
 QStringList bookArguments(const PgSettings &book);
