@@ -525,12 +525,24 @@ bool PgConnection::startStatement()
                 recordFailure(DbFailure::Unreachable, QStringLiteral("the connection was lost"));
             return false;
         }
-        // Between actions: the next one connects again.
+        // Between actions: the next one connects again.  The verbose form
+        // carries the SQLSTATE of a refused login (the password changed
+        // while the program ran), which is told as such.
+        PQsetErrorVerbosity(conn_, PQERRORS_VERBOSE);
         PQreset(conn_);
         if (PQstatus(conn_) != CONNECTION_OK) {
-            recordFailure(DbFailure::Unreachable,
-                          QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+            const PgOpenResult why = connectFailure(conn_, false);
+            if (why.kind == PgOpenFailure::WrongPassword)
+                recordFailure(DbFailure::Other, why.text());
+            else
+                recordFailure(DbFailure::Unreachable, why.detail);
             return false;
+        }
+        PQsetErrorVerbosity(conn_, PQERRORS_DEFAULT);
+        // A new session: its settings are made again.
+        for (const QString &sql : SqlDialect::postgres().connectionSetup) {
+            PGresult *res = PQexec(conn_, sql.toUtf8().constData());
+            PQclear(res);
         }
     }
     if (depth_ > 0 && levelFailed()) {

@@ -208,6 +208,39 @@ private Q_SLOTS:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
+    // The desk's password changed on the server while the program ran: the
+    // action after the connection was lost says so in Chinese, and once the
+    // password is right again the next action works.
+    void passwordChangedWhileRunning()
+    {
+        const PgSettings book = newBook();
+        QVERIFY(cluster_->admin(QStringLiteral("CREATE ROLE desk LOGIN PASSWORD 'first'")));
+        Database owner;
+        QVERIFY(owner.openShared(book).ok());
+        QVERIFY(owner.ExecuteSql(QStringLiteral(
+            "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO desk")));
+        PgSettings desk = book;
+        desk.user = QStringLiteral("desk");
+        desk.password = QStringLiteral("first");
+        Database db;
+        QVERIFY(db.openShared(desk).ok());
+        QVERIFY(cluster_->admin(QStringLiteral("ALTER ROLE desk PASSWORD 'second'")));
+        QVERIFY(cluster_->admin(QStringLiteral(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = 'desk'")));
+        QCOMPARE(count(db, QStringLiteral("select count(*) from 产品")), qint64(-1));
+        QCOMPARE(db.lastFailure(), DbFailure::Unreachable);
+        QCOMPARE(count(db, QStringLiteral("select count(*) from 产品")), qint64(-1));
+        QVERIFY2(db.failureText().contains(QStringLiteral("密码")), qPrintable(db.failureText()));
+        QVERIFY(cluster_->admin(QStringLiteral("ALTER ROLE desk PASSWORD 'first'")));
+        QCOMPARE(count(db, QStringLiteral("select count(*) from 产品")),
+                 qint64(deskload::kProducts));
+        // The new session waits for locks as the first one did.
+        QCOMPARE(count(db,
+                       QStringLiteral("select setting::bigint from pg_settings "
+                                      "where name = 'lock_timeout'")),
+                 qint64(Database::kBusyTimeoutMs));
+    }
+
     // The program opens a shared book through the engine plugin it loads,
     // not one linked in.
     void thePluginLoads()

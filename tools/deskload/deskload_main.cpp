@@ -2,6 +2,8 @@
 // line and runs its actions, then prints its tally on the last line of
 // standard output and each failure on standard error.
 //   moquan_deskload --host H --port P --database D --user U --desk N --actions M
+// or, to make the book's tables and its products in an empty database:
+//   moquan_deskload --host H --port P --database D --user U --seed
 #include "store/Database.h"
 #include "store/PgConnection.h"
 #include "store/SharedBook.h"
@@ -29,10 +31,19 @@ int main(int argc, char **argv)
     };
     useLinkedSharedEngine(&moquan_new_pg_connection);
     Database db;
-    const PgOpenResult opened = db.openShared(book);
+    const bool seed = args.contains(QStringLiteral("--seed"));
+    const PgOpenResult opened = seed ? db.createShared(book) : db.openShared(book);
     if (!opened.ok()) {
         std::fprintf(stderr, "%s\n", qPrintable(opened.text()));
         return 1;
+    }
+    if (seed) {
+        QString why;
+        if (!deskload::seedBook(db, &why)) {
+            std::fprintf(stderr, "%s\n", why.toUtf8().constData());
+            return 1;
+        }
+        return 0;
     }
     const deskload::Tally t = deskload::runDesk(db, value("--desk"), value("--actions"), 1);
     for (const QString &f : t.failures)
