@@ -327,26 +327,28 @@ private Q_SLOTS:
             "LC_COLLATE 'C' LC_CTYPE 'C'")));
         QVERIFY(cluster_->admin(
             QStringLiteral("CREATE ROLE moquan_desk LOGIN PASSWORD 'desk-secret'")));
-        {
+        // The rest of the README's statements, run as postgres in the database.
+        const auto inDatabase = [this](std::initializer_list<const char *> statements) {
             PgConnection su;
-            QVERIFY(su.connectTo(cluster_->settings(QStringLiteral("moquan"))).ok());
-            for (const char *sql : {"REVOKE ALL ON DATABASE moquan FROM PUBLIC",
-                                    "GRANT CONNECT ON DATABASE moquan TO moquan_desk",
-                                    "ALTER SCHEMA public OWNER TO moquan_owner",
-                                    "REVOKE ALL ON SCHEMA public FROM PUBLIC"})
-                QVERIFY2(su.ExecuteSql(QString::fromUtf8(sql)), qPrintable(su.lastError()));
-        }
+            if (!su.connectTo(cluster_->settings(QStringLiteral("moquan"))).ok())
+                return false;
+            for (const char *sql : statements)
+                if (!su.ExecuteSql(QString::fromUtf8(sql))) {
+                    qWarning("%s: %s", sql, qPrintable(su.lastError()));
+                    return false;
+                }
+            return true;
+        };
+        QVERIFY(inDatabase({"REVOKE ALL ON DATABASE moquan FROM PUBLIC",
+                            "GRANT CONNECT ON DATABASE moquan TO moquan_desk",
+                            "ALTER SCHEMA public OWNER TO moquan_owner",
+                            "REVOKE ALL ON SCHEMA public FROM PUBLIC", "SET ROLE moquan_owner",
+                            "CREATE EXTENSION citext", "RESET ROLE"}));
         const PgSettings owner =
             cluster_->settings(QStringLiteral("moquan"), QStringLiteral("moquan_owner"),
                                QStringLiteral("owner-secret"));
         const PgSettings desk = cluster_->settings(
             QStringLiteral("moquan"), QStringLiteral("moquan_desk"), QStringLiteral("desk-secret"));
-        {
-            PgConnection c;
-            QVERIFY(c.connectTo(owner).ok());
-            QVERIFY2(c.ExecuteSql(QStringLiteral("CREATE EXTENSION citext")),
-                     qPrintable(c.lastError()));
-        }
         // The desk cannot make the tables: the owner does, by an upload.
         {
             Database from;
@@ -354,16 +356,10 @@ private Q_SLOTS:
             QCOMPARE(uploadBook(from, desk).kind, BookCopyFailure::CannotOpen);
         }
         QVERIFY(uploaded(source_, owner));
-        {
-            PgConnection c;
-            QVERIFY(c.connectTo(owner).ok());
-            for (const char *sql :
-                 {"GRANT USAGE ON SCHEMA public TO moquan_desk",
-                  "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public "
-                  "TO moquan_desk",
-                  "GRANT UPDATE ON ALL SEQUENCES IN SCHEMA public TO moquan_desk"})
-                QVERIFY2(c.ExecuteSql(QString::fromUtf8(sql)), qPrintable(c.lastError()));
-        }
+        QVERIFY(inDatabase({"SET ROLE moquan_owner", "GRANT USAGE ON SCHEMA public TO moquan_desk",
+                            "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public "
+                            "TO moquan_desk",
+                            "GRANT UPDATE ON ALL SEQUENCES IN SCHEMA public TO moquan_desk"}));
 
         Database db;
         QCOMPARE(db.openShared(desk).kind, PgOpenFailure::None);
