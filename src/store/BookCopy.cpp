@@ -16,10 +16,9 @@ namespace moquan {
 
 namespace {
 
-// Rows read and written by one statement: 500 rows take one round trip to
-// the server instead of 500, and stay well under both engines' limits on
-// the values of one statement (SQLite 32 766, PostgreSQL 65 535) for the
-// widest table (19 columns).
+// Rows read by one query and written by one call: 500 rows take one round
+// trip to the server instead of 500, and stay well under SQLite's limit on
+// the values of one statement (32 766) for the widest table (19 columns).
 constexpr int kBatchRows = 500;
 // A batch is written early once its values pass this size (the pictures of
 // the products and customers), so that it never holds much memory.
@@ -45,17 +44,13 @@ QString orderColumn(const QString &table, const SqlDialect &d)
 }
 
 // Rows of one table on their way into the copy, written a batch at a time
-// as one multi-row INSERT, each column by its name.
+// (Database::insertRows), each column by its name.
 class RowWriter {
 public:
-    RowWriter(Database &db, const QString &table) : db_(db), table_(table)
+    RowWriter(Database &db, const QString &table) : db_(db), table_(db.dialect().name(table))
     {
-        const SqlDialect &d = db.dialect();
         for (const QString &c : tableColumns(table))
-            columns_ << d.name(c);
-        QStringList marks;
-        marks.fill(QStringLiteral("?"), columns_.size());
-        row_ = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+            columns_ << db.dialect().name(c);
     }
     int columnCount() const { return int(columns_.size()); }
     void add(const QVariant &value)
@@ -72,21 +67,13 @@ public:
         return values_.size() >= qsizetype(kBatchRows) * columns_.size() || bytes_ >= kBatchBytes;
     }
     qint64 pending() const { return values_.size() / columns_.size(); }
-    // Writes the pending rows; false when the statement failed.
+    // Writes the pending rows; false when that failed.
     bool flush()
     {
         const qint64 rows = pending();
         if (rows == 0)
             return true;
-        QString &sql = rows == kBatchRows ? fullBatch_ : otherBatch_;
-        if (rows != kBatchRows || sql.isEmpty()) {
-            QStringList tuples;
-            tuples.fill(row_, rows);
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                      .arg(db_.dialect().name(table_), columns_.join(QLatin1Char(',')),
-                           tuples.join(QLatin1Char(',')));
-        }
-        const bool ok = db_.ExecuteSql(sql, values_) && db_.changes() == rows;
+        const bool ok = db_.insertRows(table_, columns_, values_) && db_.changes() == rows;
         values_.clear();
         bytes_ = 0;
         return ok;
@@ -96,9 +83,6 @@ private:
     Database &db_;
     QString table_;
     QStringList columns_;
-    QString row_;
-    QString fullBatch_; // the statement of a whole batch, made once
-    QString otherBatch_;
     QVariantList values_;
     qint64 bytes_ = 0;
 };
@@ -243,6 +227,9 @@ BookCopyResult copyIntoFile(Database &from, const QString &path, const BookCopyP
     Snapshot reading(from);
     if (!reading.ok())
         return failed(BookCopyFailure::ReadFailed, {}, from);
+    if (*copy.dialect().bulkWriteSetup
+        && !copy.ExecuteSql(QString::fromUtf8(copy.dialect().bulkWriteSetup)))
+        return failed(BookCopyFailure::WriteFailed, {}, copy);
     Transaction tx(copy);
     if (!tx.isActive())
         return failed(BookCopyFailure::WriteFailed, {}, copy);

@@ -37,6 +37,10 @@ const SqlDialect kSqlite{
     .snapshotReads = "",
     .lockForCopy = "",
     .resetNumbering = "",
+    // A page cache that holds the indexes being filled: with the default
+    // 2 MB, a copy of 200 000 sales reads and writes the same index pages
+    // again and again.
+    .bulkWriteSetup = "PRAGMA cache_size = -65536",
     .lockRows = "",
     .exactTextPattern = "%1 collate binary",
 };
@@ -89,6 +93,7 @@ const SqlDialect kPostgres{
     // An identity column's sequence does not follow the numbers given to it.
     .resetNumbering = "SELECT setval(pg_get_serial_sequence('%1', '%3'), "
                       "coalesce(max(%2), 0) + 1, false) FROM %1",
+    .bulkWriteSetup = "",
     .lockRows = " FOR UPDATE",
     .exactTextPattern = "%1::text",
 };

@@ -83,6 +83,9 @@ struct SqlDialect {
     // (empty: the engine keeps its numbering past every number stored, as
     // SQLite's AUTOINCREMENT does).
     const char *resetNumbering;
+    // Run on a connection before a whole book is written through it (empty:
+    // nothing to run).
+    const char *bulkWriteSetup;
 
     // ---- Pieces of statements.
     // Appended to a SELECT of rows an action goes on to change on the strength

@@ -145,9 +145,11 @@ private Q_SLOTS:
                                 "(3, 'MiXed 墨泉 Case', 'A-1', 0.1, -4, '面霜', NULL, ?, 'mq'), "
                                 "(9, '第二件', NULL, 1e15, 0, 'Lotion', '', NULL, NULL)"),
                  {picture()}));
-        QVERIFY(exec(QStringLiteral("INSERT INTO 顾客 (id, 姓名, QQ, 备注, 相片) VALUES "
-                                    "(5, '张三', '12345', 'it''s \"quoted\" 100%_', ?)"),
-                     {QByteArray("")}));
+        QVERIFY(exec(
+            QStringLiteral(
+                "INSERT INTO 顾客 (id, 姓名, QQ, 备注, 相片) VALUES "
+                "(5, '张三', '12345', 'it''s \"quoted\" 100%_ C:\\path' || char(9) || 'x\r', ?)"),
+            {QByteArray("")}));
         QVERIFY(exec(QStringLiteral("INSERT INTO 进货 (id, 产品名称, 进货日期, 产品定价, 本次进货, "
                                     "进货合计) VALUES (2, 'MiXed 墨泉 Case', '2011-03-05', "
                                     "-2.5, 7, 123456789.1234)")));
