@@ -479,6 +479,23 @@ bool Database::lockWaitRunning() const
 
 void Database::waitForLocks() { sqlite3_busy_handler(db_, &Database::onBusy, this); }
 
+namespace {
+
+// Whether a statement writes rows (and so moves the shared book's change
+// stamp at commit).  The engine's count of changed rows cannot tell: like
+// SQLite's, it stays at the last INSERT, UPDATE or DELETE through the
+// statements of other kinds after it.
+bool writesRows(const QString &sql)
+{
+    const QStringView s = QStringView(sql).trimmed();
+    for (const char *verb : {"insert", "update", "delete"})
+        if (s.startsWith(QLatin1String(verb), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+} // namespace
+
 QString Database::bookName() const { return shared_ ? sharedName_ : path_; }
 
 const SqlDialect &Database::dialect() const
@@ -667,7 +684,7 @@ Recordset Database::Query(const QString &sql, const QVariantList &params)
         if (!rows)
             return Recordset();
         // An INSERT … RETURNING is read as a query.
-        if (depth_ > 0 && !sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+        if (depth_ > 0 && writesRows(sql))
             sharedWrote_ = true;
         return Recordset(std::move(rows));
     }
@@ -695,7 +712,7 @@ bool Database::ExecuteSql(const QString &sql, const QVariantList &params)
         }
         const bool ok = shared_->ExecuteSql(sql, params);
         takeSharedFailure();
-        if (ok && shared_->changes() > 0)
+        if (ok && writesRows(sql))
             sharedWrote_ = true;
         return ok;
     }
@@ -718,6 +735,34 @@ bool Database::ExecuteSqlWithBytes(const QString &sql, const QByteArray &bytes,
     params << QVariant(bytes.isNull() ? QByteArray("") : bytes);
     params += paramsAfter;
     return ExecuteSql(sql, params);
+}
+
+bool Database::insertRows(const QString &table, const QStringList &columns,
+                          const QVariantList &values)
+{
+    if (columns.isEmpty() || values.size() % columns.size() != 0) {
+        recordFailure(DbFailure::Other, QStringLiteral("the values do not fill whole rows"));
+        return false;
+    }
+    if (shared_) {
+        if (depth_ == 0) {
+            Transaction tx(*this);
+            return tx.isActive() && insertRows(table, columns, values) && tx.commit();
+        }
+        const bool ok = shared_->insertRows(table, columns, values);
+        takeSharedFailure();
+        if (ok)
+            sharedWrote_ = true;
+        return ok;
+    }
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), columns.size());
+    QStringList rows;
+    rows.fill(QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+              values.size() / columns.size());
+    return ExecuteSql(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                          .arg(table, columns.join(QLatin1Char(',')), rows.join(QLatin1Char(','))),
+                      values);
 }
 
 qint64 Database::lastInsertId() const
