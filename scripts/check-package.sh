@@ -19,6 +19,11 @@ grep -qx 'Name=墨泉进销存' "$ENTRY"
 [ "$(command -v moquan)" = /usr/bin/moquan ]
 VERSION=$(dpkg-query -W -f='${Version}' moquan)
 [ "$(moquan --version)" = "墨泉进销存 $VERSION" ]
+# The shared book's engine, where the installed program looks for it, with
+# the client library the package depends on.
+ENGINE=/usr/lib/moquan/libmoquan_pg_engine.so
+[ -f "$ENGINE" ] || { echo "no $ENGINE"; exit 1; }
+ldd "$ENGINE" | grep -q 'libpq.so.5 => /' || { echo "$ENGINE does not find libpq"; exit 1; }
 
 ./tests/smoke/smoke.sh /usr/bin/moquan build/smoke-installed.png
 
