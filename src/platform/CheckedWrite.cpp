@@ -101,6 +101,7 @@ struct CheckedWrite::Private {
     int mode = -1;
     int fd = -1;
     qint64 written = 0;
+    bool byName = false; // written by another writer through pathForWriter()
     bool committed = false;
     WriteResult result;
     std::unique_ptr<DeviceOver> device;
@@ -221,6 +222,14 @@ bool CheckedWrite::write(const char *data, qint64 size)
     return true;
 }
 
+QString CheckedWrite::pathForWriter()
+{
+    if (d->fd < 0)
+        return QString();
+    d->byName = true;
+    return QFile::decodeName(d->temp);
+}
+
 QIODevice &CheckedWrite::device()
 {
     if (!d->device) {
@@ -247,7 +256,7 @@ WriteResult CheckedWrite::commit()
     }
     struct stat st {};
     fault = injected(WriteStep::Size);
-    if (::fstat(d->fd, &st) != 0 || st.st_size != d->written || fault) {
+    if (::fstat(d->fd, &st) != 0 || (!d->byName && st.st_size != d->written) || fault) {
         d->fail(fault ? fault : EIO, QStringLiteral("写入的文件长度不符"));
         return d->result;
     }

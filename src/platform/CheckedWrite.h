@@ -51,6 +51,11 @@ public:
     // A device over write(), open for writing once open() has succeeded; its
     // errorString() is the Chinese reason of a failed write.
     QIODevice &device();
+    // For a writer that writes the file by its name (an SQLite database made
+    // in it): the temporary file's path once open() has succeeded, else
+    // empty.  The writer checks what it wrote, so commit() then checks no
+    // size; the writer must have closed the file before commit() or cancel().
+    QString pathForWriter();
     // Syncs, checks the size, renames over the target and syncs the folder.
     WriteResult commit();
     // Drops the temporary file; the target stays as it was.

@@ -1,9 +1,245 @@
 #include "store/BookCopy.h"
 
+#include "platform/CheckedWrite.h"
 #include "store/Database.h"
+#include "store/DatabaseProbe.h"
+#include "store/Schema.h"
 #include "store/SharedBook.h"
+#include "store/SqlDialect.h"
+
+#include <QFile>
+#include <QHash>
+#include <limits>
+#include <optional>
 
 namespace moquan {
+
+namespace {
+
+// Rows read by one query and written by one call: 500 rows take one round
+// trip to the server instead of 500, and stay well under SQLite's limit on
+// the values of one statement (32 766) for the widest table (19 columns).
+constexpr int kBatchRows = 500;
+// A batch is written early once its values pass this size (the pictures of
+// the products and customers), so that it never holds much memory.
+constexpr qint64 kBatchBytes = 8 * 1024 * 1024;
+
+QString tableWords(const QString &table, const Database &db)
+{
+    return QStringLiteral("“%1”表：%2").arg(table, db.failureText());
+}
+
+BookCopyResult failed(BookCopyFailure kind, const QString &table, const Database &db)
+{
+    return {kind, table.isEmpty() ? db.failureText() : tableWords(table, db)};
+}
+
+// The column a table's rows are read in order of: its number, or the order
+// of entry (rowid) for 品牌 and 类别.  Either is a whole number that grows
+// with each row added.
+QString orderColumn(const QString &table, const SqlDialect &d)
+{
+    const QString number = numberColumn(table);
+    return number.isEmpty() ? QStringLiteral("rowid") : d.name(number);
+}
+
+// Rows of one table on their way into the copy, written a batch at a time
+// (Database::insertRows), each column by its name.
+class RowWriter {
+public:
+    RowWriter(Database &db, const QString &table) : db_(db), table_(db.dialect().name(table))
+    {
+        for (const QString &c : tableColumns(table))
+            columns_ << db.dialect().name(c);
+    }
+    int columnCount() const { return int(columns_.size()); }
+    void add(const QVariant &value)
+    {
+        values_ << value;
+        if (value.typeId() == QMetaType::QByteArray)
+            bytes_ += value.toByteArray().size();
+        else if (value.typeId() == QMetaType::QString)
+            bytes_ += 2 * value.toString().size();
+    }
+    // Whether the batch is due to be written.
+    bool full() const
+    {
+        return values_.size() >= qsizetype(kBatchRows) * columns_.size() || bytes_ >= kBatchBytes;
+    }
+    qint64 pending() const { return values_.size() / columns_.size(); }
+    // Writes the pending rows; false when that failed.
+    bool flush()
+    {
+        const qint64 rows = pending();
+        if (rows == 0)
+            return true;
+        const bool ok = db_.insertRows(table_, columns_, values_) && db_.changes() == rows;
+        values_.clear();
+        bytes_ = 0;
+        return ok;
+    }
+
+private:
+    Database &db_;
+    QString table_;
+    QStringList columns_;
+    QVariantList values_;
+    qint64 bytes_ = 0;
+};
+
+// Copies every row of the eight tables of `from` into the same tables of
+// `to`, which the caller holds in one transaction: columns by name, numbers
+// kept, each value as it is stored (a NULL stays NULL), 品牌 and 类别 in
+// their order of entry.  Reads go by pages of the order column, so that a
+// shared book's table (whose query results arrive whole) is never held in
+// memory at once.
+BookCopyResult copyRows(Database &from, Database &to, const BookCopyProgress &progress)
+{
+    const SqlDialect &d = from.dialect();
+    QHash<QString, qint64> counts;
+    qint64 total = 0;
+    for (const QString &table : tableNames()) {
+        Recordset rs = from.Query(QStringLiteral("SELECT count(*) FROM %1").arg(d.name(table)));
+        if (!rs.isValid() || rs.IsEOF())
+            return failed(BookCopyFailure::ReadFailed, table, from);
+        counts.insert(table, rs.integerAt(1));
+        total += rs.integerAt(1);
+    }
+
+    BookCopyResult out;
+    for (const QString &table : tableNames()) {
+        QStringList columns;
+        for (const QString &c : tableColumns(table))
+            columns << d.name(c);
+        const QString order = orderColumn(table, d);
+        const QString page =
+            QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 > ? ORDER BY %1 LIMIT %4")
+                .arg(order, columns.join(QLatin1Char(',')), d.name(table))
+                .arg(kBatchRows);
+        RowWriter writer(to, table);
+        const int width = writer.columnCount();
+        qint64 copied = 0;
+        qint64 last = std::numeric_limits<qint64>::min();
+        for (;;) {
+            Recordset rs = from.Query(page, {last});
+            if (!rs.isValid())
+                return failed(BookCopyFailure::ReadFailed, table, from);
+            qint64 read = 0;
+            for (; !rs.IsEOF(); rs.MoveNext()) {
+                ++read;
+                last = rs.integerAt(1);
+                for (int c = 2; c <= width + 1; ++c)
+                    writer.add(rs.isNullAt(c) ? QVariant() : rs.ReadColByIndex(c));
+                if (writer.full()) {
+                    const qint64 rows = writer.pending();
+                    if (!writer.flush())
+                        return failed(BookCopyFailure::WriteFailed, table, to);
+                    copied += rows;
+                    out.rows += rows;
+                    if (progress && !progress(out.rows, total))
+                        return {BookCopyFailure::Cancelled, {}};
+                }
+            }
+            if (!rs.isValid())
+                return failed(BookCopyFailure::ReadFailed, table, from);
+            if (read < kBatchRows)
+                break;
+        }
+        const qint64 rows = writer.pending();
+        if (!writer.flush())
+            return failed(BookCopyFailure::WriteFailed, table, to);
+        copied += rows;
+        out.rows += rows;
+        if (rows > 0 && progress && !progress(out.rows, total))
+            return {BookCopyFailure::Cancelled, {}};
+        // Every row the count saw, and no other, is in the copy.
+        if (copied != counts.value(table))
+            return {BookCopyFailure::ReadFailed,
+                    QStringLiteral("“%1”表读到 %2 行，应有 %3 行")
+                        .arg(table)
+                        .arg(copied)
+                        .arg(counts.value(table))};
+    }
+    return out;
+}
+
+// The tables of the book at `db` held against other desks' changes until
+// the action ends.
+bool lockTables(Database &db)
+{
+    const SqlDialect &d = db.dialect();
+    if (!*d.lockForCopy)
+        return true;
+    for (const QString &table : tableNames())
+        if (!db.ExecuteSql(QString::fromUtf8(d.lockForCopy).arg(d.name(table))))
+            return false;
+    return true;
+}
+
+// Each table's numbering set past the numbers copied into it, so that the
+// next row added gets a new one.
+bool resetNumbering(Database &db)
+{
+    const SqlDialect &d = db.dialect();
+    if (!*d.resetNumbering)
+        return true;
+    for (const QString &table : tableNames()) {
+        const QString number = numberColumn(table);
+        if (number.isEmpty())
+            continue;
+        QString stored = d.name(number);
+        stored = stored.mid(1, stored.size() - 2); // without its quotes
+        if (!db.ExecuteSql(
+                QString::fromUtf8(d.resetNumbering).arg(d.name(table), d.name(number), stored)))
+            return false;
+    }
+    return true;
+}
+
+// Reading a whole book as of one moment where other desks may be writing
+// it: the reads run in one transaction of their own, ended (rolled back:
+// nothing was written) when this goes.
+class Snapshot {
+public:
+    explicit Snapshot(Database &db)
+    {
+        const char *statement = db.dialect().snapshotReads;
+        if (!*statement)
+            return;
+        tx_.emplace(db);
+        ok_ = tx_->isActive() && db.ExecuteSql(QString::fromUtf8(statement));
+    }
+    bool ok() const { return ok_; }
+
+private:
+    std::optional<Transaction> tx_;
+    bool ok_ = true;
+};
+
+// The rows of `from` copied into a new file book at `path` (an empty file),
+// in one transaction; the book is closed again when this returns.
+BookCopyResult copyIntoFile(Database &from, const QString &path, const BookCopyProgress &progress)
+{
+    Database copy;
+    if (copy.open(path) != Database::OpenResult::Created)
+        return {BookCopyFailure::WriteFailed,
+                copy.lastError().isEmpty() ? copy.failureText() : copy.lastError()};
+    Snapshot reading(from);
+    if (!reading.ok())
+        return failed(BookCopyFailure::ReadFailed, {}, from);
+    if (*copy.dialect().bulkWriteSetup
+        && !copy.ExecuteSql(QString::fromUtf8(copy.dialect().bulkWriteSetup)))
+        return failed(BookCopyFailure::WriteFailed, {}, copy);
+    Transaction tx(copy);
+    if (!tx.isActive())
+        return failed(BookCopyFailure::WriteFailed, {}, copy);
+    BookCopyResult out = copyRows(from, copy, progress);
+    if (out.ok() && !tx.commit())
+        return failed(BookCopyFailure::WriteFailed, {}, copy);
+    return out;
+}
+
+} // namespace
 
 QString BookCopyResult::reason() const
 {
@@ -24,19 +260,84 @@ QString BookCopyResult::reason() const
     return QString();
 }
 
-BookCopyResult uploadBook(Database &, const PgSettings &, const BookCopyProgress &)
+BookCopyResult uploadBook(Database &from, const PgSettings &to, const BookCopyProgress &progress)
 {
-    return {BookCopyFailure::WriteFailed, QStringLiteral("not available yet")};
+    Database shared;
+    PgOpenResult opened = shared.openShared(to);
+    if (opened.kind == PgOpenFailure::NotOurSchema)
+        opened = shared.createShared(to);
+    if (!opened.ok())
+        return {BookCopyFailure::CannotOpen, opened.text()};
+
+    Transaction tx(shared);
+    if (!tx.isActive() || !lockTables(shared))
+        return failed(BookCopyFailure::WriteFailed, {}, shared);
+    for (const QString &table : tableNames()) {
+        Recordset rs = shared.Query(
+            QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(shared.dialect().name(table)));
+        if (!rs.isValid())
+            return failed(BookCopyFailure::ReadFailed, table, shared);
+        if (!rs.IsEOF())
+            return {BookCopyFailure::NotEmpty, table};
+    }
+    BookCopyResult out = copyRows(from, shared, progress);
+    if (!out.ok())
+        return out;
+    if (!resetNumbering(shared) || !tx.commit())
+        return failed(BookCopyFailure::WriteFailed, {}, shared);
+    return out;
 }
 
-BookCopyResult saveSharedBook(Database &, const QString &, const BookCopyProgress &)
+BookCopyResult saveSharedBook(Database &from, const QString &path, const BookCopyProgress &progress)
 {
-    return {BookCopyFailure::WriteFailed, QStringLiteral("not available yet")};
+    // The copy is an SQLite book made under the checked write's temporary
+    // name beside `path`; only a whole and checked copy is renamed over it.
+    CheckedWrite file(path);
+    if (!file.open())
+        return {BookCopyFailure::WriteFailed, file.result().reason};
+    const QString temp = file.pathForWriter();
+    BookCopyResult out = copyIntoFile(from, temp, progress);
+    if (out.ok()) {
+        // Checked as a backup is: it is restored anywhere like one.
+        const ProbeResult check = probeDatabaseFile(temp, ProbeDepth::Integrity);
+        if (check != ProbeResult::Good)
+            out = {BookCopyFailure::WriteFailed, probeResultText(check)};
+    }
+    if (out.ok()) {
+        const WriteResult written = file.commit();
+        if (written.ok())
+            return out;
+        out = {BookCopyFailure::WriteFailed, written.reason};
+    }
+    file.cancel();
+    QFile::remove(temp + QStringLiteral("-journal"));
+    return out;
 }
 
-BookCopyResult restoreIntoShared(Database &, const QString &, const BookCopyProgress &)
+BookCopyResult restoreIntoShared(Database &into, const QString &file,
+                                 const BookCopyProgress &progress)
 {
-    return {BookCopyFailure::WriteFailed, QStringLiteral("not available yet")};
+    // Only a good book of ours is read, as a file nothing changes: no log
+    // beside it is played, nothing is written beside it.
+    const ProbeResult check = probeDatabaseFile(file, ProbeDepth::Content);
+    if (check != ProbeResult::Good)
+        return {BookCopyFailure::CannotOpen, probeResultText(check)};
+    Database source;
+    if (!source.openForReading(file, Database::Reading::Frozen))
+        return {BookCopyFailure::CannotOpen, source.lastError()};
+
+    Transaction tx(into);
+    if (!tx.isActive() || !lockTables(into))
+        return failed(BookCopyFailure::WriteFailed, {}, into);
+    for (const QString &table : tableNames())
+        if (!into.ExecuteSql(QStringLiteral("DELETE FROM %1").arg(into.dialect().name(table))))
+            return failed(BookCopyFailure::WriteFailed, table, into);
+    BookCopyResult out = copyRows(source, into, progress);
+    if (!out.ok())
+        return out;
+    if (!resetNumbering(into) || !tx.commit())
+        return failed(BookCopyFailure::WriteFailed, {}, into);
+    return out;
 }
 
 } // namespace moquan

@@ -720,6 +720,34 @@ bool Database::ExecuteSqlWithBytes(const QString &sql, const QByteArray &bytes,
     return ExecuteSql(sql, params);
 }
 
+bool Database::insertRows(const QString &table, const QStringList &columns,
+                          const QVariantList &values)
+{
+    if (columns.isEmpty() || values.size() % columns.size() != 0) {
+        recordFailure(DbFailure::Other, QStringLiteral("the values do not fill whole rows"));
+        return false;
+    }
+    if (shared_) {
+        if (depth_ == 0) {
+            Transaction tx(*this);
+            return tx.isActive() && insertRows(table, columns, values) && tx.commit();
+        }
+        const bool ok = shared_->insertRows(table, columns, values);
+        takeSharedFailure();
+        if (ok && shared_->changes() > 0)
+            sharedWrote_ = true;
+        return ok;
+    }
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), columns.size());
+    QStringList rows;
+    rows.fill(QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+              values.size() / columns.size());
+    return ExecuteSql(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                          .arg(table, columns.join(QLatin1Char(',')), rows.join(QLatin1Char(','))),
+                      values);
+}
+
 qint64 Database::lastInsertId() const
 {
     if (shared_)

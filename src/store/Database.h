@@ -188,6 +188,14 @@ public:
     // SQL with one "?" for a block of bytes (pictures), after any other params.
     bool ExecuteSqlWithBytes(const QString &sql, const QByteArray &bytes,
                              const QVariantList &paramsAfter = {});
+    // Adds rows to a table, `table` and `columns` named as the dialect's
+    // name() writes them and `values` holding the rows one after another,
+    // bound as ExecuteSql binds them: one INSERT of many rows on the file,
+    // COPY on a shared book (store/PgConnection.h).  changes() is then the
+    // rows added.  For a whole book copied in (store/BookCopy.h): keep a
+    // call to some hundreds of rows, under SQLite's limit of 32 766 values
+    // in one statement.
+    bool insertRows(const QString &table, const QStringList &columns, const QVariantList &values);
     qint64 lastInsertId() const;
     int changes() const;
     // SQLite's own words for the last failure (for logs and tests).

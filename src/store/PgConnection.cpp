@@ -653,6 +653,102 @@ bool PgConnection::ExecuteSqlWithBytes(const QString &sql, const QByteArray &byt
     return ExecuteSql(sql, params);
 }
 
+namespace {
+
+// One value in COPY's text format: \N for NULL, a backslash before the
+// characters that would end the value or the row, bytes as bytea's hex
+// form (whose own backslash is doubled).
+void appendCopyValue(QByteArray &out, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) {
+        out += "\\N";
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Bool:
+        out += QByteArray::number(v.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        out += QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
+        return;
+    case QMetaType::QByteArray:
+        out += "\\\\x";
+        out += v.toByteArray().toHex();
+        return;
+    default:
+        break;
+    }
+    const QByteArray text = v.toString().toUtf8();
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+} // namespace
+
+bool PgConnection::insertRows(const QString &table, const QStringList &columns,
+                              const QVariantList &values)
+{
+    if (!startStatement())
+        return false;
+    const qsizetype width = columns.size();
+    if (width == 0 || values.size() % width != 0) {
+        recordFailure(DbFailure::Other, QStringLiteral("the values do not fill whole rows"));
+        return false;
+    }
+    QByteArray data;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        appendCopyValue(data, values[i]);
+        data += (i + 1) % width == 0 ? '\n' : '\t';
+    }
+    const QByteArray sql = QStringLiteral("COPY %1 (%2) FROM STDIN")
+                               .arg(table, columns.join(QLatin1Char(',')))
+                               .toUtf8();
+    PGresult *res = PQexec(conn_, sql.constData());
+    if (!res || PQresultStatus(res) != PGRES_COPY_IN) {
+        recordFailure(res);
+        PQclear(res);
+        return false;
+    }
+    PQclear(res);
+    const bool sent = PQputCopyData(conn_, data.constData(), int(data.size())) == 1;
+    bool ok = PQputCopyEnd(conn_, sent ? nullptr : "the rows could not be sent") == 1 && sent;
+    if (!ok)
+        recordFailure(DbFailure::Unreachable, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+    // The COPY's own result, then the end of its results.
+    while (PGresult *r = PQgetResult(conn_)) {
+        if (PQresultStatus(r) == PGRES_COMMAND_OK) {
+            changes_ = std::atoi(PQcmdTuples(r));
+        } else if (ok) {
+            recordFailure(r);
+            ok = false;
+        }
+        PQclear(r);
+    }
+    return ok;
+}
+
 bool PgConnection::run(const QByteArray &sql, bool record)
 {
     if (!conn_)

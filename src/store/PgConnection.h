@@ -112,10 +112,15 @@ public:
     bool ExecuteSql(const QString &sql, const QVariantList &params = {}) override;
     bool ExecuteSqlWithBytes(const QString &sql, const QByteArray &bytes,
                              const QVariantList &paramsAfter = {});
+    // The rows sent with COPY … FROM STDIN, in its text format: a whole
+    // book's rows go in a few times faster than as INSERTs, whose values the
+    // server would parse and plan one by one.
+    bool insertRows(const QString &table, const QStringList &columns,
+                    const QVariantList &values) override;
     // The number the last INSERT … RETURNING id handed back
     // (SqlDialect::returningId); 0 before any.
     qint64 lastInsertId() const override { return lastInsertId_; }
-    // Rows the last INSERT, UPDATE or DELETE changed.
+    // Rows the last INSERT, UPDATE, DELETE or insertRows() changed.
     int changes() const override { return changes_; }
 
     QString lastError() const override { return lastError_; }

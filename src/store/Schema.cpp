@@ -186,6 +186,16 @@ QStringList tableColumns(const QString &table)
     return {};
 }
 
+QString numberColumn(const QString &table)
+{
+    for (const Table &t : tables())
+        if (QString::fromUtf8(t.name) == table)
+            for (const Column &c : t.columns)
+                if (c.kind == AutoNumber)
+                    return QString::fromUtf8(c.name);
+    return {};
+}
+
 QStringList schemaStatements(const SqlDialect &d)
 {
     QStringList out = d.schemaPrelude;

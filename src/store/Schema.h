@@ -17,6 +17,10 @@ inline constexpr int kTextLength = 50;
 QStringList tableNames();
 // The column names of a table, in stored order.
 QStringList tableColumns(const QString &table);
+// The column the engine numbers in a table ("ID" or "id"), as tableColumns
+// names it; empty for 品牌 and 类别, which keep the order of entry in their
+// rowid instead.
+QString numberColumn(const QString &table);
 // The statements that make the eight tables and their indexes in an empty
 // book of the dialect's engine.
 QStringList schemaStatements(const SqlDialect &dialect);

@@ -101,6 +101,10 @@ public:
     virtual std::unique_ptr<SharedRows> queryRows(const QString &sql,
                                                   const QVariantList &params) = 0;
     virtual bool ExecuteSql(const QString &sql, const QVariantList &params) = 0;
+    // Database::insertRows: the rows added in one go (changes() is then
+    // their number).
+    virtual bool insertRows(const QString &table, const QStringList &columns,
+                            const QVariantList &values) = 0;
     virtual qint64 lastInsertId() const = 0;
     virtual int changes() const = 0;
     virtual QString lastError() const = 0;

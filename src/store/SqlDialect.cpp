@@ -34,6 +34,13 @@ const SqlDialect kSqlite{
     // apart (Database::changeStamp).
     .changeStampQuery = "PRAGMA data_version",
     .bumpChangeStamp = "",
+    .snapshotReads = "",
+    .lockForCopy = "",
+    .resetNumbering = "",
+    // A page cache that holds the indexes being filled: with the default
+    // 2 MB, a copy of 200 000 sales reads and writes the same index pages
+    // again and again.
+    .bulkWriteSetup = "PRAGMA cache_size = -65536",
     .lockRows = "",
     .exactTextPattern = "%1 collate binary",
 };
@@ -78,6 +85,15 @@ const SqlDialect kPostgres{
     .indexNamesQuery = "SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()",
     .changeStampQuery = "SELECT n FROM moquan_stamp",
     .bumpChangeStamp = "UPDATE moquan_stamp SET n = n + 1",
+    // The desk's sales go on while a copy of the book is made.
+    .snapshotReads = "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY",
+    // Another desk's change then waits (lock_timeout, then Busy) instead of
+    // landing among the copied rows or taking one of their numbers.
+    .lockForCopy = "LOCK TABLE %1 IN EXCLUSIVE MODE",
+    // An identity column's sequence does not follow the numbers given to it.
+    .resetNumbering = "SELECT setval(pg_get_serial_sequence('%1', '%3'), "
+                      "coalesce(max(%2), 0) + 1, false) FROM %1",
+    .bulkWriteSetup = "",
     .lockRows = " FOR UPDATE",
     .exactTextPattern = "%1::text",
 };

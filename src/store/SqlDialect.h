@@ -68,6 +68,25 @@ struct SqlDialect {
     // Run last in an action that changed rows (empty: nothing to run).
     const char *bumpChangeStamp;
 
+    // ---- Copying a whole book (store/BookCopy.cpp).
+    // Run first in a transaction that reads a whole book to copy it, so that
+    // every table is read as of one moment while other desks go on working
+    // (empty: nothing else writes the file while its own program copies it).
+    const char *snapshotReads;
+    // Keeps other desks from changing a table, but not from reading it,
+    // until the action ends, while the rows of a whole book are put in it;
+    // %1 is the table (empty: the action holds the whole book already).
+    const char *lockForCopy;
+    // Sets a table's numbering past the highest number it holds, after rows
+    // were copied in with their numbers; %1 is the table and %2 its number
+    // column as name() writes them, %3 the number column's stored name bare
+    // (empty: the engine keeps its numbering past every number stored, as
+    // SQLite's AUTOINCREMENT does).
+    const char *resetNumbering;
+    // Run on a connection before a whole book is written through it (empty:
+    // nothing to run).
+    const char *bulkWriteSetup;
+
     // ---- Pieces of statements.
     // Appended to a SELECT of rows an action goes on to change on the strength
     // of what it read (a stock figure checked before it is corrected), so
