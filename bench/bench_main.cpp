@@ -1261,20 +1261,31 @@ void runDeskLoad(testing::PgCluster &cluster, int actions)
             wrong = QStringLiteral("%1 actions failed: %2")
                         .arg(t.failed)
                         .arg(t.failures.mid(0, 3).join(QStringLiteral("; ")));
+        // The deadlocks the server broke (each waited deadlock_timeout before
+        // it was found, and its action ran again): where a count of desks
+        // loses time besides the processors.
+        qint64 deadlocks = -1;
         if (wrong.isEmpty()) {
             Database db;
-            if (!db.openShared(cluster.settings(name)).ok())
+            if (!db.openShared(cluster.settings(name)).ok()) {
                 wrong = QStringLiteral("the book could not be opened to be checked");
-            else
+            } else {
                 wrong = deskload::checkBook(db, t);
+                Recordset rs = db.Query(QStringLiteral(
+                    "select deadlocks from pg_stat_database where datname = current_database()"));
+                if (rs.isValid() && !rs.IsEOF())
+                    deadlocks = rs.integerAt(1);
+            }
         }
         const double perSecond = t.seconds > 0 ? double(t.stored) / t.seconds : 0;
-        QString line = QStringLiteral("%1  %2 stored, %3 stale in %4 s  %5 actions/s")
+        QString line = QStringLiteral("%1  %2 stored, %3 stale in %4 s  %5 actions/s  "
+                                      "%6 deadlocks")
                            .arg(label, -50)
                            .arg(t.stored)
                            .arg(t.stale)
                            .arg(t.seconds, 0, 'f', 2)
-                           .arg(perSecond, 0, 'f', 0);
+                           .arg(perSecond, 0, 'f', 0)
+                           .arg(deadlocks);
         line += wrong.isEmpty() ? QStringLiteral("  book adds up")
                                 : QStringLiteral("  MISSED: %1").arg(wrong);
         std::printf("%s\n", qPrintable(line));
