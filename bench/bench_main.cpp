@@ -77,7 +77,7 @@ namespace {
 // Set while the lines of the shared book run: their names carry the prefix,
 // their floors step through this libpq connection of their own, and both
 // sides are timed on the wall clock (the server's work, in a process of its
-// own, is part of the user's wait).
+// own, counts in the user's wait).
 struct SharedRun {
     PGconn *conn = nullptr;
     QString prefix;
