@@ -4,10 +4,12 @@
 // machine; the ratio holds.  See bench/README.md.
 //
 //   moquan_bench [--factor F] [--runs N] [--only TEXT] [--keep DIR]
-//                [--idle [--idle-seconds S]] [--growth]
+//                [--idle [--idle-seconds S]] [--growth] [--shared]
 //
 // The data is a seller's ten years made by the data generator at the given
-// factor (1 for the goals) in a temporary data directory.
+// factor (1 for the goals) in a temporary data directory.  --shared also
+// copies it into a shared book on a throw-away PostgreSQL server and times
+// the lists and the dashboard there, and the desks' actions per second.
 #include "app/MainWindow.h"
 #include "app/ProgramEnd.h"
 #include "bench/DataGenerator.h"
@@ -33,8 +35,13 @@
 #include "stock/SalesListWindow.h"
 #include "stock/StockStore.h"
 #include "stock/StockWindow.h"
+#include "store/BookCopy.h"
 #include "store/Database.h"
+#include "store/PgConnection.h"
+#include "store/SharedBook.h"
+#include "support/PgCluster.h"
 #include "support/ScriptedDialogs.h"
+#include "tools/deskload/DeskLoad.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -54,7 +61,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <libpq-fe.h>
 #include <memory>
 #include <sqlite3.h>
 #include <time.h>
@@ -64,6 +73,16 @@
 using namespace moquan;
 
 namespace {
+
+// Set while the lines of the shared book run: their names carry the prefix,
+// their floors step through this libpq connection of their own, and both
+// sides are timed on the wall clock (the server's work, in a process of its
+// own, counts in the user's wait).
+struct SharedRun {
+    PGconn *conn = nullptr;
+    QString prefix;
+};
+SharedRun g_shared;
 
 // Work inside this process is timed in the processor time of its thread:
 // on a machine shared with builds and other runs, wall time mostly says how
@@ -78,7 +97,7 @@ private:
     static qint64 now()
     {
         timespec ts;
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        clock_gettime(g_shared.conn ? CLOCK_MONOTONIC : CLOCK_THREAD_CPUTIME_ID, &ts);
         return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
     }
     qint64 start_ = 0;
@@ -182,7 +201,7 @@ void runMeasure(const Measure &m, const Options &o)
     const double ratio = f > 0 ? p / f : 0;
     const bool met = m.goal <= 0 || ratio <= m.goal;
     QString line = QStringLiteral("%1  program %2 ms  floor %3 ms  ratio %4")
-                       .arg(m.name, -50)
+                       .arg(g_shared.prefix + m.name, -50)
                        .arg(p, 8, 'f', 1)
                        .arg(f, 8, 'f', 1)
                        .arg(ratio, 5, 'f', 2);
@@ -200,20 +219,51 @@ void runMeasure(const Measure &m, const Options &o)
 
 // ---- raw SQLite ------------------------------------------------------------
 
-// A statement stepped by hand: the floor of every list and export.
+// A statement stepped by hand: the floor of every list and export.  On the
+// file book raw SQLite; while the shared book's lines run, the same SQL
+// (its `?` turned into `$n` as the engine turns them) sent through libpq
+// with PQexecParams when first stepped, and the result walked row by row.
 class RawStatement {
 public:
     explicit RawStatement(const QString &sql)
     {
+        if (g_shared.conn) {
+            pgText_ = pgStatementText(sql);
+            return;
+        }
         const QByteArray text = sql.toUtf8();
         sqlite3_prepare_v2(database().handle(), text.constData(), int(text.size()), &stmt_, nullptr);
     }
-    ~RawStatement() { sqlite3_finalize(stmt_); }
-    bool step() { return stmt_ && sqlite3_step(stmt_) == SQLITE_ROW; }
-    qint64 integer(int i) const { return sqlite3_column_int64(stmt_, i); }
-    double real(int i) const { return sqlite3_column_double(stmt_, i); }
+    ~RawStatement()
+    {
+        sqlite3_finalize(stmt_);
+        if (res_)
+            PQclear(res_);
+    }
+    RawStatement(const RawStatement &) = delete;
+    RawStatement &operator=(const RawStatement &) = delete;
+    bool step()
+    {
+        if (!g_shared.conn)
+            return stmt_ && sqlite3_step(stmt_) == SQLITE_ROW;
+        if (!res_)
+            execute();
+        return ++row_ < rows_;
+    }
+    qint64 integer(int i) const
+    {
+        return res_ ? std::strtoll(PQgetvalue(res_, row_, i), nullptr, 10)
+                    : sqlite3_column_int64(stmt_, i);
+    }
+    double real(int i) const
+    {
+        return res_ ? std::strtod(PQgetvalue(res_, row_, i), nullptr)
+                    : sqlite3_column_double(stmt_, i);
+    }
     QString text(int i) const
     {
+        if (res_)
+            return QString::fromUtf8(PQgetvalue(res_, row_, i), PQgetlength(res_, row_, i));
         return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt_, i)),
                                  sqlite3_column_bytes(stmt_, i));
     }
@@ -222,11 +272,35 @@ public:
     void bind(int i, const QString &text)
     {
         const QByteArray bytes = text.toUtf8();
+        if (g_shared.conn) {
+            if (params_.size() < size_t(i))
+                params_.resize(size_t(i));
+            params_[size_t(i - 1)] = bytes;
+            return;
+        }
         sqlite3_bind_text(stmt_, i, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
     }
 
 private:
+    void execute()
+    {
+        std::vector<const char *> values;
+        for (const QByteArray &p : params_)
+            values.push_back(p.constData());
+        res_ = PQexecParams(g_shared.conn, pgText_.constData(), int(values.size()), nullptr,
+                            values.data(), nullptr, nullptr, 0);
+        if (PQresultStatus(res_) == PGRES_TUPLES_OK)
+            rows_ = PQntuples(res_);
+        else
+            std::fprintf(stderr, "floor: %s", PQresultErrorMessage(res_));
+    }
+
     sqlite3_stmt *stmt_ = nullptr;
+    QByteArray pgText_;
+    std::vector<QByteArray> params_;
+    PGresult *res_ = nullptr;
+    int rows_ = 0;
+    int row_ = -1;
 };
 
 // ---- product list ----------------------------------------------------------
@@ -1114,6 +1188,164 @@ int runGrowth(Options options, const std::function<bool(const QString &)> &wante
     return 0;
 }
 
+// The dashboard lines on the open book: a full read, and the periodic
+// refresh after a sale was added (the sales taken out at the end).
+void runDashboardLines(const Options &options, const std::function<bool(const QString &)> &wanted)
+{
+    if (!wanted(QStringLiteral("dashboard")))
+        return;
+    DashboardPanel panel(database());
+    panel.show();
+    QApplication::processEvents();
+    const Measure full = dashboardMeasure(panel);
+    if (wanted(full.name))
+        runMeasure(full, options);
+    if (wanted(QStringLiteral("dashboard refresh after"))) {
+        auto added = std::make_shared<std::vector<qint64>>();
+        panel.refresh();
+        QApplication::processEvents();
+        runMeasure(dashboardAfterChangeMeasure(panel, added), options);
+        if (!added->empty()
+            && SaleStore().deleteSales(QList<qint64>(added->begin(), added->end()))
+                != SaleResult::Ok)
+            std::fprintf(stderr, "dashboard: the added sales could not be taken out\n");
+    }
+}
+
+// Opens the floor's own libpq connection to the shared book.
+PGconn *connectRaw(const PgSettings &book)
+{
+    const QByteArray info = QStringLiteral("host='%1' port=%2 dbname='%3' user='%4'")
+                                .arg(book.host)
+                                .arg(book.port)
+                                .arg(book.database, book.user)
+                                .toUtf8();
+    PGconn *conn = PQconnectdb(info.constData());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        std::fprintf(stderr, "floor: %s", PQerrorMessage(conn));
+        PQfinish(conn);
+        return nullptr;
+    }
+    return conn;
+}
+
+// The desks' load: 1, 2, 4 and 8 processes of moquan_deskload on a freshly
+// seeded shared book each time, each desk `actions` actions; stored actions
+// per second of the longest desk, the book checked after each.
+void runDeskLoad(testing::PgCluster &cluster, int actions)
+{
+    for (const int desks : {1, 2, 4, 8}) {
+        const QString name = QStringLiteral("load%1").arg(desks);
+        const QString label = g_shared.prefix
+            + QStringLiteral("desks' actions, %1 desk%2 × %3")
+                  .arg(desks)
+                  .arg(desks == 1 ? QString() : QStringLiteral("s"))
+                  .arg(actions);
+        QString why;
+        if (!cluster.createDatabase(name)) {
+            std::printf("%s  MISSED: the database could not be made\n", qPrintable(label));
+            continue;
+        }
+        {
+            Database db;
+            if (!db.createShared(cluster.settings(name)).ok() || !deskload::seedBook(db, &why)) {
+                std::printf("%s  MISSED: the book could not be seeded %s\n", qPrintable(label),
+                            qPrintable(why));
+                continue;
+            }
+        }
+        const deskload::Tally t = deskload::runDeskProcesses(
+            QStringLiteral(MOQUAN_DESKLOAD_PATH), cluster.settings(name), desks, actions, &why);
+        QString wrong = why;
+        if (wrong.isEmpty() && t.failed > 0)
+            wrong = QStringLiteral("%1 actions failed: %2")
+                        .arg(t.failed)
+                        .arg(t.failures.mid(0, 3).join(QStringLiteral("; ")));
+        // The deadlocks the server broke (each waited deadlock_timeout before
+        // it was found, and its action ran again): where a count of desks
+        // loses time besides the processors.
+        qint64 deadlocks = -1;
+        if (wrong.isEmpty()) {
+            Database db;
+            if (!db.openShared(cluster.settings(name)).ok()) {
+                wrong = QStringLiteral("the book could not be opened to be checked");
+            } else {
+                wrong = deskload::checkBook(db, t);
+                Recordset rs = db.Query(QStringLiteral(
+                    "select deadlocks from pg_stat_database where datname = current_database()"));
+                if (rs.isValid() && !rs.IsEOF())
+                    deadlocks = rs.integerAt(1);
+            }
+        }
+        const double perSecond = t.seconds > 0 ? double(t.stored) / t.seconds : 0;
+        QString line = QStringLiteral("%1  %2 stored, %3 stale in %4 s  %5 actions/s  "
+                                      "%6 deadlocks")
+                           .arg(label, -50)
+                           .arg(t.stored)
+                           .arg(t.stale)
+                           .arg(t.seconds, 0, 'f', 2)
+                           .arg(perSecond, 0, 'f', 0)
+                           .arg(deadlocks);
+        line += wrong.isEmpty() ? QStringLiteral("  book adds up")
+                                : QStringLiteral("  MISSED: %1").arg(wrong);
+        std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+    }
+}
+
+// --shared: the run's file book uploaded into a shared book on a throw-away
+// server, then the list and dashboard lines on it against their floors
+// stepped through libpq, then the desks' load.  False when no server could
+// be had or the book could not be put on it.
+bool runShared(const Options &options, const std::function<bool(const QString &)> &only)
+{
+    g_shared.prefix = QStringLiteral("shared: ");
+    auto wanted = [&only](const QString &name) { return only(g_shared.prefix + name); };
+    testing::PgCluster cluster;
+    if (!cluster.isRunning()) {
+        std::fprintf(stderr, "shared: no server: %s\n", qPrintable(cluster.why()));
+        return false;
+    }
+    useLinkedSharedEngine(&moquan_new_pg_connection);
+    const PgSettings book = cluster.settings(QStringLiteral("shop"));
+    if (!cluster.createDatabase(book.database)) {
+        std::fprintf(stderr, "shared: the database could not be made\n");
+        return false;
+    }
+    if (database().open(databasePath()) != Database::OpenResult::Opened) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(databasePath()));
+        return false;
+    }
+    QElapsedTimer t;
+    t.start();
+    const BookCopyResult copied = uploadBook(database(), book);
+    database().close();
+    if (!copied.ok()) {
+        std::fprintf(stderr, "shared: upload failed: %s %s\n", qPrintable(copied.reason()),
+                     qPrintable(copied.words));
+        return false;
+    }
+    std::printf("shared: PostgreSQL on a private socket; %lld rows uploaded in %.0f ms (wall)\n",
+                static_cast<long long>(copied.rows), msSince(t));
+    std::fflush(stdout);
+    if (!database().openShared(book).ok()) {
+        std::fprintf(stderr, "shared: the uploaded book could not be opened\n");
+        return false;
+    }
+    g_shared.conn = connectRaw(book);
+    if (!g_shared.conn)
+        return false;
+    runListLines(options, wanted);
+    runDashboardLines(options, wanted);
+    database().close();
+    PQfinish(g_shared.conn);
+    g_shared.conn = nullptr;
+    if (wanted(QStringLiteral("desks' actions")))
+        runDeskLoad(cluster, 1000);
+    g_shared.prefix.clear();
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -1143,6 +1375,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption idleSecondsOpt(QStringLiteral("idle-seconds"),
                                             QStringLiteral("how long idle CPU is measured (60)"),
                                             QStringLiteral("S"), QStringLiteral("60"));
+    const QCommandLineOption sharedOpt(
+        QStringLiteral("shared"),
+        QStringLiteral("also the lists and the dashboard on a shared book on a throw-away "
+                       "PostgreSQL server, and the desks' actions per second"));
     const QCommandLineOption growthOpt(
         QStringLiteral("growth"),
         QStringLiteral("only the list lines, at factors 0.5, 1, 2 and 4, with µs per row"));
@@ -1150,8 +1386,8 @@ int main(int argc, char *argv[])
                                     QStringLiteral("(internal) report peak memory of a window"),
                                     QStringLiteral("MODE"));
     peakChildOpt.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions(
-        {factorOpt, runsOpt, onlyOpt, keepOpt, idleOpt, idleSecondsOpt, growthOpt, peakChildOpt});
+    parser.addOptions({factorOpt, runsOpt, onlyOpt, keepOpt, idleOpt, idleSecondsOpt, growthOpt,
+                       sharedOpt, peakChildOpt});
     parser.process(app);
 
     if (parser.isSet(peakChildOpt)) {
@@ -1223,22 +1459,7 @@ int main(int argc, char *argv[])
     };
 
     runListLines(options, wanted);
-    if (wanted(QStringLiteral("dashboard"))) {
-        DashboardPanel panel(database());
-        panel.show();
-        QApplication::processEvents();
-        run(dashboardMeasure(panel));
-        if (wanted(QStringLiteral("dashboard refresh after"))) {
-            auto added = std::make_shared<std::vector<qint64>>();
-            panel.refresh();
-            QApplication::processEvents();
-            runMeasure(dashboardAfterChangeMeasure(panel, added), options);
-            if (!added->empty()
-                && SaleStore().deleteSales(QList<qint64>(added->begin(), added->end()))
-                    != SaleResult::Ok)
-                std::fprintf(stderr, "dashboard: the added sales could not be taken out\n");
-        }
-    }
+    runDashboardLines(options, wanted);
     if (wanted(QStringLiteral("year chart"))) {
         YearChartWindow window(StatisticsMode::Sales, QDate::currentDate().year(), nullptr);
         window.show();
@@ -1277,6 +1498,8 @@ int main(int argc, char *argv[])
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir);
         runPeakMemory(env, gen.factor);
     }
+    if (parser.isSet(sharedOpt) && !runShared(options, wanted))
+        return 1;
     if (parser.isSet(idleOpt))
         runIdle(home, configDir, std::max(1, parser.value(idleSecondsOpt).toInt()));
     else if (only.isEmpty())
