@@ -413,6 +413,12 @@ void MainWindow::refreshDashboard()
     // the server a failed one would undo the whole copy).
     if (database().inTransaction())
         return;
+    // 数据管理 closes the desk's file while it is open (a restore replaces
+    // it): the figures behind it stay as they were rather than turning into
+    // "无法读取" for a book closed on purpose.  The refresh after it closes
+    // reads again, and says so if the book could not be opened again.
+    if (!database().isOpen() && QApplication::activeModalWidget())
+        return;
     {
         const LockWaitLimit noWait(database(), 0);
         dashboard_->refresh();

@@ -387,6 +387,39 @@ private Q_SLOTS:
         QCOMPARE(windowRegistry::all(), QList<FramedWindow *>({&w}));
     }
 
+    // While 数据管理 holds the desk's file closed, the 5-second refresh keeps
+    // the figures it showed instead of "无法读取"; once it closes, the book is
+    // open and read again.
+    void refreshWhileDataManagementIsOpen()
+    {
+        TestHome home;
+        MainWindow w;
+        w.show();
+        auto *months = moquan::testing::child<QTreeWidget>(&w, "月统计");
+        const QString shown = months->topLevelItem(0)->text(1);
+        QVERIFY2(shown.startsWith(QString("￥")), qPrintable(shown));
+        auto *timer = w.findChild<QTimer *>("刷新时钟");
+        QVERIFY(timer);
+        timer->setInterval(20);
+        QAction *manage = nullptr;
+        for (QAction *a : w.menu("设置(&S)")->actions())
+            if (a->text() == "数据管理(&D)")
+                manage = a;
+        QVERIFY(manage);
+        {
+            auto driver = moquan::testing::whenOpen<FramedWindow>([&](FramedWindow *) {
+                QVERIFY(!database().isOpen());
+                QTest::qWait(200); // several refreshes
+                QCOMPARE(months->topLevelItem(0)->text(1), shown);
+            });
+            manage->trigger();
+            QVERIFY(driver.ran());
+        }
+        QVERIFY(database().isOpen());
+        QCOMPARE(months->topLevelItem(0)->text(1), shown);
+        QVERIFY2(dlg->messages().isEmpty(), qPrintable(dlg->messages().join(" | ")));
+    }
+
     void helpWindow()
     {
         TestHome home;
