@@ -1,5 +1,6 @@
 #include "store/Database.h"
 
+#include "store/BoundValue.h"
 #include "store/Result.h"
 #include "store/Schema.h"
 #include "store/SharedBook.h"
@@ -615,34 +616,27 @@ bool Database::bind(sqlite3_stmt *stmt, const QVariantList &params, int first)
     int index = first;
     for (const QVariant &v : params) {
         int rc = SQLITE_OK;
-        if (!v.isValid() || v.isNull()) {
+        switch (boundKind(v)) {
+        case BoundKind::Null:
             rc = sqlite3_bind_null(stmt, index);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-            case QMetaType::Long:
-            case QMetaType::Bool:
-                rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(stmt, index, v.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob64(stmt, index, b.constData(), sqlite3_uint64(b.size()),
-                                         SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                const QByteArray t = v.toString().toUtf8();
-                rc = sqlite3_bind_text64(stmt, index, t.constData(), sqlite3_uint64(t.size()),
-                                         SQLITE_TRANSIENT, SQLITE_UTF8);
-            }
-            }
+            break;
+        case BoundKind::Whole:
+            rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
+            break;
+        case BoundKind::Real:
+            rc = sqlite3_bind_double(stmt, index, v.toDouble());
+            break;
+        case BoundKind::Bytes: {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob64(stmt, index, b.constData(), sqlite3_uint64(b.size()),
+                                     SQLITE_TRANSIENT);
+            break;
+        }
+        case BoundKind::Text: {
+            const QByteArray t = v.toString().toUtf8();
+            rc = sqlite3_bind_text64(stmt, index, t.constData(), sqlite3_uint64(t.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
         }
         if (rc != SQLITE_OK) {
             recordFailure();

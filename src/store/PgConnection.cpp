@@ -1,10 +1,10 @@
 #include "store/PgConnection.h"
 
+#include "store/BoundValue.h"
 #include "store/SchemaRun.h"
 #include "store/SqlDialect.h"
 
 #include <QElapsedTimer>
-#include <QLocale>
 #include <QRegularExpression>
 #include <cerrno>
 #include <cmath>
@@ -592,28 +592,22 @@ PGresult *PgConnection::exec(const QString &sql, const QVariantList &params)
     std::vector<Oid> types(size_t(n), 0);
     for (int i = 0; i < n; ++i) {
         const QVariant &v = params[i];
-        if (!v.isValid() || v.isNull())
-            continue; // NULL
         QByteArray &value = values[size_t(i)];
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Long:
-        case QMetaType::Bool:
+        switch (boundKind(v)) {
+        case BoundKind::Null:
+            continue;
+        case BoundKind::Whole:
             value = QByteArray::number(v.toLongLong());
             break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            value = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
+        case BoundKind::Real:
+            value = realText(v.toDouble());
             break;
-        case QMetaType::QByteArray:
+        case BoundKind::Bytes:
             value = v.toByteArray();
             formats[size_t(i)] = 1; // the bytes as they are
             types[size_t(i)] = ByteaOid;
             break;
-        default:
+        case BoundKind::Text:
             value = v.toString().toUtf8();
         }
         pointers[size_t(i)] = value.isNull() ? "" : value.constData();
@@ -672,28 +666,21 @@ namespace {
 // form (whose own backslash is doubled).
 void appendCopyValue(QByteArray &out, const QVariant &v)
 {
-    if (!v.isValid() || v.isNull()) {
+    switch (boundKind(v)) {
+    case BoundKind::Null:
         out += "\\N";
         return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::Bool:
+    case BoundKind::Whole:
         out += QByteArray::number(v.toLongLong());
         return;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        out += QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
+    case BoundKind::Real:
+        out += realText(v.toDouble());
         return;
-    case QMetaType::QByteArray:
+    case BoundKind::Bytes:
         out += "\\\\x";
         out += v.toByteArray().toHex();
         return;
-    default:
+    case BoundKind::Text:
         break;
     }
     const QByteArray text = v.toString().toUtf8();
