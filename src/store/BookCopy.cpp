@@ -216,6 +216,27 @@ private:
     bool ok_ = true;
 };
 
+// The rows of `from` copied into the shared book `into` as one action, its
+// tables held against other desks' writes throughout: `makeRoom` runs first
+// (the check that the book is empty, or the removal of its rows), and each
+// numbering is set past the copied numbers before the commit.
+template <class MakeRoom>
+BookCopyResult copyIntoShared(Database &from, Database &into, const BookCopyProgress &progress,
+                              MakeRoom makeRoom)
+{
+    Transaction tx(into);
+    if (!tx.isActive() || !lockTables(into))
+        return failed(BookCopyFailure::WriteFailed, {}, into);
+    if (BookCopyResult room = makeRoom(); !room.ok())
+        return room;
+    BookCopyResult out = copyRows(from, into, progress);
+    if (!out.ok())
+        return out;
+    if (!resetNumbering(into) || !tx.commit())
+        return failed(BookCopyFailure::WriteFailed, {}, into);
+    return out;
+}
+
 // The rows of `from` copied into a new file book at `path` (an empty file),
 // in one transaction; the book is closed again when this returns.
 BookCopyResult copyIntoFile(Database &from, const QString &path, const BookCopyProgress &progress)
@@ -269,23 +290,17 @@ BookCopyResult uploadBook(Database &from, const PgSettings &to, const BookCopyPr
     if (!opened.ok())
         return {BookCopyFailure::CannotOpen, opened.text()};
 
-    Transaction tx(shared);
-    if (!tx.isActive() || !lockTables(shared))
-        return failed(BookCopyFailure::WriteFailed, {}, shared);
-    for (const QString &table : tableNames()) {
-        Recordset rs = shared.Query(
-            QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(shared.dialect().name(table)));
-        if (!rs.isValid())
-            return failed(BookCopyFailure::ReadFailed, table, shared);
-        if (!rs.IsEOF())
-            return {BookCopyFailure::NotEmpty, table};
-    }
-    BookCopyResult out = copyRows(from, shared, progress);
-    if (!out.ok())
-        return out;
-    if (!resetNumbering(shared) || !tx.commit())
-        return failed(BookCopyFailure::WriteFailed, {}, shared);
-    return out;
+    return copyIntoShared(from, shared, progress, [&shared]() -> BookCopyResult {
+        for (const QString &table : tableNames()) {
+            Recordset rs = shared.Query(
+                QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(shared.dialect().name(table)));
+            if (!rs.isValid())
+                return failed(BookCopyFailure::ReadFailed, table, shared);
+            if (!rs.IsEOF())
+                return {BookCopyFailure::NotEmpty, table};
+        }
+        return {};
+    });
 }
 
 BookCopyResult saveSharedBook(Database &from, const QString &path, const BookCopyProgress &progress)
@@ -326,18 +341,12 @@ BookCopyResult restoreIntoShared(Database &into, const QString &file,
     if (!source.openForReading(file, Database::Reading::Frozen))
         return {BookCopyFailure::CannotOpen, source.lastError()};
 
-    Transaction tx(into);
-    if (!tx.isActive() || !lockTables(into))
-        return failed(BookCopyFailure::WriteFailed, {}, into);
-    for (const QString &table : tableNames())
-        if (!into.ExecuteSql(QStringLiteral("DELETE FROM %1").arg(into.dialect().name(table))))
-            return failed(BookCopyFailure::WriteFailed, table, into);
-    BookCopyResult out = copyRows(source, into, progress);
-    if (!out.ok())
-        return out;
-    if (!resetNumbering(into) || !tx.commit())
-        return failed(BookCopyFailure::WriteFailed, {}, into);
-    return out;
+    return copyIntoShared(source, into, progress, [&into]() -> BookCopyResult {
+        for (const QString &table : tableNames())
+            if (!into.ExecuteSql(QStringLiteral("DELETE FROM %1").arg(into.dialect().name(table))))
+                return failed(BookCopyFailure::WriteFailed, table, into);
+        return {};
+    });
 }
 
 } // namespace moquan
