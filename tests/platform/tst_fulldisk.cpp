@@ -18,6 +18,7 @@
 #include "platform/Shortcuts.h"
 #include "store/Backup.h"
 #include "store/Database.h"
+#include "store/Restore.h"
 #include "support/Drive.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Seed.h"
@@ -271,6 +272,43 @@ private Q_SLOTS:
                  qPrintable(message));
         // Nothing new beside it: no temporary file, no half copy.
         QCOMPARE(filesIn(folder), before);
+    }
+
+    // A restore on a disk without room for its copies is told as a full
+    // disk before anything is written, not as a backup that cannot be read.
+    void restoreOnANearlyFullDisk()
+    {
+        const QString data = mountPoint.filePath("restore");
+        QVERIFY(QDir().mkpath(data));
+        qputenv("MOQUAN_HOME", data.toUtf8());
+        QCOMPARE(database().open(databasePath()), Database::OpenResult::Created);
+        {
+            Transaction tx(database());
+            ProductRow row;
+            row.introduction = QString(100, QChar(u'介'));
+            for (int i = 0; i < 400; ++i) {
+                row.name = QStringLiteral("产品%1").arg(i);
+                CHECKED(insertProductRow(database(), row));
+            }
+            QVERIFY(tx.commit());
+        }
+        QVERIFY(makeBackup(database(), QDate(2011, 3, 5)).ok());
+        database().close();
+        const QByteArray before = fileBytes(databasePath());
+        const QStringList dataBefore = filesIn(data);
+        const QStringList backupsBefore = filesIn(backupDirectory());
+
+        QVERIFY(fillLeaving(mountPoint.path(), 24 * 1024));
+        const RestoreOutcome r =
+            restoreDatabase(backupDirectory() + "/" + backupFileName(QDate(2011, 3, 5)));
+        QDir(mountPoint.path()).remove("filler");
+        QCOMPARE(r.result, RestoreOutcome::Result::Failed);
+        QVERIFY2(r.reason.startsWith("磁盘空间不足：还原需要约 ") && r.reason.contains("数据文件夹所在的磁盘只剩 ")
+                     && r.reason.endsWith("数据库没有改动。"),
+                 qPrintable(r.reason));
+        QCOMPARE(fileBytes(databasePath()), before);
+        QCOMPARE(filesIn(data), dataBefore);
+        QCOMPARE(filesIn(backupDirectory()), backupsBefore);
     }
 
     // Printing to a PDF over an old one: Qt's writer reports no failed
