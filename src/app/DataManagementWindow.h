@@ -50,6 +50,8 @@ private:
     // The selected name; null when no line is selected.
     QString selectedName() const;
     void restoreShared(const QString &file);
+    // Says where the backup just made went.
+    void tellBackupMade();
     void reopenDatabase();
 
     QListWidget *list_ = nullptr;
