@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/ServerWaitWindow.h"
 #include "chrome/DialogService.h"
 #include "platform/DataDirectory.h"
 #include "platform/LoginPassword.h"
@@ -108,6 +109,9 @@ bool runStartupSequence(std::unique_ptr<SingleInstance> &instance)
         }
     }
     instance = std::move(lock);
+    // From here on a shared book may be opened: its waits for the server
+    // keep the windows painted and can be cancelled.
+    installWindowServerWait();
     return true;
 }
 
