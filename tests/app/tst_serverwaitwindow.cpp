@@ -9,6 +9,7 @@
 #include "dashboard/DashboardPanel.h"
 #include "store/Database.h"
 #include "store/PgConnection.h"
+#include "store/Result.h"
 #include "support/Drive.h"
 #include "support/PgCluster.h"
 #include "support/ScriptedDialogs.h"

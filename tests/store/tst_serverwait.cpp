@@ -8,6 +8,7 @@
 // growing pause.
 #include "store/Database.h"
 #include "store/PgConnection.h"
+#include "store/Result.h"
 #include "store/ServerWait.h"
 #include "store/SharedBook.h"
 #include "support/PgCluster.h"
