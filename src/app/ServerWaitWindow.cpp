@@ -91,9 +91,14 @@ ServerWaitOutcome WindowServerWait::wait(const ServerWaitRequest &request)
     tick.start(200);
     for (;;) {
         QMetaObject::Connection cancel;
-        if (window_)
+        if (window_) {
+            // 取消 may have been chosen in the events the loop handled
+            // after the notice came up.
+            if (window_->cancelled())
+                return ServerWaitOutcome::Cancelled;
             cancel = QObject::connect(window_, &ServerWaitWindow::cancelRequested, &loop,
                                       [&] { end(ServerWaitOutcome::Cancelled); });
+        }
         const int ended = loop.exec(window_ ? QEventLoop::AllEvents
                                             : QEventLoop::ExcludeUserInputEvents);
         QObject::disconnect(cancel);

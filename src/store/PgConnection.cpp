@@ -408,7 +408,6 @@ void PgConnection::close()
     parked_ = false;
     depth_ = 0;
     reconnectFailures_ = 0;
-    loginRefused_ = false;
     statements_.clear();
 }
 
@@ -633,12 +632,11 @@ void PgConnection::dropConnection()
 
 bool PgConnection::reconnect()
 {
-    // A refused login is refused again until the password is changed in
-    // the settings (a new connection), and a background read does not knock
-    // at a server that is gone: both wait out the pause.  A user's action
-    // tries at once when the server was only unreachable.
-    if (reconnectFailures_ > 0 && now() < nextReconnectAt_
-        && (loginRefused_ || answerWaitMs_ >= 0)) {
+    // The reads nobody asked for (the refresh of every idle desk) wait out
+    // the pause, so a refused login or a server that is gone is not knocked
+    // at every few seconds; a user's action tries at once: the user may
+    // just have had the password put right on the server.
+    if (reconnectFailures_ > 0 && now() < nextReconnectAt_ && answerWaitMs_ >= 0) {
         recordFailure(reconnectFailure_, reconnectError_, reconnectSentence_);
         return false;
     }
@@ -648,8 +646,7 @@ bool PgConnection::reconnect()
     if (!c) {
         ++reconnectFailures_;
         nextReconnectAt_ = now() + reconnectPauseMs(reconnectFailures_);
-        loginRefused_ = why.kind == PgOpenFailure::WrongPassword;
-        if (loginRefused_)
+        if (why.kind == PgOpenFailure::WrongPassword)
             recordFailure(DbFailure::LoginRefused, why.detail,
                           why.text()
                               + QStringLiteral("。请在“设置 → 数据管理 → 共享账本”里改正用户名和"
@@ -670,7 +667,6 @@ bool PgConnection::reconnect()
     }
     conn_ = c;
     reconnectFailures_ = 0;
-    loginRefused_ = false;
     // A new session: its settings are made again.
     return setUpSession();
 }

@@ -201,7 +201,6 @@ private:
     int connectAttempts_ = 0;
     int reconnectFailures_ = 0;
     qint64 nextReconnectAt_ = 0;
-    bool loginRefused_ = false;
     DbFailure reconnectFailure_ = DbFailure::None;
     QString reconnectError_;
     QString reconnectSentence_;

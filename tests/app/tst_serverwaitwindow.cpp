@@ -6,7 +6,6 @@
 #include "app/MainWindow.h"
 #include "app/ServerWaitWindow.h"
 #include "chrome/WindowRegistry.h"
-#include "dashboard/DashboardPanel.h"
 #include "store/Database.h"
 #include "store/PgConnection.h"
 #include "store/Result.h"
@@ -17,7 +16,9 @@
 #include "support/WhenOpen.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -155,10 +156,14 @@ private Q_SLOTS:
         const PgSettings book = newBook();
         QVERIFY(database().openShared(book).ok());
         MainWindow main;
-        auto *panel = child<DashboardPanel>(&main, "仪表盘");
+        QTreeWidget *months = child<QTreeWidget>(&main, "月统计");
+        // Greyed, with the time the figures were read: not current.
+        const auto notCurrent = [months] {
+            return months->toolTip().startsWith(QStringLiteral("服务器暂时没有回应：显示的是 "));
+        };
         main.refreshDashboard();
-        QVERIFY(!panel->notCurrent());
-        const QString before = child<QTreeWidget>(&main, "月统计")->topLevelItem(12)->text(1);
+        QVERIFY(!notCurrent());
+        const QString before = months->topLevelItem(12)->text(1);
         StoppedServer stopped;
         QElapsedTimer clock;
         for (int i = 0; i < 3; ++i) {
@@ -167,16 +172,15 @@ private Q_SLOTS:
             QVERIFY2(clock.elapsed() < kBackgroundWaitMs + 300,
                      qPrintable(QString::number(clock.elapsed())));
         }
-        QVERIFY(panel->notCurrent());
-        QCOMPARE(child<QTreeWidget>(&main, "月统计")->topLevelItem(12)->text(1), before);
-        QVERIFY(child<QTreeWidget>(&main, "月统计")->toolTip().startsWith(
-            QStringLiteral("服务器暂时没有回应：显示的是 ")));
+        QVERIFY(notCurrent());
+        QCOMPARE(months->styleSheet(), QStringLiteral("color: gray;"));
+        QCOMPARE(months->topLevelItem(12)->text(1), before);
         QVERIFY(!openWindow<ServerWaitWindow>());
         QVERIFY(dlg->shown.isEmpty());
         stopped.resume();
         QTRY_VERIFY([&] {
             main.refreshDashboard();
-            return !panel->notCurrent();
+            return !notCurrent();
         }());
     }
 

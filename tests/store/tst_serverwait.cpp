@@ -255,7 +255,8 @@ private Q_SLOTS:
 
     // The desk's password changed on the server: over a minute the desk
     // tries to log in a few times, not at every refresh, the server's log
-    // shows no more refusals than that, and the reason names where to fix it.
+    // shows no more refusals than that, and the reason names where to fix
+    // it; a user's action tries at once.
     void refusedLoginBacksOff()
     {
         const PgSettings book = newBook();
@@ -298,14 +299,13 @@ private Q_SLOTS:
                  qPrintable(db.failureText()));
         QVERIFY(db.failureText().startsWith(QStringLiteral("服务器拒绝登录：用户名或密码不对")));
         QTRY_COMPARE(refusals() - refusedBefore, attempts);
-        // A user's action waits out the pause as well: the password will
-        // not have changed by itself.
+        // A user's action tries at once, pause or not (the password may
+        // just have been put right on the server), and says the same.
         db.setAnswerWait(-1);
         QVERIFY(!db.ExecuteSql(QStringLiteral("select 1")));
-        QCOMPARE(db.connectAttempts() - attemptsBefore, attempts);
-        // Right again on the server: after the pause the desk is back.
+        QCOMPARE(db.lastFailure(), DbFailure::LoginRefused);
+        QCOMPARE(db.connectAttempts() - attemptsBefore, attempts + 1);
         QVERIFY(cluster_->admin(QStringLiteral("ALTER ROLE desk PASSWORD 'first'")));
-        now += 60000;
         QVERIFY2(db.ExecuteSql(QStringLiteral("select 1")), qPrintable(db.failureText()));
     }
 };
