@@ -17,7 +17,10 @@ PgSettings pgSettings(const settings::SharedBookSettings &stored)
     s.database = stored.database;
     s.user = stored.user;
     s.password = stored.password;
-    s.tls = stored.requireTls ? PgSettings::Tls::Require : PgSettings::Tls::Prefer;
+    s.tls = stored.verifyServer ? PgSettings::Tls::VerifyFull
+        : stored.requireTls     ? PgSettings::Tls::Require
+                                : PgSettings::Tls::Prefer;
+    s.caFile = stored.caFile;
     return s;
 }
 
@@ -30,7 +33,9 @@ settings::SharedBookSettings storedSettings(const PgSettings &book, bool use)
     s.database = book.database;
     s.user = book.user;
     s.password = book.password;
-    s.requireTls = book.tls == PgSettings::Tls::Require;
+    s.requireTls = book.tls != PgSettings::Tls::Prefer;
+    s.verifyServer = book.tls == PgSettings::Tls::VerifyFull;
+    s.caFile = book.caFile;
     return s;
 }
 

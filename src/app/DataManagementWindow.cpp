@@ -93,7 +93,7 @@ private:
 } // namespace
 
 DataManagementWindow::DataManagementWindow(QWidget *parent)
-    : FramedWindow(staticMetaObject, QSize(430, 290), parent)
+    : FramedWindow(staticMetaObject, QSize(430, 318), parent)
 {
     // A restore replaces the desk's file under the connection; nothing may
     // hold it.  A shared book is restored through its connection.
@@ -102,7 +102,7 @@ DataManagementWindow::DataManagementWindow(QWidget *parent)
 
     auto *tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("选择夹1"));
-    tabs->setGeometry(8, 28, 414, 226);
+    tabs->setGeometry(8, 28, 414, 254);
     auto *backups = new QWidget;
     backups->setObjectName(QStringLiteral("备份页"));
     tabs->addTab(backups, QStringLiteral("备份与还原"));
@@ -119,7 +119,7 @@ DataManagementWindow::DataManagementWindow(QWidget *parent)
     auto *remove = button("删除备份", QStringLiteral("删除备份"), 142, 3);
     auto *clear = button("清空备份", QStringLiteral("清空备份"), 210, 4);
     auto *quit = form::button(this, QStringLiteral("关闭"), QStringLiteral("关  闭"),
-                              QRect(358, 260, 64, 22), 5);
+                              QRect(358, 288, 64, 22), 5);
     connect(backup, &QPushButton::clicked, this, &DataManagementWindow::backUp);
     connect(restoreButton, &QPushButton::clicked, this, &DataManagementWindow::restore);
     connect(remove, &QPushButton::clicked, this, &DataManagementWindow::deleteBackup);
@@ -151,21 +151,36 @@ void DataManagementWindow::buildSharedPage(QWidget *page)
     password_ = form::maskedEdit(page, QStringLiteral("密码"), QRect(62, 66, 160, 22));
     caption("加密连接", QStringLiteral("加密连接"), QRect(232, 68, 56, 20));
     tls_ = form::comboBox(page, QStringLiteral("加密连接"), QRect(290, 66, 112, 22), false,
-                          {QStringLiteral("可以不加密"), QStringLiteral("必须加密")});
+                          {QStringLiteral("可以不加密"), QStringLiteral("必须加密"),
+                           QStringLiteral("验证服务器证书")});
+    caption("证书文件", QStringLiteral("证书文件"), QRect(8, 96, 52, 20));
+    caFile_ = form::edit(page, QStringLiteral("证书文件"), QRect(62, 94, 268, 22));
+    caFile_->setPlaceholderText(QStringLiteral("验证服务器证书时：服务器的 CA 证书（.crt）"));
+    QPushButton *pick = form::button(page, QStringLiteral("选择证书"), QStringLiteral("选择…"),
+                                     QRect(338, 94, 64, 22));
+    connect(pick, &QPushButton::clicked, this, [this] {
+        const QString file = dialogs().openFileName(
+            this, QStringLiteral("选择服务器的 CA 证书"),
+            QStringLiteral("证书 (*.crt *.pem);;所有文件 (*)"));
+        if (!file.isEmpty()) {
+            caFile_->setText(file);
+            tls_->setCurrentIndex(2);
+        }
+    });
 
     const auto button = [page, this](const char *name, QRect geom,
                                      void (DataManagementWindow::*slot)()) {
         QPushButton *b = form::button(page, QString::fromUtf8(name), QString::fromUtf8(name), geom);
         connect(b, &QPushButton::clicked, this, slot);
     };
-    button("测试连接", QRect(8, 100, 126, 26), &DataManagementWindow::testConnection);
-    button("使用共享账本", QRect(142, 100, 126, 26), &DataManagementWindow::useSharedBook);
-    button("使用本机账本", QRect(276, 100, 126, 26), &DataManagementWindow::useLocalBook);
-    button("上传本机账本到共享账本", QRect(8, 132, 193, 26),
+    button("测试连接", QRect(8, 128, 126, 26), &DataManagementWindow::testConnection);
+    button("使用共享账本", QRect(142, 128, 126, 26), &DataManagementWindow::useSharedBook);
+    button("使用本机账本", QRect(276, 128, 126, 26), &DataManagementWindow::useLocalBook);
+    button("上传本机账本到共享账本", QRect(8, 160, 193, 26),
            &DataManagementWindow::uploadLocalBook);
-    button("把共享账本保存到本机", QRect(209, 132, 193, 26),
+    button("把共享账本保存到本机", QRect(209, 160, 193, 26),
            &DataManagementWindow::saveSharedBookAs);
-    openBook_ = form::label(page, QStringLiteral("当前账本"), QString(), QRect(8, 168, 394, 20));
+    openBook_ = form::label(page, QStringLiteral("当前账本"), QString(), QRect(8, 196, 394, 20));
 
     const settings::SharedBookSettings saved = settings::sharedBook();
     server_->setText(saved.server);
@@ -173,7 +188,8 @@ void DataManagementWindow::buildSharedPage(QWidget *page)
     databaseName_->setText(saved.database);
     user_->setText(saved.user);
     password_->setText(saved.password);
-    tls_->setCurrentIndex(saved.requireTls ? 1 : 0);
+    tls_->setCurrentIndex(saved.verifyServer ? 2 : saved.requireTls ? 1 : 0);
+    caFile_->setText(saved.caFile);
     showOpenBook();
 }
 
@@ -387,7 +403,10 @@ bool DataManagementWindow::formSettings(PgSettings &out)
     s.database = databaseName_->text().trimmed();
     s.user = user_->text().trimmed();
     s.password = password_->text();
-    s.tls = tls_->currentIndex() == 1 ? PgSettings::Tls::Require : PgSettings::Tls::Prefer;
+    s.tls = tls_->currentIndex() == 2 ? PgSettings::Tls::VerifyFull
+        : tls_->currentIndex() == 1   ? PgSettings::Tls::Require
+                                      : PgSettings::Tls::Prefer;
+    s.caFile = caFile_->text().trimmed();
     QString missing;
     if (!portOk || s.port <= 0 || s.port > 65535)
         missing = QStringLiteral("端口应当是 1 到 65535 之间的数字。");
@@ -395,6 +414,8 @@ bool DataManagementWindow::formSettings(PgSettings &out)
         missing = QStringLiteral("请填写共享账本的数据库名。");
     else if (s.user.isEmpty())
         missing = QStringLiteral("请填写用户名。");
+    else if (s.tls == PgSettings::Tls::VerifyFull && s.caFile.isEmpty())
+        missing = QStringLiteral("验证服务器证书要用服务器的 CA 证书文件：请点“选择…”选好它。");
     if (!missing.isEmpty()) {
         say(this, missing, QStringLiteral("提示"), DialogIcon::Warning);
         return false;

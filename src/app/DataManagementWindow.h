@@ -61,6 +61,7 @@ private:
     QLineEdit *user_ = nullptr;
     QLineEdit *password_ = nullptr;
     QComboBox *tls_ = nullptr;
+    QLineEdit *caFile_ = nullptr;
     QLabel *openBook_ = nullptr;
     bool reopened_ = false;
 };

@@ -405,6 +405,26 @@ void MainWindow::updateClock()
     dashboard_->updateClock();
 }
 
+void MainWindow::tellRefusedLogin()
+{
+    // The refresh tries to connect again, with a growing pause; the user is
+    // told once, not at every attempt, and again only after it worked.
+    const DbFailure failure = database().lastFailure();
+    if (failure != DbFailure::LoginRefused) {
+        if (failure == DbFailure::None)
+            loginRefusalTold_ = false;
+        return;
+    }
+    if (loginRefusalTold_)
+        return;
+    loginRefusalTold_ = true;
+    dialogs().messageBox(this,
+        QStringLiteral("共享账本的服务器拒绝登录：用户名或密码不对（服务器上的密码可能改过了）。\n"
+                       "请在“设置 → 数据管理 → 共享账本”里改正用户名和密码，再点“使用共享账本”。\n"
+                       "在这之前，本机每隔一段时间（最长一分钟）再试一次。"),
+        QStringLiteral("提示"), DialogIcon::Warning, DialogButtons::Ok);
+}
+
 void MainWindow::refreshDashboard()
 {
     // A long copy into or out of the shared book lets the event loop run
@@ -412,6 +432,11 @@ void MainWindow::refreshDashboard()
     // it, so that none of its reads runs inside the copy's transaction (on
     // the server a failed one would undo the whole copy).
     if (database().inTransaction())
+        return;
+    // A statement of the shared book is out (the window is kept painted
+    // while it waits, so this timer runs): the connection is busy, and the
+    // figures shown stay until the next refresh.
+    if (database().waitingForServer())
         return;
     // 数据管理 closes the desk's file while it is open (a restore replaces
     // it): the figures behind it stay as they were rather than turning into
@@ -421,8 +446,10 @@ void MainWindow::refreshDashboard()
         return;
     {
         const LockWaitLimit noWait(database(), 0);
+        const BackgroundReads background(database());
         dashboard_->refresh();
     }
+    tellRefusedLogin();
     // Give freed memory back to the system at most once a refresh, and only
     // while no window (a list among them) is open above this one: a list
     // filled again after a trim does it in fresh memory, about three times

@@ -50,6 +50,8 @@ private:
     // written and starts the background check for damage.
     void checkDatabaseAfterShow();
     void reportDatabaseCheck();
+    // Says once that the shared book's server refuses the desk's login.
+    void tellRefusedLogin();
     void showAbout();
     void showHelp();
     QPushButton *menuButton(const QString &name, const QString &text, int x, QMenu *menu);
@@ -63,6 +65,7 @@ private:
     ListSortMemory sorting_;
     DatabaseCheck *check_ = nullptr;
     bool shownOnce_ = false;
+    bool loginRefusalTold_ = false;
     QString frameTitle_; // the title line and caption of the window table
     QString frameCaption_;
 };

@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/ServerWaitWindow.h"
 #include "chrome/DialogService.h"
 #include "platform/CheckedWrite.h"
 #include "platform/DataDirectory.h"
@@ -126,6 +127,9 @@ bool runStartupSequence(std::unique_ptr<SingleInstance> &instance)
         }
     }
     instance = std::move(lock);
+    // From here on a shared book may be opened: its waits for the server
+    // keep the windows painted and can be cancelled.
+    installWindowServerWait();
     return true;
 }
 

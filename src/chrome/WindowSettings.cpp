@@ -59,6 +59,7 @@ QList<WindowSettings> buildTable()
         {"YearChartWindow", arrow(QStringLiteral("年度图表")), 0, true, false, 2, QStringLiteral("年度图表")},
         {"FollowUpWindow", arrow(QStringLiteral("联系提醒")), 0, true, false, 4, QStringLiteral("联系提醒")},
         {"ProductInfoPopup", QString(), 0, false, false, 0, QStringLiteral("产品信息")},
+        {"ServerWaitWindow", titled(QStringLiteral("等待服务器")), 0, true, false, 1, QStringLiteral("等待服务器")},
     };
     QList<WindowSettings> table;
     for (const Row &r : rows) {

@@ -246,8 +246,17 @@ void DashboardPanel::refresh()
         mode_ = StatisticsMode::Stock;
 
     // A stamp that could not be read is no reason to skip: the reads then
-    // say what keeps them from the book.
+    // say what keeps them from the book.  A server that has not answered
+    // yet is: the figures shown stay, marked as not current, and the next
+    // refresh asks again.
     const Result<DataStamp> now = DashboardStore(db_).stamp(today);
+    if (!now && now.kind() == DbFailure::NoAnswer) {
+        markNotCurrent(true);
+        return;
+    }
+    markNotCurrent(false);
+    if (now)
+        lastCurrent_ = QTime::currentTime();
     if (!now || statsStamp_ != *now || statsYear_ != year_ || statsMode_ != mode_)
         recomputeStatistics();
     if (!now || remindersStamp_ != *now)
@@ -262,6 +271,11 @@ void DashboardPanel::recomputeStatistics()
     statsMode_ = mode_;
 
     const Result<std::array<MonthAmounts, 12>> months = store.yearMonths(mode_, year_);
+    if (!months && months.kind() == DbFailure::NoAnswer) {
+        statsStamp_ = std::nullopt;
+        markNotCurrent(true);
+        return;
+    }
     std::array<MonthFigures, 13> figures;
     if (months) {
         for (size_t m = 0; m < 12; ++m)
@@ -317,6 +331,10 @@ void DashboardPanel::refreshReminders()
     // an empty list; the next refresh reads it again.
     const auto unreadable = [&](ReportView *view, const Failure &failure) {
         allRead = false;
+        if (failure.kind == DbFailure::NoAnswer) {
+            markNotCurrent(true); // the rows shown stay
+            return;
+        }
         QStringList cells(view->reportModel()->columnCount());
         cells[0] = kUnreadable;
         cells[1] = failure.reason;
@@ -359,6 +377,23 @@ void DashboardPanel::refreshReminders()
     }
     if (!allRead)
         remindersStamp_ = std::nullopt;
+}
+
+void DashboardPanel::markNotCurrent(bool stale)
+{
+    if (stale == notCurrent_)
+        return;
+    notCurrent_ = stale;
+    // Grey figures with the time they were read: what a user sees at once
+    // without a message to dismiss every 5 seconds.
+    const QString tip = stale ? QStringLiteral("服务器暂时没有回应：显示的是 %1 读到的数字")
+                                    .arg(lastCurrent_.toString(QStringLiteral("HH:mm:ss")))
+                              : QString();
+    for (QWidget *w : {static_cast<QWidget *>(monthly_), static_cast<QWidget *>(due_),
+                       static_cast<QWidget *>(memos_), static_cast<QWidget *>(courses_)}) {
+        w->setStyleSheet(stale ? QStringLiteral("color: gray;") : QString());
+        w->setToolTip(tip);
+    }
 }
 
 void DashboardPanel::updateClock()

@@ -6,6 +6,7 @@
 #include "dashboard/DashboardStore.h"
 
 #include <QDate>
+#include <QTime>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -38,6 +39,9 @@ public:
                             std::function<QDate()> today = &QDate::currentDate);
 
     StatisticsMode mode() const { return mode_; }
+    // Whether the figures shown are older than the last refresh: the
+    // server of a shared book did not answer it in time.
+    bool notCurrent() const { return notCurrent_; }
     // The year whose figures the list shows; the 年 box always shows it.
     int year() const { return year_; }
     // The year the user chose in the 年 box; none while the shown year
@@ -74,6 +78,9 @@ private:
     // into view when the mark moves to it.
     void markMonth(const QDate &today);
     void openDueCustomer(int row);
+    // Greys the figures and lists, with the time they were read, while the
+    // server does not answer; puts them back when it does.
+    void markNotCurrent(bool stale);
     struct ReminderLine {
         QStringList cells;
         qint64 value = 0; // the hidden value of the row
@@ -91,6 +98,8 @@ private:
     StatisticsMode statsMode_ = StatisticsMode::Purchases;
     int statsYear_ = 0;
     std::optional<DataStamp> remindersStamp_;
+    bool notCurrent_ = false;
+    QTime lastCurrent_ = QTime::currentTime(); // when the figures were last read whole
 
     QCheckBox *purchases_ = nullptr;
     QCheckBox *sales_ = nullptr;

@@ -82,6 +82,8 @@ SharedBookSettings sharedBook()
     b.user = decodedText(readKey(key::sharedUser));
     b.password = decodedText(readKey(key::sharedPassword));
     b.requireTls = readKey(key::sharedTls) == kOn;
+    b.verifyServer = readKey(key::sharedVerify) == kOn;
+    b.caFile = decodedText(readKey(key::sharedCaFile));
     return b;
 }
 
@@ -97,7 +99,9 @@ WriteResult setSharedBook(const SharedBookSettings &book)
     keep(writeKey(key::sharedDatabase, encodedText(book.database)));
     keep(writeKey(key::sharedUser, encodedText(book.user)));
     keep(writeKey(key::sharedPassword, encodedText(book.password)));
-    keep(setFlag(key::sharedTls, book.requireTls));
+    keep(setFlag(key::sharedTls, book.requireTls || book.verifyServer));
+    keep(setFlag(key::sharedVerify, book.verifyServer));
+    keep(writeKey(key::sharedCaFile, encodedText(book.caFile)));
     keep(setFlag(key::useSharedBook, book.use));
     return outcome;
 }

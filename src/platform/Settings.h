@@ -22,6 +22,8 @@ inline const QString sharedDatabase = QStringLiteral("共享账本数据库");
 inline const QString sharedUser = QStringLiteral("共享账本用户名");
 inline const QString sharedPassword = QStringLiteral("共享账本密码");
 inline const QString sharedTls = QStringLiteral("共享账本加密连接");
+inline const QString sharedVerify = QStringLiteral("共享账本验证证书");
+inline const QString sharedCaFile = QStringLiteral("共享账本证书文件");
 } // namespace key
 
 // On/off options are stored as "1" or "0"; any other text reads as off.
@@ -63,6 +65,12 @@ struct SharedBookSettings {
     QString user;
     QString password;
     bool requireTls = false; // "必须加密"; otherwise encrypted where the server offers it
+    // "验证服务器证书": the server's certificate must be signed by the CA in
+    // caFile for its name.  Written with requireTls on, so that a program
+    // that knows only 必须加密 still never connects unencrypted; a file
+    // without these keys reads as before.
+    bool verifyServer = false;
+    QString caFile;
     bool operator==(const SharedBookSettings &) const = default;
 };
 // The stored settings; a port that is not a number reads as 5432.

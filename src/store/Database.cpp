@@ -3,6 +3,7 @@
 #include "store/BoundValue.h"
 #include "store/Result.h"
 #include "store/Schema.h"
+#include "store/ServerWait.h"
 #include "store/SharedBook.h"
 #include "store/SqlDialect.h"
 #include "store/TextPool.h"
@@ -137,6 +138,10 @@ QString failureText(DbFailure failure, const QString &column)
         return (column.isEmpty() ? QStringLiteral("记录的编号已经用尽")
                                  : QStringLiteral("“%1”表的编号已经用尽").arg(column))
             + QStringLiteral("，无法再增加记录（不是磁盘空间不足）；请在“数据管理”中还原一个正常的备份");
+    case DbFailure::NoAnswer:
+        return QStringLiteral("服务器没有回应，这次操作没有保存");
+    case DbFailure::LoginRefused:
+        return QStringLiteral("服务器拒绝登录：用户名或密码不对。请在“设置 → 数据管理 → 共享账本”里改正");
     case DbFailure::Other:
         return QStringLiteral("数据库出错");
     }
@@ -564,6 +569,21 @@ void Database::takeSharedFailure()
     lastFailure_ = shared_->lastFailure();
     failureColumn_ = shared_->failureColumn();
     lastError_ = shared_->lastError();
+    failureSentence_ = shared_->failureSentence();
+}
+
+bool Database::waitingForServer() const { return shared_ && shared_->waitingForServer(); }
+
+BackgroundReads::BackgroundReads(Database &db) : db_(db)
+{
+    if (db_.shared_)
+        db_.shared_->setAnswerWait(kBackgroundWaitMs);
+}
+
+BackgroundReads::~BackgroundReads()
+{
+    if (db_.shared_)
+        db_.shared_->setAnswerWait(-1);
 }
 
 void Database::close()
@@ -580,6 +600,7 @@ void Database::close()
 
 void Database::recordFailure(DbFailure failure, const QString &message)
 {
+    failureSentence_.clear();
     lastFailure_ = failure;
     failureColumn_.clear();
     lastError_ = message;
@@ -590,12 +611,15 @@ void Database::recordFailure()
     // SQLite's words first: classifying may run a statement of its own.
     lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
     const Classified c = classify(db_);
+    failureSentence_.clear();
     lastFailure_ = c.failure;
     failureColumn_ = c.column;
 }
 
 QString Database::failureText() const
 {
+    if (!failureSentence_.isEmpty() && lastFailure_ != DbFailure::None)
+        return failureSentence_;
     const QString text = moquan::failureText(lastFailure_, failureColumn_);
     return lastFailure_ == DbFailure::Other && !lastError_.isEmpty()
         ? text + QStringLiteral("（") + lastError_ + QStringLiteral("）")
@@ -621,6 +645,7 @@ bool Database::startStatement()
     lastFailure_ = DbFailure::None;
     failureColumn_.clear();
     lastError_.clear();
+    failureSentence_.clear();
     return true;
 }
 

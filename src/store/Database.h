@@ -44,6 +44,11 @@ enum class DbFailure {
     Unreachable, // a shared book: the server cannot be reached (connection lost)
     NumbersUsedUp, // a table's numbering has reached its highest number: no row
                    // can be added (SQLite says "full" for it, as for a full disk)
+    NoAnswer,    // a shared book: the server did not answer in time, or the user
+                 // cancelled the wait; the action was not stored (or, for a commit,
+                 // may have been: the sentence says which)
+    LoginRefused, // a shared book: connecting again, the server refused the desk's
+                  // user or password (changed on the server meanwhile)
     Other,
 };
 
@@ -218,6 +223,10 @@ public:
     // LockWaitLimit); kBusyTimeoutMs unless limited.
     void setLockWaitLimit(int ms) { lockWaitLimitMs_ = ms; }
     int lockWaitLimit() const { return lockWaitLimitMs_; }
+    // Whether a statement of the shared book is out waiting for the server's
+    // answer (the window is kept painted meanwhile, so its timers run): the
+    // connection takes no other statement until it is back.
+    bool waitingForServer() const;
 
     // One user action: begin, then commit or roll back; use Transaction rather
     // than these.  Transactions nest: the outermost begin() starts the write
@@ -255,6 +264,7 @@ private:
     void recordFailure();
     void recordFailure(DbFailure failure, const QString &message);
     PgOpenResult openSharedBook(const PgSettings &settings, bool create);
+    friend class BackgroundReads;
     void takeSharedFailure();
     sqlite3 *db_ = nullptr;
     std::unique_ptr<SharedConnection> shared_;
@@ -267,6 +277,9 @@ private:
     ProbeResult openCheck_ = ProbeResult::Missing;
     DbFailure lastFailure_ = DbFailure::None;
     QString failureColumn_;
+    // A shared book's own sentence for the last failure (a timed-out or
+    // cancelled statement, a refused login), told instead of the kind's.
+    QString failureSentence_;
     QElapsedTimer lockWait_; // since the current action began to wait for a lock
     quint64 lockWaitTurn_ = 0;
     int lockWaitLimitMs_ = kBusyTimeoutMs;
@@ -285,6 +298,23 @@ public:
 private:
     Database &db_;
     int old_;
+};
+
+// The reads of a refresh the user did not ask for, while it lives: on a
+// shared book each waits for the server only kBackgroundWaitMs
+// (store/ServerWait.h) and then fails as NoAnswer, leaving its answer to be
+// taken by the next statement, so a slow or stopped server never holds the
+// window, and a refresh never sends a statement while the last one is still
+// out.  No effect on the file.
+class BackgroundReads {
+public:
+    explicit BackgroundReads(Database &db);
+    ~BackgroundReads();
+    BackgroundReads(const BackgroundReads &) = delete;
+    BackgroundReads &operator=(const BackgroundReads &) = delete;
+
+private:
+    Database &db_;
 };
 
 // Commits when commit() is called; rolls back when it goes out of scope without.

@@ -13,6 +13,7 @@
 #include <libpq-fe.h>
 #include <limits>
 #include <poll.h>
+#include <thread>
 #include <vector>
 
 namespace moquan {
@@ -121,12 +122,35 @@ QString connectMessage(const QString &verbose)
     return lines.join(QLatin1Char(' ')).replace(code, QString()).simplified();
 }
 
-PgOpenResult connectFailure(PGconn *c, bool timedOut)
+// The failure of an encrypted connection from libpq's words (its messages
+// in fe-secure-openssl.c and fe-connect.c), or None when it is not one.
+PgOpenFailure tlsFailure(const QString &words)
 {
+    if (words.contains(QLatin1String("server does not support SSL")))
+        return PgOpenFailure::TlsNotOffered;
+    if (words.contains(QLatin1String("does not match host name"))
+        || words.contains(QLatin1String("could not get server's host name")))
+        return PgOpenFailure::TlsWrongHost;
+    if (words.contains(QLatin1String("root certificate file"))
+        || words.contains(QLatin1String("could not load root certificate"))
+        || words.contains(QLatin1String("certificate present, but not private key")))
+        return PgOpenFailure::TlsCaFile;
+    if (words.contains(QLatin1String("certificate verify failed"))
+        || words.contains(QLatin1String("certificate has expired")))
+        return PgOpenFailure::TlsUntrusted;
+    if (words.contains(QLatin1String("SSL")))
+        return PgOpenFailure::Tls;
+    return PgOpenFailure::None;
+}
+
+PgOpenResult connectFailure(PGconn *c, ServerWaitOutcome outcome)
+{
+    if (outcome == ServerWaitOutcome::TimedOut)
+        return {PgOpenFailure::NoAnswer, QStringLiteral("timeout expired")};
+    if (outcome == ServerWaitOutcome::Cancelled)
+        return {PgOpenFailure::Cancelled, QStringLiteral("cancelled")};
     const QString verbose = QString::fromUtf8(PQerrorMessage(c));
-    const QString detail = timedOut ? QStringLiteral("timeout expired") : connectMessage(verbose);
-    if (timedOut)
-        return {PgOpenFailure::Refused, detail};
+    const QString detail = connectMessage(verbose);
     // The server's refusals carry their SQLSTATE (the verbose form:
     // "FATAL:  28P01: password authentication failed …"); libpq's own, such
     // as a refused connection, carry none.
@@ -145,10 +169,25 @@ PgOpenResult connectFailure(PGconn *c, bool timedOut)
     }
     if (PQconnectionNeedsPassword(c))
         return {PgOpenFailure::WrongPassword, detail};
-    if (verbose.contains(QLatin1String("SSL")))
-        return {PgOpenFailure::Other, detail};
+    if (const PgOpenFailure tls = tlsFailure(verbose); tls != PgOpenFailure::None)
+        return {tls, detail};
     return {PgOpenFailure::Refused, detail};
 }
+
+// After a statement was given up, how long the server's answer to the
+// cancel may take before the connection is dropped: a server that is only
+// busy answers at once; a stopped one never does.
+constexpr int kCancelGraceMs = 1000;
+
+// TCP keepalives: an idle connection whose server or cable went away is
+// found within kKeepaliveIdleS + kKeepaliveCount * kKeepaliveIntervalS
+// seconds instead of at the next statement, and a statement whose bytes
+// the server does not acknowledge fails after kTcpUserTimeoutMs (the
+// kernel's own retries would take some 15 minutes).  Not used on a socket.
+constexpr int kKeepaliveIdleS = 10;
+constexpr int kKeepaliveIntervalS = 5;
+constexpr int kKeepaliveCount = 3;
+constexpr int kTcpUserTimeoutMs = kServerDeadlineMs;
 
 } // namespace
 
@@ -367,25 +406,52 @@ void PgConnection::close()
     if (conn_)
         PQfinish(conn_);
     conn_ = nullptr;
+    open_ = false;
+    parked_ = false;
     depth_ = 0;
+    reconnectFailures_ = 0;
     statements_.clear();
 }
 
-bool PgConnection::isOpen() const { return conn_ != nullptr; }
+bool PgConnection::isOpen() const { return open_; }
 
 int PgConnection::serverVersion() const { return conn_ ? PQserverVersion(conn_) : 0; }
 
 int PgConnection::backendPid() const { return conn_ ? PQbackendPID(conn_) : 0; }
 
+qint64 PgConnection::now() const
+{
+    if (clock_)
+        return clock_();
+    static QElapsedTimer monotonic;
+    if (!monotonic.isValid())
+        monotonic.start();
+    return monotonic.elapsed();
+}
+
+ServerWaitRequest PgConnection::newRequest() const
+{
+    ServerWaitRequest r;
+    r.since.start();
+    if (answerWaitMs_ >= 0) {
+        r.deadlineMs = answerWaitMs_;
+        r.noticeMs = -1;
+    } else {
+        r.deadlineMs = serverDeadlineMs();
+        r.noticeMs = kServerNoticeMs;
+    }
+    return r;
+}
+
 PgOpenResult PgConnection::connectTo(const PgSettings &settings)
 {
     close();
-    std::vector<QByteArray> keys;
-    std::vector<QByteArray> values;
+    keys_.clear();
+    values_.clear();
     const auto add = [&](const char *key, const QString &value) {
         if (!value.isEmpty()) {
-            keys.emplace_back(key);
-            values.push_back(value.toUtf8());
+            keys_.emplace_back(key);
+            values_.push_back(value.toUtf8());
         }
     };
     add("host", settings.host);
@@ -393,52 +459,84 @@ PgOpenResult PgConnection::connectTo(const PgSettings &settings)
     add("dbname", settings.database);
     add("user", settings.user);
     add("password", settings.password);
-    add("sslmode",
-        settings.tls == PgSettings::Tls::Require ? QStringLiteral("require")
-                                                 : QStringLiteral("prefer"));
+    switch (settings.tls) {
+    case PgSettings::Tls::Prefer:
+        add("sslmode", QStringLiteral("prefer"));
+        break;
+    case PgSettings::Tls::Require:
+        add("sslmode", QStringLiteral("require"));
+        break;
+    case PgSettings::Tls::VerifyFull:
+        add("sslmode", QStringLiteral("verify-full"));
+        // Never libpq's default of ~/.postgresql/root.crt: the file the
+        // user chose, or one that cannot exist, so that a missing choice
+        // is told rather than some other CA trusted.
+        add("sslrootcert",
+            settings.caFile.isEmpty() ? QStringLiteral("/nonexistent/moquan-ca.crt")
+                                      : settings.caFile);
+        break;
+    }
     add("connect_timeout", QString::number(kConnectTimeoutMs / 1000));
+    add("keepalives", QStringLiteral("1"));
+    add("keepalives_idle", QString::number(kKeepaliveIdleS));
+    add("keepalives_interval", QString::number(kKeepaliveIntervalS));
+    add("keepalives_count", QString::number(kKeepaliveCount));
+    add("tcp_user_timeout", QString::number(kTcpUserTimeoutMs));
     add("application_name", QStringLiteral("moquan"));
     add("client_encoding", QStringLiteral("UTF8"));
+    PgOpenResult why;
+    PGconn *c = connectNow(&why);
+    if (!c)
+        return why;
+    conn_ = c;
+    open_ = true;
+    lastFailure_ = DbFailure::None;
+    lastError_.clear();
+    sentence_.clear();
+    setUpSession();
+    return {};
+}
+
+PGconn *PgConnection::connectNow(PgOpenResult *why)
+{
     std::vector<const char *> k;
     std::vector<const char *> v;
-    for (size_t i = 0; i < keys.size(); ++i) {
-        k.push_back(keys[i].constData());
-        v.push_back(values[i].constData());
+    for (size_t i = 0; i < keys_.size(); ++i) {
+        k.push_back(keys_[i].constData());
+        v.push_back(values_[i].constData());
     }
     k.push_back(nullptr);
     v.push_back(nullptr);
+    ++connectAttempts_;
     // expand_dbname 0: a database name is a name, never a connection string.
     PGconn *c = PQconnectStartParams(k.data(), v.data(), 0);
-    if (!c)
-        return {PgOpenFailure::Other, QStringLiteral("out of memory")};
+    if (!c) {
+        *why = {PgOpenFailure::Other, QStringLiteral("out of memory")};
+        return nullptr;
+    }
     // The verbose form puts the SQLSTATE into the server's refusals.
     PQsetErrorVerbosity(c, PQERRORS_VERBOSE);
-    bool timedOut = false;
+    ServerWaitOutcome outcome = ServerWaitOutcome::Ready;
     if (PQstatus(c) != CONNECTION_BAD) {
-        QElapsedTimer clock;
-        clock.start();
+        ServerWaitRequest request = newRequest();
+        request.deadlineMs = qMin(request.deadlineMs, kConnectTimeoutMs);
         PostgresPollingStatusType state = PGRES_POLLING_WRITING;
         while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
-            pollfd p{PQsocket(c), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-            const qint64 left = kConnectTimeoutMs - clock.elapsed();
-            if (p.fd < 0 || left <= 0) {
-                timedOut = p.fd >= 0;
+            request.socket = PQsocket(c);
+            request.forWrite = state == PGRES_POLLING_WRITING;
+            if (request.socket < 0)
                 break;
-            }
-            const int ready = ::poll(&p, 1, int(left));
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready <= 0) {
-                timedOut = ready == 0;
+            outcome = waitForServer(request);
+            if (outcome != ServerWaitOutcome::Ready)
                 break;
-            }
             state = PQconnectPoll(c);
         }
+        serverWaitFinished();
     }
-    if (timedOut || PQstatus(c) != CONNECTION_OK) {
-        const PgOpenResult failed = connectFailure(c, timedOut);
+    if (outcome != ServerWaitOutcome::Ready || PQstatus(c) != CONNECTION_OK) {
+        *why = connectFailure(c, outcome);
         PQfinish(c);
-        return failed;
+        return nullptr;
     }
     PQsetErrorVerbosity(c, PQERRORS_DEFAULT);
     // Notices ("… does not exist, skipping") are not failures; libpq would
@@ -446,17 +544,22 @@ PgOpenResult PgConnection::connectTo(const PgSettings &settings)
     PQsetNoticeProcessor(
         c, [](void *, const char *) {}, nullptr);
     if (PQserverVersion(c) < kOldestPgServer) {
-        const PgOpenResult old{PgOpenFailure::TooOld,
-                               QString::fromUtf8(PQparameterStatus(c, "server_version"))};
+        *why = {PgOpenFailure::TooOld, QString::fromUtf8(PQparameterStatus(c, "server_version"))};
         PQfinish(c);
-        return old;
+        return nullptr;
     }
-    conn_ = c;
-    lastFailure_ = DbFailure::None;
-    lastError_.clear();
+    // Sending never blocks: a statement goes out, and its answer is waited
+    // for, through waitForServer, within the deadline.
+    PQsetnonblocking(c, 1);
+    return c;
+}
+
+bool PgConnection::setUpSession()
+{
+    bool ok = true;
     for (const QString &sql : SqlDialect::postgres().connectionSetup)
-        ExecuteSql(sql);
-    return {};
+        ok = run(sql.toUtf8()) && ok;
+    return ok;
 }
 
 PgOpenResult PgConnection::open(const PgSettings &settings)
@@ -471,35 +574,43 @@ PgOpenResult PgConnection::open(const PgSettings &settings)
         r = {PgOpenFailure::NotOurSchema, QString()};
         break;
     case SchemaCheck::NotADatabase:
-        r = {PgOpenFailure::Other, lastError_};
+        r = lastFailure_ == DbFailure::NoAnswer ? PgOpenResult{PgOpenFailure::NoAnswer, lastError_}
+                                                : PgOpenResult{PgOpenFailure::Other, lastError_};
         break;
     }
     close();
     return r;
 }
 
-void PgConnection::recordFailure(DbFailure failure, const QString &message)
+void PgConnection::recordFailure(DbFailure failure, const QString &message,
+                                 const QString &sentence)
 {
     lastFailure_ = failure;
     failureColumn_.clear();
     lastError_ = message;
+    sentence_ = sentence;
 }
 
 void PgConnection::recordFailure(PGresult *res)
 {
-    if (PQstatus(conn_) == CONNECTION_BAD) {
-        recordFailure(DbFailure::Unreachable, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+    if (connectionLost()) {
+        recordFailure(DbFailure::Unreachable,
+                      conn_ ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed()
+                            : QStringLiteral("the connection was lost"));
         return;
     }
     const Classified c = classify(res);
     lastFailure_ = c.failure;
     failureColumn_ = c.column;
+    sentence_.clear();
     lastError_ =
         QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(conn_)).trimmed();
 }
 
 QString PgConnection::failureText() const
 {
+    if (!sentence_.isEmpty() && lastFailure_ != DbFailure::None)
+        return sentence_;
     const QString text = moquan::failureText(lastFailure_, failureColumn_);
     return lastFailure_ == DbFailure::Other && !lastError_.isEmpty()
         ? text + QStringLiteral("（") + lastError_ + QStringLiteral("）")
@@ -511,41 +622,107 @@ bool PgConnection::levelFailed() const
     return conn_ && PQtransactionStatus(conn_) == PQTRANS_INERROR;
 }
 
+bool PgConnection::connectionLost() const { return !conn_ || PQstatus(conn_) == CONNECTION_BAD; }
+
+void PgConnection::dropConnection()
+{
+    if (conn_)
+        PQfinish(conn_);
+    conn_ = nullptr;
+    parked_ = false;
+}
+
+bool PgConnection::reconnect()
+{
+    // The reads nobody asked for (the refresh of every idle desk) wait out
+    // the pause, so a refused login or a server that is gone is not knocked
+    // at every few seconds; a user's action tries at once: the user may
+    // just have had the password put right on the server.
+    if (reconnectFailures_ > 0 && now() < nextReconnectAt_ && answerWaitMs_ >= 0) {
+        recordFailure(reconnectFailure_, reconnectError_, reconnectSentence_);
+        return false;
+    }
+    dropConnection();
+    PgOpenResult why;
+    PGconn *c = connectNow(&why);
+    if (!c) {
+        ++reconnectFailures_;
+        nextReconnectAt_ = now() + reconnectPauseMs(reconnectFailures_);
+        if (why.kind == PgOpenFailure::WrongPassword)
+            recordFailure(DbFailure::LoginRefused, why.detail,
+                          why.text()
+                              + QStringLiteral("。请在“设置 → 数据管理 → 共享账本”里改正用户名和"
+                                               "密码，再点“使用共享账本”"));
+        else if (why.kind == PgOpenFailure::Cancelled)
+            recordFailure(DbFailure::NoAnswer, why.detail,
+                          QStringLiteral("已取消：没有连上服务器，这次操作没有保存"));
+        else
+            recordFailure(DbFailure::Unreachable, why.detail,
+                          why.kind == PgOpenFailure::NoAnswer || why.kind == PgOpenFailure::Refused
+                              ? QString()
+                              : moquan::failureText(DbFailure::Unreachable) + QStringLiteral("：")
+                                  + why.text());
+        reconnectFailure_ = lastFailure_;
+        reconnectError_ = lastError_;
+        reconnectSentence_ = sentence_;
+        return false;
+    }
+    conn_ = c;
+    reconnectFailures_ = 0;
+    // A new session: its settings are made again.
+    return setUpSession();
+}
+
+bool PgConnection::takeParkedAnswer()
+{
+    if (answerWaitMs_ >= 0) {
+        // A background read: no wait at all, and no second statement out
+        // while the first is.
+        if (PQconsumeInput(conn_) && PQisBusy(conn_)) {
+            recordFailure(DbFailure::NoAnswer,
+                          QStringLiteral("the server has not answered the last statement yet"),
+                          QStringLiteral("服务器暂时没有回应"));
+            return false;
+        }
+    }
+    parked_ = false;
+    lastFailure_ = DbFailure::None;
+    sentence_.clear();
+    // The answer belongs to a read nobody waits for any more.
+    PGresult *res = awaitAnswer();
+    PQclear(res);
+    return conn_ != nullptr && lastFailure_ != DbFailure::NoAnswer;
+}
+
 // Every statement, begin() and commit() starts here, so lastFailure() always
 // speaks of the latest of them.
 bool PgConnection::startStatement()
 {
-    if (!conn_) {
+    if (!open_) {
         recordFailure(DbFailure::NotOpen, QStringLiteral("the database is not open"));
         return false;
     }
-    if (PQstatus(conn_) == CONNECTION_BAD) {
+    if (inFlight_) {
+        // The window is kept painted while a statement waits, so its timers
+        // run: none of them may send another statement on this connection.
+        recordFailure(DbFailure::NoAnswer, QStringLiteral("a statement is out"),
+                      QStringLiteral("正在等待服务器回应，请稍候"));
+        return false;
+    }
+    if (parked_ && conn_ && !takeParkedAnswer())
+        return false;
+    if (connectionLost()) {
         if (depth_ > 0) {
             // The action's transaction went with the connection: nothing of
-            // it may be run on a new one.
-            if (lastFailure_ != DbFailure::Unreachable)
+            // it may be run on a new one.  The failure that lost it stays
+            // the reason.
+            if (lastFailure_ != DbFailure::Unreachable && lastFailure_ != DbFailure::NoAnswer)
                 recordFailure(DbFailure::Unreachable, QStringLiteral("the connection was lost"));
             return false;
         }
-        // Between actions: the next one connects again.  The verbose form
-        // carries the SQLSTATE of a refused login (the password changed
-        // while the program ran), which is told as such.
-        PQsetErrorVerbosity(conn_, PQERRORS_VERBOSE);
-        PQreset(conn_);
-        if (PQstatus(conn_) != CONNECTION_OK) {
-            const PgOpenResult why = connectFailure(conn_, false);
-            if (why.kind == PgOpenFailure::WrongPassword)
-                recordFailure(DbFailure::Other, why.text());
-            else
-                recordFailure(DbFailure::Unreachable, why.detail);
+        // Between actions: the next one connects again.
+        if (!reconnect())
             return false;
-        }
-        PQsetErrorVerbosity(conn_, PQERRORS_DEFAULT);
-        // A new session: its settings are made again.
-        for (const QString &sql : SqlDialect::postgres().connectionSetup) {
-            PGresult *res = PQexec(conn_, sql.toUtf8().constData());
-            PQclear(res);
-        }
     }
     if (depth_ > 0 && levelFailed()) {
         // A statement of this level failed: the server runs nothing more of
@@ -558,7 +735,147 @@ bool PgConnection::startStatement()
     lastFailure_ = DbFailure::None;
     failureColumn_.clear();
     lastError_.clear();
+    sentence_.clear();
     return true;
+}
+
+bool PgConnection::flushOut(const ServerWaitRequest &request, ServerWaitOutcome *outcome)
+{
+    ServerWaitRequest r = request;
+    for (;;) {
+        const int f = PQflush(conn_);
+        if (f <= 0)
+            return true; // sent, or broken (the answer says so)
+        r.socket = PQsocket(conn_);
+        r.forWrite = true;
+        *outcome = waitForServer(r);
+        if (*outcome != ServerWaitOutcome::Ready)
+            return false;
+        // Read what the server says meanwhile, or it may stop reading us
+        // while its own output is full.
+        PQconsumeInput(conn_);
+    }
+}
+
+PGresult *PgConnection::awaitAnswer(bool committing)
+{
+    if (!conn_)
+        return nullptr;
+    const ServerWaitRequest request = newRequest();
+    inFlight_ = true;
+    ServerWaitOutcome outcome = ServerWaitOutcome::Ready;
+    PGresult *last = nullptr;
+    if (flushOut(request, &outcome)) {
+        ServerWaitRequest r = request;
+        for (;;) {
+            while (PQisBusy(conn_)) {
+                r.socket = PQsocket(conn_);
+                r.forWrite = false;
+                outcome = r.socket < 0 ? ServerWaitOutcome::Ready : waitForServer(r);
+                if (outcome != ServerWaitOutcome::Ready || !PQconsumeInput(conn_))
+                    break;
+            }
+            if (outcome != ServerWaitOutcome::Ready)
+                break;
+            PGresult *res = PQgetResult(conn_);
+            if (!res)
+                break;
+            const ExecStatusType status = PQresultStatus(res);
+            // As PQexec: the first failure stays the answer.
+            if (last && PQresultStatus(last) == PGRES_FATAL_ERROR) {
+                PQclear(res);
+            } else {
+                PQclear(last);
+                last = res;
+            }
+            if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH)
+                break;
+            if (connectionLost())
+                break;
+        }
+    }
+    inFlight_ = false;
+    if (outcome != ServerWaitOutcome::Ready) {
+        PQclear(last);
+        last = giveUp(outcome, committing);
+    }
+    serverWaitFinished();
+    return last;
+}
+
+PGresult *PgConnection::giveUp(ServerWaitOutcome outcome, bool committing)
+{
+    if (answerWaitMs_ >= 0 && outcome == ServerWaitOutcome::TimedOut && !committing) {
+        // A background read: its answer is left to come and taken by the
+        // next statement; the window goes on with what it showed.
+        parked_ = true;
+        recordFailure(DbFailure::NoAnswer, QStringLiteral("the server has not answered yet"),
+                      QStringLiteral("服务器暂时没有回应"));
+        return nullptr;
+    }
+    // Asked on a thread of its own: PQcancel waits for the server to take
+    // the request, and a stopped server never does.
+    if (PGcancel *cancel = PQgetCancel(conn_)) {
+        std::thread([cancel] {
+            char error[256];
+            PQcancel(cancel, error, sizeof error);
+            PQfreeCancel(cancel);
+        }).detach();
+    }
+    ServerWaitRequest grace;
+    grace.since.start();
+    grace.deadlineMs = kCancelGraceMs;
+    grace.noticeMs = -1;
+    bool answered = false;
+    PGresult *last = nullptr;
+    while (!answered) {
+        grace.socket = PQsocket(conn_);
+        if (grace.socket < 0 || pollServer(grace) != ServerWaitOutcome::Ready
+            || !PQconsumeInput(conn_))
+            break;
+        while (!PQisBusy(conn_)) {
+            PGresult *res = PQgetResult(conn_);
+            if (!res) {
+                answered = true;
+                break;
+            }
+            if (last && PQresultStatus(last) == PGRES_FATAL_ERROR) {
+                PQclear(res);
+            } else {
+                PQclear(last);
+                last = res;
+            }
+        }
+    }
+    const bool done = answered && last
+        && (PQresultStatus(last) == PGRES_COMMAND_OK || PQresultStatus(last) == PGRES_TUPLES_OK);
+    if (done)
+        return last; // it ended before the cancel reached it
+    PQclear(last);
+    if (!answered) {
+        // The server said nothing: the connection is dropped, and the
+        // server, once it runs again, finds it closed and rolls the open
+        // transaction back.  The next action connects again.
+        dropConnection();
+    }
+    const bool cancelled = outcome == ServerWaitOutcome::Cancelled;
+    const QString english = cancelled ? QStringLiteral("cancelled by the user")
+                                      : QStringLiteral("no answer from the server within %1 s")
+                                            .arg(serverDeadlineMs() / 1000);
+    QString sentence;
+    if (committing && !answered)
+        // The commit may have reached the server before it stopped: it
+        // stores the whole action or none of it, but which is unknown here.
+        sentence = QStringLiteral("服务器没有回应，不能确定这次操作是否已经保存：请在服务器恢复后"
+                                  "查看一下再决定是否重做");
+    else if (cancelled)
+        sentence = QStringLiteral("已取消：服务器没有回应，这次操作没有保存");
+    else
+        sentence = QStringLiteral("服务器 %1 秒没有回应，这次操作没有保存：服务器可能停住了，"
+                                  "或者网络不通")
+                       .arg(serverDeadlineMs() / 1000);
+    recordFailure(DbFailure::NoAnswer, english, sentence);
+    return nullptr;
 }
 
 const QByteArray &PgConnection::statementText(const QString &sql)
@@ -615,11 +932,16 @@ PGresult *PgConnection::exec(const QString &sql, const QVariantList &params)
         pointers[size_t(i)] = value.isNull() ? "" : value.constData();
         lengths[size_t(i)] = int(value.size());
     }
-    PGresult *res = PQexecParams(conn_, text.constData(), n, types.data(), pointers.data(),
-                                 lengths.data(), formats.data(), 0);
+    PGresult *res = nullptr;
+    if (PQsendQueryParams(conn_, text.constData(), n, types.data(), pointers.data(),
+                          lengths.data(), formats.data(), 0))
+        res = awaitAnswer();
+    else if (lastFailure_ == DbFailure::None)
+        recordFailure(nullptr);
     const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        recordFailure(res);
+        if (res || lastFailure_ == DbFailure::None)
+            recordFailure(res);
         PQclear(res);
         return nullptr;
     }
@@ -726,37 +1048,66 @@ bool PgConnection::insertRows(const QString &table, const QStringList &columns,
     const QByteArray sql = QStringLiteral("COPY %1 (%2) FROM STDIN")
                                .arg(table, columns.join(QLatin1Char(',')))
                                .toUtf8();
-    PGresult *res = PQexec(conn_, sql.constData());
+    PGresult *res = PQsendQuery(conn_, sql.constData()) ? awaitAnswer() : nullptr;
     if (!res || PQresultStatus(res) != PGRES_COPY_IN) {
-        recordFailure(res);
+        if (res || lastFailure_ == DbFailure::None)
+            recordFailure(res);
         PQclear(res);
         return false;
     }
     PQclear(res);
-    const bool sent = PQputCopyData(conn_, data.constData(), int(data.size())) == 1;
-    bool ok = PQputCopyEnd(conn_, sent ? nullptr : "the rows could not be sent") == 1 && sent;
-    if (!ok)
-        recordFailure(DbFailure::Unreachable, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
-    // The COPY's own result, then the end of its results.
-    while (PGresult *r = PQgetResult(conn_)) {
-        if (PQresultStatus(r) == PGRES_COMMAND_OK) {
-            changes_ = std::atoi(PQcmdTuples(r));
-        } else if (ok) {
-            recordFailure(r);
-            ok = false;
+    // The rows and the end of the COPY, each queued when libpq has room
+    // (it says 0 while its buffer is full), then its own result.
+    const ServerWaitRequest request = newRequest();
+    ServerWaitOutcome outcome = ServerWaitOutcome::Ready;
+    const auto queue = [&](const std::function<int()> &put) {
+        for (;;) {
+            const int r = put();
+            if (r != 0)
+                return r > 0;
+            inFlight_ = true;
+            const bool sent = flushOut(request, &outcome);
+            inFlight_ = false;
+            if (!sent)
+                return false;
         }
-        PQclear(r);
+    };
+    const bool sent = queue([&] { return PQputCopyData(conn_, data.constData(), int(data.size())); })
+        && queue([&] { return PQputCopyEnd(conn_, nullptr); });
+    if (!sent) {
+        if (outcome != ServerWaitOutcome::Ready) {
+            giveUp(outcome, false);
+            serverWaitFinished();
+        } else {
+            recordFailure(DbFailure::Unreachable,
+                          QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+        }
+        return false;
     }
-    return ok;
+    res = awaitAnswer();
+    if (!res || PQresultStatus(res) != PGRES_COMMAND_OK) {
+        if (res || lastFailure_ == DbFailure::None)
+            recordFailure(res);
+        PQclear(res);
+        return false;
+    }
+    changes_ = std::atoi(PQcmdTuples(res));
+    PQclear(res);
+    return true;
 }
 
 bool PgConnection::run(const QByteArray &sql, bool record)
 {
     if (!conn_)
         return false;
-    PGresult *res = PQexec(conn_, sql.constData());
+    if (record) {
+        lastFailure_ = DbFailure::None;
+        sentence_.clear();
+    }
+    const bool committing = sql == "COMMIT";
+    PGresult *res = PQsendQuery(conn_, sql.constData()) ? awaitAnswer(committing) : nullptr;
     const bool ok = res && PQresultStatus(res) == PGRES_COMMAND_OK;
-    if (!ok && record)
+    if (!ok && record && (res || lastFailure_ == DbFailure::None))
         recordFailure(res);
     PQclear(res);
     return ok;
@@ -775,14 +1126,14 @@ bool PgConnection::begin()
 
 bool PgConnection::commit()
 {
-    if (!conn_ || depth_ == 0) {
-        recordFailure(conn_ ? DbFailure::Other : DbFailure::NotOpen,
+    if (!open_ || depth_ == 0) {
+        recordFailure(open_ ? DbFailure::Other : DbFailure::NotOpen,
                       QStringLiteral("no transaction to commit"));
         return false;
     }
     --depth_;
-    if (PQstatus(conn_) == CONNECTION_BAD) {
-        if (lastFailure_ != DbFailure::Unreachable)
+    if (connectionLost()) {
+        if (lastFailure_ != DbFailure::Unreachable && lastFailure_ != DbFailure::NoAnswer)
             recordFailure(DbFailure::Unreachable, QStringLiteral("the connection was lost"));
         return false;
     }
@@ -790,36 +1141,51 @@ bool PgConnection::commit()
     if (levelFailed()) {
         // A statement of this level failed: the level is undone, the outer
         // ones can go on, and that failure stays the reason.
+        const DbFailure failure = lastFailure_;
+        const QString error = lastError_;
+        const QString sentence = sentence_;
         if (depth_ > 0) {
             run("ROLLBACK TO " + name, false);
             run("RELEASE " + name, false);
         } else {
             run("ROLLBACK", false);
         }
-        if (lastFailure_ == DbFailure::None)
+        if (failure == DbFailure::None)
             recordFailure(DbFailure::Other, QStringLiteral("the transaction was rolled back"));
+        else
+            recordFailure(failure, error, sentence);
         return false;
     }
-    startStatement();
+    if (!startStatement())
+        return false;
     if (depth_ > 0)
         return run("RELEASE " + name);
     if (run("COMMIT"))
         return true;
     // A COMMIT that failed (a serialization failure, the connection lost)
     // has ended the transaction on the server; make sure of it.
-    if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE)
+    if (!connectionLost() && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+        const DbFailure failure = lastFailure_;
+        const QString error = lastError_;
+        const QString sentence = sentence_;
         run("ROLLBACK", false);
+        recordFailure(failure, error, sentence);
+    }
     return false;
 }
 
 void PgConnection::rollback()
 {
-    if (!conn_)
+    if (!open_)
         return;
     if (depth_ > 0)
         --depth_;
-    if (PQstatus(conn_) == CONNECTION_BAD || PQtransactionStatus(conn_) == PQTRANS_IDLE)
+    if (connectionLost() || inFlight_ || PQtransactionStatus(conn_) == PQTRANS_IDLE)
         return; // nothing open any more
+    // The failure that ended the action stays the reason.
+    const DbFailure failure = lastFailure_;
+    const QString error = lastError_;
+    const QString sentence = sentence_;
     if (depth_ > 0) {
         const QByteArray name = savepointName(depth_).toUtf8();
         run("ROLLBACK TO " + name, false);
@@ -827,6 +1193,8 @@ void PgConnection::rollback()
     } else {
         run("ROLLBACK", false);
     }
+    if (failure != DbFailure::None)
+        recordFailure(failure, error, sentence);
 }
 
 bool createSchema(PgConnection &db)

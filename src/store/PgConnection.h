@@ -6,6 +6,7 @@
 // transactions that nest as savepoints.
 #include "store/Database.h"
 #include "store/Schema.h"
+#include "store/ServerWait.h"
 #include "store/SharedBook.h"
 
 #include <QByteArray>
@@ -14,6 +15,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
+#include <vector>
 
 struct pg_conn;
 struct pg_result;
@@ -127,6 +130,15 @@ public:
     DbFailure lastFailure() const override { return lastFailure_; }
     QString failureColumn() const override { return failureColumn_; }
     QString failureText() const;
+    QString failureSentence() const override { return sentence_; }
+    bool waitingForServer() const override { return inFlight_; }
+    void setAnswerWait(int ms) override { answerWaitMs_ = ms; }
+
+    // How many times this connection tried to log in (the first opening
+    // included), and the clock in ms the pause between attempts to connect
+    // again is measured on (a test hands in its own).
+    int connectAttempts() const { return connectAttempts_; }
+    void setClock(std::function<qint64()> msNow) { clock_ = std::move(msNow); }
 
     // As Database: the outermost level is the transaction, each inner one a
     // savepoint.  A statement that fails aborts the server's transaction up
@@ -151,9 +163,49 @@ private:
     bool run(const QByteArray &sql, bool record = true);
     bool levelFailed() const;
     void recordFailure(pg_result *res);
-    void recordFailure(DbFailure failure, const QString &message);
+    void recordFailure(DbFailure failure, const QString &message,
+                       const QString &sentence = QString());
     const QByteArray &statementText(const QString &sql);
+    // A new connection with the kept parameters, waiting as statements wait;
+    // null with *why set when it failed.
+    pg_conn *connectNow(PgOpenResult *why);
+    bool setUpSession();
+    // Connects again between actions, at most as often as the pause after
+    // failed attempts allows (reconnectPauseMs).
+    bool reconnect();
+    bool connectionLost() const;
+    // The answer of the statement just sent, waited for within the
+    // deadline while the window stays painted; null, with the failure
+    // recorded, when it failed, timed out or was cancelled.  A COPY stops
+    // at its PGRES_COPY_IN.
+    pg_result *awaitAnswer(bool committing = false);
+    // Sends what libpq has queued; false when the wait ended first.
+    bool flushOut(const ServerWaitRequest &request, ServerWaitOutcome *outcome);
+    // The statement given up: the server is asked to cancel it, and the
+    // connection is dropped when even that brings no answer.
+    pg_result *giveUp(ServerWaitOutcome outcome, bool committing);
+    // Takes the answer a background read left to come; false when it has
+    // not come (or, for an action, did not come in time).
+    bool takeParkedAnswer();
+    void dropConnection();
+    ServerWaitRequest newRequest() const;
+    qint64 now() const;
     pg_conn *conn_ = nullptr;
+    bool open_ = false; // open, even while conn_ waits to be made again
+    // The connection's parameters, kept to connect again.
+    std::vector<QByteArray> keys_;
+    std::vector<QByteArray> values_;
+    bool inFlight_ = false;
+    bool parked_ = false;
+    int answerWaitMs_ = -1;
+    int connectAttempts_ = 0;
+    int reconnectFailures_ = 0;
+    qint64 nextReconnectAt_ = 0;
+    DbFailure reconnectFailure_ = DbFailure::None;
+    QString reconnectError_;
+    QString reconnectSentence_;
+    QString sentence_;
+    std::function<qint64()> clock_;
     int depth_ = 0;
     qint64 lastInsertId_ = 0;
     int changes_ = 0;

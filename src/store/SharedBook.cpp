@@ -39,6 +39,10 @@ std::optional<PgSettings> parseBookAddress(const QString &address)
     for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
         if (key == QLatin1String("sslmode") && value == QLatin1String("require"))
             s.tls = PgSettings::Tls::Require;
+        else if (key == QLatin1String("sslmode") && value == QLatin1String("verify-full"))
+            s.tls = PgSettings::Tls::VerifyFull;
+        else if (key == QLatin1String("sslrootcert") && !value.isEmpty())
+            s.caFile = value;
         else if (key == QLatin1String("sslmode") && value == QLatin1String("prefer"))
             s.tls = PgSettings::Tls::Prefer;
         else if (key == QLatin1String("host") && !value.isEmpty())
@@ -47,6 +51,11 @@ std::optional<PgSettings> parseBookAddress(const QString &address)
             return std::nullopt;
     }
     return s;
+}
+
+QString PgOpenResult::withDetail(const QString &sentence) const
+{
+    return detail.isEmpty() ? sentence : sentence + QStringLiteral("（") + detail + QStringLiteral("）");
 }
 
 QString PgOpenResult::text() const
@@ -66,6 +75,24 @@ QString PgOpenResult::text() const
         return QStringLiteral("服务器的版本太旧，需要 PostgreSQL 12 或更新的版本");
     case PgOpenFailure::NoEngine:
         return QStringLiteral("本程序缺少共享账本的组件，请重新安装本程序");
+    case PgOpenFailure::NoAnswer:
+        return QStringLiteral("服务器没有回应：服务器可能停住了，或者网络不通");
+    case PgOpenFailure::Cancelled:
+        return QStringLiteral("已取消连接服务器");
+    case PgOpenFailure::TlsNotOffered:
+        return withDetail(QStringLiteral(
+            "服务器没有打开加密连接（SSL），而这里要求加密：请按说明书在服务器上打开 SSL，"
+            "或者把“加密连接”改为“可以不加密”"));
+    case PgOpenFailure::TlsUntrusted:
+        return withDetail(QStringLiteral(
+            "服务器的证书不是所选证书文件签发的，或者已经过期：无法确认连上的是您的服务器"));
+    case PgOpenFailure::TlsWrongHost:
+        return withDetail(QStringLiteral(
+            "服务器证书上的名字与填写的服务器地址不符：请填写证书上的名字"));
+    case PgOpenFailure::TlsCaFile:
+        return withDetail(QStringLiteral("证书文件不存在或者读不出来：请重新选择证书文件"));
+    case PgOpenFailure::Tls:
+        return withDetail(QStringLiteral("加密连接失败"));
     case PgOpenFailure::Other:
         break;
     }

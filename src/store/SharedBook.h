@@ -29,9 +29,12 @@ struct PgSettings {
     QString user;
     QString password;
     // Prefer: encrypted where the server offers it; Require: refuse a server
-    // that does not.
-    enum class Tls { Prefer, Require };
+    // that does not; VerifyFull: encrypted, and only to a server whose
+    // certificate the CA of `caFile` signed for the name in `host` (without
+    // it anyone on the path can pose as the server and read the password).
+    enum class Tls { Prefer, Require, VerifyFull };
     Tls tls = Tls::Prefer;
+    QString caFile; // the CA certificate (PEM) the user picked, for VerifyFull
     bool operator==(const PgSettings &) const = default;
 
     // "user@host:port/database", the book's name for the title and the log;
@@ -41,7 +44,7 @@ struct PgSettings {
 
 // "postgresql://user@host:port/db" (or postgres://, with a password after the
 // user as "user:password@", percent-encoded parts, and a query of
-// sslmode=require|prefer); nullopt when it is not such an address.
+// sslmode=require|prefer|verify-full and sslrootcert=<file>); nullopt when it is not such an address.
 std::optional<PgSettings> parseBookAddress(const QString &address);
 
 // Why a shared book could not be opened, for "测试连接" and the start.
@@ -53,6 +56,13 @@ enum class PgOpenFailure {
     NotOurSchema,  // the database lacks the book's tables
     TooOld,        // the server is older than PostgreSQL 12
     NoEngine,      // this installation lacks the engine plugin
+    NoAnswer,      // the server did not answer in time (stopped, or the network is down)
+    Cancelled,     // the user cancelled the wait
+    TlsNotOffered, // encryption asked for, the server offers none
+    TlsUntrusted,  // the server's certificate is not signed by the CA file (or expired)
+    TlsWrongHost,  // the certificate is for another name than the server's address
+    TlsCaFile,     // the CA file is missing or cannot be read
+    Tls,           // another failure of the encrypted connection
     Other,
 };
 
@@ -60,8 +70,12 @@ struct PgOpenResult {
     PgOpenFailure kind = PgOpenFailure::None;
     QString detail; // libpq's or the server's words, for Other and the log
     bool ok() const { return kind == PgOpenFailure::None; }
-    // The sentence in Chinese; empty when the book opened.
+    // The sentence in Chinese; empty when the book opened.  The failures of
+    // the encrypted connection carry libpq's words after it in brackets.
     QString text() const;
+
+private:
+    QString withDetail(const QString &sentence) const;
 };
 
 // The oldest server the book runs on.
@@ -118,6 +132,17 @@ public:
     // whether the database holds them.
     virtual bool makeSchema() = 0;
     virtual SchemaCheck schemaCheck() = 0;
+    // The sentence in Chinese for the last failure where the kind's own is
+    // not enough (a timed-out or cancelled statement, a refused login);
+    // empty otherwise.
+    virtual QString failureSentence() const = 0;
+    // A statement is out, waiting for the server (Database::waitingForServer).
+    virtual bool waitingForServer() const = 0;
+    // How long statements wait for the server from now on: negative for a
+    // user's action (the deadline, with the notice and 取消); otherwise so
+    // many ms, and a statement not answered by then fails as NoAnswer and
+    // its answer is taken by the next (BackgroundReads).
+    virtual void setAnswerWait(int ms) = 0;
 };
 
 // A new, unconnected connection from the engine plugin; null with *why set

@@ -312,6 +312,30 @@ private Q_SLOTS:
         QVERIFY(settings::writeFirstRunDefaults());
         QCOMPARE(settings::sharedBook(), settings::SharedBookSettings{});
     }
+
+    // 验证服务器证书 and its CA file come back as written; a file written
+    // before they existed (only 必须加密) reads as it did.
+    void sharedBookVerifyServer()
+    {
+        TestHome home;
+        QVERIFY(SettingsFile::write(kSettingsSection, settings::key::sharedTls,
+                                    QStringLiteral("1")));
+        settings::SharedBookSettings before = settings::sharedBook();
+        QVERIFY(before.requireTls);
+        QVERIFY(!before.verifyServer);
+        QVERIFY(before.caFile.isEmpty());
+        settings::SharedBookSettings b;
+        b.server = QStringLiteral("账本服务器.local");
+        b.database = QStringLiteral("moquan");
+        b.user = QStringLiteral("moquan_desk");
+        b.verifyServer = true;
+        b.requireTls = true;
+        b.caFile = QStringLiteral("/home/店员/证书 a=b.crt");
+        QVERIFY(settings::setSharedBook(b));
+        QCOMPARE(settings::sharedBook(), b);
+        QCOMPARE(SettingsFile::read(kSettingsSection, settings::key::sharedTls),
+                 QStringLiteral("1"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSettingsFile)

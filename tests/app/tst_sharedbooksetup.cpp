@@ -384,6 +384,51 @@ private Q_SLOTS:
         }
         QVERIFY(!QFileInfo::exists(databasePath()));
     }
+
+    // 验证服务器证书 takes the CA file picked with 选择…, refuses to go on
+    // without one, and is kept in the settings (with 必须加密 on, for a
+    // program that knows only that).
+    void verifyServerTakesACaFile()
+    {
+        TestHome home;
+        MainWindow main;
+        dlg->clear();
+        const PgSettings s = book();
+        const QString ca = QDir(home.path()).filePath(QStringLiteral("shop-ca.crt"));
+        {
+            auto driver = whenOpen<DataManagementWindow>([&](DataManagementWindow *w) {
+                fillForm(w, s);
+                child<QComboBox>(w, "加密连接")->setCurrentIndex(2);
+                QCOMPARE(child<QComboBox>(w, "加密连接")->currentText(),
+                         QStringLiteral("验证服务器证书"));
+                click(w, "测试连接");
+                QCOMPARE(dlg->lastMessage(),
+                         QStringLiteral("验证服务器证书要用服务器的 CA 证书文件：请点“选择…”选好它。"));
+                child<QComboBox>(w, "加密连接")->setCurrentIndex(0);
+                dlg->answerFile(ca);
+                click(w, "选择证书");
+                QCOMPARE(child<QLineEdit>(w, "证书文件")->text(), ca);
+                QCOMPARE(child<QComboBox>(w, "加密连接")->currentIndex(), 2);
+                // On the server's socket no TLS is spoken: the book opens.
+                click(w, "使用共享账本");
+                QVERIFY(database().isShared());
+            });
+            dataManagement(main)->trigger();
+        }
+        const settings::SharedBookSettings stored = settings::sharedBook();
+        QVERIFY(stored.verifyServer);
+        QVERIFY(stored.requireTls);
+        QCOMPARE(stored.caFile, ca);
+        QCOMPARE(pgSettings(stored).tls, PgSettings::Tls::VerifyFull);
+        QCOMPARE(pgSettings(stored).caFile, ca);
+        {
+            auto driver = whenOpen<DataManagementWindow>([&](DataManagementWindow *w) {
+                QCOMPARE(child<QComboBox>(w, "加密连接")->currentIndex(), 2);
+                QCOMPARE(child<QLineEdit>(w, "证书文件")->text(), ca);
+            });
+            dataManagement(main)->trigger();
+        }
+    }
 };
 
 QTEST_MAIN(TestSharedBook)

@@ -170,6 +170,8 @@ void TestFrame::windowTable_data()
                                       << true << false << true << 3 << standard;
     QTest::newRow("YearChartWindow") << "YearChartWindow" << QStringLiteral("    年度图表 -> ") + tail << 0
                                      << true << false << true << 2 << standard;
+    QTest::newRow("ServerWaitWindow") << "ServerWaitWindow" << QStringLiteral("    等待服务器") + tail
+                                      << 0 << true << false << true << 1 << standard;
 }
 
 void TestFrame::windowTable()
@@ -201,7 +203,7 @@ void TestFrame::windowTable()
     QCOMPARE(frameButton(&w, "窗口设置最小化")->isEnabled(), minimizable);
 
     // Every window of the program is in the table, each once.
-    QCOMPARE(allWindowSettings().size(), 25);
+    QCOMPARE(allWindowSettings().size(), 26);
     QVERIFY(windowSettings(QStringLiteral("NoSuchWindow")).window.isEmpty());
 }
 

@@ -36,7 +36,9 @@ class PgCluster {
 public:
     static constexpr const char *kSuperuser = "moquan";
 
-    PgCluster()
+    // overTcp: the server also listens on localhost's TCP port, with
+    // passwords (what TLS needs: a socket is never encrypted).
+    explicit PgCluster(bool overTcp = false) : overTcp_(overTcp)
     {
         const QString bin = newestBinFolder();
         if (bin.isEmpty()) {
@@ -76,7 +78,11 @@ public:
         // password, so that a wrong one can be shown.
         QFile hba(data + QStringLiteral("/pg_hba.conf"));
         if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || hba.write("local all moquan trust\nlocal all all scram-sha-256\n") < 0) {
+            || hba.write("local all moquan trust\nlocal all all scram-sha-256\n") < 0
+            || (overTcp_
+                && hba.write("host all all 127.0.0.1/32 scram-sha-256\n"
+                             "host all all ::1/128 scram-sha-256\n")
+                    < 0)) {
             why_ = QStringLiteral("cannot write pg_hba.conf");
             return;
         }
@@ -89,10 +95,10 @@ public:
     {
         const QString options =
             QStringLiteral(
-                "-p %1 -k %2 -c listen_addresses='' -c fsync=off -c full_page_writes=off "
+                "-p %1 -k %2 -c listen_addresses='%3' -c fsync=off -c full_page_writes=off "
                 "-c synchronous_commit=off -c deadlock_timeout=200ms")
                 .arg(port_)
-                .arg(dir_.path());
+                .arg(dir_.path(), overTcp_ ? QStringLiteral("localhost") : QString());
         if (!tool(QStringLiteral("pg_ctl"),
                   {QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")),
                    QStringLiteral("-l"), dir_.filePath(QStringLiteral("server.log")),
@@ -163,6 +169,33 @@ public:
     {
         return admin(QStringLiteral("CREATE DATABASE \"%1\"").arg(name));
     }
+
+    // Turns TLS on with this certificate and key (PEM files), as the
+    // README's steps do on a shop's server, and starts the server again.
+    bool enableSsl(const QString &certFile, const QString &keyFile)
+    {
+        const QString data = dir_.filePath(QStringLiteral("data"));
+        for (const auto &[from, to] : {std::pair{certFile, QStringLiteral("server.crt")},
+                                       std::pair{keyFile, QStringLiteral("server.key")}}) {
+            const QString target = data + QLatin1Char('/') + to;
+            QFile::remove(target);
+            if (!QFile::copy(from, target)
+                || !QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                || (uid_ != uid_t(-1)
+                    && ::chown(QFile::encodeName(target).constData(), uid_, gid_) != 0)) {
+                why_ = QStringLiteral("cannot place %1 in the cluster").arg(to);
+                return false;
+            }
+        }
+        QFile conf(data + QStringLiteral("/postgresql.conf"));
+        if (!conf.open(QIODevice::Append) || conf.write("ssl = on\n") < 0)
+            return false;
+        conf.close();
+        return stop(false) && start();
+    }
+
+    // The server's log (every refused login is a line of it).
+    QString logFile() const { return dir_.filePath(QStringLiteral("server.log")); }
 
     // Whether a missing server fails the tests rather than skipping them.
     static bool required()
@@ -247,6 +280,7 @@ private:
         return ok;
     }
 
+    bool overTcp_ = false;
     QTemporaryDir dir_;
     QString bin_;
     QString runuser_;
