@@ -20,6 +20,18 @@ Q_DECLARE_METATYPE(moquan::ListFilter)
 
 namespace {
 
+// A sale as the sale entry would show it (only its id when there is none),
+// for a change saved against it.
+Sale shownSale(qint64 id)
+{
+    const Result<std::optional<Sale>> read = SaleStore().sale(id);
+    if (read.ok() && *read)
+        return **read;
+    Sale s;
+    s.id = id;
+    return s;
+}
+
 // A product of 安利/护肤 with a price, a stock and 30 days of use.
 void addProductWith(const QString &name, const QString &price, const QString &stock)
 {
@@ -110,12 +122,12 @@ private Q_SLOTS:
         QCOMPARE(store.addSale(saleOf("雅姿乳液", 5)), SaleResult::Ok); // 10 → 5
         const qint64 id = store.lastSaleId();
         EXEC("update 产品 set 库存数=10 where 产品名称='雅姿乳液'"); // changed elsewhere meanwhile
-        QCOMPARE(store.modifySale(id, saleOf("雅姿乳液", 3)), SaleResult::Ok);
+        QCOMPARE(store.modifySale(shownSale(id), saleOf("雅姿乳液", 3)), SaleResult::Ok);
         QCOMPARE(stockOf("雅姿乳液"), QString("12"));
         QCOMPARE(store.sale(id).value()->quantity, qint64(3));
 
         // Moved to another product: the old one gets its 3 back, the new one loses 4.
-        QCOMPARE(store.modifySale(id, saleOf("中国茶", 4, 50)), SaleResult::Ok);
+        QCOMPARE(store.modifySale(shownSale(id), saleOf("中国茶", 4, 50)), SaleResult::Ok);
         QCOMPARE(stockOf("雅姿乳液"), QString("15"));
         QCOMPARE(stockOf("中国茶"), QString("-4"));
     }
@@ -170,7 +182,7 @@ private Q_SLOTS:
         s.customer = customer;
         QCOMPARE(store.addSale(s), result);
         QCOMPARE(store.problem(), problem);
-        QCOMPARE(store.modifySale(id, s), result);
+        QCOMPARE(store.modifySale(shownSale(id), s), result);
         QCOMPARE(snapshot(), before);
     }
 
@@ -231,7 +243,7 @@ private Q_SLOTS:
         if (action == "add")
             r = store.addSale(saleOf("雅姿乳液", 3));
         else if (action == "modify")
-            r = store.modifySale(a, saleOf("雅姿乳液", 3));
+            r = store.modifySale(shownSale(a), saleOf("雅姿乳液", 3));
         else if (action == "delete")
             r = store.deleteSale(a);
         else
