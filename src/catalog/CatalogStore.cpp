@@ -260,7 +260,6 @@ CatalogResult CatalogStore::editCategory(const Category &shown, const QString &b
                                          const QString &newName, const QString &ratio)
 {
     problem_.clear();
-    storedCategory_.reset();
     if (!fits(QStringLiteral("类别名称"), newName) || !fits(QStringLiteral("静额比例"), ratio))
         return CatalogResult::TooLong;
     Transaction tx(db_);
@@ -283,14 +282,16 @@ CatalogResult CatalogStore::editCategory(const Category &shown, const QString &b
         return failed();
     if (rs.IsEOF()) {
         problem_ = QStringLiteral("类别“%1”在您打开后已被另一台电脑改名或删除。").arg(oldName);
+        storedCategory_.reset();
         return CatalogResult::Changed;
     }
     const Category now{rs.text(QStringLiteral("类别名称")), rs.text(QStringLiteral("净额比例")),
                        rs.text(QStringLiteral("所属品牌"))};
     rs.CloseRecordset();
     if (now != shown) {
-        storedCategory_ = now;
+        // `shown` may be storedCategory_ itself (saved again against it): said first.
         problem_ = changedMeanwhileText(categoryTexts(shown), categoryTexts(now));
+        storedCategory_ = now;
         return CatalogResult::Changed;
     }
     const Result<bool> taken =
@@ -430,19 +431,20 @@ CatalogResult CatalogStore::saveProduct(const Product &shown, const ProductField
     // The editor shows every column, stock included: a product changed in
     // any of them since (a sale elsewhere moves its stock) is not written
     // over with what the editor read.
-    Recordset rs = db_.Query(heldRow(db_, QStringLiteral("select * from 产品 where ID = ?")),
-                             {shown.id});
-    if (!rs.isValid())
+    Recordset held = db_.Query(heldRow(db_, QStringLiteral("select * from 产品 where ID = ?")),
+                               {shown.id});
+    if (!held.isValid())
         return failed();
-    if (rs.IsEOF()) { // deleted meanwhile
+    if (held.IsEOF()) { // deleted meanwhile
         problem_ = QStringLiteral("产品“%1”已不存在。").arg(shown.name);
         return CatalogResult::Failed;
     }
-    const Product now = readProduct(rs);
-    rs.CloseRecordset();
+    const Product now = readProduct(held);
+    held.CloseRecordset();
     if (now != shown) {
-        storedProduct_ = now;
+        // `shown` may be storedProduct_ itself (saved again against it): said first.
         problem_ = changedMeanwhileText(productTexts(shown), productTexts(now));
+        storedProduct_ = now;
         return CatalogResult::Changed;
     }
     const QString keyName = now.name;

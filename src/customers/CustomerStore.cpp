@@ -227,8 +227,9 @@ CustomerResult CustomerStore::modify(const Customer &shown, const CustomerFields
     const Customer now = readCustomer(rs);
     rs.CloseRecordset();
     if (now.fields != shown.fields) {
-        stored_ = now;
+        // `shown` may be stored_ itself (saved again against it): said first.
         problem_ = changedMeanwhileText(customerTexts(shown.fields), customerTexts(now.fields));
+        stored_ = now;
         return CustomerResult::Changed;
     }
     const QString oldName = now.fields.name;

@@ -205,8 +205,9 @@ NoteResult NoteStore::modify(const Note &shown, const Note &note)
     const Note now = noteOf(rs, kind_);
     rs.CloseRecordset();
     if (now != shown) {
-        stored_ = now;
+        // `shown` may be stored_ itself (saved again against it): said first.
         problem_ = changedMeanwhileText(noteTexts(shown, kind_), noteTexts(now, kind_));
+        stored_ = now;
         return NoteResult::Changed;
     }
     const QString published = ToDateText(note.time);

@@ -160,9 +160,11 @@ PurchaseResult PurchaseStore::modifyPurchase(const PurchaseRow &shown, const Pur
         if (!now)
             return refuse(PurchaseResult::NotFound, QStringLiteral("这条进货记录已经不在了。"));
         if (*now != shown) {
+            // `shown` may be stored_ itself (saved again against it): said first.
+            refuse(PurchaseResult::Changed,
+                   changedMeanwhileText(purchaseTexts(shown), purchaseTexts(*now)));
             stored_ = *now;
-            return refuse(PurchaseResult::Changed,
-                          changedMeanwhileText(purchaseTexts(shown), purchaseTexts(*now)));
+            return PurchaseResult::Changed;
         }
         const QString name = now->product;
         const qint64 old = now->quantity;

@@ -355,8 +355,9 @@ SaleResult SaleStore::modifySale(const Sale &shown, const SaleFields &sale)
             return SaleResult::NoSuchSale;
         }
         if (**old != shown) {
-            stored_ = **old;
+            // `shown` may be stored_ itself (saved again against it): said first.
             problem_ = changedMeanwhileText(saleTexts(shown), saleTexts(**old));
+            stored_ = **old;
             return SaleResult::Changed;
         }
         const Result<std::optional<CatalogProduct>> product = catalogProduct(db_, sale.product);

@@ -148,7 +148,7 @@ private Q_SLOTS:
         {
             ProductCorrection c;
             c.id = addProduct(QStringLiteral("盘点"), price);
-            c.days = 30;
+            c.days = c.listedDays = 30; // as listed: only the stock is corrected
             c.stock = quantity;
             const CorrectionResult r =
                 StockStore().saveProductCorrections({c}, QStringLiteral("2011-03-05"));
