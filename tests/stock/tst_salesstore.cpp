@@ -3,6 +3,7 @@
 // stored, the product's new price, the refusals, a failure in the middle of
 // an action, and the sales list's cells, totals and views.
 #include "customers/CustomerStore.h"
+#include "stock/PurchaseStore.h"
 #include "stock/SaleStore.h"
 #include "store/Money.h"
 #include "store/Schema.h"
@@ -93,6 +94,94 @@ private Q_SLOTS:
         EXEC("insert into 顾客 (姓名) values ('张三'),('Lily')");
     }
     void cleanup() { home.reset(); }
+
+    // Two desks opened the same sale or purchase; the other desk's change
+    // landed first.  The save against what this desk showed is refused with
+    // what is stored now and changes nothing, stock included; saved again
+    // against the stored row it goes through.  A row nobody changed saves.
+    void aSaveAgainstAStaleSaleOrPurchaseIsRefused_data()
+    {
+        QTest::addColumn<bool>("sale");
+        QTest::addColumn<QString>("otherDesk");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("problem");
+        const QString changed = "这条记录在您打开后已被另一台电脑修改。现在保存的是：\n";
+        QTest::newRow("sale: nobody changed it") << true << "" << int(SaleResult::Ok) << "";
+        QTest::newRow("sale: another quantity")
+            << true << "update 销售 set 数量 = 5" << int(SaleResult::Changed) << changed + "数量：5";
+        QTest::newRow("sale: another buyer and comment")
+            << true << "update 销售 set 购买顾客 = 'Lily', 客户意见 = '很好'"
+            << int(SaleResult::Changed) << changed + "购买顾客：Lily\n客户意见：很好";
+        QTest::newRow("sale: deleted") << true << "delete from 销售" << int(SaleResult::NoSuchSale)
+                                       << "这条销售记录已被删除";
+        QTest::newRow("purchase: nobody changed it")
+            << false << "" << int(PurchaseResult::Ok) << "";
+        QTest::newRow("purchase: another remark")
+            << false << "update 进货 set 备注 = '补货'" << int(PurchaseResult::Changed)
+            << changed + "备注：补货";
+        QTest::newRow("purchase: deleted") << false << "delete from 进货"
+                                           << int(PurchaseResult::NotFound)
+                                           << "这条进货记录已经不在了。";
+    }
+    void aSaveAgainstAStaleSaleOrPurchaseIsRefused()
+    {
+        QFETCH(bool, sale);
+        QFETCH(QString, otherDesk);
+        QFETCH(int, result);
+        QFETCH(QString, problem);
+        SaleStore sales;
+        PurchaseStore purchases;
+        PurchaseInput typed;
+        typed.product = "雅姿乳液";
+        typed.date = "2011-03-06";
+        typed.quantity = "3";
+        typed.price = 99.9;
+        qint64 id = 0;
+        if (sale) {
+            QCOMPARE(sales.addSale(saleOf("雅姿乳液", 2)), SaleResult::Ok);
+            id = sales.lastSaleId();
+        } else {
+            QCOMPARE(purchases.addPurchase(typed), PurchaseResult::Ok);
+            id = one("select max(id) from 进货").toLongLong();
+        }
+        const Sale shownSaleRow = shownSale(id);
+        const std::optional<PurchaseRow> shownPurchaseRow = PurchaseStore().purchase(id).value();
+        Database other;
+        QVERIFY(openOtherDesk(other));
+        if (!otherDesk.isEmpty())
+            QVERIFY2(other.ExecuteSql(otherDesk), qPrintable(other.failureText()));
+        const QStringList before = snapshot()
+            + column("select 本次进货 || '/' || 备注 || '/' || 进货日期 from 进货 order by id");
+
+        typed.quantity = "4";
+        const auto save = [&](bool again) {
+            if (sale)
+                return int(sales.modifySale(again ? sales.stored() : shownSaleRow,
+                                            saleOf("雅姿乳液", 4)));
+            return int(purchases.modifyPurchase(again ? purchases.stored() : *shownPurchaseRow,
+                                                typed));
+        };
+        QCOMPARE(save(false), result);
+        QCOMPARE(sale ? sales.problem() : purchases.problem(), problem);
+        QVERIFY(!database().inTransaction());
+        const QString quantity = sale ? "select 数量 from 销售" : "select 本次进货 from 进货";
+        if (result == int(SaleResult::Ok)) {
+            QCOMPARE(one(quantity), QString("4"));
+            return;
+        }
+        QCOMPARE(snapshot()
+                     + column("select 本次进货 || '/' || 备注 || '/' || 进货日期 from 进货 order by id"),
+                 before);
+        if (result != (sale ? int(SaleResult::Changed) : int(PurchaseResult::Changed)))
+            return;
+        // What the other desk stored is handed back whole, to save over.
+        if (sale)
+            QVERIFY(sales.stored() == shownSale(id));
+        else
+            QVERIFY(purchases.stored() == *PurchaseStore().purchase(id).value());
+        QCOMPARE(save(true), int(SaleResult::Ok));
+        QCOMPARE(one(quantity), QString("4"));
+    }
 
     void addingASaleLowersTheStockAndSetsThePrice()
     {
