@@ -78,7 +78,7 @@ private Q_SLOTS:
 
     // Four desk processes, each a mix of sales, purchases, stock batches and
     // corrections on the same 20 products, and two desks editing the same
-    // 10 customers and those products meanwhile: every action stored is
+    // 3 customers and those products meanwhile: every action stored is
     // whole, none is lost, every stock adds up, and no edit a desk was told
     // was saved is written over unseen (the others were refused).
     void desksAtOnceLoseNothing()

@@ -142,8 +142,9 @@ Tally runEditDesk(Database &db, int desk, int actions, unsigned seed)
         t.failures << why;
     };
     // The user at the form between the read and the save, while other
-    // desks go on.
-    const auto typing = [&pick] { QThread::usleep(unsigned(pick(3000))); };
+    // desks go on: long enough, over few customers, that two desks' edits
+    // of one customer often cross.
+    const auto typing = [&pick] { QThread::usleep(unsigned(1000 + pick(8000))); };
     for (int a = 0; a < actions; ++a) {
         const QString token = QStringLiteral("d%1-%2").arg(desk).arg(a);
         if (pick(2) == 0) {

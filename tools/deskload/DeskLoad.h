@@ -20,7 +20,7 @@ namespace deskload {
 inline constexpr int kProducts = 20;
 inline constexpr long long kOpeningStock = 1000;
 // The customers the editing desks change.
-inline constexpr int kCustomers = 10;
+inline constexpr int kCustomers = 3;
 
 // What one desk did: actions stored, refused as stale (a correction or an
 // edit made against figures another desk had changed: nothing written, as it
