@@ -151,15 +151,28 @@ CatalogResult CatalogStore::renameBrand(const QString &oldName, const QString &n
         return CatalogResult::TooLong;
     if (newName.isEmpty() || newName == oldName)
         return CatalogResult::Exists;
+    Transaction tx(db_);
+    if (!tx.isActive())
+        return failed();
+    // The brand exactly as the list showed it: one renamed (if only in
+    // letter case) or deleted elsewhere since is not renamed over that.
+    Recordset shown = db_.Query(heldRow(db_, QStringLiteral("select 品牌 from 品牌 where 品牌 = ?1 "
+                                                            "and %1 = ?1")
+                                                 .arg(db_.dialect().exactText(QStringLiteral("品牌")))),
+                                {oldName});
+    if (!shown.isValid())
+        return failed();
+    if (shown.IsEOF()) {
+        problem_ = QStringLiteral("品牌“%1”在您打开后已被另一台电脑改名或删除。").arg(oldName);
+        return CatalogResult::Changed;
+    }
+    shown.CloseRecordset();
     const Result<bool> taken =
         nameTaken(QStringLiteral("品牌"), QStringLiteral("品牌"), newName, oldName);
     if (!taken)
         return failed();
     if (*taken)
         return CatalogResult::Exists;
-    Transaction tx(db_);
-    if (!tx.isActive())
-        return failed();
     const QVariantList p{newName, oldName};
     const bool ok = db_.ExecuteSql(QStringLiteral("update 品牌 set 品牌 = ? where 品牌 = ?"), p)
         && db_.ExecuteSql(QStringLiteral("update 产品 set 大类别 = ? where 大类别 = ?"), p)
@@ -243,12 +256,15 @@ CatalogResult CatalogStore::addCategory(const QString &brand, const QString &nam
         : failed();
 }
 
-CatalogResult CatalogStore::editCategory(const QString &oldName, const QString &brand,
+CatalogResult CatalogStore::editCategory(const Category &shown, const QString &brand,
                                          const QString &newName, const QString &ratio)
 {
     problem_.clear();
     if (!fits(QStringLiteral("类别名称"), newName) || !fits(QStringLiteral("静额比例"), ratio))
         return CatalogResult::TooLong;
+    Transaction tx(db_);
+    if (!tx.isActive())
+        return failed();
     const Result<bool> brandKnown = isBrand(brand);
     if (!brandKnown)
         return failed();
@@ -257,6 +273,27 @@ CatalogResult CatalogStore::editCategory(const QString &oldName, const QString &
     // An empty name is refused as adding refuses it.
     if (newName.isEmpty())
         return CatalogResult::Exists;
+    const QString oldName = shown.name;
+    Recordset rs = db_.Query(
+        heldRow(db_, QStringLiteral("select 类别名称, 净额比例, 所属品牌 from 类别 "
+                                    "where 类别名称 = ? order by rowid limit 1")),
+        {oldName});
+    if (!rs.isValid())
+        return failed();
+    if (rs.IsEOF()) {
+        problem_ = QStringLiteral("类别“%1”在您打开后已被另一台电脑改名或删除。").arg(oldName);
+        storedCategory_.reset();
+        return CatalogResult::Changed;
+    }
+    const Category now{rs.text(QStringLiteral("类别名称")), rs.text(QStringLiteral("净额比例")),
+                       rs.text(QStringLiteral("所属品牌"))};
+    rs.CloseRecordset();
+    if (now != shown) {
+        // `shown` may be storedCategory_ itself (saved again against it): said first.
+        problem_ = changedMeanwhileText(categoryTexts(shown), categoryTexts(now));
+        storedCategory_ = now;
+        return CatalogResult::Changed;
+    }
     const Result<bool> taken =
         nameTaken(QStringLiteral("类别"), QStringLiteral("类别名称"), newName, oldName);
     if (!taken)
@@ -264,9 +301,6 @@ CatalogResult CatalogStore::editCategory(const QString &oldName, const QString &
     if (*taken)
         return CatalogResult::Exists;
     const QString storedRatio = ratio.isEmpty() ? QStringLiteral("0") : ratio;
-    Transaction tx(db_);
-    if (!tx.isActive())
-        return failed();
     const QVariantList p{newName, oldName};
     const bool ok =
         db_.ExecuteSql(QStringLiteral("update 类别 set 所属品牌 = ?, 类别名称 = ?, 净额比例 = ? "
@@ -276,6 +310,13 @@ CatalogResult CatalogStore::editCategory(const QString &oldName, const QString &
         && db_.ExecuteSql(QStringLiteral("update 进货 set 类别 = ? where 类别 = ?"), p)
         && db_.ExecuteSql(QStringLiteral("update 销售 set 类别 = ? where 类别 = ?"), p);
     return ok && tx.commit() ? CatalogResult::Ok : failed();
+}
+
+FieldTexts categoryTexts(const Category &c)
+{
+    return {{QStringLiteral("所属品牌"), c.brand},
+            {QStringLiteral("类别名称"), c.name},
+            {QStringLiteral("净额比例"), c.ratio}};
 }
 
 Done CatalogStore::deleteCategory(const QString &name)
@@ -373,7 +414,7 @@ CatalogResult CatalogStore::addProduct(const ProductFields &f)
     return ok ? CatalogResult::Ok : failed();
 }
 
-CatalogResult CatalogStore::saveProduct(const QString &keyName, const ProductFields &f)
+CatalogResult CatalogStore::saveProduct(const Product &shown, const ProductFields &f)
 {
     problem_.clear();
     // The name is held in 50 characters by the purchase and sale rows.
@@ -383,28 +424,44 @@ CatalogResult CatalogStore::saveProduct(const QString &keyName, const ProductFie
     const std::optional<ProductValues> v = productValues(f, &problem_);
     if (!v)
         return CatalogResult::Invalid;
+
+    Transaction tx(db_);
+    if (!tx.isActive())
+        return failed();
+    // The editor shows every column, stock included: a product changed in
+    // any of them since (a sale elsewhere moves its stock) is not written
+    // over with what the editor read.
+    Recordset held = db_.Query(heldRow(db_, QStringLiteral("select * from 产品 where ID = ?")),
+                               {shown.id});
+    if (!held.isValid())
+        return failed();
+    if (held.IsEOF()) { // deleted meanwhile
+        problem_ = QStringLiteral("产品“%1”已不存在。").arg(shown.name);
+        return CatalogResult::Failed;
+    }
+    const Product now = readProduct(held);
+    held.CloseRecordset();
+    if (now != shown) {
+        // `shown` may be storedProduct_ itself (saved again against it): said first.
+        problem_ = changedMeanwhileText(productTexts(shown), productTexts(now));
+        storedProduct_ = now;
+        return CatalogResult::Changed;
+    }
+    const QString keyName = now.name;
     const Result<bool> taken =
         nameTaken(QStringLiteral("产品"), QStringLiteral("产品名称"), f.name, keyName);
     if (!taken)
         return failed();
     if (*taken)
         return CatalogResult::Exists;
-
-    Transaction tx(db_);
-    if (!tx.isActive())
-        return failed();
     if (!db_.ExecuteSqlWithBytes(
             QStringLiteral("update 产品 set 产品图片 = ?, 产品名称 = ?, 类别 = ?, 大类别 = ?, "
                            "产品定价 = ?, 库存数 = ?, 警戒库存 = ?, 产品编号 = ?, 使用天数 = ?, "
-                           "产品介绍 = ?, 快速取编号 = ? where 产品名称 = ?"),
+                           "产品介绍 = ?, 快速取编号 = ? where ID = ?"),
             f.picture,
             {f.name, f.category, f.brand, v->price, v->stock, v->alertLevel, f.number, v->daysOfUse,
-             f.introduction, storedQuickCode(f.quickCode), keyName}))
+             f.introduction, storedQuickCode(f.quickCode), shown.id}))
         return failed();
-    if (db_.changes() == 0) { // no product of that name (deleted meanwhile)
-        problem_ = QStringLiteral("产品“%1”已不存在。").arg(keyName);
-        return CatalogResult::Failed;
-    }
 
     // Each purchase and sale row keeps its own quantity; its amounts follow
     // the price by the one rule of every purchase and sale row: priced at the
@@ -466,6 +523,24 @@ CatalogResult CatalogStore::saveProduct(const QString &keyName, const ProductFie
             return failed();
     }
     return tx.commit() ? CatalogResult::Ok : failed();
+}
+
+FieldTexts productTexts(const Product &p)
+{
+    return {{QStringLiteral("产品名称"), p.name},
+            {QStringLiteral("所属品牌"), p.brand},
+            {QStringLiteral("所属类别"), p.category},
+            {QStringLiteral("产品定价"), money::numberText(p.price)},
+            {QStringLiteral("库存数"), QString::number(p.stock)},
+            {QStringLiteral("警戒库存"), QString::number(p.alertLevel)},
+            {QStringLiteral("产品编号"), p.number},
+            {QStringLiteral("预计可用天数"), QString::number(p.daysOfUse)},
+            {QStringLiteral("产品介绍"), p.introduction},
+            {QStringLiteral("快速助记词"), p.quickCode},
+            // The picture's bytes say nothing to the user: only that it is another.
+            {QStringLiteral("产品图片"),
+             p.picture.isEmpty() ? QString()
+                                 : QStringLiteral("（%1 字节的图片）").arg(p.picture.size())}};
 }
 
 Done CatalogStore::deleteProduct(const QString &name)

@@ -6,6 +6,7 @@
 // as the database compares them (letter case aside).
 #include "catalog/ProductSearch.h"
 #include "store/Database.h"
+#include "store/EditCheck.h"
 #include "store/Result.h"
 #include "store/Schema.h"
 
@@ -24,12 +25,16 @@ enum class CatalogResult {
     Invalid,      // a number field holds text that is not such a number
     TooLong,      // a text is longer than its column holds
     Failed,       // the database refused a statement; nothing was changed
+    Changed,      // the record was changed elsewhere after the window read it;
+                  // nothing was changed (problem() says what is stored now)
 };
 
 struct Category {
     QString name;   // 类别名称
     QString ratio;  // 净额比例, free text
     QString brand;  // 所属品牌
+
+    bool operator==(const Category &) const = default;
 };
 
 // A product row as stored.
@@ -46,6 +51,8 @@ struct Product {
     QString introduction;
     QByteArray picture;
     QString quickCode;
+
+    bool operator==(const Product &) const = default;
 };
 
 // A product as typed into the editor: the number fields are texts, converted
@@ -77,6 +84,8 @@ public:
     CatalogResult addBrand(const QString &name);
     // Exists when newName equals oldName or names another brand; otherwise
     // 品牌, 产品.大类别, 类别.所属品牌 and 进货.大类别 take the new name together.
+    // Changed when no brand is named oldName exactly any more (renamed or
+    // deleted elsewhere since the list showed it).
     CatalogResult renameBrand(const QString &oldName, const QString &newName);
     // Deletes the brand only; its categories, products and purchases keep the name.
     Done deleteBrand(const QString &name);
@@ -92,11 +101,14 @@ public:
     // An empty ratio is stored as "0".  NoSuchBrand unless the brand is a
     // brand exactly; Exists when the name is empty or taken.
     CatalogResult addCategory(const QString &brand, const QString &name, const QString &ratio);
-    // Changes the category oldName: brand, name and ratio of its row, and its
-    // name in 产品, 进货 and 销售, in one transaction.  Exists when newName
-    // belongs to another category.
-    CatalogResult editCategory(const QString &oldName, const QString &brand,
+    // Changes the category `shown` was read from: brand, name and ratio of
+    // its row, and its name in 产品, 进货 and 销售, in one transaction.
+    // Exists when newName belongs to another category; Changed when the
+    // stored category is no longer `shown` (storedCategory() then has it, or
+    // nothing when it is gone).
+    CatalogResult editCategory(const Category &shown, const QString &brand,
                                const QString &newName, const QString &ratio);
+    const std::optional<Category> &storedCategory() const { return storedCategory_; }
     Done deleteCategory(const QString &name);
     // Deletes all the named categories, or none.
     Done deleteCategories(const QStringList &names);
@@ -109,13 +121,15 @@ public:
     // Adds a product; Exists when a product of that name exists.  The stock
     // typed becomes the product's stock directly.
     CatalogResult addProduct(const ProductFields &fields);
-    // Saves the product loaded under keyName, picture included, and carries
+    // Saves the product `shown` was read from, picture included, and carries
     // its name, number, price and category into its purchase and sales rows,
     // which are priced again at the whole part W of the new price (产品定价 W,
     // 净额 W×kNetFactor, their amounts W × their quantity and its net).
-    // Exists when fields.name belongs to another product; Failed when no
-    // product is stored under keyName.
-    CatalogResult saveProduct(const QString &keyName, const ProductFields &fields);
+    // Exists when fields.name belongs to another product; Changed when the
+    // stored product is no longer `shown` (storedProduct() then has it);
+    // Failed when the product is gone.
+    CatalogResult saveProduct(const Product &shown, const ProductFields &fields);
+    const Product &storedProduct() const { return storedProduct_; }
     Done deleteProduct(const QString &name);
     // Deletes products by ID in one transaction: all of them, or none.
     Done deleteProducts(const QList<qint64> &ids);
@@ -146,7 +160,14 @@ private:
     bool fits(const QString &field, const QString &text);
     Database &db_;
     QString problem_;
+    std::optional<Category> storedCategory_;
+    Product storedProduct_;
 };
+
+// The fields of a product and of a category with the words of their
+// editors, for a refusal that says what is stored.
+FieldTexts productTexts(const Product &product);
+FieldTexts categoryTexts(const Category &category);
 
 // The quick code as stored: at most 50 characters.
 QString storedQuickCode(const QString &code);

@@ -45,14 +45,12 @@ CategoryEditWindow::CategoryEditWindow(Mode mode, const QString &categoryName, Q
     };
     if (mode_ == Mode::Edit) {
         oldName_ = categoryName;
+        shown_.name = categoryName;
         const Result<std::optional<Category>> c = store.category(oldName_);
-        if (!c) {
+        if (!c)
             readFailed(QStringLiteral("类别“%1”").arg(oldName_), c.failure());
-        } else if (*c) {
-            brand_->setEditText((*c)->brand);
-            name_->setText((*c)->name);
-            ratio_->setText((*c)->ratio);
-        }
+        else if (*c)
+            showCategory(**c);
     } else {
         delete_->setEnabled(false);
     }
@@ -65,6 +63,15 @@ CategoryEditWindow::CategoryEditWindow(Mode mode, const QString &categoryName, Q
     brand_->setCurrentIndex(-1);
     brand_->setEditText(shown);
     skinButtons();
+}
+
+void CategoryEditWindow::showCategory(const Category &c)
+{
+    shown_ = c;
+    oldName_ = c.name;
+    brand_->setEditText(c.brand);
+    name_->setText(c.name);
+    ratio_->setText(c.ratio);
 }
 
 void CategoryEditWindow::openBrands()
@@ -93,8 +100,22 @@ void CategoryEditWindow::save()
         return;
     }
     const bool editing = mode_ == Mode::Edit;
-    const CatalogResult result = editing ? store.editCategory(oldName_, brand, name, ratio)
-                                         : store.addCategory(brand, name, ratio);
+    CatalogResult result = editing ? store.editCategory(shown_, brand, name, ratio)
+                                   : store.addCategory(brand, name, ratio);
+    // Another desk saved the category after it was shown: the user sees
+    // what is stored now and takes it, or saves what they typed over it; one
+    // renamed or deleted meanwhile is only told.
+    while (result == CatalogResult::Changed && store.storedCategory()) {
+        const messages::ChangedChoice choice = messages::changedMeanwhile(this, store.problem());
+        if (choice == messages::ChangedChoice::Neither)
+            return;
+        if (choice == messages::ChangedChoice::TakeStored) {
+            showCategory(*store.storedCategory());
+            return;
+        }
+        shown_ = *store.storedCategory();
+        result = store.editCategory(shown_, brand, name, ratio);
+    }
     if (result == CatalogResult::Exists) {
         messages::nameExists(this, name, messages::Blank::Leading);
         return;

@@ -2,6 +2,7 @@
 // CategoryEditWindow (增加修改删除类别): adds a category, or edits or deletes
 // the one its opener names.  It closes accepted when it changed the
 // categories, so the opener lists them again.
+#include "catalog/CatalogStore.h"
 #include "chrome/FramedWindow.h"
 
 class QComboBox;
@@ -27,8 +28,11 @@ public Q_SLOTS:
 
 private:
     Mode mode_;
-    // The category being edited, as loaded (mode 1).
+    // The category being edited, as loaded (mode 1): a save is checked
+    // against it, so that another desk's change is never written over unseen.
     QString oldName_;
+    Category shown_;
+    void showCategory(const Category &category);
     QComboBox *brand_ = nullptr;
     LineEdit *name_ = nullptr;
     LineEdit *ratio_ = nullptr;

@@ -153,7 +153,15 @@ bool ProductEditWindow::loadProduct(const QString &name)
         showReadFailure(QStringLiteral("产品“%1”").arg(name), p.failure());
         return false;
     }
-    const Product shown = p->value_or(Product{});
+    shown_.reset();
+    if (*p)
+        shown_ = std::make_shared<const Product>(**p);
+    showProduct(p->value_or(Product{}));
+    return true;
+}
+
+void ProductEditWindow::showProduct(const Product &shown)
+{
     name_->setText(shown.name);
     brand_->setEditText(shown.brand);
     category_->setEditText(shown.category);
@@ -168,7 +176,6 @@ bool ProductEditWindow::loadProduct(const QString &name)
         picture_->clear();
     else
         picture_->setBytes(shown.picture);
-    return true;
 }
 
 ProductFields ProductEditWindow::fields() const
@@ -267,7 +274,26 @@ void ProductEditWindow::save()
     const ProductFields f = fields();
     CatalogStore store;
     const bool adding = mode_ == Mode::Add;
-    const CatalogResult result = adding ? store.addProduct(f) : store.saveProduct(keyName_, f);
+    if (!adding && !shown_) {
+        messages::changeFailed(this, QStringLiteral("产品“%1”已不存在。").arg(keyName_));
+        return;
+    }
+    CatalogResult result = adding ? store.addProduct(f) : store.saveProduct(*shown_, f);
+    // Another desk saved the product after it was shown: the user sees what
+    // is stored now and takes it, or saves what they typed over it.
+    while (result == CatalogResult::Changed) {
+        const messages::ChangedChoice choice = messages::changedMeanwhile(this, store.problem());
+        if (choice == messages::ChangedChoice::Neither)
+            return;
+        shown_ = std::make_shared<const Product>(store.storedProduct());
+        keyName_ = shown_->name;
+        if (choice == messages::ChangedChoice::TakeStored) {
+            showProduct(*shown_);
+            reloadCategories();
+            return;
+        }
+        result = store.saveProduct(*shown_, f);
+    }
     if (result == CatalogResult::Exists) {
         messages::nameExists(this, f.name);
         return;

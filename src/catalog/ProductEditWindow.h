@@ -6,6 +6,8 @@
 #include "chrome/FramedWindow.h"
 #include "store/Result.h"
 
+#include <memory>
+
 class QComboBox;
 class QPushButton;
 
@@ -14,6 +16,7 @@ namespace moquan {
 class LineEdit;
 class PictureBox;
 class TextEdit;
+struct Product;
 struct ProductFields;
 
 class ProductEditWindow : public FramedWindow {
@@ -60,11 +63,17 @@ private:
     // Empties "所属类别" and lists the categories of the brand in "所属品牌".
     bool reloadCategories();
     bool loadProduct(const QString &name);
+    // Fills the boxes with a product as stored; a save is checked against it.
+    void showProduct(const Product &product);
     void showReadFailure(const QString &what, const Failure &failure);
     void onBrandPicked(int index);
 
     Mode mode_;
     QString keyName_;
+    // The product as read when the boxes were filled (none when there is no
+    // such product): a save is checked against it, so that another desk's
+    // change is never written over unseen.
+    std::shared_ptr<const Product> shown_;
     bool changed_ = false;
 
     LineEdit *name_ = nullptr;

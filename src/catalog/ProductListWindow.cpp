@@ -457,29 +457,30 @@ void ProductListWindow::saveCorrections()
     if (!dialogs().confirm(this, QStringLiteral("真要保存记录吗？"), QStringLiteral("提示")))
         return;
     // Each row carries the figures it was listed with: only a cell the user
-    // changed is written, and a stock changed elsewhere since is not undone.
-    QList<ProductCorrection> corrections;
-    const ReportModel *m = model();
-    for (int row = 0; row < m->rowCount(); ++row) {
-        ProductCorrection c;
-        c.id = m->value(row);
-        if (!parseCorrectionNumber(m->text(row, ColDays), &c.days)
-            || !parseCorrectionNumber(m->text(row, ColStock), &c.stock))
-            continue;
-        const auto it = listed_.constFind(c.id);
-        if (it == listed_.cend())
-            continue;
-        c.listedDays = it->days;
-        c.listedStock = it->stock;
-        if (c.days == c.listedDays && c.stock == c.listedStock)
-            continue;
-        corrections.append(c);
-    }
-    const CorrectionResult result = saveStockCorrections(corrections, todayDateText());
-    if (!result.stale.isEmpty()) {
-        showStoredFigures(result.stale);
+    // changed is written, and a figure changed elsewhere since is not undone.
+    CorrectionResult result;
+    do {
+        QList<ProductCorrection> corrections;
+        const ReportModel *m = model();
+        for (int row = 0; row < m->rowCount(); ++row) {
+            ProductCorrection c;
+            c.id = m->value(row);
+            if (!parseCorrectionNumber(m->text(row, ColDays), &c.days)
+                || !parseCorrectionNumber(m->text(row, ColStock), &c.stock))
+                continue;
+            const auto it = listed_.constFind(c.id);
+            if (it == listed_.cend())
+                continue;
+            c.listedDays = it->days;
+            c.listedStock = it->stock;
+            if (c.days == c.listedDays && c.stock == c.listedStock)
+                continue;
+            corrections.append(c);
+        }
+        result = saveStockCorrections(corrections, todayDateText());
+    } while (!result.stale.isEmpty() && answerStoredFigures(result.stale));
+    if (!result.stale.isEmpty())
         return;
-    }
     if (!result.ok) {
         // Nothing was written: say which product the database refused and
         // why, and show what is stored again, so no unsaved figure looks saved.
@@ -496,31 +497,38 @@ void ProductListWindow::saveCorrections()
     dialogs().messageBox(this, QStringLiteral("修改成功!!!"), QStringLiteral("提示"));
 }
 
-void ProductListWindow::showStoredFigures(const QList<StaleStock> &stale)
+bool ProductListWindow::answerStoredFigures(const QList<StaleStock> &stale)
 {
-    // The refused rows show what is stored now and count it as listed; the
-    // other rows keep what was typed, to be saved again.
-    QStringList named;
-    for (const StaleStock &s : stale) {
-        named << QStringLiteral("产品“%1”：列表中的库存是 %2，现在保存的库存是 %3")
+    QStringList lines{kChangedMeanwhile + QStringLiteral("。现在保存的是：")};
+    for (const StaleStock &s : stale)
+        lines << QStringLiteral("产品“%1”：库存 %2（列表中是 %3），使用天数 %4（列表中是 %5）")
                      .arg(s.product)
+                     .arg(s.storedStock)
                      .arg(s.listedStock)
-                     .arg(s.storedStock);
-        const int row = model()->findValue(s.id);
-        if (row < 0)
-            continue;
+                     .arg(s.storedDays)
+                     .arg(s.listedDays);
+    lines << QStringLiteral("所有修改都还没有保存。");
+    const messages::ChangedChoice choice =
+        messages::changedMeanwhile(this, lines.join(QLatin1Char('\n')));
+    if (choice == messages::ChangedChoice::Neither)
+        return false;
+    // Either way the stored figures are now the ones the rows were listed
+    // with; taking them also shows them, and the other rows keep what was
+    // typed, to be saved again.
+    const bool take = choice == messages::ChangedChoice::TakeStored;
+    for (const StaleStock &s : stale) {
         ListedRow &listed = listed_[s.id];
         listed.days = s.storedDays;
         listed.stock = s.storedStock;
+        const int row = model()->findValue(s.id);
+        if (!take || row < 0)
+            continue;
         model()->setText(row, ColDays, QString::number(s.storedDays));
         showStock(row, s.storedStock);
     }
     fittedAmounts_.reset();
     updateTotals();
-    messages::changeFailed(
-        this, QStringLiteral("这些产品的库存在列表显示后已在别处改变，修改没有保存：\n")
-                  + named.join(QLatin1Char('\n'))
-                  + QStringLiteral("\n列表已显示现在保存的数字；所有修改都没有保存，请核对后再保存。"));
+    return !take;
 }
 
 void ProductListWindow::deleteSelected()

@@ -104,9 +104,11 @@ private:
     void showStock(int row, qint64 stock);
     void showReadFailure(const QString &what, const Failure &failure);
     void editProduct(const QString &name);
-    // After a save refused because stocks changed elsewhere: the rows of
-    // those products show the stored figures again, and the user is told.
-    void showStoredFigures(const QList<StaleStock> &stale);
+    // After a save refused because figures changed elsewhere: the user is
+    // told what is stored and takes it (those rows show the stored figures)
+    // or keeps what was typed, to be saved against the stored figures;
+    // true when the save is to run again.
+    bool answerStoredFigures(const QList<StaleStock> &stale);
 
     QTreeWidget *tree_ = nullptr;
     QLabel *productName_ = nullptr;

@@ -175,13 +175,15 @@ struct ProductCorrection {
     qint64 listedStock = 0; // 库存 as listed
 };
 
-// A product whose stock was changed elsewhere since the list showed it.
+// A product whose stock or days of use were changed elsewhere since the
+// list showed them, where the list changed them too.
 struct StaleStock {
     qint64 id = 0;
     QString product;
     qint64 listedStock = 0;
     qint64 storedStock = 0;
     qint64 storedDays = 0;
+    qint64 listedDays = 0;
 };
 
 struct CorrectionResult {
@@ -192,8 +194,8 @@ struct CorrectionResult {
     // stale); its reason is in Chinese, for the user.
     Failure failure;
     QString failedProduct; // the product whose change the database refused
-    // Stock corrections refused because the stored stock is no longer the
-    // one listed; with any of them nothing is written.
+    // Corrections refused because the stored stock or days of use are no
+    // longer the ones listed; with any of them nothing is written.
     QList<StaleStock> stale;
 };
 

@@ -41,6 +41,19 @@ void changeFailed(QWidget *parent, const QString &reason)
     dialogs().messageBox(parent, withReason(QStringLiteral("修改失败"), reason), QStringLiteral("提示"));
 }
 
+ChangedChoice changedMeanwhile(QWidget *parent, const QString &refusal)
+{
+    switch (dialogs().choose(parent, refusal, QStringLiteral("修改失败"), DialogIcon::Warning,
+                             {kTakeStored, kKeepMine})) {
+    case 0:
+        return ChangedChoice::TakeStored;
+    case 1:
+        return ChangedChoice::KeepMine;
+    default:
+        return ChangedChoice::Neither;
+    }
+}
+
 void deleteFailed(QWidget *parent, const QString &reason)
 {
     dialogs().messageBox(parent, withReason(QStringLiteral("删除失败"), reason), QStringLiteral("提示"));

@@ -29,4 +29,13 @@ void nothingTicked(QWidget *parent);
 enum class Blank { None, Leading };
 void nameExists(QWidget *parent, const QString &name, Blank blank = Blank::None);
 
+// A save refused because the record changed after the window showed it:
+// `refusal` (the store's words, naming what is stored now) with the two
+// ways on: take the stored values into the window, or keep what was typed
+// and save it again over them.  Neither when the box was closed.
+enum class ChangedChoice { TakeStored, KeepMine, Neither };
+inline const QString kTakeStored = QStringLiteral("采用现在保存的");
+inline const QString kKeepMine = QStringLiteral("保留我的并保存");
+ChangedChoice changedMeanwhile(QWidget *parent, const QString &refusal);
+
 } // namespace moquan::messages

@@ -42,6 +42,8 @@ CustomerEditWindow::CustomerEditWindow(Mode mode, const QString &customerName, Q
     skinButtons();
 }
 
+CustomerEditWindow::~CustomerEditWindow() = default;
+
 void CustomerEditWindow::buildForm()
 {
     auto caption = [this](const QString &word, QRect geom) {
@@ -128,8 +130,15 @@ void CustomerEditWindow::loadCustomer(const QString &name)
     const std::optional<Customer> &c = *read;
     if (!c)
         return; // no such customer: nothing to show, change or delete
-    id_ = c->id;
-    const CustomerFields &f = c->fields;
+    showCustomer(*c);
+    delete_->setEnabled(true);
+}
+
+void CustomerEditWindow::showCustomer(const Customer &c)
+{
+    id_ = c.id;
+    shown_ = std::make_unique<Customer>(c);
+    const CustomerFields &f = c.fields;
     name_->setText(f.name);
     sex_->setText(f.sex);
     card_->setText(f.cardNumber);
@@ -148,7 +157,6 @@ void CustomerEditWindow::loadCustomer(const QString &name)
         photo_->clear();
     else
         photo_->setBytes(f.photo);
-    delete_->setEnabled(true);
 }
 
 CustomerFields CustomerEditWindow::fields() const
@@ -196,7 +204,26 @@ void CustomerEditWindow::save()
     const CustomerFields f = fields();
     CustomerStore store;
     const bool adding = mode_ == Mode::Add;
-    const CustomerResult result = adding ? store.add(f) : store.modify(id_, f);
+    if (!adding && !shown_) {
+        messages::changeFailed(this, QStringLiteral("找不到这位顾客，可能已被删除。"));
+        return;
+    }
+    CustomerResult result = adding ? store.add(f) : store.modify(*shown_, f);
+    // Another desk saved the customer after it was shown: the user sees
+    // what is stored now and takes it, or saves what they typed over it.
+    while (result == CustomerResult::Changed) {
+        switch (messages::changedMeanwhile(this, store.problem())) {
+        case messages::ChangedChoice::TakeStored:
+            showCustomer(store.stored());
+            return;
+        case messages::ChangedChoice::KeepMine:
+            *shown_ = store.stored();
+            result = store.modify(*shown_, f);
+            break;
+        case messages::ChangedChoice::Neither:
+            return;
+        }
+    }
     if (result == CustomerResult::Exists) {
         messages::nameExists(this, f.name);
         return;

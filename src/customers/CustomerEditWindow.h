@@ -6,6 +6,8 @@
 // customers again.
 #include "chrome/FramedWindow.h"
 
+#include <memory>
+
 class QCheckBox;
 class QPushButton;
 
@@ -15,6 +17,7 @@ class DatePickerButton;
 class LineEdit;
 class PictureBox;
 class TextEdit;
+struct Customer;
 struct CustomerFields;
 
 class CustomerEditWindow : public FramedWindow {
@@ -24,6 +27,7 @@ public:
     // `customerName` is the customer to show (Edit), or the name filled in
     // for a new customer (Add; empty for none).
     CustomerEditWindow(Mode mode, const QString &customerName, QWidget *parent = nullptr);
+    ~CustomerEditWindow() override;
 
     Mode mode() const { return mode_; }
     // The name saved by 确定; empty until then and after a delete.
@@ -43,11 +47,16 @@ public Q_SLOTS:
 private:
     void buildForm();
     void loadCustomer(const QString &name);
+    // Fills the boxes with a customer as stored and saves against it from now on.
+    void showCustomer(const Customer &customer);
     // 男 or 女 was clicked into `checked`.
     void onSexClicked(QCheckBox *box, bool checked);
 
     Mode mode_;
     qint64 id_ = 0;
+    // The customer as read when the boxes were filled: a save is checked
+    // against it, so that another desk's change is never written over unseen.
+    std::unique_ptr<Customer> shown_;
     QString savedName_;
 
     LineEdit *name_ = nullptr;

@@ -208,23 +208,31 @@ CustomerResult CustomerStore::add(const CustomerFields &f)
     return ok && tx.commit() ? CustomerResult::Ok : failed();
 }
 
-CustomerResult CustomerStore::modify(qint64 id, const CustomerFields &f)
+CustomerResult CustomerStore::modify(const Customer &shown, const CustomerFields &f)
 {
     problem_.clear();
+    const qint64 id = shown.id;
     Transaction tx(db_);
     if (!tx.isActive())
         return failed();
     // A customer deleted meanwhile (or a name that named none) is said first:
     // nothing typed could put that right.
-    Recordset rs = db_.Query(QStringLiteral("select 姓名 from 顾客 where id = ?"), {id});
+    Recordset rs = db_.Query(heldRow(db_, QStringLiteral("select * from 顾客 where id = ?")), {id});
     if (!rs.isValid())
         return failed();
     if (rs.IsEOF()) {
         problem_ = QStringLiteral("找不到这位顾客，可能已被删除。");
         return CustomerResult::Failed;
     }
-    const QString oldName = rs.ReadColByIndex(1).toString();
+    const Customer now = readCustomer(rs);
     rs.CloseRecordset();
+    if (now.fields != shown.fields) {
+        // `shown` may be stored_ itself (saved again against it): said first.
+        problem_ = changedMeanwhileText(customerTexts(shown.fields), customerTexts(now.fields));
+        stored_ = now;
+        return CustomerResult::Changed;
+    }
+    const QString oldName = now.fields.name;
     const std::optional<Dates> dates = check(f);
     if (!dates)
         return CustomerResult::Invalid;
@@ -255,6 +263,21 @@ CustomerResult CustomerStore::modify(qint64 id, const CustomerFields &f)
                            {f.name, oldName}))
         return failed();
     return tx.commit() ? CustomerResult::Ok : failed();
+}
+
+FieldTexts customerTexts(const CustomerFields &f)
+{
+    FieldTexts out;
+    for (const auto &[text, word] : shortTexts(f))
+        out.append({word, *text});
+    out.append({QStringLiteral("加入日期"), f.joined});
+    out.append({QStringLiteral("生日"), f.birthday});
+    out.append({QStringLiteral("备注"), f.remark});
+    // The photo's bytes say nothing to the user: only whether it is another.
+    out.append({QStringLiteral("相片"),
+                f.photo.isEmpty() ? QString()
+                                  : QStringLiteral("（%1 字节的图片）").arg(f.photo.size())});
+    return out;
 }
 
 Done CustomerStore::remove(qint64 id)

@@ -8,6 +8,7 @@
 // already loaded is changed and deleted by its id, so a name with blanks at
 // either end, or one changed meanwhile, still reaches the customer's own row.
 #include "store/Database.h"
+#include "store/EditCheck.h"
 #include "store/Result.h"
 
 #include <QByteArray>
@@ -24,6 +25,8 @@ enum class CustomerResult {
     Exists,  // the name belongs to another customer
     Invalid, // a field cannot be stored as typed (see problem())
     Failed,  // the database refused; nothing was changed (see problem())
+    Changed, // modify: the customer was changed elsewhere after it was read;
+             // nothing was changed (problem() says what is stored, stored() has it)
 };
 
 // A customer as the editor shows and types it.  The two dates are texts as
@@ -44,6 +47,8 @@ struct CustomerFields {
     QString address;    // 家住地址
     QString remark;     // 备注
     QByteArray photo;   // 相片: the bytes of the image file, as opened
+
+    bool operator==(const CustomerFields &) const = default;
 };
 
 struct Customer {
@@ -89,11 +94,14 @@ public:
     // Exists when another customer has the name; Invalid when the name is
     // empty, a text is longer than its column or a date box holds no date.
     CustomerResult add(const CustomerFields &fields);
-    // Writes every field of customer `id`, photo included, and carries a new
-    // name into the buyer of every sale of the old name, in one transaction.
-    // Exists when another customer has the new name; Failed when customer
-    // `id` is gone.
-    CustomerResult modify(qint64 id, const CustomerFields &fields);
+    // Writes every field of the customer `shown` was read from, photo
+    // included, and carries a new name into the buyer of every sale of the
+    // old name, in one transaction.  Changed when the stored customer is no
+    // longer `shown` (another desk or window saved it meanwhile); Exists when
+    // another customer has the new name; Failed when the customer is gone.
+    CustomerResult modify(const Customer &shown, const CustomerFields &fields);
+    // The customer as stored when modify refused a change as Changed.
+    const Customer &stored() const { return stored_; }
     // Deletes the customer; the sales keep the buyer's name.
     Done remove(qint64 id);
 
@@ -122,6 +130,11 @@ private:
     CustomerResult failed();
     Database &db_;
     QString problem_;
+    Customer stored_;
 };
+
+// The fields of a customer with the words of the editor's boxes, for a
+// refusal that says what is stored.
+FieldTexts customerTexts(const CustomerFields &fields);
 
 } // namespace moquan

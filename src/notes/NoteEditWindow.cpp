@@ -62,20 +62,25 @@ NoteEditWindow::NoteEditWindow(NoteKind kind, Mode mode, qint64 id, QWidget *par
                 readFailureText(course ? QStringLiteral("课程") : QStringLiteral("备忘"),
                                 read.failure()),
                 QStringLiteral("失败"), DialogIcon::Warning);
-        else if (const std::optional<Note> &n = *read) {
-            time_->setText(n->time);
-            subject_->setText(n->subject);
-            body_->setText(n->body);
-            if (course) {
-                speaker_->setText(n->speaker);
-                audio_->setText(audioFileOf(n->audioPath));
-            }
-        }
+        else if (const std::optional<Note> &n = *read)
+            showNote(*n);
     } else {
         picker->setDate(QDate::currentDate());
         time_->setText(dateText(picker->date()));
     }
     skinButtons();
+}
+
+void NoteEditWindow::showNote(const Note &n)
+{
+    shown_ = n;
+    time_->setText(n.time);
+    subject_->setText(n.subject);
+    body_->setText(n.body);
+    if (kind_ == NoteKind::Course) {
+        speaker_->setText(n.speaker);
+        audio_->setText(audioFileOf(n.audioPath));
+    }
 }
 
 // The player goes with the window: a course left playing could not be
@@ -154,7 +159,21 @@ void NoteEditWindow::save()
         }
     }
 
-    const NoteResult result = adding ? store.add(n) : store.modify(n);
+    shown_.id = id_;
+    NoteResult result = adding ? store.add(n) : store.modify(shown_, n);
+    // Another desk saved the note after it was shown: the user sees what is
+    // stored now and takes it, or saves what they typed over it.
+    while (result == NoteResult::Changed) {
+        const messages::ChangedChoice choice = messages::changedMeanwhile(this, store.problem());
+        if (choice == messages::ChangedChoice::Neither)
+            return;
+        if (choice == messages::ChangedChoice::TakeStored) {
+            showNote(store.stored());
+            return;
+        }
+        shown_ = store.stored();
+        result = store.modify(shown_, n);
+    }
     switch (result) {
     case NoteResult::Ok:
         adding ? messages::added(this) : messages::changed(this);
@@ -162,6 +181,8 @@ void NoteEditWindow::save()
         return;
     case NoteResult::Exists:
         messages::nameExists(this, n.subject, messages::Blank::Leading);
+        return;
+    case NoteResult::Changed: // answered above
         return;
     case NoteResult::Refused:
         adding ? messages::addFailed(this, store.problem()) : messages::changeFailed(this, store.problem());

@@ -30,9 +30,15 @@ public Q_SLOTS:
     void togglePlay(); // "播放" / "停止"
 
 private:
+    // Fills the boxes with a note as stored; a save is checked against it.
+    void showNote(const Note &note);
+
     NoteKind kind_;
     Mode mode_;
     qint64 id_ = 0;
+    // The note as read when the boxes were filled, so that another desk's
+    // change is never written over unseen.
+    Note shown_;
     LineEdit *time_ = nullptr;
     LineEdit *subject_ = nullptr;
     TextEdit *body_ = nullptr;

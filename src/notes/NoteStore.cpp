@@ -186,25 +186,50 @@ NoteResult NoteStore::add(const Note &note)
     return ok ? NoteResult::Ok : NoteResult::Failed;
 }
 
-NoteResult NoteStore::modify(const Note &note)
+NoteResult NoteStore::modify(const Note &shown, const Note &note)
 {
     failure_.clear();
     if (!check(note))
         return NoteResult::Refused;
+    Transaction tx(db_);
+    if (!tx.isActive())
+        return NoteResult::Failed;
+    Recordset rs =
+        db_.Query(heldRow(db_, QStringLiteral("select * from %1 where id = ?").arg(table())), {shown.id});
+    if (!rs)
+        return NoteResult::Failed;
+    if (rs.IsEOF()) {
+        problem_ = QStringLiteral("这条记录已经不存在了。");
+        return NoteResult::Refused;
+    }
+    const Note now = noteOf(rs, kind_);
+    rs.CloseRecordset();
+    if (now != shown) {
+        // `shown` may be stored_ itself (saved again against it): said first.
+        problem_ = changedMeanwhileText(noteTexts(shown, kind_), noteTexts(now, kind_));
+        stored_ = now;
+        return NoteResult::Changed;
+    }
     const QString published = ToDateText(note.time);
     const bool ok =
         kind_ == NoteKind::Memo
             ? db_.ExecuteSql(QStringLiteral("update 备忘 set 主题 = ?, 内容 = ?, 时间 = ?, 发布时间 = ? where id = ?"),
-                             {note.subject, note.body, note.time, published, note.id})
+                             {note.subject, note.body, note.time, published, shown.id})
             : db_.ExecuteSql(QStringLiteral("update 课程 set 主题 = ?, 内容 = ?, 演讲人 = ?, 时间 = ?, "
                                             "发布时间 = ?, 文件路径 = ? where id = ?"),
                              {note.subject, note.body, note.speaker, note.time, published, note.audioPath,
-                              note.id});
-    if (ok && db_.changes() == 0) {
-        problem_ = QStringLiteral("这条记录已经不存在了。");
-        return NoteResult::Refused;
-    }
-    return ok ? NoteResult::Ok : NoteResult::Failed;
+                              shown.id});
+    return ok && tx.commit() ? NoteResult::Ok : NoteResult::Failed;
+}
+
+FieldTexts noteTexts(const Note &n, NoteKind kind)
+{
+    FieldTexts out{{QStringLiteral("时间"), n.time},
+                   {QStringLiteral("主题"), n.subject},
+                   {QStringLiteral("内容"), n.body}};
+    if (kind == NoteKind::Course)
+        out << FieldTexts{{QStringLiteral("演讲人"), n.speaker}, {QStringLiteral("音频"), n.audioPath}};
+    return out;
 }
 
 Done NoteStore::remove(qint64 id)

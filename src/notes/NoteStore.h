@@ -2,6 +2,7 @@
 // Memos (备忘) and courses (课程): the lists, one note, add with the subject
 // check, modify, delete, and the course audio kept as a copy under wav/ of
 // the data directory.
+#include "store/EditCheck.h"
 #include "store/Result.h"
 
 #include <QList>
@@ -21,6 +22,8 @@ struct Note {
     QString body;      // 内容
     QString speaker;   // 演讲人 (courses)
     QString audioPath; // 文件路径 as stored (courses): "\wav\" + the file name
+
+    bool operator==(const Note &) const = default;
 };
 
 // Why a note without a subject (or only blanks) is refused.
@@ -31,6 +34,8 @@ enum class NoteResult {
     Exists,  // add: a note of that subject exists
     Refused, // a value does not fit (problem() says which)
     Failed,  // the database refused (or could not be read); lastError() says why
+    Changed, // modify: the note was changed elsewhere after it was read; nothing
+             // was changed (problem() says what is stored, stored() has it)
 };
 
 // The stored form of a course's audio: the file name under wav/, written
@@ -51,8 +56,12 @@ public:
     Result<bool> subjectExists(const QString &subject) const;
     // Adds a note; Exists when a note of kind has the same subject exactly.
     NoteResult add(const Note &note);
-    // Saves the note of note.id; the subject may be that of another note.
-    NoteResult modify(const Note &note);
+    // Saves `note` over the note `shown` was read from; the subject may be
+    // that of another note.  Changed when the stored note is no longer
+    // `shown`; Refused when it is gone.
+    NoteResult modify(const Note &shown, const Note &note);
+    // The note as stored when modify refused a change as Changed.
+    const Note &stored() const { return stored_; }
     Done remove(qint64 id);
 
     // Copies the chosen audio file into wav/ of the data directory under its
@@ -75,6 +84,11 @@ private:
     NoteKind kind_;
     QString problem_;
     QString failure_; // a read's reason, when a read failed under add
+    Note stored_;
 };
+
+// The fields of a note with the words of its editor, for a refusal that
+// says what is stored.
+FieldTexts noteTexts(const Note &note, NoteKind kind);
 
 } // namespace moquan

@@ -219,14 +219,19 @@ bool PurchaseEntryWindow::loadPurchase()
                              QStringLiteral("失败"), DialogIcon::Warning);
         return false;
     }
-    const std::optional<PurchaseRow> &row = *read;
-    if (!row)
-        return true;
-    oldQuantity_ = row->quantity;
-    quantity_->setText(QString::number(row->quantity));
-    date_->setText(row->date);
-    remark_->setText(row->remark);
+    shown_.id = opening_.purchaseId;
+    if (*read)
+        showPurchase(**read);
     return true;
+}
+
+void PurchaseEntryWindow::showPurchase(const PurchaseRow &row)
+{
+    shown_ = row;
+    oldQuantity_ = row.quantity;
+    quantity_->setText(QString::number(row.quantity));
+    date_->setText(row.date);
+    remark_->setText(row.remark);
 }
 
 void PurchaseEntryWindow::recompute()
@@ -330,7 +335,22 @@ void PurchaseEntryWindow::save()
     in.price = shownPrice_;
     PurchaseStore store;
     if (mode() == Mode::Modify) {
-        if (store.modifyPurchase(opening_.purchaseId, in) != PurchaseResult::Ok) {
+        PurchaseResult r = store.modifyPurchase(shown_, in);
+        // Another desk saved the purchase after it was shown: the user sees
+        // what is stored now and takes it, or saves what they typed over it.
+        while (r == PurchaseResult::Changed) {
+            const messages::ChangedChoice choice = messages::changedMeanwhile(this, store.problem());
+            if (choice == messages::ChangedChoice::Neither)
+                return;
+            if (choice == messages::ChangedChoice::TakeStored) {
+                showPurchase(store.stored());
+                recompute();
+                return;
+            }
+            shown_ = store.stored();
+            r = store.modifyPurchase(shown_, in);
+        }
+        if (r != PurchaseResult::Ok) {
             messages::changeFailed(this, store.problem());
             return;
         }

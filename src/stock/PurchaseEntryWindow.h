@@ -6,6 +6,7 @@
 // It closes accepted once it has stored a change, so the opener lists its
 // rows again.
 #include "chrome/FramedWindow.h"
+#include "stock/PurchaseStore.h"
 
 #include <optional>
 
@@ -68,6 +69,8 @@ private:
     void loadFigures();
     // False (after saying why) when the purchase could not be read.
     bool loadPurchase();
+    // Fills the boxes with a purchase as stored; a save is checked against it.
+    void showPurchase(const PurchaseRow &row);
     void recompute();
     void quickSearch(const QString &text);
     void pickProduct(const QString &name);
@@ -78,6 +81,9 @@ private:
     void matchBoxLeft();
 
     Opening opening_;
+    // The purchase as read when the boxes were filled (Modify), so that
+    // another desk's change is never written over unseen.
+    PurchaseRow shown_;
     QString product_;
     qint64 stockBefore_ = 0;
     qint64 oldQuantity_ = 0;

@@ -18,6 +18,8 @@ namespace {
 const QString kPurchaseColumns = QStringLiteral(
     "id,产品名称,产品编号,进货日期,产品定价,净额,本次进货,进货合计,进货净额,备注,进货单号,类别");
 
+Done eachPurchase(Database &db, Recordset rs, const std::function<void(PurchaseRow &&)> &each);
+
 } // namespace
 
 QString defaultPurchaseNumber(const QDateTime &when)
@@ -131,8 +133,9 @@ PurchaseResult PurchaseStore::addPurchase(const PurchaseInput &input,
     });
 }
 
-PurchaseResult PurchaseStore::modifyPurchase(qint64 id, const PurchaseInput &input)
+PurchaseResult PurchaseStore::modifyPurchase(const PurchaseRow &shown, const PurchaseInput &input)
 {
+    const qint64 id = shown.id;
     // Run again when another desk's action crossed it (a shared book).
     return retryCrossedAction(db_, [&]() -> PurchaseResult {
         problem_.clear();
@@ -143,15 +146,28 @@ PurchaseResult PurchaseStore::modifyPurchase(qint64 id, const PurchaseInput &inp
         Transaction tx(db_);
         if (!tx.isActive())
             return failed();
-        Recordset row =
-            db_.Query(QStringLiteral("select 产品名称,本次进货 from 进货 where id=?"), {id});
-        if (!row.isValid())
+        // The purchase as stored, held until the action ends: one changed
+        // since the window read it is not written over.
+        std::optional<PurchaseRow> now;
+        if (const Done read = eachPurchase(
+                db_,
+                db_.Query(heldRow(db_, QStringLiteral("select %1 from 进货 where id=?")
+                                           .arg(kPurchaseColumns)),
+                          {id}),
+                [&now](PurchaseRow &&r) { now = std::move(r); });
+            !read)
             return failed();
-        if (row.IsEOF())
+        if (!now)
             return refuse(PurchaseResult::NotFound, QStringLiteral("这条进货记录已经不在了。"));
-        const QString name = row.text(QStringLiteral("产品名称"));
-        const qint64 old = row.integer(QStringLiteral("本次进货"));
-        row.CloseRecordset();
+        if (*now != shown) {
+            // `shown` may be stored_ itself (saved again against it): said first.
+            refuse(PurchaseResult::Changed,
+                   changedMeanwhileText(purchaseTexts(shown), purchaseTexts(*now)));
+            stored_ = *now;
+            return PurchaseResult::Changed;
+        }
+        const QString name = now->product;
+        const qint64 old = now->quantity;
 
         Recordset product =
             db_.Query(QStringLiteral("select 产品定价 from 产品 where 产品名称=?"), {name});
@@ -184,6 +200,19 @@ PurchaseResult PurchaseStore::modifyPurchase(qint64 id, const PurchaseInput &inp
                               {q - old, name});
         return ok && tx.commit() ? PurchaseResult::Ok : failed();
     });
+}
+
+FieldTexts purchaseTexts(const PurchaseRow &r)
+{
+    return {{QStringLiteral("产品名称"), r.product},
+            {QStringLiteral("产品编号"), r.number},
+            {QStringLiteral("进货日期"), r.date},
+            {QStringLiteral("产品定价"), money::numberText(r.price)},
+            {QStringLiteral("本次进货"), QString::number(r.quantity)},
+            {QStringLiteral("进货合计"), money::numberText(r.total)},
+            {QStringLiteral("备注"), r.remark},
+            {QStringLiteral("进货单号"), r.orderNumber},
+            {QStringLiteral("类别"), r.category}};
 }
 
 PurchaseResult PurchaseStore::deleteRows(const QList<qint64> &ids, bool missingIsOk)

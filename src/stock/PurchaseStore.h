@@ -3,6 +3,7 @@
 // its stock change in one transaction.
 #include "listtools/ListExport.h"
 #include "listtools/ListFilter.h"
+#include "store/EditCheck.h"
 #include "store/Result.h"
 
 #include <QDateTime>
@@ -48,6 +49,8 @@ struct PurchaseRow {
     QString remark;     // 备注
     QString orderNumber;  // 进货单号
     QString category;   // 类别
+
+    bool operator==(const PurchaseRow &) const = default;
 };
 } // namespace moquan
 // Moved as plain bytes when a list of 200 000 of them grows.
@@ -59,6 +62,8 @@ enum class PurchaseResult {
     NoProduct,  // the product named is not in the catalogue
     Invalid,    // a box holds what its column cannot take (no date, not a whole number, too long)
     NotFound,   // the purchase is no longer stored
+    Changed,    // modify: the purchase was changed elsewhere after it was read;
+                // nothing was changed (problem() says what is stored, stored() has it)
     Failed,     // the database refused; nothing was changed
 };
 
@@ -91,10 +96,13 @@ public:
     // stored in place of the ones that price gives.
     PurchaseResult addPurchase(const PurchaseInput &input,
                                const std::optional<PurchaseTotals> &totals = std::nullopt);
-    // Changes the quantity, date and remark of a purchase and prices it again
-    // at the input's price, or at its product's current price when it has
-    // none; the product stays the one it names.
-    PurchaseResult modifyPurchase(qint64 id, const PurchaseInput &input);
+    // Changes the quantity, date and remark of the purchase `shown` was read
+    // from and prices it again at the input's price, or at its product's
+    // current price when it has none; the product stays the one it names.
+    // Changed when the stored purchase is no longer `shown`.
+    PurchaseResult modifyPurchase(const PurchaseRow &shown, const PurchaseInput &input);
+    // The purchase as stored when modifyPurchase refused a change as Changed.
+    const PurchaseRow &stored() const { return stored_; }
     // Deletes a purchase and lowers its product's stock by its quantity.  A
     // product renamed since keeps its stock; the purchase goes all the same.
     PurchaseResult deletePurchase(qint64 id);
@@ -131,6 +139,11 @@ private:
 
     Database &db_;
     QString problem_;
+    PurchaseRow stored_;
 };
+
+// The fields of a purchase with the words of its list, for a refusal that
+// says what is stored.
+FieldTexts purchaseTexts(const PurchaseRow &row);
 
 } // namespace moquan

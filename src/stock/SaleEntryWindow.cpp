@@ -235,9 +235,16 @@ bool SaleEntryWindow::loadSale()
                              kFailed, DialogIcon::Warning);
         return false;
     }
-    const std::optional<Sale> &s = *read;
-    if (!s)
-        return true;
+    shown_.id = saleId_;
+    if (*read)
+        showSale(**read);
+    return true;
+}
+
+void SaleEntryWindow::showSale(const Sale &sale)
+{
+    shown_ = sale;
+    const Sale *s = &sale;
     const QSignalBlocker blockDate(date_);
     const QSignalBlocker blockPrice(price_);
     const QSignalBlocker blockQuantity(quantity_);
@@ -259,7 +266,6 @@ bool SaleEntryWindow::loadSale()
     stockRead_ = p ? p->stock : 0;
     stock_->setText(p ? QString::number(p->stock) : QString());
     recomputeFromQuantity();
-    return true;
 }
 
 bool SaleEntryWindow::knownBuyer(const QString &name)
@@ -557,10 +563,25 @@ void SaleEntryWindow::save()
 
     const bool adding = mode_ == Mode::New;
     SaleStore store;
-    const SaleResult r = adding ? store.addSale(s) : store.modifySale(saleId_, s);
+    SaleResult r = adding ? store.addSale(s) : store.modifySale(shown_, s);
+    // Another desk saved the sale after it was shown: the user sees what is
+    // stored now and takes it, or saves what they typed over it.
+    while (r == SaleResult::Changed) {
+        const messages::ChangedChoice choice = messages::changedMeanwhile(this, store.problem());
+        if (choice == messages::ChangedChoice::Neither)
+            return;
+        if (choice == messages::ChangedChoice::TakeStored) {
+            showSale(store.stored());
+            return;
+        }
+        shown_ = store.stored();
+        r = store.modifySale(shown_, s);
+    }
     switch (r) {
     case SaleResult::Ok:
         break;
+    case SaleResult::Changed: // answered above
+        return;
     case SaleResult::NoSuchProduct:
     case SaleResult::NoSuchCustomer:
         dialogs().messageBox(this, store.problem(), kFailed);

@@ -3,6 +3,7 @@
 // stock moving with it by the stock rule for sales (StockStore).  It closes
 // accepted when it saved or deleted; the sales list then lists its view again.
 #include "chrome/FramedWindow.h"
+#include "stock/SaleStore.h"
 
 #include <QString>
 
@@ -50,6 +51,8 @@ private:
     void fillCustomers();
     // False (after saying why) when the sale could not be read.
     bool loadSale();
+    // Fills the boxes with a sale as stored; a save is checked against it.
+    void showSale(const Sale &sale);
     // Whether a sale may name this buyer; false also when the register
     // could not be read, after the window said why.
     bool knownBuyer(const QString &name);
@@ -73,6 +76,9 @@ private:
 
     Mode mode_;
     qint64 saleId_ = 0;
+    // The sale as read when the boxes were filled (Modify), so that another
+    // desk's change is never written over unseen.
+    Sale shown_;
     qint64 stockRead_ = 0;
     qint64 storedQuantity_ = 0;
     double shownPrice_ = 0;

@@ -106,11 +106,14 @@ Result<qint64> SaleStore::storedSaleCount(const ListFilter &view) const
     return countTableRows(db_, salesOf(view));
 }
 
-Result<std::optional<Sale>> SaleStore::sale(qint64 id) const
+namespace {
+
+// The sale of `id` as `select` (of every column of one sale) reads it.
+Result<std::optional<Sale>> readSale(Database &db, const QString &select, qint64 id)
 {
-    Recordset rs = db_.Query(QStringLiteral("select * from 销售 where ID=?"), {id});
+    Recordset rs = db.Query(select, {id});
     if (!rs.isValid())
-        return Failure::of(rs, db_);
+        return Failure::of(rs, db);
     if (rs.IsEOF())
         return std::optional<Sale>();
     Sale s;
@@ -126,6 +129,27 @@ Result<std::optional<Sale>> SaleStore::sale(qint64 id) const
     s.saleNumber = rs.text(QStringLiteral("销售单号"));
     s.category = rs.text(QStringLiteral("类别"));
     return std::optional<Sale>(std::move(s));
+}
+
+} // namespace
+
+Result<std::optional<Sale>> SaleStore::sale(qint64 id) const
+{
+    return readSale(db_, QStringLiteral("select * from 销售 where ID=?"), id);
+}
+
+FieldTexts saleTexts(const Sale &s)
+{
+    return {{QStringLiteral("购买顾客"), s.customer},
+            {QStringLiteral("购买产品"), s.product},
+            {QStringLiteral("产品编号"), s.productNumber},
+            {QStringLiteral("购买日期"), s.date},
+            {QStringLiteral("预期用至"), s.useUntil},
+            {QStringLiteral("产品定价"), money::numberText(s.price)},
+            {QStringLiteral("数量"), QString::number(s.quantity)},
+            {QStringLiteral("客户意见"), s.comment},
+            {QStringLiteral("销售单号"), s.saleNumber},
+            {QStringLiteral("类别"), s.category}};
 }
 
 Result<QList<SaleListEntry>> SaleStore::saleEntries(const ListFilter &view) const
@@ -306,8 +330,9 @@ SaleResult SaleStore::addSale(const SaleFields &sale)
     });
 }
 
-SaleResult SaleStore::modifySale(qint64 id, const SaleFields &sale)
+SaleResult SaleStore::modifySale(const Sale &shown, const SaleFields &sale)
 {
+    const qint64 id = shown.id;
     // Run again when another desk's action crossed it (a shared book).
     return retryCrossedAction(db_, [&]() -> SaleResult {
         problem_.clear();
@@ -317,7 +342,10 @@ SaleResult SaleStore::modifySale(qint64 id, const SaleFields &sale)
         Transaction tx(db_);
         if (!tx.isActive())
             return failed();
-        const Result<std::optional<Sale>> old = this->sale(id);
+        // The sale as stored, held until the action ends: one changed since
+        // the window read it is not written over.
+        const Result<std::optional<Sale>> old =
+            readSale(db_, heldRow(db_, QStringLiteral("select * from 销售 where ID=?")), id);
         if (!old) {
             problem_ = old.reason();
             return SaleResult::Failed;
@@ -325,6 +353,12 @@ SaleResult SaleStore::modifySale(qint64 id, const SaleFields &sale)
         if (!*old) {
             problem_ = QStringLiteral("这条销售记录已被删除");
             return SaleResult::NoSuchSale;
+        }
+        if (**old != shown) {
+            // `shown` may be stored_ itself (saved again against it): said first.
+            problem_ = changedMeanwhileText(saleTexts(shown), saleTexts(**old));
+            stored_ = **old;
+            return SaleResult::Changed;
         }
         const Result<std::optional<CatalogProduct>> product = catalogProduct(db_, sale.product);
         if (!product) {

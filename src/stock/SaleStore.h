@@ -4,6 +4,7 @@
 #include "listtools/ListCell.h"
 #include "listtools/ListExport.h"
 #include "listtools/ListFilter.h"
+#include "store/EditCheck.h"
 #include "store/Result.h"
 
 #include <QList>
@@ -49,6 +50,8 @@ struct Sale {
     QString comment;
     QString saleNumber;
     QString category;
+
+    bool operator==(const Sale &) const = default;
 };
 
 enum class SaleResult {
@@ -56,6 +59,8 @@ enum class SaleResult {
     NoSuchProduct,  // the product is not in the catalogue
     NoSuchCustomer, // a customer name that is not in the register
     NoSuchSale,     // the sale was deleted meanwhile
+    Changed,        // modify: the sale was changed elsewhere after it was read;
+                    // nothing was changed (problem() says what is stored, stored() has it)
     Failed,         // the database refused a statement; nothing was changed
 };
 
@@ -133,7 +138,11 @@ public:
     // transaction (a savepoint inside a caller's).  Failed and the refusals
     // leave their reason in problem().
     SaleResult addSale(const SaleFields &sale);
-    SaleResult modifySale(qint64 id, const SaleFields &sale);
+    // Saves `sale` over the sale `shown` was read from; Changed when the
+    // stored sale is no longer `shown` (another desk or window saved it).
+    SaleResult modifySale(const Sale &shown, const SaleFields &sale);
+    // The sale as stored when modifySale refused a change as Changed.
+    const Sale &stored() const { return stored_; }
     SaleResult deleteSale(qint64 id);
     // Deletes the sales, each with its stock restored, all or none.
     SaleResult deleteSales(const QList<qint64> &ids);
@@ -170,6 +179,11 @@ private:
     Database &db_;
     QString problem_;
     qint64 lastSaleId_ = 0;
+    Sale stored_;
 };
+
+// The fields of a sale with the words of its list, for a refusal that says
+// what is stored.
+FieldTexts saleTexts(const Sale &sale);
 
 } // namespace moquan

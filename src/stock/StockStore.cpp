@@ -111,7 +111,7 @@ CorrectionResult StockStore::saveProductCorrections(const QList<ProductCorrectio
         };
         QList<qint64> ids;
         for (const ProductCorrection &c : corrections)
-            if (c.stock != c.listedStock)
+            if (c.stock != c.listedStock || c.days != c.listedDays)
                 ids << c.id;
         if (!holdProducts(db, ids))
             return fail(QString());
@@ -123,10 +123,12 @@ CorrectionResult StockStore::saveProductCorrections(const QList<ProductCorrectio
             if (!p)
                 continue; // deleted since it was listed: nothing to correct
 
-            if (c.stock != c.listedStock && p->stock != c.listedStock) {
+            if ((c.stock != c.listedStock && p->stock != c.listedStock)
+                || (c.days != c.listedDays && p->days != c.listedDays)) {
                 // Changed elsewhere since it was listed: the correction was made
                 // against a figure that no longer holds.
-                result.stale.append({c.id, p->name, c.listedStock, p->stock, p->days});
+                result.stale.append(
+                    {c.id, p->name, c.listedStock, p->stock, p->days, c.listedDays});
                 continue;
             }
             if (c.days != c.listedDays) {

@@ -48,6 +48,23 @@ ProductFields fields(const QString &name, const QString &price = "10")
     return f;
 }
 
+// A category and a product as an editor would show them (only the name when
+// there is none), for a change saved against them.
+Category shownCategory(const QString &name)
+{
+    const Result<std::optional<Category>> read = CatalogStore().category(name);
+    return read.ok() && *read ? **read : Category{name, {}, {}};
+}
+Product shownProduct(const QString &name)
+{
+    const Result<std::optional<Product>> read = CatalogStore().product(name);
+    if (read.ok() && *read)
+        return **read;
+    Product p;
+    p.name = name;
+    return p;
+}
+
 // Makes the next UPDATE of a table fail, as a full disk or a locked file would.
 void breakUpdatesOf(const QString &table) { QVERIFY(refuseRows(QStringLiteral("update"), table)); }
 
@@ -192,7 +209,7 @@ private Q_SLOTS:
         if (brand)
             QCOMPARE(store.renameBrand("安利", "新品牌"), CatalogResult::Failed);
         else
-            QCOMPARE(store.editCategory("面霜", "安利", "晚霜", "0.5"), CatalogResult::Failed);
+            QCOMPARE(store.editCategory(shownCategory("面霜"), "安利", "晚霜", "0.5"), CatalogResult::Failed);
         QCOMPARE(snapshot(), before);
         QVERIFY(!database().inTransaction());
     }
@@ -213,7 +230,7 @@ private Q_SLOTS:
         QCOMPARE(store.addBrand("AB"), CatalogResult::Ok);
         QCOMPARE(store.addBrand("A"), CatalogResult::Ok);
         QCOMPARE(int(store.addCategory(brand, "面霜", "")), result);
-        QCOMPARE(int(store.editCategory("面霜", brand, "面霜", "")), result);
+        QCOMPARE(int(store.editCategory(shownCategory("面霜"), brand, "面霜", "")), result);
     }
 
     void categoryNamesAreUnique()
@@ -222,10 +239,10 @@ private Q_SLOTS:
         QCOMPARE(store.categories()->first().ratio, QString("0")); // empty ratio stored as 0
         QCOMPARE(store.addCategory("雅芳", "面霜", "1"), CatalogResult::Exists);
         QCOMPARE(store.addCategory("雅芳", "", "1"), CatalogResult::Exists);
-        QCOMPARE(store.editCategory("面霜", "安利", "口红", "1"), CatalogResult::Exists);
+        QCOMPARE(store.editCategory(shownCategory("面霜"), "安利", "口红", "1"), CatalogResult::Exists);
         QCOMPARE(store.categories()->size(), 2);
         // Keeping its own name and changing the ratio and brand is fine.
-        QCOMPARE(store.editCategory("面霜", "雅芳", "面霜", "abc"), CatalogResult::Ok);
+        QCOMPARE(store.editCategory(shownCategory("面霜"), "雅芳", "面霜", "abc"), CatalogResult::Ok);
         QCOMPARE(store.category("面霜").value()->ratio, QString("abc"));
         QCOMPARE(store.categoryNames("雅芳").value(), QStringList({"面霜", "口红"}));
     }
@@ -233,7 +250,7 @@ private Q_SLOTS:
     void editCategoryCarriesTheName()
     {
         CHECKED(seed());
-        QCOMPARE(store.editCategory("面霜", "安利", "晚霜", "0.5"), CatalogResult::Ok);
+        QCOMPARE(store.editCategory(shownCategory("面霜"), "安利", "晚霜", "0.5"), CatalogResult::Ok);
         QCOMPARE(one("select count(*) from 类别 where 类别名称='晚霜' and 净额比例='0.5'"), QString("1"));
         QCOMPARE(one("select 类别 from 产品"), QString("晚霜"));
         QCOMPARE(one("select 类别 from 进货"), QString("晚霜"));
@@ -314,7 +331,7 @@ private Q_SLOTS:
         f.number = "X2";
         f.category = "晚霜";
         f.brand = "雅芳";
-        QCOMPARE(store.saveProduct("雪花膏", f), CatalogResult::Ok);
+        QCOMPARE(store.saveProduct(shownProduct("雪花膏"), f), CatalogResult::Ok);
 
         const std::optional<Product> p = store.product("雪花膏二代").value();
         QVERIFY(p);
@@ -341,12 +358,95 @@ private Q_SLOTS:
     {
         CHECKED(seed());
         QCOMPARE(store.addProduct(fields("口红一号")), CatalogResult::Ok);
-        QCOMPARE(store.saveProduct("雪花膏", fields("口红一号")), CatalogResult::Exists);
-        QCOMPARE(store.saveProduct("雪花膏", fields("雪花膏", "12")), CatalogResult::Ok);
+        QCOMPARE(store.saveProduct(shownProduct("雪花膏"), fields("口红一号")), CatalogResult::Exists);
+        QCOMPARE(store.saveProduct(shownProduct("雪花膏"), fields("雪花膏", "12")), CatalogResult::Ok);
         QCOMPARE(store.product("雪花膏").value()->price, 12.0);
         // A product that is not there (deleted meanwhile) is not reported saved.
-        QCOMPARE(store.saveProduct("没有", fields("没有")), CatalogResult::Failed);
+        QCOMPARE(store.saveProduct(shownProduct("没有"), fields("没有")), CatalogResult::Failed);
         QVERIFY(!store.productExists("没有").value());
+    }
+
+    // Two desks opened the same record; the other desk's change landed
+    // first.  The save against what this desk showed is refused with what
+    // is stored now and changes nothing; saved again against the stored
+    // record it goes through.  A record nobody changed saves at once.
+    void aSaveAgainstAStaleRecordIsRefused_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("otherDesk");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("problem");
+        const QString changed = "这条记录在您打开后已被另一台电脑修改。现在保存的是：\n";
+        const auto row = [](const char *name, const char *record, const char *sql,
+                            CatalogResult result, const QString &problem) {
+            QTest::newRow(name) << QString(record) << QString(sql) << int(result) << problem;
+        };
+        row("product: nobody changed it", "产品", "", CatalogResult::Ok, "");
+        row("product: sold elsewhere", "产品", "update 产品 set 库存数 = 4", CatalogResult::Changed,
+            changed + "库存数：4");
+        row("product: number and introduction", "产品",
+            "update 产品 set 产品编号 = 'P2', 产品介绍 = '新介绍'", CatalogResult::Changed,
+            changed + "产品编号：P2\n产品介绍：新介绍");
+        row("product: deleted", "产品", "delete from 产品", CatalogResult::Failed,
+            "产品“雪花膏”已不存在。");
+        row("category: nobody changed it", "类别", "", CatalogResult::Ok, "");
+        row("category: another ratio", "类别",
+            "update 类别 set 净额比例 = '0.5' where 类别名称 = '面霜'", CatalogResult::Changed,
+            changed + "净额比例：0.5");
+        row("category: renamed", "类别", "update 类别 set 类别名称 = '晚霜' where 类别名称 = '面霜'",
+            CatalogResult::Changed, "类别“面霜”在您打开后已被另一台电脑改名或删除。");
+        row("brand: nobody changed it", "品牌", "", CatalogResult::Ok, "");
+        row("brand: renamed", "品牌", "update 品牌 set 品牌 = '安利中国' where 品牌 = '安利'",
+            CatalogResult::Changed, "品牌“安利”在您打开后已被另一台电脑改名或删除。");
+        row("brand: deleted", "品牌", "delete from 品牌 where 品牌 = '安利'", CatalogResult::Changed,
+            "品牌“安利”在您打开后已被另一台电脑改名或删除。");
+    }
+    void aSaveAgainstAStaleRecordIsRefused()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, otherDesk);
+        QFETCH(int, result);
+        QFETCH(QString, problem);
+        CHECKED(seed());
+        const Product product = shownProduct("雪花膏");
+        const Category category = shownCategory("面霜");
+        Database other;
+        QVERIFY(openOtherDesk(other));
+        if (!otherDesk.isEmpty())
+            QVERIFY2(other.ExecuteSql(otherDesk), qPrintable(other.failureText()));
+        const auto everything = [] {
+            return snapshot()
+                + column("select 产品编号 || '/' || 库存数 || '/' || 使用天数 || '/' || 产品介绍 "
+                         "from 产品 order by ID");
+        };
+        const QStringList before = everything();
+
+        const ProductFields typed = fields("雪花膏", "20");
+        const auto save = [&]() -> CatalogResult {
+            if (record == "产品")
+                return store.saveProduct(product, typed);
+            if (record == "类别")
+                return store.editCategory(category, "安利", "面霜", "0.2");
+            return store.renameBrand("安利", "安利一");
+        };
+        QCOMPARE(int(save()), result);
+        QCOMPARE(store.problem(), problem);
+        QVERIFY(!database().inTransaction());
+        if (result == int(CatalogResult::Ok))
+            return;
+        QCOMPARE(everything(), before);
+        // What the other desk stored is handed back whole, to take or save over.
+        if (record == "产品" && result == int(CatalogResult::Changed)) {
+            QVERIFY(store.storedProduct() == shownProduct("雪花膏"));
+            QCOMPARE(store.saveProduct(store.storedProduct(), typed), CatalogResult::Ok);
+            QCOMPARE(one("select 产品编号 || '/' || 库存数 || '/' || 产品介绍 from 产品"),
+                     QString("P1/5/介绍"));
+        } else if (record == "类别" && store.storedCategory()) {
+            QVERIFY(*store.storedCategory() == shownCategory("面霜"));
+            QCOMPARE(store.editCategory(*store.storedCategory(), "安利", "面霜", "0.2"),
+                     CatalogResult::Ok);
+            QCOMPARE(store.category("面霜").value()->ratio, QString("0.2"));
+        }
     }
 
     void failedProductSaveChangesNothing_data()
@@ -361,7 +461,7 @@ private Q_SLOTS:
         CHECKED(seed());
         const QStringList before = snapshot();
         breakUpdatesOf(brokenTable);
-        QCOMPARE(store.saveProduct("雪花膏", fields("新名字", "50")), CatalogResult::Failed);
+        QCOMPARE(store.saveProduct(shownProduct("雪花膏"), fields("新名字", "50")), CatalogResult::Failed);
         QCOMPARE(snapshot(), before);
     }
 
@@ -419,13 +519,13 @@ private Q_SLOTS:
                 result = store.addCategory("安利", "晚霜", "0");
                 break;
             case 2:
-                result = store.editCategory("面霜", "安利", "晚霜", "0");
+                result = store.editCategory(shownCategory("面霜"), "安利", "晚霜", "0");
                 break;
             case 3:
                 result = store.addProduct(fields("新产品"));
                 break;
             case 4:
-                result = store.saveProduct("雪花膏", fields("雪花膏", "50"));
+                result = store.saveProduct(shownProduct("雪花膏"), fields("雪花膏", "50"));
                 break;
             default:
                 result = store.renameBrand("安利", "安利中国");

@@ -7,6 +7,7 @@
 #include "catalog/ProductListWindow.h"
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
+#include "chrome/Messages.h"
 #include "platform/DataDirectory.h"
 #include "stock/StockStore.h"
 #include "store/Database.h"
@@ -570,11 +571,13 @@ private Q_SLOTS:
         correct(cream, ColDays, "15");
         dlg->clear();
         dlg->answer(DialogAnswer::Ok);
+        dlg->answerChoice(messages::kTakeStored);
         click(&w, "保持数据");
         QCOMPARE(dlg->lastMessage(),
-                 QString("修改失败\n这些产品的库存在列表显示后已在别处改变，修改没有保存：\n"
-                         "产品“中国茶”：列表中的库存是 8，现在保存的库存是 9\n"
-                         "列表已显示现在保存的数字；所有修改都没有保存，请核对后再保存。"));
+                 QString("这条记录在您打开后已被另一台电脑修改。现在保存的是：\n"
+                         "产品“中国茶”：库存 9（列表中是 8），使用天数 45（列表中是 45）\n"
+                         "所有修改都还没有保存。"));
+        QCOMPARE(dlg->lastTitle(), QString("修改失败"));
         QCOMPARE(one("select 库存数 from 产品 where id=?", {tea}), QString("9"));
         QCOMPARE(one("select 使用天数 from 产品 where id=?", {cream}), QString("30"));
         QCOMPARE(one("select count(*) from 进货"), QString("0"));
@@ -592,6 +595,58 @@ private Q_SLOTS:
         QCOMPARE(one("select 使用天数 from 产品 where id=?", {cream}), QString("15"));
         QCOMPARE(column("select 本次进货||'/'||产品定价||'/'||进货合计 from 进货"),
                  QStringList{"-3/99.0/-297.0"});
+    }
+
+    // A cell whose figure another desk changed after the list showed it,
+    // the days of use as well as the stock: the save is refused with the
+    // stored figures; kept, what was typed is saved against them (the stock
+    // booked from the stored figure); with the box closed nothing changes
+    // and the next save asks again.
+    void aStaleCellIsKeptAndSavedOver_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("days of use")
+            << int(ColDays) << "update 产品 set 使用天数=60 where id=?"
+            << "产品“中国茶”：库存 5（列表中是 5），使用天数 60（列表中是 30）" << "45/5";
+        QTest::newRow("stock")
+            << int(ColStock) << "update 产品 set 库存数=9 where id=?"
+            << "产品“中国茶”：库存 9（列表中是 5），使用天数 30（列表中是 30）" << "30/45";
+    }
+    void aStaleCellIsKeptAndSavedOver()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, refusal);
+        QFETCH(QString, saved);
+        ProductListWindow w;
+        w.show();
+        const int row = w.model()->findValue(tea);
+        Q_EMIT child<ReportView>(&w, "产品目录")->rowDoubleClicked(row, column);
+        child<LineEdit>(&w, "输入数量")->setText("45");
+        click(&w, "提交");
+        EXEC(elsewhere, {tea});
+        const QString stored = one("select 使用天数||'/'||库存数 from 产品 where id=?", {tea});
+        const QString message = "这条记录在您打开后已被另一台电脑修改。现在保存的是：\n" + refusal
+            + "\n所有修改都还没有保存。";
+
+        dlg->answer(DialogAnswer::Ok); // 真要保存记录吗？
+        click(&w, "保持数据");         // the choice box closed
+        QCOMPARE(dlg->lastMessage(), message);
+        QCOMPARE(one("select 使用天数||'/'||库存数 from 产品 where id=?", {tea}), stored);
+        QCOMPARE(w.model()->text(row, column), QString("45"));
+
+        dlg->clear();
+        dlg->answer(DialogAnswer::Ok);
+        dlg->answerChoice(messages::kKeepMine);
+        click(&w, "保持数据");
+        QCOMPARE(dlg->messages(), (QStringList{"真要保存记录吗？", message, "修改成功!!!"}));
+        QCOMPARE(one("select 使用天数||'/'||库存数 from 产品 where id=?", {tea}), saved);
+        // A stock kept over another desk's is booked from the stored figure.
+        QCOMPARE(one("select coalesce(sum(本次进货), 0) from 进货"),
+                 QString(column == ColStock ? "36" : "0"));
     }
 
     // The editor's "+" enters a purchase; left with 退出 the editor still

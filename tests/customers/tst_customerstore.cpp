@@ -28,6 +28,15 @@ Customer found(const Result<std::optional<Customer>> &read)
 {
     return read.ok() && *read ? **read : Customer{};
 }
+
+// The customer of an id as an editor would show it (only its id when there
+// is none), for a change saved against it.
+Customer shown(qint64 id)
+{
+    Customer c = found(CustomerStore().customerById(id));
+    c.id = id;
+    return c;
+}
 } // namespace
 
 namespace {
@@ -162,7 +171,7 @@ private Q_SLOTS:
         const QStringList before = snapshot();
         QCOMPARE(store.add(f), CustomerResult::Invalid);
         QCOMPARE(store.problem(), problem);
-        QCOMPARE(store.modify(id, f), CustomerResult::Invalid);
+        QCOMPARE(store.modify(shown(id), f), CustomerResult::Invalid);
         QCOMPARE(store.problem(), problem);
         QCOMPARE(snapshot(), before);
     }
@@ -188,12 +197,12 @@ private Q_SLOTS:
         // As the database compares names: another letter case is the same name.
         for (const QString &name : {QString("Amy"), QString("AMY")}) {
             QCOMPARE(store.add(fields(name)), CustomerResult::Exists);
-            QCOMPARE(store.modify(bob, fields(name)), CustomerResult::Exists);
+            QCOMPARE(store.modify(shown(bob), fields(name)), CustomerResult::Exists);
         }
         QCOMPARE(store.customerNames().value(), QStringList({"Amy", "Bob"}));
         // A customer keeps its own name, and may change its letter case.
-        QCOMPARE(store.modify(amy, fields("Amy")), CustomerResult::Ok);
-        QCOMPARE(store.modify(amy, fields("AMY")), CustomerResult::Ok);
+        QCOMPARE(store.modify(shown(amy), fields("Amy")), CustomerResult::Ok);
+        QCOMPARE(store.modify(shown(amy), fields("AMY")), CustomerResult::Ok);
         QCOMPARE(store.customerNames().value(), QStringList({"AMY", "Bob"}));
         QVERIFY(store.isBuyer("AMY").value());
         QVERIFY(!store.isBuyer("Amy").value());
@@ -210,7 +219,7 @@ private Q_SLOTS:
         CHECKED(addSale("amy", "口红")); // a sale of an earlier customer, deleted since
         CustomerFields f = fields("Amy Chen");
         f.phone = "139";
-        QCOMPARE(store.modify(amy, f), CustomerResult::Ok);
+        QCOMPARE(store.modify(shown(amy), f), CustomerResult::Ok);
         QCOMPARE(column("select 购买顾客 from 销售 order by ID"),
                  QStringList({"Amy Chen", "王丽", "Amy Chen", "amy"}));
         QCOMPARE(found(store.customerById(amy)).fields.phone, QString("139"));
@@ -224,7 +233,7 @@ private Q_SLOTS:
         QVERIFY(add(fields("王丽")) > 0);
         CustomerFields f = fields(" 王丽 ");
         f.photo = "photo bytes";
-        QCOMPARE(store.modify(id, f), CustomerResult::Ok);
+        QCOMPARE(store.modify(shown(id), f), CustomerResult::Ok);
         QCOMPARE(found(store.customerById(id)).fields.photo, QByteArray("photo bytes"));
         QCOMPARE(found(store.customerById(id)).fields.name, QString(" 王丽 "));
         const Customer plain = found(store.customer("王丽"));
@@ -249,7 +258,7 @@ private Q_SLOTS:
         CustomerFields f = fields("Amy Chen");
         f.phone = "139";
         f.photo = "photo";
-        QCOMPARE(store.modify(amy, f), CustomerResult::Failed);
+        QCOMPARE(store.modify(shown(amy), f), CustomerResult::Failed);
         QVERIFY(!store.problem().isEmpty());
         QCOMPARE(snapshot(), before);
         QVERIFY(!database().inTransaction());
@@ -260,11 +269,80 @@ private Q_SLOTS:
         const qint64 id = add(fields("Amy"));
         CHECKED(addSale("Amy", "面霜"));
         QVERIFY(store.remove(id));
-        QCOMPARE(store.modify(id, fields("Bob")), CustomerResult::Failed);
+        QCOMPARE(store.modify(shown(id), fields("Bob")), CustomerResult::Failed);
         QCOMPARE(store.problem(), QString("找不到这位顾客，可能已被删除。"));
         QVERIFY(store.customerNames().value().isEmpty());
         // Deleting a customer keeps the sales and the buyer's name on them.
         QCOMPARE(column("select 购买顾客 from 销售"), QStringList({"Amy"}));
+    }
+
+    // Two desks opened the same customer; the other desk's save landed
+    // first.  A save against what this desk showed is refused with what is
+    // stored now, and nothing changes; saved again against the stored
+    // customer it goes through.  A customer nobody changed saves at once.
+    void aSaveAgainstAStaleCustomerIsRefused_data()
+    {
+        QTest::addColumn<QString>("otherDesk");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("problem");
+        const QString changed = "这条记录在您打开后已被另一台电脑修改。现在保存的是：\n";
+        QTest::newRow("nobody changed it") << "" << int(CustomerResult::Ok) << "";
+        QTest::newRow("another phone")
+            << "update 顾客 set 联系电话 = '13900000000'" << int(CustomerResult::Changed)
+            << changed + "联系电话：13900000000";
+        QTest::newRow("the name in another letter case")
+            << "update 顾客 set 姓名 = 'ZHANG Yan'" << int(CustomerResult::Changed)
+            << changed + "姓名：ZHANG Yan";
+        QTest::newRow("a remark emptied")
+            << "update 顾客 set 备注 = ''" << int(CustomerResult::Changed) << changed + "备注：（空）";
+        QTest::newRow("another photo")
+            << "update 顾客 set 相片 = ?" << int(CustomerResult::Changed)
+            << changed + "相片：（3 字节的图片）";
+        QTest::newRow("deleted") << "delete from 顾客" << int(CustomerResult::Failed)
+                                 << "找不到这位顾客，可能已被删除。";
+    }
+    void aSaveAgainstAStaleCustomerIsRefused()
+    {
+        QFETCH(QString, otherDesk);
+        QFETCH(int, result);
+        QFETCH(QString, problem);
+        CustomerFields f = fields("Zhang Yan");
+        f.phone = "13800000000";
+        f.remark = "老顾客";
+        f.photo = "abcd";
+        const qint64 id = add(f);
+        CHECKED(addSale("Zhang Yan", "面霜"));
+        const Customer mine = shown(id);
+        Database other;
+        QVERIFY(openOtherDesk(other));
+        if (!otherDesk.isEmpty()) {
+            const bool ok = otherDesk.contains('?')
+                ? other.ExecuteSqlWithBytes(otherDesk, QByteArray("xyz"), {})
+                : other.ExecuteSql(otherDesk);
+            QVERIFY2(ok, qPrintable(other.failureText()));
+        }
+        const QStringList before = snapshot();
+
+        CustomerFields typed = mine.fields;
+        typed.address = "杭州";
+        QCOMPARE(int(store.modify(mine, typed)), result);
+        QCOMPARE(store.problem(), problem);
+        QVERIFY(!database().inTransaction());
+        if (result == int(CustomerResult::Ok)) {
+            QCOMPARE(found(store.customerById(id)).fields, typed);
+            return;
+        }
+        QCOMPARE(snapshot(), before);
+        if (result != int(CustomerResult::Changed))
+            return;
+        // What the other desk stored is handed back whole, to take or save over.
+        const Customer now = shown(id);
+        QCOMPARE(store.stored().id, id);
+        QVERIFY(store.stored().fields == now.fields);
+        QCOMPARE(store.modify(store.stored(), typed), CustomerResult::Ok);
+        QVERIFY(found(store.customerById(id)).fields == typed);
+        // The sale follows the name this desk saved, whatever the other desk wrote.
+        QCOMPARE(column("select 购买顾客 from 销售"), QStringList{"Zhang Yan"});
     }
 
     void searchFindsNamePhoneOrCard_data()
@@ -345,7 +423,7 @@ private Q_SLOTS:
                 CustomerFields f;
                 f.name = "李明";
                 f.joined = "2011-03-05";
-                const CustomerResult r = adding ? s.add(f) : s.modify(1, f);
+                const CustomerResult r = adding ? s.add(f) : s.modify(Customer{1, f}, f);
                 return r == CustomerResult::Failed
                         && s.problem() == "数据库正被其他程序占用，请稍后再试"
                     ? DbFailure::Busy

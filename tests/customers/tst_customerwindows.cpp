@@ -4,6 +4,7 @@
 // pickers, the photo round trip, the detail panel and the search box.
 #include "app/MainWindow.h"
 #include "chrome/FormKit.h"
+#include "chrome/Messages.h"
 #include "customers/CustomerEditWindow.h"
 #include "customers/CustomerListWindow.h"
 #include "customers/CustomerStore.h"
@@ -330,6 +331,68 @@ private Q_SLOTS:
         QCOMPARE(dlg->lastMessage(), QString("修改失败\n找不到这位顾客，可能已被删除。"));
         QVERIFY(w.isVisible());
         QCOMPARE(one("select count(*) from 顾客"), QString("0"));
+    }
+
+    // Two editors opened the same customer (two desks, or two windows of
+    // one desk): A saves a new phone; B, opened before that, saves a new
+    // address.  B is told that the customer changed, with the phone A
+    // stored, and chooses: take the stored customer into the boxes (nothing
+    // saved), keep what B typed and save it over A's change, or neither.
+    void aStaleEditorIsToldAndChooses_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("take the stored") << messages::kTakeStored;
+        QTest::newRow("keep mine") << messages::kKeepMine;
+        QTest::newRow("box closed") << QString();
+    }
+    void aStaleEditorIsToldAndChooses()
+    {
+        QFETCH(QString, choice);
+        addCustomer("张艳", "13800000000");
+        CustomerEditWindow a(Edit, "张艳");
+        CustomerEditWindow b(Edit, "张艳");
+        a.show();
+        b.show();
+        edit(&a, "联系电话")->setText("13900000000");
+        click(&a, "确定");
+        QCOMPARE(dlg->lastMessage(), QString("修改成功"));
+        edit(&b, "家住地址")->setText("杭州");
+        dlg->clear();
+        if (!choice.isEmpty())
+            dlg->answerChoice(choice);
+        click(&b, "确定");
+        const QString refusal("这条记录在您打开后已被另一台电脑修改。现在保存的是：\n"
+                              "联系电话：13900000000");
+        QCOMPARE(dlg->shown.first().text, refusal);
+        QCOMPARE(dlg->shown.first().title, QString("修改失败"));
+        QCOMPARE(dlg->shown.first().choices,
+                 (QStringList{messages::kTakeStored, messages::kKeepMine}));
+        const auto stored = [] { return one("select 联系电话 || '/' || 家住地址 from 顾客"); };
+        if (choice == messages::kKeepMine) {
+            QCOMPARE(dlg->messages(), (QStringList{refusal, "修改成功"}));
+            QCOMPARE(b.result(), int(QDialog::Accepted));
+            QCOMPARE(stored(), QString("13800000000/杭州"));
+            return;
+        }
+        QCOMPARE(dlg->messages(), QStringList{refusal});
+        QVERIFY(b.isVisible());
+        QCOMPARE(stored(), QString("13900000000/"));
+        if (choice == messages::kTakeStored) {
+            QCOMPARE(edit(&b, "联系电话")->text(), QString("13900000000"));
+            QCOMPARE(edit(&b, "家住地址")->text(), QString());
+            // Now saved against what is stored: B's next change goes through.
+            edit(&b, "家住地址")->setText("宁波");
+            click(&b, "确定");
+            QCOMPARE(dlg->lastMessage(), QString("修改成功"));
+            QCOMPARE(stored(), QString("13900000000/宁波"));
+        } else {
+            // The box closed: B keeps what was typed, still against the old
+            // customer, and is asked again.
+            QCOMPARE(edit(&b, "联系电话")->text(), QString("13800000000"));
+            QCOMPARE(edit(&b, "家住地址")->text(), QString("杭州"));
+            click(&b, "确定");
+            QCOMPARE(dlg->lastMessage(), refusal);
+        }
     }
 
     // ---- List ----

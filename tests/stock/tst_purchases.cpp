@@ -16,6 +16,18 @@ using namespace moquan::testing;
 
 namespace {
 
+// A purchase as the purchase entry would show it (only its id when there is
+// none), for a change saved against it.
+PurchaseRow shownPurchase(qint64 id)
+{
+    const Result<std::optional<PurchaseRow>> read = PurchaseStore().purchase(id);
+    if (read.ok() && *read)
+        return **read;
+    PurchaseRow r;
+    r.id = id;
+    return r;
+}
+
 void addProduct(const QString &name, double price, qint64 stock)
 {
     insertProduct(name, QStringLiteral("A1"), QString(), price, stock);
@@ -106,7 +118,7 @@ private Q_SLOTS:
         EXEC(QStringLiteral("update 产品 set 库存数=?"), {stockBefore});
         EXEC(QStringLiteral("update 产品 set 产品定价=99.9"));
         PurchaseStore store;
-        QCOMPARE(store.modifyPurchase(id,
+        QCOMPARE(store.modifyPurchase(shownPurchase(id),
                                       input(QStringLiteral("蛋白粉"), QString::number(newQuantity),
                                             QStringLiteral("2011-04-01"))),
                  PurchaseResult::Ok);
@@ -221,7 +233,7 @@ private Q_SLOTS:
                  PurchaseResult::Failed);
         // The reason goes on the failure message's second line.
         QVERIFY(!store.problem().isEmpty());
-        QCOMPARE(store.modifyPurchase(a, input(QStringLiteral("蛋白粉"), QStringLiteral("9"))),
+        QCOMPARE(store.modifyPurchase(shownPurchase(a), input(QStringLiteral("蛋白粉"), QStringLiteral("9"))),
                  PurchaseResult::Failed);
         QCOMPARE(store.purchase(a).value()->quantity, 3);
         QCOMPARE(one(QStringLiteral("select count(*) from 进货")), QStringLiteral("2"));

@@ -24,6 +24,18 @@ using namespace moquan::testing;
 
 namespace {
 
+// A purchase as the purchase entry would show it (only its id when there is
+// none), for a change saved against it.
+PurchaseRow shownPurchase(qint64 id)
+{
+    const Result<std::optional<PurchaseRow>> read = PurchaseStore().purchase(id);
+    if (read.ok() && *read)
+        return **read;
+    PurchaseRow r;
+    r.id = id;
+    return r;
+}
+
 // A stored row's money as the writers have it in common.
 struct Stored {
     double price = 0;     // 产品定价
@@ -136,7 +148,7 @@ private Q_SLOTS:
         {
             ProductCorrection c;
             c.id = addProduct(QStringLiteral("盘点"), price);
-            c.days = 30;
+            c.days = c.listedDays = 30; // as listed: only the stock is corrected
             c.stock = quantity;
             const CorrectionResult r =
                 StockStore().saveProductCorrections({c}, QStringLiteral("2011-03-05"));
@@ -153,7 +165,7 @@ private Q_SLOTS:
             QCOMPARE(store.addPurchase(in), PurchaseResult::Ok);
             const qint64 id = database().lastInsertId();
             EXEC("update 产品 set 产品定价=? where 产品名称='改价'", {price});
-            QCOMPARE(store.modifyPurchase(id, in), PurchaseResult::Ok);
+            QCOMPARE(store.modifyPurchase(shownPurchase(id), in), PurchaseResult::Ok);
         }
 
         const QList<std::pair<QString, std::optional<Stored>>> rows = {

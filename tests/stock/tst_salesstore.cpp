@@ -3,6 +3,7 @@
 // stored, the product's new price, the refusals, a failure in the middle of
 // an action, and the sales list's cells, totals and views.
 #include "customers/CustomerStore.h"
+#include "stock/PurchaseStore.h"
 #include "stock/SaleStore.h"
 #include "store/Money.h"
 #include "store/Schema.h"
@@ -19,6 +20,18 @@ using namespace moquan::testing;
 Q_DECLARE_METATYPE(moquan::ListFilter)
 
 namespace {
+
+// A sale as the sale entry would show it (only its id when there is none),
+// for a change saved against it.
+Sale shownSale(qint64 id)
+{
+    const Result<std::optional<Sale>> read = SaleStore().sale(id);
+    if (read.ok() && *read)
+        return **read;
+    Sale s;
+    s.id = id;
+    return s;
+}
 
 // A product of 安利/护肤 with a price, a stock and 30 days of use.
 void addProductWith(const QString &name, const QString &price, const QString &stock)
@@ -82,6 +95,94 @@ private Q_SLOTS:
     }
     void cleanup() { home.reset(); }
 
+    // Two desks opened the same sale or purchase; the other desk's change
+    // landed first.  The save against what this desk showed is refused with
+    // what is stored now and changes nothing, stock included; saved again
+    // against the stored row it goes through.  A row nobody changed saves.
+    void aSaveAgainstAStaleSaleOrPurchaseIsRefused_data()
+    {
+        QTest::addColumn<bool>("sale");
+        QTest::addColumn<QString>("otherDesk");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("problem");
+        const QString changed = "这条记录在您打开后已被另一台电脑修改。现在保存的是：\n";
+        QTest::newRow("sale: nobody changed it") << true << "" << int(SaleResult::Ok) << "";
+        QTest::newRow("sale: another quantity")
+            << true << "update 销售 set 数量 = 5" << int(SaleResult::Changed) << changed + "数量：5";
+        QTest::newRow("sale: another buyer and comment")
+            << true << "update 销售 set 购买顾客 = 'Lily', 客户意见 = '很好'"
+            << int(SaleResult::Changed) << changed + "购买顾客：Lily\n客户意见：很好";
+        QTest::newRow("sale: deleted") << true << "delete from 销售" << int(SaleResult::NoSuchSale)
+                                       << "这条销售记录已被删除";
+        QTest::newRow("purchase: nobody changed it")
+            << false << "" << int(PurchaseResult::Ok) << "";
+        QTest::newRow("purchase: another remark")
+            << false << "update 进货 set 备注 = '补货'" << int(PurchaseResult::Changed)
+            << changed + "备注：补货";
+        QTest::newRow("purchase: deleted") << false << "delete from 进货"
+                                           << int(PurchaseResult::NotFound)
+                                           << "这条进货记录已经不在了。";
+    }
+    void aSaveAgainstAStaleSaleOrPurchaseIsRefused()
+    {
+        QFETCH(bool, sale);
+        QFETCH(QString, otherDesk);
+        QFETCH(int, result);
+        QFETCH(QString, problem);
+        SaleStore sales;
+        PurchaseStore purchases;
+        PurchaseInput typed;
+        typed.product = "雅姿乳液";
+        typed.date = "2011-03-06";
+        typed.quantity = "3";
+        typed.price = 99.9;
+        qint64 id = 0;
+        if (sale) {
+            QCOMPARE(sales.addSale(saleOf("雅姿乳液", 2)), SaleResult::Ok);
+            id = sales.lastSaleId();
+        } else {
+            QCOMPARE(purchases.addPurchase(typed), PurchaseResult::Ok);
+            id = one("select max(id) from 进货").toLongLong();
+        }
+        const Sale shownSaleRow = shownSale(id);
+        const std::optional<PurchaseRow> shownPurchaseRow = PurchaseStore().purchase(id).value();
+        Database other;
+        QVERIFY(openOtherDesk(other));
+        if (!otherDesk.isEmpty())
+            QVERIFY2(other.ExecuteSql(otherDesk), qPrintable(other.failureText()));
+        const QStringList before = snapshot()
+            + column("select 本次进货 || '/' || 备注 || '/' || 进货日期 from 进货 order by id");
+
+        typed.quantity = "4";
+        const auto save = [&](bool again) {
+            if (sale)
+                return int(sales.modifySale(again ? sales.stored() : shownSaleRow,
+                                            saleOf("雅姿乳液", 4)));
+            return int(purchases.modifyPurchase(again ? purchases.stored() : *shownPurchaseRow,
+                                                typed));
+        };
+        QCOMPARE(save(false), result);
+        QCOMPARE(sale ? sales.problem() : purchases.problem(), problem);
+        QVERIFY(!database().inTransaction());
+        const QString quantity = sale ? "select 数量 from 销售" : "select 本次进货 from 进货";
+        if (result == int(SaleResult::Ok)) {
+            QCOMPARE(one(quantity), QString("4"));
+            return;
+        }
+        QCOMPARE(snapshot()
+                     + column("select 本次进货 || '/' || 备注 || '/' || 进货日期 from 进货 order by id"),
+                 before);
+        if (result != (sale ? int(SaleResult::Changed) : int(PurchaseResult::Changed)))
+            return;
+        // What the other desk stored is handed back whole, to save over.
+        if (sale)
+            QVERIFY(sales.stored() == shownSale(id));
+        else
+            QVERIFY(purchases.stored() == *PurchaseStore().purchase(id).value());
+        QCOMPARE(save(true), int(SaleResult::Ok));
+        QCOMPARE(one(quantity), QString("4"));
+    }
+
     void addingASaleLowersTheStockAndSetsThePrice()
     {
         SaleStore store;
@@ -110,12 +211,12 @@ private Q_SLOTS:
         QCOMPARE(store.addSale(saleOf("雅姿乳液", 5)), SaleResult::Ok); // 10 → 5
         const qint64 id = store.lastSaleId();
         EXEC("update 产品 set 库存数=10 where 产品名称='雅姿乳液'"); // changed elsewhere meanwhile
-        QCOMPARE(store.modifySale(id, saleOf("雅姿乳液", 3)), SaleResult::Ok);
+        QCOMPARE(store.modifySale(shownSale(id), saleOf("雅姿乳液", 3)), SaleResult::Ok);
         QCOMPARE(stockOf("雅姿乳液"), QString("12"));
         QCOMPARE(store.sale(id).value()->quantity, qint64(3));
 
         // Moved to another product: the old one gets its 3 back, the new one loses 4.
-        QCOMPARE(store.modifySale(id, saleOf("中国茶", 4, 50)), SaleResult::Ok);
+        QCOMPARE(store.modifySale(shownSale(id), saleOf("中国茶", 4, 50)), SaleResult::Ok);
         QCOMPARE(stockOf("雅姿乳液"), QString("15"));
         QCOMPARE(stockOf("中国茶"), QString("-4"));
     }
@@ -170,7 +271,7 @@ private Q_SLOTS:
         s.customer = customer;
         QCOMPARE(store.addSale(s), result);
         QCOMPARE(store.problem(), problem);
-        QCOMPARE(store.modifySale(id, s), result);
+        QCOMPARE(store.modifySale(shownSale(id), s), result);
         QCOMPARE(snapshot(), before);
     }
 
@@ -231,7 +332,7 @@ private Q_SLOTS:
         if (action == "add")
             r = store.addSale(saleOf("雅姿乳液", 3));
         else if (action == "modify")
-            r = store.modifySale(a, saleOf("雅姿乳液", 3));
+            r = store.modifySale(shownSale(a), saleOf("雅姿乳液", 3));
         else if (action == "delete")
             r = store.deleteSale(a);
         else

@@ -716,7 +716,8 @@ private Q_SLOTS:
             f.alertLevel = "0";
             f.number = "N1";
             f.daysOfUse = "30";
-            QCOMPARE(CatalogStore().saveProduct(n, f), CatalogResult::Ok);
+            QCOMPARE(CatalogStore().saveProduct(*CatalogStore().product(n).value(), f),
+                     CatalogResult::Ok);
         }
         const bool sales = table == QStringLiteral("销售");
         Recordset rs = database().Query(

@@ -77,22 +77,29 @@ private Q_SLOTS:
     }
 
     // Four desk processes, each a mix of sales, purchases, stock batches and
-    // corrections on the same 20 products: every action stored is whole,
-    // none is lost, and every stock adds up.
+    // corrections on the same 20 products, and two desks editing the same
+    // 3 customers and those products meanwhile: every action stored is
+    // whole, none is lost, every stock adds up, and no edit a desk was told
+    // was saved is written over unseen (the others were refused).
     void desksAtOnceLoseNothing()
     {
         const PgSettings book = newBook();
         QVERIFY(!book.database.isEmpty());
         QString why;
         const deskload::Tally t =
-            deskload::runDeskProcesses(QStringLiteral(MOQUAN_DESKLOAD), book, 4, 150, &why);
+            deskload::runDeskProcesses(QStringLiteral(MOQUAN_DESKLOAD), book, 4, 150, &why, 2);
         QVERIFY2(why.isEmpty(), qPrintable(why));
         QVERIFY2(t.failed == 0, qPrintable(t.failures.join(QLatin1Char('\n'))));
-        QCOMPARE(t.stored + t.stale, 4 * 150);
+        QCOMPARE(t.stored + t.edited + t.stale, 6 * 150);
+        QCOMPARE(qsizetype(t.edited), t.edits.size());
+        QVERIFY(t.edited > 0);
+        qInfo("edits saved %d, refused or stale %d", t.edited, t.stale);
         Database db;
         QVERIFY(db.openShared(book).ok());
         const QString wrong = deskload::checkBook(db, t);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        const QString lost = deskload::checkEdits(db, t);
+        QVERIFY2(lost.isEmpty(), qPrintable(lost));
     }
 
     // Desk processes killed at random moments in the middle of their

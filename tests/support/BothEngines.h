@@ -132,6 +132,15 @@ private:
     bool opened_ = false;
 };
 
+// Opens `db` as a second desk on the book of the current BookHome (on the
+// file: a second connection, as a second window of one desk would see it).
+inline bool openOtherDesk(moquan::Database &db)
+{
+    if (!onSharedBook())
+        return db.open(moquan::databasePath()) != moquan::Database::OpenResult::CannotOpen;
+    return db.openShared(currentSharedBook()).ok();
+}
+
 } // namespace moquan::testing
 
 // Skips a test function that checks what only the desk's file has (SQLite's

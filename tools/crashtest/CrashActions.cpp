@@ -122,9 +122,12 @@ std::optional<QJsonObject> prepareCategoryRename(Database &db, QRandomGenerator 
 
 bool performCategoryRename(Database &db, const QJsonObject &f)
 {
-    return CatalogStore(db).editCategory(
-               f[QStringLiteral("from")].toString(), f[QStringLiteral("brand")].toString(),
-               f[QStringLiteral("to")].toString(), f[QStringLiteral("ratio")].toString())
+    // Saved against the category as prepared, as the editor saves against
+    // what it showed.
+    const Category shown{f[QStringLiteral("from")].toString(), f[QStringLiteral("ratio")].toString(),
+                         f[QStringLiteral("brand")].toString()};
+    return CatalogStore(db).editCategory(shown, shown.brand, f[QStringLiteral("to")].toString(),
+                                         shown.ratio)
         == CatalogResult::Ok;
 }
 
@@ -179,7 +182,7 @@ bool performProductSave(Database &db, const QJsonObject &f)
     fields.introduction = p->introduction;
     fields.quickCode = p->quickCode;
     fields.picture = p->picture;
-    return store.saveProduct(f[QStringLiteral("from")].toString(), fields) == CatalogResult::Ok;
+    return store.saveProduct(*p, fields) == CatalogResult::Ok;
 }
 
 Finding checkProductSave(Database &db, const QJsonObject &f)

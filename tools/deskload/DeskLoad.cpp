@@ -1,6 +1,7 @@
 #include "tools/deskload/DeskLoad.h"
 
 #include "catalog/CatalogStore.h"
+#include "customers/CustomerStore.h"
 #include "stock/PurchaseStore.h"
 #include "stock/SaleStore.h"
 #include "stock/StockStore.h"
@@ -12,6 +13,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <memory>
 #include <random>
 #include <vector>
@@ -22,18 +24,21 @@ namespace {
 
 QString productName(int i) { return QStringLiteral("货品%1").arg(i + 1, 2, 10, QLatin1Char('0')); }
 
+QString customerName(int i) { return QStringLiteral("顾客%1").arg(i + 1, 2, 10, QLatin1Char('0')); }
+
 const QString kDate = QStringLiteral("2026-12-13");
 
 } // namespace
 
 QString Tally::line() const
 {
-    return QStringLiteral("stored=%1 stale=%2 failed=%3 sales=%4 purchases=%5 seconds=%6")
+    return QStringLiteral("stored=%1 stale=%2 failed=%3 sales=%4 purchases=%5 edited=%6 seconds=%7")
         .arg(stored)
         .arg(stale)
         .arg(failed)
         .arg(saleRows)
         .arg(purchaseRows)
+        .arg(edited)
         .arg(seconds, 0, 'f', 3);
 }
 
@@ -41,7 +46,7 @@ Tally Tally::fromLine(const QString &line, bool *ok)
 {
     static const QRegularExpression re(
         QStringLiteral("stored=(\\d+) stale=(\\d+) failed=(\\d+) sales=(\\d+) purchases=(\\d+) "
-                       "seconds=([0-9.]+)"));
+                       "edited=(\\d+) seconds=([0-9.]+)"));
     const QRegularExpressionMatch m = re.match(line);
     Tally t;
     *ok = m.hasMatch();
@@ -51,7 +56,8 @@ Tally Tally::fromLine(const QString &line, bool *ok)
         t.failed = m.captured(3).toInt();
         t.saleRows = m.captured(4).toLongLong();
         t.purchaseRows = m.captured(5).toLongLong();
-        t.seconds = m.captured(6).toDouble();
+        t.edited = m.captured(6).toInt();
+        t.seconds = m.captured(7).toDouble();
     }
     return t;
 }
@@ -63,6 +69,8 @@ Tally &Tally::operator+=(const Tally &o)
     failed += o.failed;
     saleRows += o.saleRows;
     purchaseRows += o.purchaseRows;
+    edited += o.edited;
+    edits += o.edits;
     seconds = std::max(seconds, o.seconds);
     failures += o.failures;
     return *this;
@@ -84,7 +92,119 @@ bool seedBook(Database &db, QString *why)
             return false;
         }
     }
+    CustomerStore customers(db);
+    for (int i = 0; i < kCustomers; ++i) {
+        CustomerFields f;
+        f.name = customerName(i);
+        f.joined = kDate;
+        if (customers.add(f) != CustomerResult::Ok) {
+            *why = customers.problem();
+            return false;
+        }
+    }
     return true;
+}
+
+namespace {
+
+// The ids of a table's rows, in order; empty when they could not be read.
+std::vector<qint64> idsOf(Database &db, const QString &table)
+{
+    std::vector<qint64> ids;
+    Recordset rs = db.Query(QStringLiteral("select id from %1 order by id").arg(table));
+    for (; rs.isValid() && !rs.IsEOF(); rs.MoveNext())
+        ids.push_back(rs.integerAt(1));
+    if (!rs.isValid())
+        ids.clear();
+    return ids;
+}
+
+QString tokenText(const QString &token) { return token.isEmpty() ? QStringLiteral("-") : token; }
+
+} // namespace
+
+Tally runEditDesk(Database &db, int desk, int actions, unsigned seed)
+{
+    std::mt19937 random(seed * 104729u + unsigned(desk));
+    const auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+    const std::vector<qint64> customers = idsOf(db, QStringLiteral("顾客"));
+    const std::vector<qint64> products = idsOf(db, QStringLiteral("产品"));
+    Tally t;
+    if (customers.size() != size_t(kCustomers) || products.size() != size_t(kProducts)) {
+        t.failed = 1;
+        t.failures << QStringLiteral("读取顾客和产品失败：") + db.failureText();
+        return t;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const auto failed = [&t](const QString &why) {
+        ++t.failed;
+        t.failures << why;
+    };
+    // The user at the form between the read and the save, while other
+    // desks go on: long enough, over few customers, that two desks' edits
+    // of one customer often cross.
+    const auto typing = [&pick] { QThread::usleep(unsigned(1000 + pick(8000))); };
+    for (int a = 0; a < actions; ++a) {
+        const QString token = QStringLiteral("d%1-%2").arg(desk).arg(a);
+        if (pick(2) == 0) {
+            CustomerStore store(db);
+            const qint64 id = customers[size_t(pick(kCustomers))];
+            const Result<std::optional<Customer>> read = store.customerById(id);
+            if (!read || !*read) {
+                failed(QStringLiteral("读取顾客：") + read.reason());
+                continue;
+            }
+            const Customer shown = **read;
+            CustomerFields f = shown.fields;
+            (pick(2) ? f.phone : f.address) = token;
+            f.remark = token;
+            typing();
+            const CustomerResult r = store.modify(shown, f);
+            if (r == CustomerResult::Ok) {
+                ++t.edited;
+                t.edits << QStringLiteral("顾客 %1 %2 %3").arg(id).arg(tokenText(shown.fields.remark), token);
+            } else if (r == CustomerResult::Changed) {
+                ++t.stale;
+            } else {
+                failed(QStringLiteral("修改顾客：") + store.problem());
+            }
+        } else {
+            CatalogStore store(db);
+            const qint64 id = products[size_t(pick(kProducts))];
+            const Result<std::optional<Product>> read = store.productById(id);
+            if (!read || !*read) {
+                failed(QStringLiteral("读取产品：") + read.reason());
+                continue;
+            }
+            const Product shown = **read;
+            // The editor's boxes as it fills them, stock included.
+            ProductFields f;
+            f.name = shown.name;
+            f.number = shown.number;
+            f.price = money::numberText(shown.price);
+            f.stock = QString::number(shown.stock);
+            f.alertLevel = QString::number(shown.alertLevel);
+            f.category = shown.category;
+            f.brand = shown.brand;
+            f.daysOfUse = QString::number(shown.daysOfUse);
+            f.introduction = token;
+            f.quickCode = shown.quickCode;
+            f.picture = shown.picture;
+            typing();
+            const CatalogResult r = store.saveProduct(shown, f);
+            if (r == CatalogResult::Ok) {
+                ++t.edited;
+                t.edits << QStringLiteral("产品 %1 %2 %3").arg(id).arg(tokenText(shown.introduction), token);
+            } else if (r == CatalogResult::Changed) {
+                ++t.stale;
+            } else {
+                failed(QStringLiteral("修改产品：") + store.problem());
+            }
+        }
+    }
+    t.seconds = double(clock.nsecsElapsed()) / 1e9;
+    return t;
 }
 
 Tally runDesk(Database &db, int desk, int actions, unsigned seed)
@@ -245,6 +365,51 @@ QString checkBook(Database &db, const Tally &total)
     return wrong.join(QLatin1Char('\n'));
 }
 
+QString checkEdits(Database &db, const Tally &total)
+{
+    QStringList wrong;
+    // Each record's saves: the token each replaced, and the one it saved.
+    QHash<QString, QHash<QString, QString>> saves;
+    for (const QString &edit : total.edits) {
+        const QStringList part = edit.split(QLatin1Char(' '));
+        if (part.size() != 4) {
+            wrong << QStringLiteral("edit line %1").arg(edit);
+            continue;
+        }
+        QHash<QString, QString> &record = saves[part[0] + QLatin1Char(' ') + part[1]];
+        if (record.contains(part[2]))
+            wrong << QStringLiteral("%1 %2: saves %3 and %4 were both made over %5: one is lost")
+                         .arg(part[0], part[1], record.value(part[2]), part[3], part[2]);
+        record.insert(part[2], part[3]);
+    }
+    for (const auto &[table, field] : {std::pair{QStringLiteral("顾客"), QStringLiteral("备注")},
+                                       std::pair{QStringLiteral("产品"), QStringLiteral("产品介绍")}}) {
+        Recordset rs = db.Query(QStringLiteral("select id, %1 from %2 order by id").arg(field, table));
+        for (; rs.isValid() && !rs.IsEOF(); rs.MoveNext()) {
+            const QString key = table + QLatin1Char(' ') + QString::number(rs.integerAt(1));
+            const QHash<QString, QString> record = saves.value(key);
+            QString last = QStringLiteral("-");
+            qsizetype steps = 0;
+            while (record.contains(last) && steps <= record.size()) {
+                last = record.value(last);
+                ++steps;
+            }
+            if (steps != record.size())
+                wrong << QStringLiteral("%1: %2 saves told done, %3 of them in one chain")
+                             .arg(key)
+                             .arg(record.size())
+                             .arg(steps);
+            const QString stored = tokenText(rs.textAt(2));
+            if (stored != last)
+                wrong << QStringLiteral("%1: %2 %3 stored, the last save told done was %4")
+                             .arg(key, field, stored, last);
+        }
+        if (!rs.isValid())
+            wrong << QStringLiteral("reading %1: %2").arg(table, db.failureText());
+    }
+    return wrong.join(QLatin1Char('\n'));
+}
+
 QStringList bookArguments(const PgSettings &book)
 {
     return {QStringLiteral("--host"),     book.host,
@@ -268,16 +433,19 @@ bool bookFromArguments(const QStringList &arguments, PgSettings *book)
 }
 
 Tally runDeskProcesses(const QString &program, const PgSettings &book, int desks, int actions,
-                       QString *why)
+                       QString *why, int editingDesks)
 {
     std::vector<std::unique_ptr<QProcess>> running;
-    for (int d = 0; d < desks; ++d) {
+    for (int d = 0; d < desks + editingDesks; ++d) {
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::SeparateChannels);
-        p->start(program,
-                 bookArguments(book)
-                     + QStringList{QStringLiteral("--desk"), QString::number(d),
-                                   QStringLiteral("--actions"), QString::number(actions)});
+        QStringList arguments =
+            bookArguments(book)
+            + QStringList{QStringLiteral("--desk"), QString::number(d),
+                          QStringLiteral("--actions"), QString::number(actions)};
+        if (d >= desks)
+            arguments << QStringLiteral("--edit");
+        p->start(program, arguments);
         running.push_back(std::move(p));
     }
     Tally total;
@@ -295,6 +463,9 @@ Tally runDeskProcesses(const QString &program, const PgSettings &book, int desks
             *why += QStringLiteral("desk process said: ") + out;
             continue;
         }
+        for (const QString &line : out.split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("edit ")))
+                t.edits << line.mid(5);
         const QString err = QString::fromUtf8(p->readAllStandardError()).trimmed();
         if (!err.isEmpty())
             t.failures += err.split(QLatin1Char('\n'));

@@ -1,7 +1,9 @@
 // One desk of the load test: opens the shared book given on the command
 // line and runs its actions, then prints its tally on the last line of
 // standard output and each failure on standard error.
-//   moquan_deskload --host H --port P --database D --user U --desk N --actions M
+//   moquan_deskload --host H --port P --database D --user U --desk N --actions M [--edit]
+// (--edit: an editing desk, which prints each edit it was told was saved on
+// a line of its own, "edit <table> <id> <token read> <token saved>")
 // or, to make the book's tables and its products in an empty database:
 //   moquan_deskload --host H --port P --database D --user U --seed
 #include "store/Database.h"
@@ -45,9 +47,13 @@ int main(int argc, char **argv)
         }
         return 0;
     }
-    const deskload::Tally t = deskload::runDesk(db, value("--desk"), value("--actions"), 1);
+    const deskload::Tally t = args.contains(QStringLiteral("--edit"))
+        ? deskload::runEditDesk(db, value("--desk"), value("--actions"), 1)
+        : deskload::runDesk(db, value("--desk"), value("--actions"), 1);
     for (const QString &f : t.failures)
         std::fprintf(stderr, "%s\n", f.toUtf8().constData());
+    for (const QString &e : t.edits)
+        std::printf("edit %s\n", e.toUtf8().constData());
     std::printf("%s\n", t.line().toUtf8().constData());
     return 0;
 }
