@@ -73,6 +73,8 @@ private:
     // Marks the current month's row while its year is shown, and brings it
     // into view when the mark moves to it.
     void markMonth(const QDate &today);
+    // Scrolls the marked month into view, 合计 with it where both fit.
+    void showMarkedMonth();
     void openDueCustomer(int row);
     struct ReminderLine {
         QStringList cells;
