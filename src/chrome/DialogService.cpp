@@ -254,8 +254,11 @@ std::unique_ptr<QFileDialog> programFileDialog(QWidget *parent, const QString &c
         int columns = 0;
         for (int c = 0; c < header->count(); ++c)
             columns += header->sectionSize(c);
-        const int wanted = dialog->sizeHint().width() + qMax(0, columns + 24 - tree->sizeHint().width());
-        dialog->resize(qMax(dialog->width(), wanted), dialog->height());
+        const int wanted =
+            dialog->sizeHint().width() + qMax(0, columns + 24 - tree->sizeHint().width());
+        const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+        const int room = screen ? screen->availableGeometry().width() : wanted;
+        dialog->resize(qMax(dialog->width(), qMin(wanted, room)), dialog->height());
     }
     return dialog;
 }
