@@ -5,7 +5,7 @@ set -e
 PKGS="build-essential cmake ninja-build pkg-config \
 qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-charts-dev libqt6opengl6-dev libqt6svg6 \
 libsqlite3-dev sqlite3 libsodium-dev postgresql libpq-dev openssl \
-fonts-wqy-zenhei xvfb xauth x11-utils imagemagick \
+fonts-wqy-zenhei fonts-noto-color-emoji xvfb xauth x11-utils imagemagick \
 python3 python3-xlrd python3-olefile poppler-utils unicode-data \
 qt6-qpa-plugins qt6-translations-l10n gstreamer1.0-plugins-base \
 dpkg-dev file desktop-file-utils appstream libglib2.0-bin \

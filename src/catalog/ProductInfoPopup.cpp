@@ -62,8 +62,13 @@ ProductInfoPopup *ProductInfoPopup::show(const QString &productName, QWidget *ow
         p = new ProductInfoPopup(owner);
     p->productName_ = productName;
     p->fill();
-    if (opening)
+    if (opening) {
+        // Placed before it is shown: a window manager places a new window by
+        // its own rule and takes a move made just after it appears for none
+        // (openbox laid the popup over the entry window that owns it).
+        p->placeBeside(owner ? owner->window() : nullptr);
         p->QWidget::show();
+    }
     return p;
 }
 

@@ -56,6 +56,11 @@ void applyApplicationLook(QApplication &app)
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         app.setStyle(fusion);
 
+    // The Chinese font has no emoji, and the first font the system's
+    // fallback offers for some of them (DejaVu Sans) draws them as black
+    // outlines: the colour emoji font comes first.
+    QFont::insertSubstitution(QString::fromLatin1(kApplicationFontFamily),
+                              QString::fromLatin1(kEmojiFontFamily));
     QFont font(QString::fromLatin1(kApplicationFontFamily));
     font.setPointSize(9);
     font.setStyleHint(QFont::SansSerif);

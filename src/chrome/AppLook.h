@@ -8,6 +8,8 @@ namespace moquan {
 
 // The family of the application font.
 inline constexpr const char *kApplicationFontFamily = "WenQuanYi Zen Hei";
+// The font that draws what the application font lacks: emoji, in colour.
+inline constexpr const char *kEmojiFontFamily = "Noto Color Emoji";
 
 void applyApplicationLook(QApplication &app);
 

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -11,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTreeView>
 
 namespace moquan {
 
@@ -167,21 +171,116 @@ std::optional<QString> QtDialogs::inputText(QWidget *parent, const QString &titl
     return dlg.textValue();
 }
 
+namespace {
+
+// The column of QFileSystemModel that holds the modification time.
+constexpr int kDateColumn = 3;
+
+const QLocale &chineseLocale()
+{
+    static const QLocale chinese(QLocale::Chinese, QLocale::China);
+    return chinese;
+}
+
+// Puts the file dialog's dates in Chinese: QFileSystemModel writes them in
+// the system's locale, which no setting of the dialog reaches.
+class ChineseFileDates : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == kDateColumn)
+            if (auto *files = qobject_cast<QFileSystemModel *>(sourceModel()))
+                return fileDialogDateText(files->lastModified(mapToSource(index)));
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+QString runFileDialog(QFileDialog &dialog)
+{
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
+}
+
+} // namespace
+
+QString fileDialogDateText(const QDateTime &time)
+{
+    return chineseLocale().toString(time, QLocale::ShortFormat);
+}
+
+std::unique_ptr<QFileDialog> programFileDialog(QWidget *parent, const QString &caption,
+                                               const QString &filter, FileDialogKind kind,
+                                               const QString &start)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent, caption, start, filter);
+    // A desktop's own dialog would follow the system's locale.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setLocale(chineseLocale());
+    if (kind == FileDialogKind::Open) {
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+    } else {
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        if (kind == FileDialogKind::SaveAskingNothing)
+            dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    }
+    dialog->setViewMode(QFileDialog::Detail);
+
+    auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    QList<int> widths;
+    if (tree)
+        for (int c = 0; c < tree->header()->count(); ++c)
+            widths << tree->header()->sectionSize(c);
+    dialog->setProxyModel(new ChineseFileDates(dialog.get()));
+    if (tree) {
+        // A new model gives the columns their default widths back: the
+        // dialog's own are kept, and the date's made wide enough for the
+        // longest date (two-digit month, day and hour) and the cell's margins.
+        QHeaderView *header = tree->header();
+        for (int c = 0; c < qMin(widths.size(), header->count()); ++c)
+            header->resizeSection(c, widths[c]);
+        const QFontMetrics fm(tree->font());
+        const QString longest = fileDialogDateText(QDateTime(QDate(2088, 12, 28), QTime(20, 58)));
+        const int margins = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1) + 12;
+        const int least = qMax(fm.horizontalAdvance(longest),
+                               fm.horizontalAdvance(header->model()->headerData(kDateColumn, Qt::Horizontal).toString()))
+            + margins;
+        if (header->count() > kDateColumn && header->sectionSize(kDateColumn) < least)
+            header->resizeSection(kDateColumn, least);
+        // Room for every column without a scroll bar where the screen allows.
+        int columns = 0;
+        for (int c = 0; c < header->count(); ++c)
+            columns += header->sectionSize(c);
+        const int wanted =
+            dialog->sizeHint().width() + qMax(0, columns + 24 - tree->sizeHint().width());
+        const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+        const int room = screen ? screen->availableGeometry().width() : wanted;
+        dialog->resize(qMax(dialog->width(), qMin(wanted, room)), dialog->height());
+    }
+    return dialog;
+}
+
 QString QtDialogs::openFileName(QWidget *parent, const QString &caption, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    const auto dialog = programFileDialog(parent, caption, filter, FileDialogKind::Open);
+    return runFileDialog(*dialog);
 }
 
 QString QtDialogs::saveFileName(QWidget *parent, const QString &caption, const QString &filter,
                                 const QString &suggested)
 {
-    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+    const auto dialog = programFileDialog(parent, caption, filter, FileDialogKind::Save, suggested);
+    return runFileDialog(*dialog);
 }
 
 QString QtDialogs::newFileName(QWidget *parent, const QString &caption, const QString &filter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, QString(), filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    const auto dialog =
+        programFileDialog(parent, caption, filter, FileDialogKind::SaveAskingNothing);
+    return runFileDialog(*dialog);
 }
 
 bool QtDialogs::printDialog(QWidget *parent, QPrinter *printer)

@@ -3,6 +3,7 @@
 // the program goes through the one installed DialogService.  The Qt service
 // shows real dialogs; ScriptedDialogs answers from a queue and records what
 // was shown, so tests assert exact texts and never wait on a modal box.
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 class QPrinter;
 
@@ -103,5 +105,17 @@ public:
                       const std::function<void(QPrinter *)> &paint) override;
     void beep() override;
 };
+
+// The open and save dialog of the program: Qt's own whatever the desktop,
+// in the Chinese locale, its 修改日期 column in Chinese dates (Qt writes them
+// in the system's locale: "13 Dec 2026 7:48:13" under an English system)
+// and wide enough to show them whole.  `start` is the folder, or the file to
+// suggest, as for QFileDialog's own functions.
+enum class FileDialogKind { Open, Save, SaveAskingNothing };
+std::unique_ptr<QFileDialog> programFileDialog(QWidget *parent, const QString &caption,
+                                               const QString &filter, FileDialogKind kind,
+                                               const QString &start = QString());
+// A file's modification time as the program's file dialogs show it.
+QString fileDialogDateText(const QDateTime &time);
 
 } // namespace moquan

@@ -3,7 +3,9 @@
 #include "store/DateText.h"
 #include "store/Money.h"
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace moquan {
 
@@ -99,10 +101,17 @@ MonthFigures monthFiguresOfStock(double purchaseSum, double saleSum)
     return monthFigures(monthAmountsOfStock(purchaseSum, saleSum));
 }
 
-MonthAmounts yearTotal(const std::array<MonthAmounts, 12> &months)
+MonthAmounts yearTotal(const std::array<MonthAmounts, 12> &months) { return monthsTotal(months, 12); }
+
+int comparedMonths(int year, const QDate &today)
+{
+    return year == today.year() ? today.month() : 12;
+}
+
+MonthAmounts monthsTotal(const std::array<MonthAmounts, 12> &months, int count)
 {
     MonthAmounts total;
-    for (const MonthAmounts &m : months) {
+    for (const MonthAmounts &m : std::span(months).first(size_t(std::clamp(count, 0, 12)))) {
         total.amount += m.amount;
         total.net += m.net;
         total.commission += m.commission;

@@ -3,6 +3,7 @@
 // net amount (money::kNetFactor of it), the commission rate that the net amount
 // reaches on the tiered scale, and the commission. Plain arithmetic; the month
 // sums come from the database in the window.
+#include <QDate>
 #include <QString>
 #include <array>
 
@@ -60,6 +61,13 @@ MonthFigures monthFigures(const MonthAmounts &amounts);
 // (each month's commission is on its own net amount, so the year's is their
 // sum, not the scale applied to the year's net amount).
 MonthAmounts yearTotal(const std::array<MonthAmounts, 12> &months);
+// The sum of a year's first `count` months (0 to 12), as yearTotal sums them.
+MonthAmounts monthsTotal(const std::array<MonthAmounts, 12> &months, int count);
+// How many months of `year` a comparison with the year before takes, so that
+// both sides cover the same months: January to today's month in the current
+// year (a year to date against the whole year before would look like a
+// fall), all twelve in any other year.
+int comparedMonths(int year, const QDate &today);
 // The texts of a year's totals: as a month's, without a rate.
 MonthFigures yearFigures(const MonthAmounts &total);
 // The change of a year's figure against the year before: "+￥1200（+12.5%）",

@@ -159,7 +159,7 @@ void DashboardPanel::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // The list has its real height only once shown.
     if (markedRow_ >= 0)
-        monthly_->scrollToItem(monthly_->topLevelItem(markedRow_));
+        showMarkedMonth();
 }
 
 void DashboardPanel::chooseMode(QCheckBox *box, StatisticsMode mode)
@@ -230,7 +230,16 @@ void DashboardPanel::markMonth(const QDate &today)
     }
     markedRow_ = row;
     if (row >= 0)
-        monthly_->scrollToItem(monthly_->topLevelItem(row));
+        showMarkedMonth();
+}
+
+void DashboardPanel::showMarkedMonth()
+{
+    // From the bottom up: a month that shows there shows with 合计 whole under
+    // it, where brought into view alone December stood at the bottom edge
+    // with 合计 cut in half below it; an earlier month scrolls up to the top.
+    monthly_->scrollToBottom();
+    monthly_->scrollToItem(monthly_->topLevelItem(markedRow_));
 }
 
 void DashboardPanel::refresh()

@@ -77,6 +77,8 @@ private:
     // Marks the current month's row while its year is shown, and brings it
     // into view when the mark moves to it.
     void markMonth(const QDate &today);
+    // Scrolls the marked month into view, 合计 with it where both fit.
+    void showMarkedMonth();
     void openDueCustomer(int row);
     // Greys the figures and lists, with the time they were read, while the
     // server does not answer; puts them back when it does.

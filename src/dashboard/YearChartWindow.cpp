@@ -59,8 +59,10 @@ std::pair<double, double> rangeOf(std::initializer_list<const std::array<MonthAm
 
 } // namespace
 
-YearChartWindow::YearChartWindow(StatisticsMode mode, int year, QWidget *parent)
-    : FramedWindow(staticMetaObject, kForm, parent), mode_(mode), year_(year)
+YearChartWindow::YearChartWindow(StatisticsMode mode, int year, QWidget *parent,
+                                 std::function<QDate()> today)
+    : FramedWindow(staticMetaObject, kForm, parent), mode_(mode), year_(year),
+      today_(std::move(today))
 {
     form::label(this, QStringLiteral("标签年"), QStringLiteral("年份："), QRect(12, 32, 44, 20));
     yearBox_ = form::comboBox(this, QStringLiteral("年"), QRect(58, 30, 84, 22), false);
@@ -151,7 +153,7 @@ QChart *YearChartWindow::chart() const { return view_->chart(); }
 QString YearChartWindow::title() const
 {
     QString text = QStringLiteral("%1年%2月统计").arg(year_).arg(modeWord(mode_));
-    if (year_ == QDate::currentDate().year())
+    if (year_ == today_().year())
         text += QStringLiteral("（橙色为本月）");
     return text;
 }
@@ -192,14 +194,14 @@ void YearChartWindow::fillYears()
 
 void YearChartWindow::refresh()
 {
-    const Result<DataStamp> now = DashboardStore(database()).stamp(QDate::currentDate());
+    const Result<DataStamp> now = DashboardStore(database()).stamp(today_());
     if (!now || stamp_ != *now || stampYear_ != year_)
         reload();
 }
 
 void YearChartWindow::reload()
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = today_();
     const DashboardStore store(database());
     const Result<DataStamp> stamp = store.stamp(today);
     stamp_ = stamp ? std::optional<DataStamp>(*stamp) : std::nullopt;
@@ -257,8 +259,11 @@ void YearChartWindow::reload()
     chart()->setTitle(title());
 
     const MonthAmounts total = yearTotal(months_);
-    const MonthAmounts totalBefore = yearTotal(previous_);
     const MonthFigures figures = yearFigures(total);
+    // The change is taken over the same months of both years.
+    const int compared = comparedMonths(year_, today);
+    const MonthAmounts sameMonths = monthsTotal(months_, compared);
+    const MonthAmounts sameMonthsBefore = monthsTotal(previous_, compared);
     totalLines_.clear();
     if (unreadable) {
         totalLines_ << readFailureText(QStringLiteral("%1年的统计").arg(year_),
@@ -269,11 +274,17 @@ void YearChartWindow::reload()
         totalLines_ << QStringLiteral("%1年合计：总金额 %2　净营业 %3　拥金 %4")
                            .arg(year_)
                            .arg(figures.amount, figures.net, figures.commission);
-        totalLines_ << QStringLiteral("比%1年：总金额 %2　净营业 %3　拥金 %4")
-                           .arg(year_ - 1)
-                           .arg(changeText(total.amount, totalBefore.amount),
-                                changeText(total.net, totalBefore.net),
-                                changeText(total.commission, totalBefore.commission));
+        // The current year names its months: even in December its last
+        // month is not over.
+        const QString against =
+            year_ != today.year() ? QStringLiteral("比%1年").arg(year_ - 1)
+            : compared == 1       ? QStringLiteral("1月比%1年1月").arg(year_ - 1)
+                                  : QStringLiteral("1—%1月比%2年1—%1月").arg(compared).arg(year_ - 1);
+        totalLines_ << QStringLiteral("%1：总金额 %2　净营业 %3　拥金 %4")
+                           .arg(against,
+                                changeText(sameMonths.amount, sameMonthsBefore.amount),
+                                changeText(sameMonths.net, sameMonthsBefore.net),
+                                changeText(sameMonths.commission, sameMonthsBefore.commission));
         if (anyRows)
             totalLines_ << QStringLiteral("最好的月份：%1月 %2")
                                .arg(best + 1)

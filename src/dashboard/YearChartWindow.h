@@ -2,14 +2,16 @@
 // 年度图表: the twelve months of a year as bars, in the statistics mode the
 // main window shows (进货, 销售 or 库存), beside the same months of the year
 // before, with the commission as a line on its own axis; under the chart the
-// year's totals and their change against the year before.  The figures are
+// year's totals and their change against the same months of the year before.  The figures are
 // those of the group 月统计, read through the dashboard's store.
 #include "chrome/FramedWindow.h"
 #include "dashboard/CommissionScale.h"
 #include "dashboard/DashboardStore.h"
 
+#include <QDate>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
 
 class QBarSet;
@@ -27,7 +29,9 @@ namespace moquan {
 class YearChartWindow : public FramedWindow {
     Q_OBJECT
 public:
-    YearChartWindow(StatisticsMode mode, int year, QWidget *parent = nullptr);
+    // `today` tells the current year and month (tests give their own).
+    YearChartWindow(StatisticsMode mode, int year, QWidget *parent = nullptr,
+                    std::function<QDate()> today = &QDate::currentDate);
 
     int year() const { return year_; }
     StatisticsMode mode() const { return mode_; }
@@ -56,6 +60,7 @@ private:
 
     StatisticsMode mode_;
     int year_;
+    std::function<QDate()> today_;
     std::optional<DataStamp> stamp_;
     int stampYear_ = 0;
     std::array<MonthAmounts, 12> months_{};

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCache>
 #include <QCursor>
+#include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -727,6 +728,39 @@ void ReportView::fitMoneyColumns(const QList<QPair<int, int>> &columnsAndLeast)
 {
     for (const auto &[column, least] : columnsAndLeast)
         fitMoneyColumn(column, least, model_->moneyWidth(column));
+}
+
+void ReportView::fitTextColumn(int column, int least)
+{
+    // Each text is measured by its characters, each character once: a long
+    // list repeats a few dozen of them, and measuring 200 000 texts whole
+    // would cost more than filling the list.  The widest is then measured
+    // whole, for what its characters alone do not tell.
+    const QFontMetrics fm(font());
+    QHash<char16_t, int> advances;
+    int widest = 0;
+    QString widestText;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        if (model_->textLength(row, column) == 0)
+            continue;
+        const QString text = model_->text(row, column);
+        int pixels = 0;
+        for (const QChar c : text) {
+            auto it = advances.constFind(c.unicode());
+            if (it == advances.cend())
+                it = advances.insert(c.unicode(), fm.horizontalAdvance(c));
+            pixels += *it;
+        }
+        if (pixels > widest) {
+            widest = pixels;
+            widestText = text;
+        }
+    }
+    const int pixels = qMax(widest, fm.horizontalAdvance(widestText));
+    // The cell's margins on both sides and a little air, as a money column.
+    const int width = qMax(least, pixels + 12);
+    if (columnWidth(column) != width)
+        setColumnWidth(column, width);
 }
 
 void ReportView::mousePressEvent(QMouseEvent *e)

@@ -275,6 +275,9 @@ public:
     void fitMoneyColumn(int column, int least, const MoneyWidth &widest);
     // The same, each column's widest amount found among the rows.
     void fitMoneyColumns(const QList<QPair<int, int>> &columnsAndLeast);
+    // Widens a column of texts (order numbers) to show its widest text
+    // whole; `least` is the form's width.
+    void fitTextColumn(int column, int least);
 
 Q_SIGNALS:
     void currentRowChanged(int row);

@@ -4,12 +4,66 @@
 #include "platform/DataDirectory.h"
 #include "store/Database.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QUrl>
 
 namespace moquan {
+
+namespace {
+
+// PulseAudio's (and PipeWire's) stand-in when no sound card is there: it
+// takes the sound and plays it nowhere.
+const QByteArray kServerNullOutput = QByteArrayLiteral("auto_null");
+
+std::function<SoundOutputs()> &soundOutputProbe()
+{
+    static std::function<SoundOutputs()> probe;
+    return probe;
+}
+
+} // namespace
+
+SoundOutputs systemSoundOutputs()
+{
+    SoundOutputs outputs;
+    for (const QAudioDevice &device : QMediaDevices::audioOutputs())
+        outputs.serverOutputs << device.id();
+    QFile pcm(QStringLiteral("/proc/asound/pcm"));
+    if (pcm.open(QIODevice::ReadOnly))
+        outputs.alsaDevices = QString::fromUtf8(pcm.readAll());
+    return outputs;
+}
+
+QString noSoundOutputReason(const SoundOutputs &outputs)
+{
+    // A running server takes the sound whatever ALSA has: with only its
+    // stand-in, nothing is heard.
+    if (!outputs.serverOutputs.isEmpty()) {
+        for (const QByteArray &id : outputs.serverOutputs)
+            if (id != kServerNullOutput)
+                return {};
+        return QStringLiteral("本机没有可用的声音输出（声音服务找不到声卡），"
+                              "请检查声卡和耳机、音箱是否接好");
+    }
+    // A line of /proc/asound/pcm: "00-00: ALC892 Analog : ALC892 Analog :
+    // playback 1 : capture 1"; a device that only records cannot play.
+    const QStringList lines = outputs.alsaDevices.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines)
+        if (line.contains(QLatin1String(": playback "), Qt::CaseInsensitive))
+            return {};
+    return QStringLiteral("本机没有可用的声音输出（找不到声卡，声音服务也没有运行），"
+                          "请检查声卡和耳机、音箱是否接好");
+}
+
+void setSoundOutputProbe(std::function<SoundOutputs()> probe)
+{
+    soundOutputProbe() = std::move(probe);
+}
 
 QString playerErrorText(QMediaPlayer::Error error, const QString &detail)
 {
@@ -97,6 +151,12 @@ bool CoursePlayer::play(const QString &file)
 {
     if (!load(file))
         return false;
+    const auto &probe = soundOutputProbe();
+    const QString noOutput = noSoundOutputReason(probe ? probe() : systemSoundOutputs());
+    if (!noOutput.isEmpty()) {
+        fail(noOutput);
+        return false;
+    }
     player_->play();
     return true;
 }

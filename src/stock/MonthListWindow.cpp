@@ -176,6 +176,8 @@ void MonthListWindow::refill()
     model()->setRows(std::move(rows));
     checkAll_->setChecked(false);
     list_->fitMoneyColumns(form_.fittedColumns);
+    for (const auto &[column, least] : form_.fittedTextColumns)
+        list_->fitTextColumn(column, least);
     showTotals(read.ok() ? &sums : nullptr);
     setEnabled(true);
     if (!read.ok())

@@ -54,6 +54,8 @@ struct MonthListForm {
     // The columns that widen to show their widest text whole, each with the
     // form's width as the least.
     QList<QPair<int, int>> fittedColumns;
+    // The same for columns of texts (order numbers).
+    QList<QPair<int, int>> fittedTextColumns;
     ListSorter ListSortMemory::*sorter = nullptr;
 
     QRect list;

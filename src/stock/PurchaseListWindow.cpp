@@ -31,6 +31,8 @@ MonthListForm purchaseForm()
     f.hiddenColumns = {P::ColCategory};
     // Four-digit amounts with decimals do not fit in 60 pixels of our font.
     f.fittedColumns = {{P::ColPrice, 60}, {P::ColNet, 60}, {P::ColTotal, 60}, {P::ColTotalNet, 60}};
+    // A number taken from the date and time ("20261213174813") was cut to "20261…".
+    f.fittedTextColumns = {{P::ColOrderNumber, 60}};
     f.sorter = &ListSortMemory::purchases;
     f.list = QRect(5, 29, 819, 400);
     f.group = QRect(5, 427, 819, 70);

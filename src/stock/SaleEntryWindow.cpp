@@ -18,14 +18,18 @@
 #include "store/Money.h"
 #include "store/Schema.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QWindow>
 
 namespace moquan {
 
@@ -33,6 +37,46 @@ namespace {
 
 // The product box's text before a product is picked.
 const QString kNoProduct = QStringLiteral("*");
+
+// Passes on the click that closes a drop-down list to what lies under it.
+// On Linux Qt keeps that click for the closing alone, and the buyers' list
+// dropped open after a product is picked took the seller's next click into
+// another box: what she typed then went into 快速取词 and blanked the
+// product.  A click on the combo box itself stays Qt's (it closes the list).
+class ClickThroughList : public QObject {
+public:
+    explicit ClickThroughList(QComboBox *box) : QObject(box), box_(box)
+    {
+        box->view()->window()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress)
+            return false;
+        auto *list = static_cast<QWidget *>(watched);
+        const auto *press = static_cast<QMouseEvent *>(event);
+        const QPoint global = press->globalPosition().toPoint();
+        if (list->rect().contains(list->mapFromGlobal(global)))
+            return false;
+        QWidget *under = QApplication::widgetAt(global);
+        if (!under || under == box_ || box_->isAncestorOf(under))
+            return false;
+        QWindow *window = under->window()->windowHandle();
+        box_->hidePopup();
+        if (window) {
+            const QPointF local = window->mapFromGlobal(global);
+            QCoreApplication::postEvent(
+                window, new QMouseEvent(QEvent::MouseButtonPress, local, local, press->globalPosition(),
+                                        press->button(), press->buttons(), press->modifiers()));
+        }
+        return true;
+    }
+
+private:
+    QComboBox *box_;
+};
 const QString kFailed = QStringLiteral("失败");
 // The list of matches is the form's height at most; fewer lines, less.
 constexpr int kListHeight = 96;
@@ -87,6 +131,7 @@ SaleEntryWindow::SaleEntryWindow(Mode mode, qint64 saleId, const QString &preset
     nameLabel(this, QStringLiteral("购买顾客"), QRect(90, 66, 130, 20));
     customer_ = form::comboBox(this, QStringLiteral("购买顾客"), QRect(90, 66, 130, 20));
     customer_->lineEdit()->setMaxLength(kTextLength);
+    new ClickThroughList(customer_);
     SkinButton *customerInfo = form::button(this, QStringLiteral("客户信息"),
                                             QStringLiteral("客户信息"), QRect(224, 64, 64, 22), 1);
     SkinButton *addCustomerButton = form::button(
@@ -375,11 +420,11 @@ void SaleEntryWindow::showPopup()
     const QString name = product_->text();
     if (name.isEmpty() || name == kNoProduct)
         return;
-    if (ProductInfoPopup *popup = ProductInfoPopup::show(name, this)) {
-        if (SalesListWindow *list = openWindow<SalesListWindow>())
-            move(list->frameGeometry().x() + 30, y());
+    // The window takes its place first, so that the popup opens beside it.
+    if (SalesListWindow *list = openWindow<SalesListWindow>())
+        move(list->frameGeometry().x() + 30, y());
+    if (ProductInfoPopup *popup = ProductInfoPopup::show(name, this))
         popup->follow(this);
-    }
 }
 
 void SaleEntryWindow::showEvent(QShowEvent *e)

@@ -98,24 +98,28 @@ StockWindow::StockWindow(ListSorter &sorting, Mode mode, QWidget *parent)
     setUpFrame();
     installResizeGrips();
     setMode(mode);
-    fillList();
-    // The two boxes are read together and a lock that stops both is told once.
-    const Result<QStringList> buyers = CustomerStore().customerNames();
-    const Result<QStringList> brands = CatalogStore().brands();
-    QStringList unread;
-    if (buyers)
-        buyers_->addItems(*buyers);
-    else
-        unread << QStringLiteral("顾客名单");
-    if (brands)
-        brand_->addItems(*brands);
-    else
-        unread << QStringLiteral("品牌列表");
-    if (!unread.isEmpty())
-        dialogs().messageBox(this,
-                             readFailureText(unread.join(QStringLiteral("、")),
-                                             buyers ? brands.failure() : buyers.failure()),
-                             kTitle, DialogIcon::Warning);
+    // Opening the window is one action: the first read that fails (another
+    // program holding the book) ends it with one message, rather than every
+    // read after it waiting for the same lock and saying so again.
+    if (fillList()) {
+        // The two boxes are read together and a lock that stops both is told once.
+        const Result<QStringList> buyers = CustomerStore().customerNames();
+        const Result<QStringList> brands = buyers ? CatalogStore().brands() : Result<QStringList>(buyers.failure());
+        QStringList unread;
+        if (buyers)
+            buyers_->addItems(*buyers);
+        else
+            unread << QStringLiteral("顾客名单");
+        if (brands)
+            brand_->addItems(*brands);
+        else
+            unread << QStringLiteral("品牌列表");
+        if (!unread.isEmpty())
+            dialogs().messageBox(this,
+                                 readFailureText(unread.join(QStringLiteral("、")),
+                                                 buyers ? brands.failure() : buyers.failure()),
+                                 kTitle, DialogIcon::Warning);
+    }
     brand_->setCurrentIndex(-1);
     skinButtons();
     connect(this, &FramedWindow::frameLaidOut, this, &StockWindow::layOutList);
@@ -248,14 +252,20 @@ void StockWindow::switchMode(QCheckBox *clicked)
 void StockWindow::chooseBrand()
 {
     const QString brand = brand_->currentText();
+    const Result<QStringList> names = CatalogStore().categoryNames(brand);
+    if (!names) {
+        // The action ends at the read that failed: the list and its boxes
+        // stay on what they showed, and no second wait follows the first.
+        const QSignalBlocker block(brand_);
+        brand_->setCurrentIndex(selection_.browsing ? brand_->findText(selection_.brand) : -1);
+        dialogs().messageBox(this, readFailureText(QStringLiteral("类别列表"), names.failure()),
+                             QStringLiteral("失败"), DialogIcon::Warning);
+        return;
+    }
     {
         const QSignalBlocker block(category_);
         category_->clear();
-        if (const Result<QStringList> names = CatalogStore().categoryNames(brand))
-            category_->addItems(*names);
-        else
-            dialogs().messageBox(this, readFailureText(QStringLiteral("类别列表"), names.failure()),
-                                 QStringLiteral("失败"), DialogIcon::Warning);
+        category_->addItems(*names);
         category_->setCurrentIndex(-1);
     }
     selection_ = {true, brand, QString()};
@@ -276,12 +286,15 @@ void StockWindow::browse(const QString &brand, const QString &category)
         brand_->setCurrentIndex(brand_->findText(brand));
         category_->clear();
         if (!brand.isEmpty()) {
-            if (const Result<QStringList> names = CatalogStore().categoryNames(brand))
+            if (const Result<QStringList> names = CatalogStore().categoryNames(brand)) {
                 category_->addItems(*names);
-            else
+            } else {
+                // One failed read, one message: the list is not read too.
                 dialogs().messageBox(this,
                                      readFailureText(QStringLiteral("类别列表"), names.failure()),
                                      QStringLiteral("失败"), DialogIcon::Warning);
+                return;
+            }
         }
         category_->setCurrentIndex(category_->findText(category));
     }
@@ -291,7 +304,7 @@ void StockWindow::browse(const QString &brand, const QString &category)
 
 // ---- The list ----------------------------------------------------------------
 
-void StockWindow::fillList()
+bool StockWindow::fillList()
 {
     closeCellEdit();
     buyers_->hide();
@@ -332,6 +345,7 @@ void StockWindow::fillList()
     fitMoneyColumns();
     count_->setText(QStringLiteral("当前数量:") + QString::number(model()->rowCount()));
     updateTotals();
+    return read.ok();
 }
 
 void StockWindow::fitMoneyColumns()

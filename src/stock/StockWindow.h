@@ -72,8 +72,9 @@ private:
     void setMode(Mode mode);
     void chooseBrand();
     void chooseCategory();
-    // *Fill the list* for the mode and the brand or category chosen.
-    void fillList();
+    // *Fill the list* for the mode and the brand or category chosen; false,
+    // after the window said why, when the products could not be read.
+    bool fillList();
     // The product of a row as stored now; nullopt when it is gone, and when
     // it could not be read, after the window said why.
     std::optional<StockProduct> storedProduct(qint64 id, bool *failed = nullptr);

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 #include <memory>
@@ -259,6 +260,53 @@ private Q_SLOTS:
         QCOMPARE(rs.number("进货合计"), -198.0);
         // The list was read again.
         QCOMPARE(w.model()->text(w.model()->findValue(tea), ColStock), QString("3"));
+    }
+
+    // With the list scrolled sideways, a double-click edits the cell it lands
+    // on: 库存 opens the editor of 库存 over that cell, 使用天数 its own, and
+    // 类别 none.
+    void doubleClickOnAListScrolledSideways_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("edited"); // -1: no cell editor
+        QTest::newRow("库存") << int(ColStock) << int(ColStock);
+        QTest::newRow("使用天数") << int(ColDays) << int(ColDays);
+        QTest::newRow("类别") << int(ColCategory) << -1;
+    }
+    void doubleClickOnAListScrolledSideways()
+    {
+        QFETCH(int, column);
+        QFETCH(int, edited);
+        EXEC("update 产品 set 使用天数=45 where id=?", {tea});
+        ProductListWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ReportView *view = child<ReportView>(&w, "产品目录");
+        view->setColumnWidth(ColName, 420);
+        QScrollBar *bar = view->horizontalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        const int row = w.model()->findValue(tea);
+        const QRect cell = view->visualRect(w.model()->index(row, column));
+        QVERIFY(view->viewport()->rect().contains(cell.center()));
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        auto *edit = child<LineEdit>(&w, "输入数量");
+        if (edited < 0) {
+            QVERIFY(!edit->isVisible());
+            return;
+        }
+        QVERIFY(edit->isVisible());
+        QCOMPARE(edit->text(), edited == ColStock ? QString("5") : QString("45"));
+        // Laid over the cell double-clicked, as it is drawn now.
+        const QRect drawn = view->visualRect(w.model()->index(row, column));
+        const QPoint at = view->viewport()->mapTo(&w, drawn.topLeft());
+        QCOMPARE(edit->geometry().topLeft(), at);
+        QCOMPARE(edit->width(), view->columnWidth(column));
+        edit->setText("16");
+        child<QPushButton>(&w, "提交")->click();
+        QCOMPARE(w.model()->text(row, column), QString("16"));
+        QCOMPARE(w.model()->text(row, edited == ColStock ? ColDays : ColStock),
+                 edited == ColStock ? QString("45") : QString("5"));
     }
 
     void cancelledOrFailedSaveWritesNothing_data()

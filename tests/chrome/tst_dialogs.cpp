@@ -10,10 +10,14 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest>
 #include <functional>
 
@@ -65,6 +69,9 @@ private Q_SLOTS:
     void boxStandsOverItsWindow();
     void boxStaysOnScreen();
     void qtDialogsSpeakChinese();
+    void fileDialogDatesAreChineseAndWhole_data();
+    void fileDialogDatesAreChineseAndWhole();
+    void emojiDrawInColour();
 };
 
 void TestDialogs::boxStandsOverItsWindow_data()
@@ -162,6 +169,94 @@ void TestDialogs::qtDialogsSpeakChinese()
     QDialogButtonBox standard(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Save);
     QCOMPARE(standard.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
     QVERIFY(!standard.button(QDialogButtonBox::Save)->text().contains(QLatin1String("Save")));
+}
+
+// The 修改日期 column of every open and save dialog reads a Chinese date,
+// whole, whatever the system's locale (Qt writes it in the system's:
+// "13 Dec 2026 7:48:13" under LANG=C.UTF-8, cut to "2026/1… 17:51" under
+// zh_CN in the column Qt sizes for "10/29/81 02:02PM").
+void TestDialogs::fileDialogDatesAreChineseAndWhole_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("open") << int(FileDialogKind::Open);
+    QTest::newRow("save") << int(FileDialogKind::Save);
+    QTest::newRow("export") << int(FileDialogKind::SaveAskingNothing);
+}
+
+void TestDialogs::fileDialogDatesAreChineseAndWhole()
+{
+    QFETCH(int, kind);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("进货列表.xlsx"));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    const QDateTime modified(QDate(2026, 12, 13), QTime(17, 48, 13));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    const auto dialog = programFileDialog(nullptr, QStringLiteral("导出到Excel"),
+                                          QStringLiteral("Excel 文件 (*.xlsx)"),
+                                          FileDialogKind(kind), folder.path());
+    QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    QCOMPARE(dialog->locale(), QLocale(QLocale::Chinese, QLocale::China));
+    QCOMPARE(dialog->testOption(QFileDialog::DontConfirmOverwrite),
+             FileDialogKind(kind) == FileDialogKind::SaveAskingNothing);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    QVERIFY(tree);
+    QAbstractItemModel *shown = tree->model();
+    QModelIndex row;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (row = [&] {
+             const QModelIndex root = tree->rootIndex();
+             for (int r = 0; r < shown->rowCount(root); ++r)
+                 if (shown->index(r, 0, root).data().toString() == QStringLiteral("进货列表.xlsx"))
+                     return shown->index(r, 0, root);
+             return QModelIndex();
+         }())
+            .isValid(),
+        5000);
+    const QString date = shown->index(row.row(), 3, row.parent()).data().toString();
+    QCOMPARE(date, QStringLiteral("2026/12/13 17:48"));
+    QCOMPARE(date, fileDialogDateText(modified));
+    // The widest date of the column fits, its cell margins included.
+    const QString widest = fileDialogDateText(QDateTime(QDate(2026, 12, 28), QTime(20, 58)));
+    const int needed = tree->fontMetrics().horizontalAdvance(widest) + 8;
+    QVERIFY2(tree->header()->sectionSize(3) >= needed,
+             qPrintable(QStringLiteral("%1 < %2").arg(tree->header()->sectionSize(3)).arg(needed)));
+    // The name column keeps the dialog's own width.
+    QVERIFY(tree->header()->sectionSize(0) > 100);
+    dialog->reject();
+}
+
+// A name or remark typed with an emoji (a phone writes them readily) draws it
+// in colour in the lists, not as an empty box: the Chinese font has none, and
+// the font fallback reaches the colour emoji font before DejaVu Sans, which
+// draws this one as a black outline.
+void TestDialogs::emojiDrawInColour()
+{
+    QImage image(120, 40, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setFont(QApplication::font());
+        painter.setPen(QColor(0x1A, 0x2C, 0x4E));
+        painter.drawText(QRect(0, 0, 120, 40), Qt::AlignCenter, QStringLiteral("😀"));
+    }
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.hsvSaturation() > 100 && c.value() > 150)
+                ++coloured;
+        }
+    QVERIFY2(coloured > 20, qPrintable(QString::number(coloured)));
 }
 
 QTEST_MAIN(TestDialogs)

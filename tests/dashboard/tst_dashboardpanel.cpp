@@ -347,12 +347,15 @@ private Q_SLOTS:
                  shownAfter == 2041 ? QString("￥200") : QString("￥100"));
     }
 
-    // The current month's row is marked and in view while its year is shown.
+    // The current month's row is marked and in view while its year is shown,
+    // whole; so is the 合计 row under it wherever both fit (December in view
+    // alone left 合计 cut in half at the bottom of the list).
     void currentMonthMarkedAndInView_data()
     {
         QTest::addColumn<int>("month");
         QTest::newRow("January") << 1;
         QTest::newRow("October") << 10;
+        QTest::newRow("November") << 11;
         QTest::newRow("December") << 12;
     }
     void currentMonthMarkedAndInView()
@@ -366,6 +369,15 @@ private Q_SLOTS:
             QCOMPARE(monthly->topLevelItem(m - 1)->font(1).bold(), m == month);
         const QRect row = monthly->visualItemRect(monthly->topLevelItem(month - 1));
         QVERIFY2(monthly->viewport()->rect().contains(row), "the current month is out of view");
+        const QRect total = monthly->visualItemRect(monthly->topLevelItem(12));
+        if (month >= 10)
+            QVERIFY2(monthly->viewport()->rect().contains(total),
+                     qPrintable(QStringLiteral("合计 at %1..%2, the list shows 0..%3")
+                                    .arg(total.top()).arg(total.bottom())
+                                    .arg(monthly->viewport()->height() - 1)));
+        // 合计 is never the row cut by the bottom edge.
+        QVERIFY(!(total.top() < monthly->viewport()->height()
+                  && total.bottom() >= monthly->viewport()->height()));
 
         CHECKED(chooseYear(panel.findChild<QComboBox *>("年"), "2039"));
         QVERIFY(!monthly->topLevelItem(month - 1)->font(1).bold());

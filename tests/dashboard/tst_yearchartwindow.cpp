@@ -220,6 +220,45 @@ private Q_SLOTS:
         QVERIFY(driver.ran());
     }
 
+    // The change against the year before covers the same months on both
+    // sides: in the current year January to this month (the year to date
+    // against the whole year before read as a fall), and says which; a past
+    // year is compared whole.
+    void comparisonTakesTheSameMonths_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("line");
+        // Purchases 2011: March 2600, May 30000; 2010: March 1200.
+        QTest::newRow("purchases, April")
+            << int(StatisticsMode::Purchases) << QDate(2011, 4, 15)
+            << "1—4月比2010年1—4月：总金额 +￥1400（+116.7%）";
+        QTest::newRow("purchases, a past year")
+            << int(StatisticsMode::Purchases) << QDate(2012, 1, 10)
+            << "比2010年：总金额 +￥31400（+2616.7%）";
+        // Sales 2011: March 1800, October 12345; 2010: December 700.
+        QTest::newRow("sales, March") << int(StatisticsMode::Sales) << QDate(2011, 3, 20)
+                                      << "1—3月比2010年1—3月：总金额 +￥1800　";
+        QTest::newRow("sales, January") << int(StatisticsMode::Sales) << QDate(2011, 1, 5)
+                                        << "1月比2010年1月：总金额 +￥0　";
+        QTest::newRow("sales, December") << int(StatisticsMode::Sales) << QDate(2011, 12, 31)
+                                         << "1—12月比2010年1—12月：总金额 +￥13445（+1920.7%）";
+    }
+    void comparisonTakesTheSameMonths()
+    {
+        QFETCH(int, mode);
+        QFETCH(QDate, today);
+        QFETCH(QString, line);
+        YearChartWindow w(StatisticsMode(mode), 2011, nullptr, [today] { return today; });
+        QVERIFY2(w.totalLines().value(1).startsWith(line), qPrintable(w.totalLines().join('\n')));
+        // The year's own total stays the whole year's.
+        QVERIFY2(w.totalLines().value(0).startsWith(
+                     mode == int(StatisticsMode::Sales) ? "2011年合计：总金额 ￥14145"
+                                                        : "2011年合计：总金额 ￥32600"),
+                 qPrintable(w.totalLines().join('\n')));
+        QCOMPARE(child<QLabel>(&w, "合计")->text(), w.totalLines().join('\n'));
+    }
+
     void printedPageShowsTheTotals()
     {
         QVERIFY2(QFile::exists("/usr/bin/pdftotext"), "pdftotext is needed (poppler-utils)");

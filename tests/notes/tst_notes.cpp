@@ -97,8 +97,15 @@ private Q_SLOTS:
         home = std::make_unique<DatabaseHome>();
         QVERIFY(home->opened());
         dlg = ScriptedDialogs::installNew();
+        // The tests that play run alike on a machine without a sound card:
+        // the player is told there is one, and the sound goes nowhere.
+        setSoundOutputProbe([] { return SoundOutputs{{"alsa_output.pci-0000_00_1b.0.analog-stereo"}, {}}; });
     }
-    void cleanup() { home.reset(); }
+    void cleanup()
+    {
+        setSoundOutputProbe({});
+        home.reset();
+    }
 
     void memoSubjectCheck()
     {
@@ -412,6 +419,65 @@ private Q_SLOTS:
             dlg->lastMessage().startsWith(QString("无法播放音频文件“%1”：%2").arg(file, reason)),
             qPrintable(dlg->lastMessage()));
         QCOMPARE(play->text(), QString("播放"));
+    }
+
+    // Where the sound can go: a sound server's card, or without a server an
+    // ALSA device that plays; the server's stand-in and a device that only
+    // records play nothing.
+    void soundOutputs_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("server");
+        QTest::addColumn<QString>("alsa");
+        QTest::addColumn<QString>("reason"); // empty: it plays
+        const QString noCard = "本机没有可用的声音输出（声音服务找不到声卡），请检查声卡和耳机、音箱是否接好";
+        const QString nothing =
+            "本机没有可用的声音输出（找不到声卡，声音服务也没有运行），请检查声卡和耳机、音箱是否接好";
+        const QString playing = "00-00: ALC892 Analog : ALC892 Analog : playback 1 : capture 1\n";
+        const QString recording = "00-02: USB Audio : USB Audio : capture 1\n";
+        QTest::newRow("server with a card") << QList<QByteArray>{"auto_null", "alsa_output.usb"} << "" << "";
+        QTest::newRow("server, stand-in only") << QList<QByteArray>{"auto_null"} << playing << noCard;
+        QTest::newRow("no server, ALSA plays") << QList<QByteArray>{} << recording + playing << "";
+        QTest::newRow("no server, ALSA records") << QList<QByteArray>{} << recording << nothing;
+        QTest::newRow("no server, no ALSA") << QList<QByteArray>{} << "" << nothing;
+    }
+    void soundOutputs()
+    {
+        QFETCH(QList<QByteArray>, server);
+        QFETCH(QString, alsa);
+        QFETCH(QString, reason);
+        QCOMPARE(noSoundOutputReason({server, alsa}), reason);
+    }
+
+    // With nowhere for the sound to go, 播放 says so rather than playing into
+    // silence; a missing file is still told as missing.
+    void noSoundOutputIsTold_data()
+    {
+        QTest::addColumn<bool>("fileThere");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a good file")
+            << true << "本机没有可用的声音输出（找不到声卡，声音服务也没有运行），请检查声卡和耳机、音箱是否接好。";
+        QTest::newRow("no file") << false << "找不到这个文件。";
+    }
+    void noSoundOutputIsTold()
+    {
+        QFETCH(bool, fileThere);
+        QFETCH(QString, reason);
+        setSoundOutputProbe([] { return SoundOutputs{}; });
+        QTemporaryDir elsewhere;
+        const QString file = elsewhere.filePath("一秒.wav");
+        if (fileThere)
+            CHECKED(writeFile(file, oneSecondWav()));
+        NoteEditWindow e(NoteKind::Course, NoteEditWindow::Mode::Add, 0, nullptr);
+        child<QLineEdit>(&e, "音频")->setText(file);
+        auto *play = child<QPushButton>(&e, "播放");
+        play->click();
+        QCOMPARE(dlg->messages(), QStringList{QString("无法播放音频文件“%1”：%2").arg(file, reason)});
+        QCOMPARE(dlg->lastTitle(), QString("提示"));
+        QCOMPARE(play->text(), QString("播放"));
+        QCOMPARE(e.player()->mediaPlayer()->playbackState(), QMediaPlayer::StoppedState);
+        // Nothing more comes of the file later.
+        QTest::qWait(300);
+        QCOMPARE(dlg->messages().size(), 1);
     }
 
     // A subject that is empty or only blanks is refused with a clear word,

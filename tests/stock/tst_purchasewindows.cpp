@@ -441,6 +441,35 @@ private Q_SLOTS:
         QCOMPARE(years.last(), QString::number(QDate::currentDate().year() + 1));
     }
 
+    // 进货单号 widens to show the longest number whole (a number taken from
+    // the date and time was cut to "20261…"), and keeps the form's width for
+    // short ones.
+    void orderNumbersShowWhole_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::newRow("date and time") << "20261213174813";
+        QTest::newRow("short") << "7";
+        QTest::newRow("words") << "十二月第三批（补货）";
+    }
+    void orderNumbersShowWhole()
+    {
+        QFETCH(QString, number);
+        purchase(QStringLiteral("钙片"), 3, QStringLiteral("2011-03-05"));
+        purchase(QStringLiteral("钙片"), 1, QStringLiteral("2011-03-06"));
+        EXEC("update 进货 set 进货单号=? where 进货日期='2011-03-05'", {number});
+        List l;
+        l.show();
+        child<QCheckBox>(&l, "显示全部")->click();
+        QCOMPARE(l.model()->text(l.model()->rowCount() - 1, List::ColOrderNumber), number);
+        ReportView *view = l.view();
+        const int width = view->columnWidth(List::ColOrderNumber);
+        const int text = view->fontMetrics().horizontalAdvance(number);
+        QVERIFY2(width >= text + 8, qPrintable(QStringLiteral("%1 < %2 + 8").arg(width).arg(text)));
+        QVERIFY(width >= 60);
+        if (text + 12 <= 60)
+            QCOMPARE(width, 60);
+    }
+
     void deletionsRestoreStockAndKeepTheView()
     {
         purchase(QStringLiteral("钙片"), 3, QStringLiteral("2011-03-05"));

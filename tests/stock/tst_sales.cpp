@@ -16,6 +16,7 @@
 #include "support/Sql.h"
 #include "support/TestHome.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -23,6 +24,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QWindow>
+#include <functional>
 #include <memory>
 
 using namespace moquan;
@@ -56,6 +59,27 @@ void pickByQuickCode(SaleEntryWindow *w, const QString &code)
     QVERIFY(list && list->count() > 0);
     w->pickProduct(list->item(0)->text());
 }
+
+// Tells each widget as it is shown, before the window system sees it.
+class ShowWatch : public QObject {
+public:
+    explicit ShowWatch(std::function<void(QWidget *)> seen) : seen_(std::move(seen))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ShowWatch() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && o->isWidgetType())
+            seen_(static_cast<QWidget *>(o));
+        return false;
+    }
+
+private:
+    std::function<void(QWidget *)> seen_;
+};
 
 qint64 addStoredSale(const QString &product, qint64 quantity, const QString &date,
                      double price = 99)
@@ -561,6 +585,72 @@ private Q_SLOTS:
                           list->visualItemRect(list->item(0)).center());
         QVERIFY(list->isHidden());
         QCOMPARE(text(&w, "购买产品"), QString("雅姿乳液"));
+    }
+
+    // After a product is picked the buyers' list drops open; the seller's
+    // next click into another box lands in that box, so what she types goes
+    // there and not into 快速取词, where it blanked the product (Qt on Linux
+    // kept the click that closed the list for the closing alone).  The click
+    // is sent as the window system does, through the window.
+    void theClickAfterAPickReachesItsBox()
+    {
+        SaleEntryWindow w(SaleEntryWindow::Mode::New, 0, nullptr);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *quick = child<QLineEdit>(&w, "快速取词");
+        QTest::mouseClick(quick, Qt::LeftButton);
+        QTest::keyClicks(quick, QStringLiteral("YZRY"));
+        auto *list = child<QListWidget>(&w, "列表");
+        QVERIFY(list->isVisible());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(0)).center());
+        QCOMPARE(text(&w, "购买产品"), QString("雅姿乳液"));
+        auto *buyers = child<QComboBox>(&w, "购买顾客");
+        QTRY_VERIFY(buyers->view()->isVisible());
+
+        auto *quantity = child<QLineEdit>(&w, "购买数量");
+        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {},
+                          quantity->mapTo(&w, quantity->rect().center()));
+        QTRY_VERIFY(!buyers->view()->isVisible());
+        // The offscreen platform leaves the closed list the active window;
+        // a window system gives the entry its activation back.
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTRY_VERIFY(quantity->hasFocus());
+        QVERIFY(!buyers->view()->isVisible());
+        QTest::keyClick(w.windowHandle(), Qt::Key_End);
+        QTest::keyClick(w.windowHandle(), Qt::Key_3);
+        QCOMPARE(quantity->text(), QString("13"));
+        QCOMPARE(quick->text(), QString("YZRY"));
+        QCOMPARE(text(&w, "购买产品"), QString("雅姿乳液"));
+        // A click on the buyers' box itself only closes the list, as before.
+        buyers->showPopup();
+        QTRY_VERIFY(buyers->view()->isVisible());
+        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {},
+                          buyers->mapTo(&w, buyers->rect().center()));
+        QTRY_VERIFY(!buyers->view()->isVisible());
+    }
+
+    // The product's popup is placed beside the entry before it shows: a
+    // window manager places a window by its own rule when it appears and
+    // took a move just after for none (openbox laid the popup over the
+    // entry).
+    void theProductPopupOpensBesideTheEntry()
+    {
+        SaleEntryWindow w(SaleEntryWindow::Mode::New, 0, nullptr);
+        w.move(40, 30);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QPoint shownAt(-1, -1);
+        ShowWatch watch([&](QWidget *shown) {
+            if (qobject_cast<ProductInfoPopup *>(shown))
+                shownAt = shown->pos();
+        });
+        w.pickProduct(QStringLiteral("雅姿乳液"));
+        QVERIFY(ProductInfoPopup::current());
+        const QRect entry = w.frameGeometry();
+        QCOMPARE(shownAt, QPoint(entry.x() + entry.width(), entry.y()));
     }
 
     void aDeletionShowsTheSameFilterAgain()

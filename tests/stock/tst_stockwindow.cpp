@@ -179,7 +179,9 @@ private Q_SLOTS:
     }
 
     // A book another program holds is told, not listed as no products and
-    // no buyers.
+    // no buyers; opening the window is one action, so it waits once and says
+    // so once, at the first read that failed, rather than once for the list
+    // and again, after a second wait, for the buyers and brands.
     void aLockedBookIsToldNotListedEmpty()
     {
         CHECKED(addProduct({QStringLiteral("面霜"), 50, 4}));
@@ -187,10 +189,28 @@ private Q_SLOTS:
         QVERIFY(lock.isHeld());
         StockWindow w(Mode::Selling);
         const QString busy = failureText(DbFailure::Busy);
-        QCOMPARE(dlg->messages(),
-                 (QStringList{QStringLiteral("无法读取产品列表：") + busy,
-                              QStringLiteral("无法读取顾客名单、品牌列表：") + busy}));
+        QCOMPARE(dlg->messages(), QStringList{QStringLiteral("无法读取产品列表：") + busy});
         QCOMPARE(w.model()->rowCount(), 0);
+    }
+
+    // Choosing a brand while another program holds the book: the categories
+    // cannot be read, that is said once, and the list is not read after it;
+    // the list and the brand box stay on what they showed.
+    void brandUnderALockIsToldOnce()
+    {
+        CHECKED(addProduct({QStringLiteral("面霜"), 50, 4, 0, "安利", "护肤"}));
+        CHECKED(addProduct({QStringLiteral("香水"), 80, 2, 0, "雅芳", "香水"}));
+        CHECKED(addBrands({"安利", "雅芳"}));
+        StockWindow w(Mode::Selling);
+        auto *brand = child<QComboBox>(&w, "品牌");
+        QCOMPARE(brand->currentIndex(), -1);
+        LockedBook lock;
+        QVERIFY(lock.isHeld());
+        CHECKED(choose(brand, "安利"));
+        QCOMPARE(dlg->messages(),
+                 QStringList{QStringLiteral("无法读取类别列表：") + failureText(DbFailure::Busy)});
+        QCOMPARE(column(w.model(), StockColName), (QStringList{"面霜", "香水"}));
+        QCOMPARE(brand->currentIndex(), -1);
     }
 
     // The purchasing example: stock −3 at price 50, then 10 typed and recorded.
