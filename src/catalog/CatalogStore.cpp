@@ -408,7 +408,7 @@ CatalogResult CatalogStore::saveProduct(const QString &keyName, const ProductFie
 
     // Each purchase and sale row keeps its own quantity; its amounts follow
     // the price by the one rule of every purchase and sale row: priced at the
-    // whole part of the price, which is also the price the row keeps.
+    // price to the cent, which is also the price the row keeps.
     struct Row {
         qint64 id;
         QVariant quantity; // null when the row has none
@@ -432,8 +432,8 @@ CatalogResult CatalogStore::saveProduct(const QString &keyName, const ProductFie
     auto pricedRow = [price](const QVariant &quantity) -> QVariantList {
         const money::Amounts a = money::amounts(price, quantity.toLongLong());
         if (!quantity.isValid())
-            return {a.wholePrice, a.net, QVariant(), QVariant()};
-        return {a.wholePrice, a.net, a.amount, a.netAmount};
+            return {a.price, a.net, QVariant(), QVariant()};
+        return {a.price, a.net, a.amount, a.netAmount};
     };
 
     const std::optional<QList<Row>> purchases = rowsOf(

@@ -40,8 +40,6 @@ SaleFields saleOf(const QString &product, qint64 quantity, double price = 99.9)
     s.useUntil = QStringLiteral("2011-04-05");
     s.price = price;
     s.quantity = quantity;
-    s.amount = money::whole(price) * double(quantity);
-    s.netAmount = money::net(s.amount);
     s.comment = QStringLiteral("好用");
     s.saleNumber = QStringLiteral("201135101010");
     return s;
