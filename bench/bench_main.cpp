@@ -561,8 +561,6 @@ void addSaleToday(std::vector<qint64> &added)
     sale.useUntil = QDate::currentDate().addDays(30).toString(QStringLiteral("yyyy-MM-dd"));
     sale.price = 100;
     sale.quantity = 1;
-    sale.amount = 100;
-    sale.netAmount = 85;
     sale.saleNumber = QStringLiteral("BENCH");
     sale.listPriceChange = SaleFields::ListPrice::Keep;
     if (SaleStore().addSale(sale) != SaleResult::Ok) {

@@ -1,5 +1,5 @@
-// Date texts: the date forms a user or an old file may hold, the day
-// arithmetic in 30-day months and the carry of an unpadded date.
+// Date texts: the date forms a user or an old file may hold, the calendar-day
+// arithmetic and the carry of an unpadded date.
 #include "FuzzSupport.h"
 
 #include "store/DateText.h"

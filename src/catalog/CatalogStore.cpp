@@ -465,7 +465,7 @@ CatalogResult CatalogStore::saveProduct(const Product &shown, const ProductField
 
     // Each purchase and sale row keeps its own quantity; its amounts follow
     // the price by the one rule of every purchase and sale row: priced at the
-    // whole part of the price, which is also the price the row keeps.
+    // price to the cent, which is also the price the row keeps.
     struct Row {
         qint64 id;
         QVariant quantity; // null when the row has none
@@ -489,8 +489,8 @@ CatalogResult CatalogStore::saveProduct(const Product &shown, const ProductField
     auto pricedRow = [price](const QVariant &quantity) -> QVariantList {
         const money::Amounts a = money::amounts(price, quantity.toLongLong());
         if (!quantity.isValid())
-            return {a.wholePrice, a.net, QVariant(), QVariant()};
-        return {a.wholePrice, a.net, a.amount, a.netAmount};
+            return {a.price, a.net, QVariant(), QVariant()};
+        return {a.price, a.net, a.amount, a.netAmount};
     };
 
     const std::optional<QList<Row>> purchases = rowsOf(

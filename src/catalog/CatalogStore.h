@@ -123,8 +123,8 @@ public:
     CatalogResult addProduct(const ProductFields &fields);
     // Saves the product `shown` was read from, picture included, and carries
     // its name, number, price and category into its purchase and sales rows,
-    // which are priced again at the whole part W of the new price (产品定价 W,
-    // 净额 W×kNetFactor, their amounts W × their quantity and its net).
+    // which are priced again at the new price P to the cent (money::amounts:
+    // 产品定价 P, 净额 P×kNetFactor, their amounts P × their quantity and its net).
     // Exists when fields.name belongs to another product; Changed when the
     // stored product is no longer `shown` (storedProduct() then has it);
     // Failed when the product is gone.

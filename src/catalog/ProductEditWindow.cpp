@@ -165,7 +165,9 @@ void ProductEditWindow::showProduct(const Product &shown)
     name_->setText(shown.name);
     brand_->setEditText(shown.brand);
     category_->setEditText(shown.category);
-    price_->setText(money::numberText(money::whole(shown.price)));
+    // The price as stored: a box showing less would cut the fraction off the
+    // product and every row re-priced with it on the next save.
+    price_->setText(money::numberText(shown.price));
     stock_->setText(QString::number(shown.stock));
     alertLevel_->setText(QString::number(shown.alertLevel));
     number_->setText(shown.number);

@@ -95,7 +95,7 @@ void ProductInfoPopup::fill()
     const Product d = read->value_or(Product{});
     setTitleText(QStringLiteral("    ") + d.name);
     number_->setText(QStringLiteral("产品编号:") + d.number);
-    price_->setText(QStringLiteral("产品定价:") + money::text(money::whole(d.price)));
+    price_->setText(QStringLiteral("产品定价:") + money::text(money::rowPrice(d.price)));
     introduction_->setText(d.introduction);
     if (d.picture.isEmpty())
         picture_->clear();

@@ -142,7 +142,7 @@ std::array<ListCell, ProductListColumnCount> productListRowCells(ProductListEntr
 {
     const money::Amounts a = money::amounts(e.price, e.stock);
     return {ListCell(std::move(e.name)),    ListCell(std::move(e.number)),
-            ListCell::money(a.wholePrice),  ListCell::money(a.amount),
+            ListCell::money(a.price),       ListCell::money(a.amount),
             ListCell::money(a.net),         ListCell::money(a.netAmount),
             ListCell::integer(e.days),      ListCell::integer(e.stock),
             ListCell(std::move(e.category))};

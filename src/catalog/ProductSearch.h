@@ -104,8 +104,8 @@ Q_DECLARE_TYPEINFO(moquan::ProductListEntry, Q_RELOCATABLE_TYPE);
 namespace moquan {
 
 // The nine cells of a product's row: name, number, and the amounts of the
-// product's price and stock as money::amounts gives them (whole price W,
-// W × stock, W's net, the net of W × stock), days of use, stock, category.
+// product's price and stock as money::amounts gives them (price P to the
+// cent, P × stock, P's net, the net of P × stock), days of use, stock, category.
 QStringList productListCells(const ProductListEntry &entry);
 // The same cells for the list itself, the amounts kept as numbers until they
 // are shown.

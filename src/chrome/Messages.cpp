@@ -16,6 +16,14 @@ bool confirmDelete(QWidget *parent)
     return dialogs().confirm(parent, QStringLiteral("真要删除这条记录吗？"), QStringLiteral("提示"));
 }
 
+bool askAddCustomer(QWidget *parent, const QString &name)
+{
+    return dialogs().askYesNo(
+        parent,
+        QStringLiteral("顾客“%1”不在顾客资料中。\n要把这位顾客加入顾客资料吗？").arg(name),
+        QStringLiteral("提示"));
+}
+
 void added(QWidget *parent)
 {
     dialogs().messageBox(parent, QStringLiteral("添加成功"), QStringLiteral("成功"));

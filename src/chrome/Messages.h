@@ -21,6 +21,11 @@ void addFailed(QWidget *parent, const QString &reason = {});
 void changeFailed(QWidget *parent, const QString &reason = {});
 void deleteFailed(QWidget *parent, const QString &reason = {});
 
+// "顾客“<name>”不在顾客资料中。\n要把这位顾客加入顾客资料吗？" with Yes and
+// No, title "提示", asked where a name typed is not a registered customer;
+// true on Yes.
+bool askAddCustomer(QWidget *parent, const QString &name);
+
 // "删除选中" with no row ticked: said, and nothing is asked or deleted.
 void nothingTicked(QWidget *parent);
 

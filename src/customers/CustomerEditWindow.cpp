@@ -34,8 +34,9 @@ CustomerEditWindow::CustomerEditWindow(Mode mode, const QString &customerName, Q
     setUpFrame();
     if (mode_ == Mode::Add) {
         name_->setText(customerName);
+        // The birthday starts empty: today would be a false birthday, told
+        // as a reminder every year, for each customer added without one.
         joined_->setText(dateText(joinedPicker_->date()));
-        birthday_->setText(dateText(birthdayPicker_->date()));
     } else {
         loadCustomer(customerName);
     }
@@ -100,7 +101,7 @@ void CustomerEditWindow::buildForm()
     auto *quit = form::button(this, QStringLiteral("退出"), QStringLiteral("退出"),
                               QRect(281, 390, 64, 22), 5);
 
-    // The pickers start on today; in add mode the two date boxes take it.
+    // The pickers start on today; in add mode 加入日期 takes it.
     joinedPicker_->setDate(QDate::currentDate());
     birthdayPicker_->setDate(QDate::currentDate());
     follow(joinedPicker_, joined_);

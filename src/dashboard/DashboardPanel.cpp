@@ -2,6 +2,7 @@
 
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
+#include "chrome/Messages.h"
 #include "chrome/WindowRegistry.h"
 #include "dashboard/CalendarTexts.h"
 #include "dashboard/CommissionScale.h"
@@ -443,11 +444,7 @@ void DashboardPanel::openDueCustomer(int row)
         return;
     }
     if (!*registered) {
-        const DialogAnswer answer = dialogs().messageBox(
-            window(),
-            QStringLiteral("顾客“%1”不在顾客资料中。\n要把这位顾客加入顾客资料吗？").arg(customer),
-            QStringLiteral("提示"), DialogIcon::Question, DialogButtons::YesNo);
-        if (answer != DialogAnswer::Yes || !links.addCustomer)
+        if (!messages::askAddCustomer(window(), customer) || !links.addCustomer)
             return;
         links.addCustomer(window(), customer);
     } else {

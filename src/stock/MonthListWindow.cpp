@@ -188,9 +188,10 @@ void MonthListWindow::refill()
 void MonthListWindow::showTotals(const MonthListSums *sums)
 {
     if (sums) {
-        totals_[0]->setText(QStringLiteral("总进货数量:")
+        const QString total = QStringLiteral("总") + form_.totalsWord;
+        totals_[0]->setText(total + QStringLiteral("数量:")
                             + QString::number(sums->quantity, 'f', 0));
-        totals_[1]->setText(money::totalLine(QStringLiteral("总进货金额"), sums->amount));
+        totals_[1]->setText(money::totalLine(total + QStringLiteral("金额"), sums->amount));
         totals_[2]->setText(money::totalLine(QStringLiteral("总净额"), sums->net));
     } else {
         for (QLabel *total : totals_)

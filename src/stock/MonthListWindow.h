@@ -63,6 +63,9 @@ struct MonthListForm {
     // Inside the group box.
     QRect checkAll, showAll, byMonthLabel, year, yearLabel, month, monthLabel;
     std::array<QRect, 3> totals; // 总数量, 现有产品总余额, 现有产品净额
+    // What the rows are, in the totals' words: "进货" gives 总进货数量 and
+    // 总进货金额, "销售" 总销售数量 and 总销售金额.
+    QString totalsWord;
     int totalsLeft = 0;          // where the totals row starts when they widen
     QRect rule;
     int buttonTop = 0;

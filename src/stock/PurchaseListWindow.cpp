@@ -61,6 +61,7 @@ MonthListForm purchaseForm()
     f.filterTarget = ListFilterWindow::Target::Purchases;
     f.printTitle = QStringLiteral("进货列表");
     f.readFailure = QStringLiteral("进货列表");
+    f.totalsWord = QStringLiteral("进货");
     return f;
 }
 

@@ -75,8 +75,7 @@ bool PurchaseStore::checkInput(const PurchaseInput &input, qint64 *quantity)
     return true;
 }
 
-PurchaseResult PurchaseStore::addPurchase(const PurchaseInput &input,
-                                          const std::optional<PurchaseTotals> &totals)
+PurchaseResult PurchaseStore::addPurchase(const PurchaseInput &input)
 {
     // Run again when another desk's action crossed it (a shared book).
     return retryCrossedAction(db_, [&]() -> PurchaseResult {
@@ -107,11 +106,7 @@ PurchaseResult PurchaseStore::addPurchase(const PurchaseInput &input,
         const QString brand = rs.text(QStringLiteral("大类别"));
         rs.CloseRecordset();
 
-        money::Amounts a = money::amounts(price, q);
-        if (totals) {
-            a.amount = money::rounded(totals->total);
-            a.netAmount = money::rounded(totals->totalNet);
-        }
+        const money::Amounts a = money::amounts(price, q);
         if (!money::inRange(price))
             return refuse(
                 PurchaseResult::Invalid,
@@ -125,7 +120,7 @@ PurchaseResult PurchaseStore::addPurchase(const PurchaseInput &input,
                 QStringLiteral("INSERT INTO 进货 (产品名称,产品编号,进货日期,产品定价,净额,"
                                "本次进货,进货合计,进货净额,备注,进货单号,类别,大类别) "
                                "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
-                {name, number, ToDateText(input.date), money::rounded(price), a.net, q, a.amount,
+                {name, number, ToDateText(input.date), a.price, a.net, q, a.amount,
                  a.netAmount, input.remark, input.number, category, brand})
             && db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where 产品名称=?"),
                               {q, name});
@@ -194,7 +189,7 @@ PurchaseResult PurchaseStore::modifyPurchase(const PurchaseRow &shown, const Pur
             db_.ExecuteSql(
                 QStringLiteral("update 进货 set 本次进货=?,进货日期=?,备注=?,产品定价=?,净额=?,"
                                "进货合计=?,进货净额=? where id=?"),
-                {q, ToDateText(input.date), input.remark, money::rounded(price), a.net, a.amount,
+                {q, ToDateText(input.date), input.remark, a.price, a.net, a.amount,
                  a.netAmount, id})
             && db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where 产品名称=?"),
                               {q - old, name});

@@ -28,13 +28,6 @@ struct PurchaseInput {
     std::optional<double> price;
 };
 
-// 进货合计 and 进货净额 of a purchase priced elsewhere: a row of the stock
-// window, whose price may have been typed over.
-struct PurchaseTotals {
-    double total = 0;
-    double totalNet = 0;
-};
-
 // A 进货 row.
 struct PurchaseRow {
     qint64 id = 0;
@@ -92,10 +85,9 @@ public:
     // change in between is kept.  The stock may go below zero.
 
     // Adds a purchase of the product named in `input` at the input's price,
-    // or at the product's current price when it has none; given totals are
-    // stored in place of the ones that price gives.
-    PurchaseResult addPurchase(const PurchaseInput &input,
-                               const std::optional<PurchaseTotals> &totals = std::nullopt);
+    // or at the product's current price when it has none, priced by the
+    // money module's row rule (money::amounts).
+    PurchaseResult addPurchase(const PurchaseInput &input);
     // Changes the quantity, date and remark of the purchase `shown` was read
     // from and prices it again at the input's price, or at its product's
     // current price when it has none; the product stays the one it names.

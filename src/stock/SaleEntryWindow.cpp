@@ -202,7 +202,14 @@ SaleEntryWindow::SaleEntryWindow(Mode mode, qint64 saleId, const QString &preset
     list_->hide();
 
     connect(customerInfo, &QPushButton::clicked, this, &SaleEntryWindow::viewCustomer);
-    connect(addCustomerButton, &QPushButton::clicked, this, &SaleEntryWindow::addCustomer);
+    // 增加客户 takes the name typed as the buyer when it is not one of the
+    // register's, so that it need not be typed again.
+    connect(addCustomerButton, &QPushButton::clicked, this, [this] {
+        const QString typed = customer_->currentText().trimmed();
+        addCustomer(customer_->findText(typed, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0
+                        ? typed
+                        : QString());
+    });
     connect(viewProductButton, &QPushButton::clicked, this, &SaleEntryWindow::viewProduct);
     connect(product_, &LineEdit::focusEntered, this, &SaleEntryWindow::showMatches);
     connect(product_, &LineEdit::focusLeft, this, &SaleEntryWindow::matchBoxLeft);
@@ -299,7 +306,7 @@ void SaleEntryWindow::showSale(const Sale &sale)
     date_->setText(s->date);
     showUseUntil(s->useUntil);
     productNumber_->setText(s->productNumber);
-    showPrice(money::whole(s->price));
+    showPrice(money::rowPrice(s->price));
     quantity_->setText(QString::number(s->quantity));
     comment_->setText(s->comment);
     storedQuantity_ = s->quantity;
@@ -313,19 +320,29 @@ void SaleEntryWindow::showSale(const Sale &sale)
     recomputeFromQuantity();
 }
 
-bool SaleEntryWindow::knownBuyer(const QString &name)
+bool SaleEntryWindow::knownBuyer(QString *name, bool *added)
 {
-    const Result<bool> known = CustomerStore().isBuyer(name);
+    if (added)
+        *added = false;
+    const Result<bool> known = CustomerStore().isBuyer(*name);
     if (!known) {
         // Not knowing is no answer that the customer is not registered.
         dialogs().messageBox(this, readFailureText(QStringLiteral("顾客名单"), known.failure()),
                              kFailed, DialogIcon::Warning);
         return false;
     }
-    if (!*known) {
-        dialogs().messageBox(this, name + QStringLiteral(" 用户不存在"), kFailed);
+    if (*known)
+        return true;
+    // A new buyer is often typed at her first sale: she is offered to the
+    // register, as the dashboard's due row offers her, rather than refused.
+    if (!messages::askAddCustomer(this, *name))
         return false;
-    }
+    const QString saved = addCustomer(*name);
+    if (saved.isEmpty())
+        return false;
+    *name = saved;
+    if (added)
+        *added = true;
     return true;
 }
 
@@ -394,7 +411,7 @@ void SaleEntryWindow::pickProduct(const QString &name)
     productNumber_->setText(p->number);
     stockRead_ = p->stock;
     stock_->setText(QString::number(p->stock));
-    showPrice(money::whole(p->price));
+    showPrice(money::rowPrice(p->price));
     recomputeTotals();
     showUseUntil(DateAddDays(date_->text(), QString::number(p->daysOfUse)));
     list_->hide();
@@ -505,12 +522,14 @@ void SaleEntryWindow::viewProduct()
 
 void SaleEntryWindow::viewCustomer()
 {
-    const QString name = customer_->currentText();
+    QString name = customer_->currentText();
     if (name.isEmpty()) {
         dialogs().messageBox(this, QStringLiteral("请选择顾客再查看!!!"), kFailed);
         return;
     }
-    if (!knownBuyer(name))
+    // A buyer just added was just shown in the editor.
+    bool added = false;
+    if (!knownBuyer(&name, &added) || added)
         return;
     CustomerEditWindow editor(CustomerEditWindow::Mode::Edit, name, this);
     const bool saved = editor.exec() == QDialog::Accepted;
@@ -521,14 +540,16 @@ void SaleEntryWindow::viewCustomer()
         customer_->setEditText(editor.savedName());
 }
 
-void SaleEntryWindow::addCustomer()
+QString SaleEntryWindow::addCustomer(const QString &name)
 {
-    CustomerEditWindow editor(CustomerEditWindow::Mode::Add, QString(), this);
+    CustomerEditWindow editor(CustomerEditWindow::Mode::Add, name, this);
     const bool saved = editor.exec() == QDialog::Accepted;
     fillCustomers();
     // The customer just added becomes the buyer.
-    if (saved && !editor.savedName().isEmpty())
-        customer_->setCurrentText(editor.savedName());
+    if (!saved || editor.savedName().isEmpty())
+        return QString();
+    customer_->setCurrentText(editor.savedName());
+    return editor.savedName();
 }
 
 void SaleEntryWindow::save()
@@ -538,12 +559,12 @@ void SaleEntryWindow::save()
         dialogs().messageBox(this, QStringLiteral("请选择要销售的产品!!!"), kFailed);
         return;
     }
-    const QString customer = customer_->currentText();
+    QString customer = customer_->currentText();
     if (customer.isEmpty()
         && !dialogs().confirm(this, QStringLiteral("真的要留空顾客名销售么?"),
                               QStringLiteral("提示")))
         return;
-    if (!knownBuyer(customer))
+    if (!knownBuyer(&customer))
         return;
 
     const std::optional<double> price = money::parse(price_->text());
@@ -561,9 +582,9 @@ void SaleEntryWindow::save()
         dialogs().messageBox(this, QStringLiteral("购买日期不是一个有效的日期"), kFailed);
         return;
     }
-    // The use-until date the window computed is the 30-day-month sum of the
-    // sale date and the product's days of use, stored as the real date it
-    // means so that the reminder list, which compares date texts, finds it.
+    // The use-until date the window computed is the sale date plus the
+    // product's days of use in calendar days, stored as a DateText so that
+    // the reminder list, which compares date texts, finds it.
     // A date the user typed is taken only when it is one, as the sale date.
     const QString typedUseUntil = useUntil_->text();
     QString useUntil;
@@ -576,20 +597,18 @@ void SaleEntryWindow::save()
         return;
     }
 
-    // Every amount counts at the price in the box as it is now; the sale keeps
-    // that price's whole part, which its amounts are made of.  The catalogue
-    // takes the price only when one other than the shown one was typed, so a
-    // sale at the list price does not cut the fraction off it.
+    // Every amount counts at the price in the box as it is now, to the cent,
+    // as the sale store prices it.  The catalogue takes the price only when
+    // one other than the shown one was typed, so a sale at the list price
+    // leaves the list price as it is.
     const money::Amounts amounts = money::amounts(*price, *quantity);
     SaleFields s;
     s.customer = customer;
     s.product = product;
     s.date = ToDateText(date_->text());
     s.useUntil = useUntil;
-    s.price = amounts.wholePrice;
+    s.price = *price;
     s.quantity = *quantity;
-    s.amount = amounts.amount;
-    s.netAmount = amounts.netAmount;
     s.comment = comment_->text();
     s.saleNumber = saleNumber_->text();
     if (*price == shownPrice_) {
@@ -598,10 +617,10 @@ void SaleEntryWindow::save()
         s.listPriceChange = SaleFields::ListPrice::Given;
         s.listPrice = *price;
     }
-    if (!money::inRange(s.amount)) {
+    if (!money::inRange(amounts.amount)) {
         dialogs().messageBox(
             this,
-            QStringLiteral("总金额 %1 超出了可以记下的金额。").arg(money::numberText(s.amount)),
+            QStringLiteral("总金额 %1 超出了可以记下的金额。").arg(money::numberText(amounts.amount)),
             kFailed);
         return;
     }

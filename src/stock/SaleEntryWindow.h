@@ -53,14 +53,19 @@ private:
     bool loadSale();
     // Fills the boxes with a sale as stored; a save is checked against it.
     void showSale(const Sale &sale);
-    // Whether a sale may name this buyer; false also when the register
-    // could not be read, after the window said why.
-    bool knownBuyer(const QString &name);
+    // Whether a sale may name this buyer.  A name not in the register is
+    // offered to it: on yes the customer editor opens with the name, and
+    // `*name` becomes the name saved there (and `*added` true).  False when
+    // she was not added, and when the register could not be read, after the
+    // window said why.
+    bool knownBuyer(QString *name, bool *added = nullptr);
     void quickSearch(const QString &text);
     void openFinder();
     void viewProduct();
     void viewCustomer();
-    void addCustomer();
+    // Opens 增加客户 with `name` filled in; the name saved there, now the
+    // buyer, or empty when none was saved.
+    QString addCustomer(const QString &name);
     void recomputeFromQuantity();
     void recomputeTotals();
     void recomputeUseUntil();

@@ -12,12 +12,6 @@ namespace moquan {
 
 namespace {
 
-// A listed sale's amount: its price's whole part times its quantity, as the
-// money rule prices a row (the stored amounts are not shown).  Not rounded
-// to the stored four decimals: the whole part times a count has none to
-// round, and 200 000 rows are listed without a text round-trip each.
-double listedAmount(const SaleListEntry &e) { return money::whole(e.price) * double(e.quantity); }
-
 } // namespace
 
 QList<ListCell> saleListRow(const SaleListEntry &e)
@@ -29,17 +23,18 @@ QList<ListCell> saleListRow(const SaleListEntry &e)
 
 std::array<ListCell, SaleListColumnCount> takeSaleListRow(SaleListEntry &&e)
 {
-    const double p = money::whole(e.price);
-    const double amount = listedAmount(e);
+    // Priced by the money rule from the stored price and quantity (the
+    // stored amounts are not shown).
+    const money::Amounts a = money::amounts(e.price, e.quantity);
     return {ListCell(std::move(e.customer)),
             ListCell(std::move(e.product)),
             ListCell(std::move(e.productNumber)),
             ListCell(std::move(e.date)),
-            ListCell::money(p),
-            ListCell::money(money::net(p)),
+            ListCell::money(a.price),
+            ListCell::money(a.net),
             ListCell::integer(e.quantity),
-            ListCell::money(amount),
-            ListCell::money(money::net(amount)),
+            ListCell::money(a.amount),
+            ListCell::money(a.netAmount),
             ListCell(std::move(e.comment)),
             ListCell(std::move(e.saleNumber)),
             ListCell(std::move(e.category))};
@@ -49,10 +44,10 @@ QStringList saleListCells(const SaleListEntry &e) { return ListCell::texts(saleL
 
 void addToSalesTotals(SalesTotals &t, const SaleListEntry &e)
 {
-    const double amount = listedAmount(e);
+    const money::Amounts a = money::amounts(e.price, e.quantity);
     t.quantity += double(e.quantity);
-    t.amount += amount;
-    t.net += money::net(amount);
+    t.amount += a.amount;
+    t.net += a.netAmount;
 }
 
 SalesTotals salesTotals(const QList<SaleListEntry> &entries)
@@ -65,12 +60,12 @@ SalesTotals salesTotals(const QList<SaleListEntry> &entries)
 
 QString salesQuantityText(const SalesTotals &t)
 {
-    return QStringLiteral("总进货数量:") + QString::number(t.quantity, 'f', 0);
+    return QStringLiteral("总销售数量:") + QString::number(t.quantity, 'f', 0);
 }
 
 QString salesAmountText(const SalesTotals &t)
 {
-    return money::totalLine(QStringLiteral("总进货金额"), t.amount);
+    return money::totalLine(QStringLiteral("总销售金额"), t.amount);
 }
 
 QString salesNetText(const SalesTotals &t)
@@ -273,18 +268,22 @@ Result<std::optional<CatalogProduct>> catalogProduct(Database &db, const QString
     return std::optional<CatalogProduct>(CatalogProduct{rs.textAt(1), rs.textAt(2)});
 }
 
+// The row is priced here, by the money module's one rule, from its price
+// and quantity: no caller can store amounts that are not its price times
+// its quantity.
 QVariantList saleParams(const SaleFields &s, const CatalogProduct &p)
 {
+    const money::Amounts a = money::amounts(s.price, s.quantity);
     return {s.customer,
             s.product,
             p.number,
             s.date,
             s.useUntil,
-            money::rounded(s.price),
-            money::rounded(s.amount),
+            a.price,
+            a.amount,
             s.quantity,
-            money::amounts(s.price, s.quantity).net,
-            money::rounded(s.netAmount),
+            a.net,
+            a.netAmount,
             s.comment,
             s.saleNumber,
             p.category};

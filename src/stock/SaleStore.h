@@ -23,10 +23,11 @@ struct SaleFields {
     QString product;      // 购买产品, a product of the catalogue
     QString date;         // 购买日期, a DateText
     QString useUntil;     // 预期用至, a DateText
-    double price = 0;     // 产品定价 of the sale (see listPriceChange for the product's)
-    double amount = 0;    // 总金额
+    // 产品定价 of the sale (see listPriceChange for the product's); the sale
+    // is stored priced from it by money::amounts (产品定价 to the cent, 净额,
+    // 总金额, 总净额).
+    double price = 0;
     qint64 quantity = 0;  // 数量
-    double netAmount = 0; // 总净额
     QString comment;      // 客户意见
     QString saleNumber;   // 销售单号
     // What the sale does to its product's list price: by default the sale's
@@ -99,9 +100,9 @@ enum SaleListColumn {
     SaleListColumnCount = 12
 };
 
-// The twelve cells of a sale's row.  The money columns come from the whole
-// part of the price, not from the amounts stored with the sale: ￥P, ￥P×kNetFactor,
-// the quantity, ￥P×Q, ￥P×Q×kNetFactor.
+// The twelve cells of a sale's row.  The money columns come from the price
+// by the row rule (money::amounts), not from the amounts stored with the
+// sale: ￥P, ￥P×kNetFactor, the quantity, ￥P×Q, ￥P×Q×kNetFactor.
 // The amounts are kept as numbers and written out only when a cell is shown.
 QList<ListCell> saleListRow(const SaleListEntry &entry);
 QStringList saleListCells(const SaleListEntry &entry);
@@ -118,8 +119,8 @@ struct SalesTotals {
 };
 SalesTotals salesTotals(const QList<SaleListEntry> &entries);
 void addToSalesTotals(SalesTotals &totals, const SaleListEntry &entry);
-QString salesQuantityText(const SalesTotals &t); // "总进货数量:12"
-QString salesAmountText(const SalesTotals &t);   // "总进货金额:￥123.00元"
+QString salesQuantityText(const SalesTotals &t); // "总销售数量:12"
+QString salesAmountText(const SalesTotals &t);   // "总销售金额:￥123.00元"
 QString salesNetText(const SalesTotals &t);      // "总净额:￥104.55元"
 
 // The sales of a list's view for the export: every column of 销售 in stored

@@ -58,6 +58,7 @@ MonthListForm salesForm()
     f.filterTarget = ListFilterWindow::Target::Sales;
     f.printTitle = QStringLiteral("销售列表");
     f.readFailure = QStringLiteral("销售列表");
+    f.totalsWord = QStringLiteral("销售");
     return f;
 }
 

@@ -29,7 +29,7 @@ QString stockLastHeader(StockMode mode)
 StockLine stockLine(StockProduct product, StockMode mode, const QString &today)
 {
     StockLine line;
-    line.price = money::whole(product.price);
+    line.price = money::rowPrice(product.price);
     line.date = today;
     if (mode == StockMode::Purchasing) {
         if (const qint64 q = lowStockTopUp(product.stock, product.alertLevel); q > 0)
@@ -60,23 +60,31 @@ std::optional<qint64> stockQuantity(const QString &text)
     return value;
 }
 
-double stockPricedAt(const StockLine &line) { return money::whole(line.price); }
+namespace {
+
+// The amounts the row shows: of its quantity, or, without one, of the stock
+// in purchasing mode (what the product is worth) and none in selling mode.
+std::optional<money::Amounts> shownAmounts(const StockLine &line, StockMode mode)
+{
+    if (line.quantity)
+        return money::amounts(line.price, *line.quantity);
+    if (mode == StockMode::Purchasing)
+        return money::amounts(line.price, line.product.stock);
+    return std::nullopt;
+}
+
+} // namespace
 
 std::optional<double> stockAmount(const StockLine &line, StockMode mode)
 {
-    if (line.quantity)
-        return stockPricedAt(line) * double(*line.quantity);
-    if (mode == StockMode::Purchasing)
-        return stockPricedAt(line) * double(line.product.stock);
-    return std::nullopt;
+    const std::optional<money::Amounts> a = shownAmounts(line, mode);
+    return a ? std::optional<double>(a->amount) : std::nullopt;
 }
 
 std::optional<double> stockNetAmount(const StockLine &line, StockMode mode)
 {
-    const std::optional<double> amount = stockAmount(line, mode);
-    if (!amount)
-        return std::nullopt;
-    return money::net(*amount);
+    const std::optional<money::Amounts> a = shownAmounts(line, mode);
+    return a ? std::optional<double>(a->netAmount) : std::nullopt;
 }
 
 qint64 stockAfter(const StockLine &line, StockMode mode)
@@ -87,14 +95,14 @@ qint64 stockAfter(const StockLine &line, StockMode mode)
 
 std::array<ListCell, StockColumnCount> stockCells(const StockLine &line, StockMode mode)
 {
-    const std::optional<double> amount = stockAmount(line, mode);
+    const std::optional<money::Amounts> a = shownAmounts(line, mode);
     const StockProduct &p = line.product;
     return {p.name,
             p.number,
             ListCell::money(line.price),
-            amount ? ListCell::money(*amount) : ListCell(),
-            ListCell::money(money::net(stockPricedAt(line))),
-            amount ? ListCell::money(money::net(*amount)) : ListCell(),
+            a ? ListCell::money(a->amount) : ListCell(),
+            ListCell::money(money::amounts(line.price, 0).net),
+            a ? ListCell::money(a->netAmount) : ListCell(),
             ListCell::integer(p.days),
             ListCell::integer(stockAfter(line, mode)),
             line.quantity ? ListCell::integer(*line.quantity) : ListCell(),
@@ -108,15 +116,19 @@ QString stockTodayText()
     return QStringLiteral("%1-%2-%3").arg(d.year()).arg(d.month()).arg(d.day());
 }
 
-StockTotals stockTotals(const QList<StockLine> &lines, StockMode mode)
+StockTotals stockTotals(const QList<StockLine> &lines)
 {
     StockTotals t;
+    // Only the rows with a quantity: the totals say what 进货 or 销售 will
+    // record, as its question does, not what the stock of the other rows is
+    // worth.
     for (const StockLine &line : lines) {
-        t.quantity += double(line.quantity.value_or(0));
-        if (const std::optional<double> amount = stockAmount(line, mode)) {
-            t.amount += *amount;
-            t.net += money::net(*amount);
-        }
+        if (!line.quantity)
+            continue;
+        const money::Amounts a = money::amounts(line.price, *line.quantity);
+        t.quantity += double(*line.quantity);
+        t.amount += a.amount;
+        t.net += a.netAmount;
     }
     return t;
 }

@@ -74,7 +74,7 @@ QString stockLastHeader(StockMode mode);
 // One row of the sheet as the user has filled it in so far.
 struct StockLine {
     StockProduct product;
-    double price = 0; // P: the whole part of 产品定价, or the price typed over it
+    double price = 0; // P: 产品定价 to the cent, or the price typed over it
     bool priceTyped = false;
     std::optional<qint64> quantity; // the quantity typed, or a suggestion taken
     // The top-up a short product needs, offered in purchasing mode.  It is
@@ -85,7 +85,7 @@ struct StockLine {
     QString buyer;                  // the buyer picked (selling)
 };
 
-// A fresh row for a listed product: the whole price, today's date and, in
+// A fresh row for a listed product: its price to the cent, today's date and, in
 // purchasing mode, the top-up of a short product as its suggestion.
 StockLine stockLine(StockProduct product, StockMode mode, const QString &today);
 // Makes a row's suggestion its quantity, when it has one and nothing was
@@ -99,12 +99,9 @@ QString suggestionText(qint64 quantity);
 // anything else, which is refused rather than read in part.
 std::optional<qint64> stockQuantity(const QString &text);
 
-// The price a row's amounts are computed with, and stored with: the whole
-// part W of its price P (a price typed with a fraction shows as typed, and is
-// priced, like every purchase and sale row, at its whole yuan).
-double stockPricedAt(const StockLine &line);
-// The row's amount W × Q; without a quantity, W × stock in purchasing mode
-// and nothing in selling mode.
+// The row's amount P × Q, priced like every purchase and sale row
+// (money::amounts: P to the cent); without a quantity, P × stock in
+// purchasing mode and nothing in selling mode.
 std::optional<double> stockAmount(const StockLine &line, StockMode mode);
 // The net of that amount.
 std::optional<double> stockNetAmount(const StockLine &line, StockMode mode);
@@ -119,14 +116,16 @@ std::array<ListCell, StockColumnCount> stockCells(const StockLine &line, StockMo
 // every row starts with.
 QString stockTodayText();
 
-// The sums under the list over all rows: the quantities typed, the amounts
-// (column 3) and their nets (column 5), in double precision.
+// The sums under the list over the rows that 进货 or 销售 will record (those
+// with a quantity): the quantities, their amounts (column 3) and their nets
+// (column 5), in double precision, so that they agree with the question
+// asked before recording.
 struct StockTotals {
     double quantity = 0;
     double amount = 0;
     double net = 0;
 };
-StockTotals stockTotals(const QList<StockLine> &lines, StockMode mode);
+StockTotals stockTotals(const QList<StockLine> &lines);
 QString stockQuantityText(const StockTotals &t); // "总数量:12"
 QString stockAmountText(const StockTotals &t);   // "总金额:￥123.00元"
 QString stockNetText(const StockTotals &t);      // "总净额:￥104.55元"

@@ -13,8 +13,8 @@ namespace moquan {
 namespace {
 
 // A row of 进货 or 销售 of Q pieces at price P is priced by the money
-// module's one rule (money::amounts): at the whole part W of P, which is
-// also the 产品定价 it keeps here, so the stored row agrees with itself
+// module's one rule (money::amounts): at P to the cent, which is also the
+// 产品定价 it keeps here, so the stored row agrees with itself
 // (合计 = 产品定价 × Q, its net = 合计 × kNetFactor).
 
 // The catalogue fields a purchase or sale row copies, read by ID.
@@ -83,7 +83,7 @@ bool bookPurchase(Database &db, qint64 id, const ListedProduct &p, const QString
     return db.ExecuteSql(
                QStringLiteral("INSERT INTO 进货 (产品名称,产品编号,进货日期,产品定价,净额,本次进货,"
                               "进货合计,进货净额,类别,大类别) VALUES (?,?,?,?,?,?,?,?,?,?)"),
-               {p.name, p.number, date, r.wholePrice, r.net, quantity, r.amount, r.netAmount,
+               {p.name, p.number, date, r.price, r.net, quantity, r.amount, r.netAmount,
                 p.category, p.brand})
         && db.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where ID=?"),
                          {quantity, id});
@@ -309,13 +309,12 @@ StockRecordResult StockStore::recordStockRows(StockMode mode, const QList<StockR
                             "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                         {row.buyer, p->name, p->number, date,
                          carriedDateText(DateAddDays(date, QString::number(p->days))),
-                         priced.wholePrice, priced.amount, row.quantity, priced.net,
+                         priced.price, priced.amount, row.quantity, priced.net,
                          priced.netAmount, QString(), QString(), p->category})
                     && db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数-? where ID=?"),
                                       {row.quantity, row.productId})
-                    // The listed price is the catalogue's without its fraction:
-                    // only a price the user typed replaces the catalogue's, as
-                    // typed.
+                    // The listed price is the catalogue's to the cent: only a
+                    // price the user typed replaces the catalogue's, as typed.
                     && (!row.priceTyped
                         || db_.ExecuteSql(QStringLiteral("update 产品 set 产品定价=? where ID=?"),
                                           {money::rounded(row.price), row.productId}));

@@ -61,8 +61,9 @@ public:
     // Writes the corrections in one transaction.  For each product that still
     // exists: days of use that differ from those listed are written; a stock
     // count N that differs from the listed count O books a purchase dated
-    // `today` of N − O pieces at the whole price W the list shows (产品定价 W,
-    // 净额 W×kNetFactor, 进货合计 W×(N−O), 进货净额 W×(N−O)×kNetFactor, with the product's
+    // `today` of N − O pieces at the price P the list shows, to the cent
+    // (money::amounts: 产品定价 P, 净额 P×kNetFactor, 进货合计 P×(N−O),
+    // 进货净额 P×(N−O)×kNetFactor, with the product's
     // name, number, category and brand) and moves the stock by N − O.  A stock
     // correction of a product whose stored stock is no longer O is refused
     // (named in `stale`), and then nothing at all is written.  Either every
@@ -83,8 +84,8 @@ public:
     Result<std::optional<StockProduct>> stockProduct(qint64 id);
     // Records the rows as sales (selling) or purchases (purchasing), each
     // moving its product's stock by the stock rule, all in one transaction.
-    // Each row is stored priced at the whole part W of its own price P, the
-    // one it showed: 产品定价 W, 净额 W×kNetFactor, the amount W×Q and its net; a
+    // Each row is stored priced at its own price P, the one it showed, to the
+    // cent (money::amounts): 产品定价 P, 净额 P×kNetFactor, the amount P×Q and its net; a
     // sale whose price was typed makes P the product's price.  Either every
     // row is recorded or none.  A row whose product was deleted
     // since it was listed is passed over and named in `missing`.  A sale

@@ -357,7 +357,7 @@ void StockWindow::fitMoneyColumns()
 
 void StockWindow::updateTotals()
 {
-    const StockTotals t = stockTotals(lines_, mode_);
+    const StockTotals t = stockTotals(lines_);
     quantitySum_->setText(stockQuantityText(t));
     amountSum_->setText(stockAmountText(t));
     netSum_->setText(stockNetText(t));
@@ -628,7 +628,7 @@ void StockWindow::editProduct(int row)
     if (!now || !same)
         return;
     if (!same->priceTyped)
-        same->price = money::whole(now->price);
+        same->price = money::rowPrice(now->price);
     same->product = *now;
     showLine(at);
     updateTotals();

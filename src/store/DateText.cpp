@@ -70,25 +70,15 @@ long long leadingInteger(const QString &text)
 
 QString DateAddDays(const QString &date, int days)
 {
-    long long D = days;
-    long long M = D / 30;
-    long long Y = M / 12;
-    if (M >= 1)
-        D -= 30 * M;
-    if (Y >= 1)
-        M -= 12 * Y;
+    // Real calendar days: counted in 30-day months a use-until date came a
+    // day or two late past every month of 31 days (2026-12-13 + 30 days is
+    // 2027-01-12, not 01-13), and with it the reminders.
     int y = 100, m = 1, d = 1;
     parseDateText(date, &y, &m, &d);
-    long long day = d + D, month = m + M, year = y + Y;
-    if (day >= 31) {
-        day -= 30;
-        month += 1;
-    }
-    if (month >= 13) {
-        month -= 12;
-        year += 1;
-    }
-    return QStringLiteral("%1-%2-%3").arg(year).arg(month).arg(day);
+    const QDate sum = QDate(y, m, d).addDays(days);
+    // QDate counts no year 0, so a year before 1 stays one the date texts
+    // refuse.
+    return QStringLiteral("%1-%2-%3").arg(sum.year()).arg(sum.month()).arg(sum.day());
 }
 
 QString DateAddDays(const QString &date, const QString &days)

@@ -1,7 +1,7 @@
 #pragma once
 // Dates are stored as text.  A DateText is year-MM-DD (2011-03-05), which sorts
-// in date order; DateAddDays works in 30-day months and gives unpadded text
-// (2011-3-5) that may name a day that does not exist.
+// in date order; DateAddDays adds calendar days and gives unpadded text
+// (2011-3-5).
 #include <QDate>
 #include <QString>
 
@@ -16,11 +16,13 @@ bool parseDateText(const QString &text, int *year, int *month, int *day);
 QString ToDateText(const QString &text);
 // Whether the text is a real date in one of the accepted forms.
 bool isValidDateText(const QString &text);
-// Date text plus a day count (given as text, read as atoi does), 30-day months.
+// Date text plus a day count (given as text, read as atoi does), in calendar
+// days (QDate::addDays); an unreadable date counts from 100-01-01.
 QString DateAddDays(const QString &date, const QString &days);
 QString DateAddDays(const QString &date, int days);
 // The real date an unpadded year-month-day text means when its day or month
-// runs past the calendar: 2011-2-30 is 2011-03-02, 2011-3--5 is 2011-02-23.
+// runs past the calendar (a date typed or computed elsewhere): 2011-2-30 is
+// 2011-03-02, 2011-3--5 is 2011-02-23.
 // Always a DateText; an unreadable text gives 100-01-01, a date past the
 // year 9999 gives 9999-12-31.
 QString carriedDateText(const QString &unpadded);

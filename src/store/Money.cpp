@@ -60,13 +60,74 @@ double rounded(double amount)
     return std::round(shown(amount) * 10000.0) / 10000.0 + 0.0;
 }
 
-double whole(double price) { return std::trunc(price) + 0.0; }
+double whole(double amount) { return std::trunc(amount) + 0.0; }
+
+namespace {
+
+// A price as a whole number of cents: its shown text (13 significant
+// digits) rounded half away from zero at the cent, in decimal, so that a
+// price shown as 12.345 is 12.35 although the double nearest 12.345 lies
+// below it.  Nothing for inf, nan and prices past kLargestTyped.
+std::optional<long long> priceCents(double price)
+{
+    if (const std::optional<long long> cents = shownCents(price))
+        return cents;
+    if (!inRange(price))
+        return std::nullopt;
+    // d.dddddddddddde±x: the 13 digits M and the exponent x, the price being
+    // M × 10^(x − 12), so its cents are M × 10^(x − 10).
+    char buf[40];
+    const auto written = std::to_chars(buf, buf + sizeof buf, price,
+                                       std::chars_format::scientific, kShownDigits - 1);
+    const char *p = buf;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    long long digits = 0;
+    for (; p < written.ptr && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits = digits * 10 + (*p - '0');
+    int exponent = 0;
+    if (p < written.ptr)
+        std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), written.ptr, exponent);
+    long long cents = digits;
+    int shift = exponent - (kShownDigits - 1) + 2;
+    // Within kLargestTyped the exponent is at most 8, so the cents never
+    // need more than the 13 digits.
+    if (shift < -kShownDigits) {
+        cents = 0;
+    } else if (shift < 0) {
+        long long unit = 1;
+        for (; shift < 0; ++shift)
+            unit *= 10;
+        cents = digits / unit + (digits % unit * 2 >= unit ? 1 : 0);
+    }
+    return negative ? -cents : cents;
+}
+
+} // namespace
+
+double rowPrice(double price)
+{
+    const std::optional<long long> cents = priceCents(price);
+    return cents ? double(*cents) / 100 : price;
+}
 
 Amounts amounts(double price, long long quantity)
 {
-    const double w = whole(price);
-    const double amount = w * double(quantity);
-    return {rounded(w), rounded(net(w)), rounded(amount), rounded(net(amount))};
+    // In whole cents and ten-thousandths of a yuan, so that every amount is
+    // exact and a division turns it into the double nearest its decimal
+    // text.  A row past the largest amount (refused by its writer anyway)
+    // is worked out in doubles.
+    long long amountCents = 0, netAmountUnits = 0;
+    const std::optional<long long> cents = priceCents(price);
+    if (!cents || __builtin_mul_overflow(*cents, quantity, &amountCents)
+        || __builtin_mul_overflow(amountCents, kNetPercent, &netAmountUnits)) {
+        const double amount = price * double(quantity);
+        return {rounded(price), rounded(net(price)), rounded(amount), rounded(net(amount))};
+    }
+    return {double(*cents) / 100, double(*cents * kNetPercent) / 10000,
+            double(amountCents) / 100, double(netAmountUnits) / 10000};
 }
 
 bool inRange(double value) { return std::isfinite(value) && std::fabs(value) <= kLargestTyped; }

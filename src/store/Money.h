@@ -1,15 +1,17 @@
 #pragma once
 // Money as the program computes, stores and shows it.  Amounts are doubles;
-// the rules that every window shares (the net factor, the whole part of a
-// price, four decimals when stored, the range a typed number may take, the
-// text form with "￥") live here once.
+// the rules that every window shares (the net factor, how a row is priced,
+// the whole part the commission scale takes, four decimals when stored, the
+// range a typed number may take, the text form with "￥") live here once.
 #include <QString>
 #include <optional>
 
 namespace moquan::money {
 
-// The net amount of a sale or purchase is this share of its amount.
-inline constexpr double kNetFactor = 0.85;
+// The net amount of a sale or purchase is this share of its amount, in
+// hundredths (so that a price in cents has an exact net in ten-thousandths).
+inline constexpr long long kNetPercent = 85;
+inline constexpr double kNetFactor = double(kNetPercent) / 100.0;
 // The largest amount, in yuan, that a typed number may hold: a seller's prices,
 // quantities and totals fit with room to spare, and at this size four decimals
 // are still exact in a double, so a stored amount reads back as it was typed.
@@ -20,16 +22,24 @@ inline constexpr double kLargestTyped = 999999999.9999;
 // 0.1 + 0.2) rounded half away from zero to four decimals.  Values too large
 // to carry a fraction, and inf or nan, come back unchanged.
 double rounded(double amount);
-// The whole part of a price: the fraction is dropped, not rounded (-2.7 gives -2).
-double whole(double price);
+// The whole part of an amount: the fraction is dropped, not rounded (-2.7
+// gives -2).  Only the commission scale takes a month's sums so; a row is
+// never priced by it (rowPrice).
+double whole(double amount);
 // The net amount of an amount.
 inline double net(double amount) { return amount * kNetFactor; }
+// The price a purchase or sale row is made at: the price as the program
+// shows it (numberText) taken to the cent, half away from zero (99.9 stays
+// 99.9, 12.345 is 12.35).  inf, nan and amounts past kLargestTyped come back
+// unchanged.
+double rowPrice(double price);
 // The amounts of a row of `quantity` pieces at `price`, as stored: every
-// purchase and sale row is priced by this one rule, so that a row's amounts
-// always agree with each other: the price's whole part W, its net W×0.85,
-// the amount W×Q and the amount's net W×Q×0.85.
+// purchase and sale row is priced by this one rule, so that the total a row
+// shows is its price times its quantity and its amounts agree with each
+// other: the row price P (rowPrice), its net P×0.85, the amount P×Q and the
+// amount's net P×Q×0.85, each exact (cents, and ten-thousandths for a net).
 struct Amounts {
-    double wholePrice = 0;
+    double price = 0;
     double net = 0;
     double amount = 0;
     double netAmount = 0;

@@ -338,18 +338,18 @@ private Q_SLOTS:
         QCOMPARE(p->price, 99.5);
         QCOMPARE(p->brand, QString("雅芳"));
         QVERIFY(!store.productExists("雪花膏").value());
-        // W = 99: each row is priced at W, its amounts follow its own
+        // Each row is priced at 99.5, to the cent, its amounts follow its own
         // quantity; the brand of a purchase row stays.
         QCOMPARE(
             column("select 产品编号 || '/' || 产品定价 || '/' || 净额 || '/' || 进货合计 || '/' || "
                    "进货净额 || '/' || 类别 || '/' || 大类别 from 进货 where 产品名称='雪花膏二代' "
                    "order by id"),
-            realsAsWritten(QStringList{"X2/99.0/84.15/297.0/252.45/晚霜/安利",
-                                       "X2/99.0/84.15/495.0/420.75/晚霜/安利"}));
+            realsAsWritten(QStringList{"X2/99.5/84.575/298.5/253.725/晚霜/安利",
+                                       "X2/99.5/84.575/497.5/422.875/晚霜/安利"}));
         QCOMPARE(
             column("select 产品编号 || '/' || 产品定价 || '/' || 净额 || '/' || 总金额 || '/' || "
                    "总净额 || '/' || 类别 from 销售 where 购买产品='雪花膏二代'"),
-            realsAsWritten(QStringList{"X2/99.0/84.15/198.0/168.3/晚霜"}));
+            realsAsWritten(QStringList{"X2/99.5/84.575/199.0/169.15/晚霜"}));
         // The other product's rows are untouched.
         QCOMPARE(one("select 进货合计 from 进货 where 产品名称='口红一号'"), QString("0"));
     }

@@ -209,7 +209,7 @@ private Q_SLOTS:
         QCOMPARE(combo(w.get(), "所属品牌")->currentText(), QString("安利"));
         QCOMPARE(combo(w.get(), "所属类别")->currentText(), QString("面霜"));
         QCOMPARE(items(combo(w.get(), "所属类别")), QStringList({"面霜", "洗发水"}));
-        QCOMPARE(edit(w.get(), "产品定价")->text(), QString("99")); // whole part
+        QCOMPARE(edit(w.get(), "产品定价")->text(), QString("99.5")); // as stored
         QCOMPARE(edit(w.get(), "库存数")->text(), QString("5"));
         QCOMPARE(edit(w.get(), "警戒库存")->text(), QString("2"));
         QCOMPARE(edit(w.get(), "产品编号")->text(), QString("A001"));
@@ -234,14 +234,14 @@ private Q_SLOTS:
 
         QVERIFY(!store.productExists("雪花膏").value());
         const std::optional<Product> p = store.product("雪花膏二代").value();
-        QCOMPARE(p->price, 99.0); // the whole part shown is what is saved
+        QCOMPARE(p->price, 99.5); // the price shown is what is saved, fraction and all
         QCOMPARE(p->quickCode, QString("XHGED"));
         QCOMPARE(p->picture, imageBytes("GIF"));
         QCOMPARE(one("select group_concat(产品编号 || '/' || 产品定价 || '/' || 进货合计 || '/' || 类别, ' ') "
                      "from 进货 where 产品名称='雪花膏二代'"),
-                 QString("A002/99.0/297.0/洗发水 A002/99.0/495.0/洗发水"));
+                 QString("A002/99.5/298.5/洗发水 A002/99.5/497.5/洗发水"));
         QCOMPARE(one("select 总金额 || '/' || 总净额 from 销售 where 购买产品='雪花膏二代'"),
-                 QString("198.0/168.3"));
+                 QString("199.0/169.15"));
     }
 
     // A refused save keeps the editor open with what was typed and changes

@@ -116,7 +116,7 @@ private Q_SLOTS:
         QVERIFY(popup->isVisible());
         QCOMPARE(child<QLabel>(popup, "产品名称")->text(), QString("    中国茶"));
         QCOMPARE(child<QLabel>(popup, "产品编号")->text(), QString("产品编号:A12"));
-        QCOMPARE(child<QLabel>(popup, "产品定价")->text(), QString("产品定价:￥99"));
+        QCOMPARE(child<QLabel>(popup, "产品定价")->text(), QString("产品定价:￥99.5"));
         QCOMPARE(child<TextEdit>(popup, "产品介绍")->text(), QString("好茶"));
         QCOMPARE(child<PictureBox>(popup, "产品图片")->bytes(), imageBytes("PNG"));
         QCOMPARE(popup->pos(), QPoint(f.x() + f.width(), f.y()));

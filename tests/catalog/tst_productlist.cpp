@@ -122,15 +122,15 @@ private Q_SLOTS:
         QCOMPARE(m->columnCount(), 9);
         QCOMPARE(m->headerText(3), QString("总价钱"));
         QCOMPARE(column(m, ColName), (QStringList{"香皂", "天狮面霜", "雅姿乳液", "中国茶"}));
-        QCOMPARE(m->rowCells(3), (QStringList{"中国茶", "A12", "￥99", "￥495", "￥84.15",
-                                              "￥420.75", "30", "5", "营养"}));
+        QCOMPARE(m->rowCells(3), (QStringList{"中国茶", "A12", "￥99.5", "￥497.5", "￥84.575",
+                                              "￥422.875", "30", "5", "营养"}));
         QCOMPARE(m->value(3), tea);
         QVERIFY(m->isCheckable());
         QCOMPARE(label(&w, "总数量"), QString("总数量:4"));
         QCOMPARE(label(&w, "当前数量"), QString("当前数量:4"));
         QCOMPARE(label(&w, "现有产品"), QString("总进货数量:6"));
-        QCOMPARE(label(&w, "现有产品总余额"), QString("总进货金额:￥505.00元"));
-        QCOMPARE(label(&w, "现有产品净额"), QString("总净额:￥429.25元"));
+        QCOMPARE(label(&w, "现有产品总余额"), QString("总进货金额:￥507.50元"));
+        QCOMPARE(label(&w, "现有产品净额"), QString("总净额:￥431.38元"));
 
         auto *tree = child<QTreeWidget>(&w, "类型列表");
         QCOMPARE(tree->topLevelItemCount(), 1);
@@ -230,10 +230,10 @@ private Q_SLOTS:
         QVERIFY(!edit->isVisible());
         QVERIFY(view->isEnabled());
         QCOMPARE(w.model()->text(row, ColStock), QString("3"));
-        QCOMPARE(w.model()->text(row, ColValue), QString("￥297"));
-        QCOMPARE(w.model()->text(row, ColNetValue), QString("￥252.45"));
+        QCOMPARE(w.model()->text(row, ColValue), QString("￥298.5"));
+        QCOMPARE(w.model()->text(row, ColNetValue), QString("￥253.725"));
         QCOMPARE(label(&w, "现有产品"), QString("总进货数量:4"));
-        QCOMPARE(label(&w, "现有产品总余额"), QString("总进货金额:￥307.00元"));
+        QCOMPARE(label(&w, "现有产品总余额"), QString("总进货金额:￥308.50元"));
         // Nothing is written before 保持数据.
         QCOMPARE(one("select 库存数 from 产品 where id=?", {tea}), QString("5"));
 
@@ -257,7 +257,7 @@ private Q_SLOTS:
         QCOMPARE(rs.text("产品名称"), QString("中国茶"));
         QCOMPARE(rs.integer("本次进货"), qint64(-2));
         QCOMPARE(rs.text("进货日期"), todayDateText());
-        QCOMPARE(rs.number("进货合计"), -198.0);
+        QCOMPARE(rs.number("进货合计"), -199.0);
         // The list was read again.
         QCOMPARE(w.model()->text(w.model()->findValue(tea), ColStock), QString("3"));
     }
@@ -631,7 +631,7 @@ private Q_SLOTS:
         QCOMPARE(one("select count(*) from 进货"), QString("0"));
         const int row = w.model()->findValue(tea);
         QCOMPARE(w.model()->text(row, ColStock), QString("9"));
-        QCOMPARE(w.model()->text(row, ColValue), QString("￥891"));
+        QCOMPARE(w.model()->text(row, ColValue), QString("￥895.5"));
         QCOMPARE(w.model()->text(w.model()->findValue(cream), ColDays), QString("15"));
 
         // Saved again against the stored figure, the correction goes through.
@@ -642,7 +642,7 @@ private Q_SLOTS:
         QCOMPARE(one("select 库存数 from 产品 where id=?", {tea}), QString("6"));
         QCOMPARE(one("select 使用天数 from 产品 where id=?", {cream}), QString("15"));
         QCOMPARE(column("select 本次进货||'/'||产品定价||'/'||进货合计 from 进货"),
-                 QStringList{"-3/99.0/-297.0"});
+                 QStringList{"-3/99.5/-298.5"});
     }
 
     // A cell whose figure another desk changed after the list showed it,
@@ -775,7 +775,7 @@ private Q_SLOTS:
         QCOMPARE(w.model()->text(9999, ColName), QString("产品1"));
         QCOMPARE(label(&w, "当前数量"), QString("当前数量:10004"));
         QCOMPARE(label(&w, "现有产品"), QString("总进货数量:20006"));
-        QCOMPARE(label(&w, "现有产品总余额"), QString("总进货金额:￥200505.00元"));
+        QCOMPARE(label(&w, "现有产品总余额"), QString("总进货金额:￥200507.50元"));
         QCOMPARE(w.model()->findValue(tea), 10003);
     }
 };

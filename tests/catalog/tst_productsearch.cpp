@@ -136,13 +136,13 @@ private Q_SLOTS:
         e.id = 7;
         e.name = "中国";
         e.number = "N1";
-        e.price = 99.5; // the fraction is dropped, not rounded
+        e.price = 99.5; // priced to the cent, fraction and all
         e.stock = 3;
         e.days = 30;
         e.category = "护肤";
         const QStringList cells = productListCells(e);
-        QCOMPARE(cells, (QStringList{"中国", "N1", "￥99", "￥297", "￥84.15", "￥252.45", "30", "3",
-                                     "护肤"}));
+        QCOMPARE(cells, (QStringList{"中国", "N1", "￥99.5", "￥298.5", "￥84.575", "￥253.725", "30",
+                                     "3", "护肤"}));
         e.price = 1234567;
         e.stock = 10;
         const QStringList big = productListCells(e);
@@ -150,15 +150,15 @@ private Q_SLOTS:
 
         const ProductTotals t = productTotals({cells, big});
         QCOMPARE(stockTotalText(t), QString("总进货数量:13"));
-        QCOMPARE(valueTotalText(t), QString("总进货金额:￥12345967.00元"));
-        QCOMPARE(netTotalText(t), QString("总净额:￥10494071.95元"));
+        QCOMPARE(valueTotalText(t), QString("总进货金额:￥12345968.50元"));
+        QCOMPARE(netTotalText(t), QString("总净额:￥10494073.22元"));
         QCOMPARE(stockTotalText(productTotals({})), QString("总进货数量:0"));
         // Amounts past 13 digits are written with an exponent and still add up.
         QCOMPARE(stockValueCell(5000000, 4000000).text(), QString("￥2e+13"));
         QCOMPARE(productTotals({{"a", "", "￥5000000", "￥2e+13", "", "", "", "4000000", ""}}).value, 2e13);
-        // A corrected stock is priced at the whole part of the price, as the row is.
-        QCOMPARE(stockNetValueCell(99.9, -2).text(), QString("￥-168.3"));
-        QCOMPARE(stockValueCell(99.9, 3).amount(), 297.0);
+        // A corrected stock is priced at the price to the cent, as the row is.
+        QCOMPARE(stockNetValueCell(99.9, -2).text(), QString("￥-169.83"));
+        QCOMPARE(stockValueCell(99.9, 3).amount(), 299.7);
     }
 
     void deletesAllOrNothing()

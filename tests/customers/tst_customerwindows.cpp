@@ -3,11 +3,14 @@
 // into the sales, delete, the duplicate check, the 男/女 boxes and date
 // pickers, the photo round trip, the detail panel and the search box.
 #include "app/MainWindow.h"
+#include "app/WindowLinks.h"
 #include "chrome/FormKit.h"
 #include "chrome/Messages.h"
 #include "customers/CustomerEditWindow.h"
 #include "customers/CustomerListWindow.h"
 #include "customers/CustomerStore.h"
+#include "dashboard/DashboardLinks.h"
+#include "dashboard/DashboardStore.h"
 #include "platform/DataDirectory.h"
 #include "store/DateText.h"
 #include "support/Drive.h"
@@ -96,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(w.size(), QSize(451, 430));
         QVERIFY(w.titleText().startsWith("    顾客管理 -> 墨泉进销存 V1.4 "));
         QCOMPARE(edit(&w, "加入日期")->text(), todayDateText());
-        QCOMPARE(edit(&w, "生日")->text(), todayDateText());
+        QCOMPARE(edit(&w, "生日")->text(), QString());
         QVERIFY(!child<QPushButton>(&w, "删除")->isEnabled());
         // Each box holds what its column holds; 备注 is a memo.
         for (const char *box : {"姓名", "性别", "顾客卡号", "所属部门", "身份证", "加入日期",
@@ -178,6 +181,44 @@ private Q_SLOTS:
         click(&w, "确定");
         QCOMPARE(dlg->lastMessage(), QString("添加成功"));
         QCOMPARE(w.savedName(), QString("王芳"));
+    }
+
+    // A new customer's birthday box starts empty, from 增加客户 and from the
+    // dashboard's due row (through the program's link): added with a phone
+    // only, she is stored with no birthday and comes up in no birthday
+    // reminder, today's included.
+    void aNewCustomerHasNoBirthday_data()
+    {
+        QTest::addColumn<bool>("fromTheDueRow");
+        QTest::newRow("增加客户") << false;
+        QTest::newRow("the due row's add this customer") << true;
+    }
+    void aNewCustomerHasNoBirthday()
+    {
+        QFETCH(bool, fromTheDueRow);
+        QString birthdayShown = QStringLiteral("(not opened)");
+        auto driver = whenOpen<CustomerEditWindow>([&](CustomerEditWindow *e) {
+            birthdayShown = edit(e, "生日")->text();
+            if (!fromTheDueRow)
+                edit(e, "姓名")->setText("王芳");
+            edit(e, "联系电话")->setText("13800000000");
+            click(e, "确定");
+        });
+        if (fromTheDueRow) {
+            fillWindowLinks();
+            dashboardLinks().addCustomer(nullptr, QStringLiteral("王芳"));
+        } else {
+            openModal<CustomerEditWindow>(nullptr, Add, QString());
+        }
+        QVERIFY(driver.ran());
+        QCOMPARE(birthdayShown, QString());
+        QCOMPARE(dlg->lastMessage(), QString("添加成功"));
+        QCOMPARE(one("select 姓名 || '/[' || 生日 || ']/' || 联系电话 from 顾客"),
+                 QString("王芳/[]/13800000000"));
+        const Result<QList<BirthdayLine>> coming =
+            DashboardStore(database()).birthdays(QDate::currentDate());
+        QVERIFY(coming.ok());
+        QVERIFY(coming->isEmpty());
     }
 
     // A seller often does not know a birthday: an empty one is stored empty,

@@ -84,9 +84,9 @@ private Q_SLOTS:
         Recordset rs = database().Query(QStringLiteral("select * from 进货"));
         QVERIFY(!rs.IsEOF());
         QCOMPARE(rs.number(QStringLiteral("产品定价")), 99.9);
-        QCOMPARE(rs.number(QStringLiteral("净额")), 84.15);
-        QCOMPARE(rs.number(QStringLiteral("进货合计")), 297.0);
-        QCOMPARE(rs.number(QStringLiteral("进货净额")), 252.45);
+        QCOMPARE(rs.number(QStringLiteral("净额")), 84.915);
+        QCOMPARE(rs.number(QStringLiteral("进货合计")), 299.7);
+        QCOMPARE(rs.number(QStringLiteral("进货净额")), 254.745);
         QCOMPARE(rs.integer(QStringLiteral("本次进货")), 3);
         QCOMPARE(rs.text(QStringLiteral("进货日期")), QStringLiteral("2011-03-05"));
         QCOMPARE(rs.text(QStringLiteral("进货单号")), QStringLiteral("201135123"));
@@ -130,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(row->date, QStringLiteral("2011-04-01"));
         // Priced again at the product's price now.
         QCOMPARE(row->price, 99.9);
-        QCOMPARE(row->total, 99.0 * double(newQuantity));
+        QCOMPARE(row->total, money::amounts(99.9, newQuantity).amount);
     }
 
     void deleteLowersStock()
@@ -306,9 +306,9 @@ private Q_SLOTS:
         QCOMPARE(purchaseQuantity(QStringLiteral(" -4 ")), std::optional<qint64>(-4));
         QCOMPARE(purchaseQuantity(QString()), std::nullopt);
         const money::Amounts a = money::amounts(12.9, 3);
-        QCOMPARE(a.amount, 36.0);
-        QCOMPARE(a.netAmount, 30.6);
-        QCOMPARE(a.net, 10.2);
+        QCOMPARE(a.amount, 38.7);
+        QCOMPARE(a.netAmount, 32.895);
+        QCOMPARE(a.net, 10.965);
     }
 };
 

@@ -185,7 +185,7 @@ private Q_SLOTS:
         QCOMPARE(child<QPushButton>(&w, "删除")->isEnabled(), mode == int(Entry::Mode::Modify));
         // A modified purchase starts from the stock it already brought.
         QCOMPARE(text(&w, "进货后库存数"), QStringLiteral("15"));
-        QCOMPARE(text(&w, "原有库存金额"), QStringLiteral("原有库存金额:￥1485"));
+        QCOMPARE(text(&w, "原有库存金额"), QStringLiteral("原有库存金额:￥1498.5"));
     }
 
     // A purchase that cannot be read opens with the reason, not as an empty
@@ -246,7 +246,7 @@ private Q_SLOTS:
         // Once the book is free the figures are read again.
         type(&w, "本次进货数", QStringLiteral("3"));
         QCOMPARE(text(&w, "进货后库存数"), QStringLiteral("13"));
-        QCOMPARE(text(&w, "本次预算金额"), QStringLiteral("本次预算金额:￥297"));
+        QCOMPARE(text(&w, "本次预算金额"), QStringLiteral("本次预算金额:￥299.7"));
     }
 
     void presetDateReplacesToday()
@@ -262,9 +262,9 @@ private Q_SLOTS:
         auto driver = whenOpen<Entry>([](Entry *w) {
             type(w, "本次进货数", QStringLiteral("3"));
             QCOMPARE(text(w, "进货后库存数"), QStringLiteral("13"));
-            QCOMPARE(text(w, "本次预算金额"), QStringLiteral("本次预算金额:￥297"));
-            QCOMPARE(text(w, "原有库存金额"), QStringLiteral("原有库存金额:￥990"));
-            QCOMPARE(text(w, "进货后总金额"), QStringLiteral("进货后总金额:￥1287"));
+            QCOMPARE(text(w, "本次预算金额"), QStringLiteral("本次预算金额:￥299.7"));
+            QCOMPARE(text(w, "原有库存金额"), QStringLiteral("原有库存金额:￥999"));
+            QCOMPARE(text(w, "进货后总金额"), QStringLiteral("进货后总金额:￥1298.7"));
             type(w, "进货单号", QStringLiteral("A-001"));
             click(w, "确定");
         });
@@ -274,7 +274,7 @@ private Q_SLOTS:
         QCOMPARE(dlg->lastMessage(), QStringLiteral("添加成功"));
         QCOMPARE(stockOf(QStringLiteral("蛋白粉")), 13);
         QCOMPARE(one(QStringLiteral("select 进货单号||'|'||进货合计||'|'||进货净额 from 进货")),
-                 QStringLiteral("A-001|297.0|252.45"));
+                 QStringLiteral("A-001|299.7|254.745"));
     }
 
     void entryRefusesAndStaysOpen_data()
@@ -422,12 +422,12 @@ private Q_SLOTS:
         QCOMPARE(l.listView().kind, ListFilter::Kind::Month);
         QCOMPARE(l.model()->rowCount(), 2);
         QCOMPARE(l.model()->rowCells(1),
-                 QStringList({"钙片", "456", "2011-03-05", "￥12.5", "￥10.2", "3", "￥36",
-                              "￥30.6", "第一批", "7", "护肤"}));
+                 QStringList({"钙片", "456", "2011-03-05", "￥12.5", "￥10.625", "3", "￥37.5",
+                              "￥31.875", "第一批", "7", "护肤"}));
         QCOMPARE(l.model()->text(0, List::ColTotal), QStringLiteral("￥1500000"));
         QCOMPARE(text(&l, "总数量"), QStringLiteral("总进货数量:4"));
-        QCOMPARE(text(&l, "现有产品总余额"), QStringLiteral("总进货金额:￥1500036.00元"));
-        QCOMPARE(text(&l, "现有产品净额"), QStringLiteral("总净额:￥1275030.60元"));
+        QCOMPARE(text(&l, "现有产品总余额"), QStringLiteral("总进货金额:￥1500037.50元"));
+        QCOMPARE(text(&l, "现有产品净额"), QStringLiteral("总净额:￥1275031.88元"));
 
         auto *all = child<QCheckBox>(&l, "显示全部");
         all->click();
@@ -591,8 +591,8 @@ private Q_SLOTS:
         Entry w(Entry::Opening::forProduct(QStringLiteral("蛋白粉")));
         w.show();
         type(&w, "本次进货数", QStringLiteral("2000000000"));
-        QCOMPARE(text(&w, "本次预算金额"), QStringLiteral("本次预算金额:￥198000000000"));
-        QCOMPARE(text(&w, "进货后总金额"), QStringLiteral("进货后总金额:￥198000000990"));
+        QCOMPARE(text(&w, "本次预算金额"), QStringLiteral("本次预算金额:￥199800000000"));
+        QCOMPARE(text(&w, "进货后总金额"), QStringLiteral("进货后总金额:￥199800000999"));
         CHECKED(labelsShowWhole(&w, {"本次预算金额", "原有库存金额", "进货后总金额"}));
         type(&w, "本次进货数", QStringLiteral("3"));
         CHECKED(labelsShowWhole(&w, {"本次预算金额", "原有库存金额", "进货后总金额"}));

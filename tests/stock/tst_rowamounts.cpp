@@ -1,21 +1,30 @@
-// One price × quantity sent through every writer of purchase and sale rows
-// that this test can drive (the purchase entry, the sale entry, the stock
-// correction of the product list and the re-pricing of a changed purchase):
-// each stores the same amounts, those of the money rule, and each row agrees
-// with itself (amount = whole price × quantity, net = amount × 0.85).
+// The price × quantity table of PricedRows.h sent through every window that
+// writes purchase and sale rows, driven through their named controls: the
+// purchase entry, the quick purchase, the product editor's "+", the sale
+// entry (at the list price and at a price typed), the stock window in both
+// modes, the product list's stock correction and the product editor's
+// re-pricing.  Each stores the price its row showed, to the cent, and the
+// amounts of that price times the quantity; what the window showed before
+// saving agrees with what it stored.
+#include "app/WindowLinks.h"
+#include "catalog/ProductEditWindow.h"
 #include "catalog/ProductInfoPopup.h"
+#include "catalog/ProductListWindow.h"
 #include "stock/PurchaseEntryWindow.h"
-#include "stock/PurchaseStore.h"
 #include "stock/SaleEntryWindow.h"
-#include "stock/StockStore.h"
+#include "stock/StockWindow.h"
 #include "store/Money.h"
 #include "support/Drive.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Seed.h"
+#include "support/Sql.h"
 #include "support/TestHome.h"
+#include "stock/PricedRows.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 #include <memory>
 
@@ -24,64 +33,29 @@ using namespace moquan::testing;
 
 namespace {
 
-// A purchase as the purchase entry would show it (only its id when there is
-// none), for a change saved against it.
-PurchaseRow shownPurchase(qint64 id)
-{
-    const Result<std::optional<PurchaseRow>> read = PurchaseStore().purchase(id);
-    if (read.ok() && *read)
-        return **read;
-    PurchaseRow r;
-    r.id = id;
-    return r;
-}
-
-// A stored row's money as the writers have it in common.
-struct Stored {
-    double price = 0;     // 产品定价
-    double unitNet = 0;   // 净额
-    qint64 quantity = 0;  // 本次进货 / 数量
-    double amount = 0;    // 进货合计 / 总金额
-    double netAmount = 0; // 进货净额 / 总净额
-};
-
-std::optional<Stored> storedRow(const QString &sql, const QString &product)
-{
-    Recordset rs = database().Query(sql, {product});
-    if (!rs.isValid() || rs.IsEOF())
-        return std::nullopt;
-    return Stored{rs.numberAt(1), rs.numberAt(2), rs.integerAt(3), rs.numberAt(4),
-                  rs.numberAt(5)};
-}
-
-std::optional<Stored> purchaseOf(const QString &product)
-{
-    return storedRow(QStringLiteral("select 产品定价,净额,本次进货,进货合计,进货净额 from 进货 "
-                                    "where 产品名称=?"),
-                     product);
-}
-
-std::optional<Stored> saleOf(const QString &product)
-{
-    return storedRow(QStringLiteral("select 产品定价,净额,数量,总金额,总净额 from 销售 "
-                                    "where 购买产品=?"),
-                     product);
-}
-
-qint64 addProduct(const QString &name, double price)
+qint64 addProduct(const QString &name, double price, qint64 stock, const QString &quick = {})
 {
     ProductRow row;
     row.name = name;
     row.price = price;
-    row.stock = 0;
+    row.stock = stock;
+    row.quickCode = quick;
     return insertProductRow(database(), row);
 }
 
 void type(QWidget *w, const char *name, const QString &text)
 {
-    auto *e = w->findChild<QLineEdit *>(QString::fromUtf8(name));
-    QVERIFY2(e, name);
-    e->setText(text);
+    child<QLineEdit>(w, name)->setText(text);
+}
+
+// Types into a cell of the stock window through its cell editor.
+void typeInto(StockWindow &w, const QString &product, int col, const QString &text)
+{
+    const int row = column(w.model(), StockColName).indexOf(product);
+    QVERIFY2(row >= 0, qPrintable(product));
+    emit w.view()->rowDoubleClicked(row, col);
+    child<QLineEdit>(&w, "输入数量")->setText(text);
+    click(&w, "提交");
 }
 
 } // namespace
@@ -97,6 +71,9 @@ private Q_SLOTS:
         home = std::make_unique<DatabaseHome>();
         QVERIFY(home->opened());
         dlg = ScriptedDialogs::installNew();
+        fillWindowLinks();
+        CHECKED(addBrands({QStringLiteral("安利")}));
+        CHECKED(addCategory(QStringLiteral("安利"), QStringLiteral("护肤")));
         EXEC("insert into 顾客 (姓名) values ('张三')");
     }
     void cleanup()
@@ -106,89 +83,136 @@ private Q_SLOTS:
         home.reset();
     }
 
-    void everyWriterStoresTheSameAmounts_data()
-    {
-        QTest::addColumn<double>("price");
-        QTest::addColumn<qint64>("quantity");
-        QTest::newRow("fraction") << 99.9 << qint64(3);
-        QTest::newRow("fraction .9") << 12.9 << qint64(2);
-        QTest::newRow("whole price") << 120.0 << qint64(4);
-        QTest::newRow("under a yuan") << 0.99 << qint64(5);
-        QTest::newRow("one piece") << 2627.5 << qint64(1);
-        QTest::newRow("tens of millions") << 1500000.0 << qint64(17);
-    }
-    void everyWriterStoresTheSameAmounts()
+    void everyWindowPricesTheRowAsShown_data() { pricedRowsData(); }
+    void everyWindowPricesTheRowAsShown()
     {
         QFETCH(double, price);
         QFETCH(qint64, quantity);
+        QFETCH(double, amount);
         const QString q = QString::number(quantity);
-        const money::Amounts expected = money::amounts(price, quantity);
 
-        // The purchase entry: the product's price, the quantity typed.
-        addProduct(QStringLiteral("进货"), price);
+        // The product list's stock correction, from 0 to the quantity (first,
+        // so that its product is the list's only row).
+        addProduct(QStringLiteral("盘点"), price, 0);
+        {
+            ProductListWindow list;
+            list.show();
+            emit list.view()->rowDoubleClicked(0, ColStock);
+            child<QLineEdit>(&list, "输入数量")->setText(q);
+            click(&list, "提交");
+            click(&list, "保持数据");
+        }
+        CHECKED(checkPricedRow("product list correction", false, "盘点"));
+
+        // The purchase entry: its budget is what it stores.
+        addProduct(QStringLiteral("进货"), price, 0);
         {
             PurchaseEntryWindow w(PurchaseEntryWindow::Opening::forProduct(QStringLiteral("进货")));
-            CHECKED(type(&w, "本次进货数", q));
+            type(&w, "本次进货数", q);
+            QCOMPARE(child<QLabel>(&w, "本次预算金额")->text(),
+                     QStringLiteral("本次预算金额:") + money::text(amount));
             click(&w, "确定");
             QCOMPARE(dlg->lastMessage(), QStringLiteral("添加成功"));
         }
-        // The sale entry: the price typed over another list price, then the
-        // quantity.
-        addProduct(QStringLiteral("销售"), 30);
+        CHECKED(checkPricedRow("purchase entry", false, "进货"));
+
+        // The quick purchase: the product found by its quick code.
+        addProduct(QStringLiteral("快速进货"), price, 0, QStringLiteral("ksjh"));
         {
-            SaleEntryWindow w(SaleEntryWindow::Mode::New, 0, nullptr);
-            w.pickProduct(QStringLiteral("销售"));
-            CHECKED(type(&w, "产品定价", money::numberText(price)));
-            CHECKED(type(&w, "购买数量", q));
-            w.findChild<QComboBox *>(QStringLiteral("购买顾客"))->setEditText(QStringLiteral("张三"));
-            click(&w, "保存");
+            PurchaseEntryWindow w(PurchaseEntryWindow::Opening::quick(QString()));
+            type(&w, "快速取词", QStringLiteral("ksjh"));
+            auto *list = child<QListWidget>(&w, "列表");
+            QCOMPARE(lines(list), QStringList{QStringLiteral("快速进货")});
+            emit list->itemClicked(list->item(0));
+            type(&w, "本次进货数", q);
+            click(&w, "确定");
             QCOMPARE(dlg->lastMessage(), QStringLiteral("添加成功"));
         }
-        // The product list's stock correction: stock 0 corrected to Q.
+        CHECKED(checkPricedRow("quick purchase", false, "快速进货"));
+
+        // The product editor's "+": a purchase entry opened on the product.
+        addProduct(QStringLiteral("加库存"), price, 0);
         {
-            ProductCorrection c;
-            c.id = addProduct(QStringLiteral("盘点"), price);
-            c.days = c.listedDays = 30; // as listed: only the stock is corrected
-            c.stock = quantity;
-            const CorrectionResult r =
-                StockStore().saveProductCorrections({c}, QStringLiteral("2011-03-05"));
-            QVERIFY2(r.ok, qPrintable(r.failure.reason));
+            ProductEditWindow editor(ProductEditWindow::Mode::Edit, QStringLiteral("加库存"),
+                                     nullptr);
+            auto driver = whenOpen<PurchaseEntryWindow>([&](PurchaseEntryWindow *e) {
+                type(e, "本次进货数", q);
+                click(e, "确定");
+            });
+            click(&editor, "增加库存");
+            QCOMPARE(dlg->lastMessage(), QStringLiteral("添加成功"));
         }
-        // A purchase changed after its product's price changed is priced again.
-        addProduct(QStringLiteral("改价"), 1);
-        {
-            PurchaseStore store;
-            PurchaseInput in;
-            in.product = QStringLiteral("改价");
-            in.date = QStringLiteral("2011-03-05");
-            in.quantity = q;
-            QCOMPARE(store.addPurchase(in), PurchaseResult::Ok);
-            const qint64 id = database().lastInsertId();
-            EXEC("update 产品 set 产品定价=? where 产品名称='改价'", {price});
-            QCOMPARE(store.modifyPurchase(shownPurchase(id), in), PurchaseResult::Ok);
+        CHECKED(checkPricedRow("editor +", false, "加库存"));
+
+        // The sale entry at the list price, and at a price typed over another:
+        // the boxes show what is stored.
+        addProduct(QStringLiteral("销售"), price, 0);
+        addProduct(QStringLiteral("改价销售"), 30, 0);
+        for (const QString &name : {QStringLiteral("销售"), QStringLiteral("改价销售")}) {
+            SaleEntryWindow w(SaleEntryWindow::Mode::New, 0, nullptr);
+            w.pickProduct(name);
+            if (name == QStringLiteral("改价销售"))
+                type(&w, "产品定价", money::numberText(price));
+            type(&w, "购买数量", q);
+            QCOMPARE(child<QLineEdit>(&w, "总金额")->text(), money::numberText(amount));
+            child<QComboBox>(&w, "购买顾客")->setEditText(QStringLiteral("张三"));
+            click(&w, "保存");
+            QCOMPARE(dlg->lastMessage(), QStringLiteral("添加成功"));
+            CHECKED(checkPricedRow(QStringLiteral("sale entry ") + name, true, name));
         }
 
-        const QList<std::pair<QString, std::optional<Stored>>> rows = {
-            {QStringLiteral("purchase entry"), purchaseOf(QStringLiteral("进货"))},
-            {QStringLiteral("sale entry"), saleOf(QStringLiteral("销售"))},
-            {QStringLiteral("stock correction"), purchaseOf(QStringLiteral("盘点"))},
-            {QStringLiteral("re-pricing"), purchaseOf(QStringLiteral("改价"))},
-        };
-        for (const auto &[writer, row] : rows) {
-            const QByteArray who = writer.toUtf8();
-            QVERIFY2(row, who.constData());
-            QVERIFY2(money::whole(row->price) == expected.wholePrice, who.constData());
-            QVERIFY2(row->quantity == quantity, who.constData());
-            QVERIFY2(row->unitNet == expected.net,
-                     qPrintable(writer + " 净额 " + money::numberText(row->unitNet)));
-            QVERIFY2(row->amount == expected.amount,
-                     qPrintable(writer + " 合计 " + money::numberText(row->amount)));
-            QVERIFY2(row->netAmount == expected.netAmount,
-                     qPrintable(writer + " 净合计 " + money::numberText(row->netAmount)));
-            // The row agrees with itself.
-            QVERIFY2(row->amount == money::whole(row->price) * double(quantity), who.constData());
-            QVERIFY2(row->netAmount == money::rounded(money::net(row->amount)), who.constData());
+        // The stock window in both modes; the question and the totals name
+        // the amount stored.
+        addProduct(QStringLiteral("缺货"), price, -1);
+        addProduct(QStringLiteral("有货"), price, quantity);
+        for (const auto mode : {StockWindow::Mode::Purchasing, StockWindow::Mode::Selling}) {
+            const bool selling = mode == StockWindow::Mode::Selling;
+            const QString name = selling ? QStringLiteral("有货") : QStringLiteral("缺货");
+            StockWindow w(mode);
+            w.show();
+            CHECKED(typeInto(w, name, StockColQuantity, q));
+            QCOMPARE(child<QLabel>(&w, "现有产品总余额")->text(),
+                     money::totalLine(QStringLiteral("总金额"), amount));
+            dlg->shown.clear();
+            click(&w, "保存");
+            QVERIFY(!dlg->shown.isEmpty());
+            QVERIFY2(dlg->shown.first().text.contains(money::text(amount) + QStringLiteral("，")),
+                     qPrintable(dlg->shown.first().text));
+            CHECKED(checkPricedRow(QStringLiteral("stock window ") + name, selling, name));
         }
+
+        // The product editor saving a new price re-prices the product's rows.
+        addProduct(QStringLiteral("改价"), 1, 0);
+        CHECKED(addPurchaseRow(QStringLiteral("改价"), quantity, QStringLiteral("护肤"),
+                               QStringLiteral("安利"), 1.0));
+        CHECKED(addSaleRow(QStringLiteral("改价"), quantity, QStringLiteral("护肤"), 1.0));
+        {
+            ProductEditWindow editor(ProductEditWindow::Mode::Edit, QStringLiteral("改价"),
+                                     nullptr);
+            type(&editor, "产品定价", money::numberText(price));
+            click(&editor, "保存");
+            QCOMPARE(dlg->lastMessage(), QStringLiteral("修改成功"));
+        }
+        CHECKED(checkPricedRow("re-priced purchase", false, "改价"));
+        CHECKED(checkPricedRow("re-priced sale", true, "改价"));
+    }
+
+    // The product editor shows the price as stored, so that saving it
+    // unchanged keeps its fraction (and the rows priced from it).
+    void theEditorKeepsThePricesFraction()
+    {
+        addProduct(QStringLiteral("蛋白粉"), 99.9, 0);
+        CHECKED(addPurchaseRow(QStringLiteral("蛋白粉"), 20, QStringLiteral("护肤"),
+                               QStringLiteral("安利"), 99.9));
+        {
+            ProductEditWindow editor(ProductEditWindow::Mode::Edit, QStringLiteral("蛋白粉"),
+                                     nullptr);
+            QCOMPARE(child<QLineEdit>(&editor, "产品定价")->text(), QStringLiteral("99.9"));
+            click(&editor, "保存");
+            QCOMPARE(dlg->lastMessage(), QStringLiteral("修改成功"));
+        }
+        QCOMPARE(one("select 产品定价 from 产品"), QStringLiteral("99.9"));
+        QCOMPARE(one("select 产品定价||'/'||进货合计 from 进货"), QStringLiteral("99.9/1998.0"));
     }
 };
 

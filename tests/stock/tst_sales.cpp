@@ -27,6 +27,7 @@
 #include <QWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace moquan;
 using namespace moquan::testing;
@@ -155,6 +156,82 @@ private Q_SLOTS:
         QCOMPARE(one("select count(*) from 顾客 where 姓名='新顾客'"), QString("1"));
     }
 
+    // "增加客户" takes a buyer typed who is not in the register as her name.
+    void addCustomerTakesTheNameTyped()
+    {
+        SaleEntryWindow w(SaleEntryWindow::Mode::New, 0, nullptr);
+        child<QComboBox>(&w, "购买顾客")->setEditText("李娜");
+        QString offered;
+        auto driver = whenOpen<CustomerEditWindow>([&offered](CustomerEditWindow *e) {
+            offered = child<QLineEdit>(e, "姓名")->text();
+            click(e, "退出");
+        });
+        click(&w, "增加客户");
+        QVERIFY(driver.ran());
+        QCOMPARE(offered, QString("李娜"));
+    }
+
+    // A buyer typed who is not in the register is offered to it, as the
+    // dashboard's due row offers her: yes opens 增加客户 with her name, and
+    // once she is saved the sale goes on with her; no, or the editor left
+    // unsaved, records nothing.
+    void anUnknownBuyerIsOfferedToTheRegister_data()
+    {
+        QTest::addColumn<QString>("buyer");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("saveHer");
+        QTest::addColumn<QString>("savedAs"); // the name saved in the editor
+        QTest::newRow("yes, saved") << "李娜" << true << true << "李娜";
+        QTest::newRow("yes, saved under another name") << "李娜" << true << true << "李娜娜";
+        QTest::newRow("yes, left unsaved") << "李娜" << true << false << "";
+        QTest::newRow("no") << "李娜" << false << false << "";
+    }
+    void anUnknownBuyerIsOfferedToTheRegister()
+    {
+        QFETCH(QString, buyer);
+        QFETCH(bool, yes);
+        QFETCH(bool, saveHer);
+        QFETCH(QString, savedAs);
+        SaleEntryWindow w(SaleEntryWindow::Mode::New, 0, nullptr);
+        w.show();
+        CHECKED(pickByQuickCode(&w, "YZRY"));
+        setText(&w, "购买数量", "2");
+        child<QComboBox>(&w, "购买顾客")->setEditText(buyer);
+        dlg->clear();
+        dlg->answer(yes ? DialogAnswer::Yes : DialogAnswer::No);
+        QString offered = QStringLiteral("(not opened)");
+        std::optional<ModalDriver> driver;
+        if (yes)
+            driver.emplace(whenOpen<CustomerEditWindow>([&](CustomerEditWindow *e) {
+                offered = child<QLineEdit>(e, "姓名")->text();
+                if (!saveHer) {
+                    click(e, "退出");
+                    return;
+                }
+                child<QLineEdit>(e, "姓名")->setText(savedAs);
+                click(e, "确定");
+            }));
+        click(&w, "保存");
+        const QString question =
+            QStringLiteral("顾客“%1”不在顾客资料中。\n要把这位顾客加入顾客资料吗？").arg(buyer);
+        QCOMPARE(dlg->shown.first().text, question);
+        QCOMPARE(dlg->shown.first().title, QString("提示"));
+        QCOMPARE(dlg->shown.first().buttons, DialogButtons::YesNo);
+        QCOMPARE(offered, yes ? buyer : QStringLiteral("(not opened)"));
+        if (!saveHer) {
+            QCOMPARE(dlg->messages(), QStringList{question});
+            QVERIFY(w.isVisible());
+            QCOMPARE(one("select count(*) from 销售"), QString("0"));
+            QCOMPARE(one("select count(*) from 顾客 where 姓名=?", {buyer}), QString("0"));
+            return;
+        }
+        QCOMPARE(dlg->messages(), (QStringList{question, "添加成功", "添加成功"}));
+        QCOMPARE(one("select 购买顾客||'/'||数量 from 销售"), savedAs + "/2");
+        QCOMPARE(one("select count(*) from 顾客 where 姓名=?", {savedAs}), QString("1"));
+        QCOMPARE(stockOf("雅姿乳液"), QString("8"));
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+    }
+
     void aNewSaleIsComputedSavedAndMovesTheStock()
     {
         SaleEntryWindow w(SaleEntryWindow::Mode::New, 0, nullptr);
@@ -166,10 +243,10 @@ private Q_SLOTS:
         QCOMPARE(text(&w, "购买产品"), QString("雅姿乳液"));
         QCOMPARE(text(&w, "产品编号"), QString("A12"));
         QCOMPARE(text(&w, "现有存货"), QString("10"));
-        QCOMPARE(text(&w, "产品定价"), QString("99"));
-        QCOMPARE(text(&w, "总金额"), QString("198"));
-        QCOMPARE(text(&w, "总净额"), QString("168.3"));
-        QCOMPARE(text(&w, "预期用至"), QString("2011-4-5"));
+        QCOMPARE(text(&w, "产品定价"), QString("99.9"));
+        QCOMPARE(text(&w, "总金额"), QString("199.8"));
+        QCOMPARE(text(&w, "总净额"), QString("169.83"));
+        QCOMPARE(text(&w, "预期用至"), QString("2011-4-4"));
         QCOMPARE(child<QComboBox>(&w, "购买顾客")->currentText(), QString("张三"));
 
         click(&w, "保存");
@@ -177,13 +254,12 @@ private Q_SLOTS:
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QCOMPARE(stockOf("雅姿乳液"), QString("8"));
         QCOMPARE(one("select 购买顾客 || '/' || 购买日期 || '/' || 预期用至 || '/' || 数量 || '/' || 产品编号 || '/' || 类别 from 销售"),
-                 QString("张三/2011-03-05/2011-04-05/2/A12/护肤"));
+                 QString("张三/2011-03-05/2011-04-04/2/A12/护肤"));
     }
 
     // The sale counts at the price in the box when it is saved, whatever was
-    // typed first; it keeps that price's whole part.  The catalogue takes the
-    // price only when another one was typed, so a sale at the shown list price
-    // leaves its fraction (99.9, shown 99) alone.
+    // typed first, to the cent, and keeps that price.  The catalogue takes the
+    // price only when another one was typed, as typed.
     void aSaleCountsAtThePriceInTheBox_data()
     {
         QTest::addColumn<QString>("typedPrice"); // empty: the price left as shown
@@ -193,16 +269,20 @@ private Q_SLOTS:
         QTest::addColumn<double>("listPrice");
         QTest::newRow("shown price") << ""
                                      << "3"
-                                     << "297"
-                                     << "99.0/297.0/84.15/252.45" << 99.9;
-        QTest::newRow("shown price typed again") << "99"
+                                     << "299.7"
+                                     << "99.9/299.7/84.915/254.745" << 99.9;
+        QTest::newRow("shown price typed again") << "99.9"
                                                  << "2"
-                                                 << "198"
-                                                 << "99.0/198.0/84.15/168.3" << 99.9;
+                                                 << "199.8"
+                                                 << "99.9/199.8/84.915/169.83" << 99.9;
         QTest::newRow("fraction typed") << "12.9"
-                                        << "2"
-                                        << "24"
-                                        << "12.0/24.0/10.2/20.4" << 12.9;
+                                        << "4"
+                                        << "51.6"
+                                        << "12.9/51.6/10.965/43.86" << 12.9;
+        QTest::newRow("more than cents typed") << "12.345"
+                                               << "2"
+                                               << "24.7"
+                                               << "12.35/24.7/10.4975/20.995" << 12.345;
         QTest::newRow("whole price typed") << "120"
                                            << "3"
                                            << "360"
@@ -217,7 +297,7 @@ private Q_SLOTS:
         QFETCH(double, listPrice);
         SaleEntryWindow w(SaleEntryWindow::Mode::New, 0, nullptr);
         CHECKED(pickByQuickCode(&w, "YZRY"));
-        QCOMPARE(text(&w, "产品定价"), QString("99"));
+        QCOMPARE(text(&w, "产品定价"), QString("99.9"));
         if (!typedPrice.isEmpty())
             setText(&w, "产品定价", typedPrice);
         setText(&w, "购买数量", quantity);
@@ -234,16 +314,37 @@ private Q_SLOTS:
         QCOMPARE(list.model()->text(0, SaleColAmount), "￥" + shownAmount);
     }
 
-    void theUseUntilDateIsStoredAsTheRealDate()
+    // The use-until date is the sale date plus the product's days of use in
+    // calendar days, across month ends, February and leap years.
+    void theUseUntilDateCountsCalendarDays_data()
     {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("30 days over new year") << "2026-12-13" << 30 << "2027-1-12" << "2027-01-12";
+        QTest::newRow("40 days over new year") << "2026-12-13" << 40 << "2027-1-22" << "2027-01-22";
+        QTest::newRow("50 days over new year") << "2026-12-13" << 50 << "2027-2-1" << "2027-02-01";
+        QTest::newRow("over February") << "2011-01-30" << 30 << "2011-3-1" << "2011-03-01";
+        QTest::newRow("to a leap day") << "2024-02-01" << 28 << "2024-2-29" << "2024-02-29";
+        QTest::newRow("a year over a leap day") << "2023-03-01" << 365 << "2024-2-29"
+                                                << "2024-02-29";
+    }
+    void theUseUntilDateCountsCalendarDays()
+    {
+        QFETCH(QString, date);
+        QFETCH(int, days);
+        QFETCH(QString, shown);
+        QFETCH(QString, stored);
+        EXEC("update 产品 set 使用天数=?", {days});
         SaleEntryWindow w(SaleEntryWindow::Mode::New, 0, nullptr);
         CHECKED(pickByQuickCode(&w, "YZRY"));
-        setText(&w, "购买日期", "2011-01-30");
-        QCOMPARE(text(&w, "预期用至"), QString("2011-2-30"));
+        setText(&w, "购买日期", date);
+        QCOMPARE(text(&w, "预期用至"), shown);
         child<QComboBox>(&w, "购买顾客")->setEditText("张三");
         click(&w, "保存");
         QCOMPARE(dlg->lastMessage(), QString("添加成功"));
-        QCOMPARE(one("select 预期用至 from 销售"), QString("2011-03-02"));
+        QCOMPARE(one("select 预期用至 from 销售"), stored);
     }
 
     void refusedSavesStoreNothing_data()
@@ -254,8 +355,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
         QTest::newRow("no product") << false << "张三" << "" << "" << "请选择要销售的产品!!!";
-        QTest::newRow("unknown customer") << true << "李四" << "" << "" << "李四 用户不存在";
-        QTest::newRow("customer in other case") << true << "lily" << "" << "" << "lily 用户不存在";
         QTest::newRow("price out of range")
             << true << "张三" << "产品定价" << "1e308"
             << "产品定价必须是一个数字（不超过±999999999.9999）";
@@ -265,7 +364,7 @@ private Q_SLOTS:
         QTest::newRow("no use-until date") << true << "张三" << "预期用至" << "明天"
                                            << "预期用至不是一个有效的日期";
         // Typed days that do not exist are refused, not carried into the next
-        // month as the window's own 30-day sums are.
+        // month.
         QTest::newRow("use-until 30 February") << true << "张三"
                                                << "预期用至"
                                                << "2026-02-30"
@@ -472,9 +571,10 @@ private Q_SLOTS:
         QCOMPARE(list.listView().kind, ListFilter::Kind::All);
         QCOMPARE(list.model()->rowCount(), 3);
         QCOMPARE(list.model()->rowCells(2).mid(SaleColPrice, 5),
-                 (QStringList{"￥12", "￥10.2", "3", "￥36", "￥30.6"}));
-        QCOMPARE(child<QLabel>(&list, "总数量")->text(), QString("总进货数量:6"));
-        QCOMPARE(child<QLabel>(&list, "现有产品总余额")->text(), QString("总进货金额:￥333.00元"));
+                 (QStringList{"￥12.5", "￥10.625", "3", "￥37.5", "￥31.875"}));
+        // The totals are the sales', in the words of sales.
+        QCOMPARE(child<QLabel>(&list, "总数量")->text(), QString("总销售数量:6"));
+        QCOMPARE(child<QLabel>(&list, "现有产品总余额")->text(), QString("总销售金额:￥334.50元"));
 
         // Nothing ticked is said; two ticked sales of 1 and 2 give back 3.
         click(&list, "删除选中");
@@ -516,7 +616,7 @@ private Q_SLOTS:
         }
         list.refill();
         QCOMPARE(list.model()->rowCount(), 1);
-        QCOMPARE(child<QLabel>(&list, "总数量")->text(), QString("总进货数量:2"));
+        QCOMPARE(child<QLabel>(&list, "总数量")->text(), QString("总销售数量:2"));
     }
 
     // With a book's totals in the tens of millions (and far beyond) every
@@ -528,11 +628,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("texts");
         QTest::newRow("tens of millions")
             << 453.0 << qint64(109837)
-            << QStringList{"总进货数量:109837", "总进货金额:￥49756161.00元",
+            << QStringList{"总销售数量:109837", "总销售金额:￥49756161.00元",
                            "总净额:￥42292736.85元"};
         QTest::newRow("billions") << 9999.0 << qint64(1234567)
-                                  << QStringList{"总进货数量:1234567",
-                                                 "总进货金额:￥12344435433.00元",
+                                  << QStringList{"总销售数量:1234567",
+                                                 "总销售金额:￥12344435433.00元",
                                                  "总净额:￥10492770118.05元"};
     }
     void listTotalsShowWhole()

@@ -53,8 +53,6 @@ SaleFields saleOf(const QString &product, qint64 quantity, double price = 99.9)
     s.useUntil = QStringLiteral("2011-04-05");
     s.price = price;
     s.quantity = quantity;
-    s.amount = money::whole(price) * double(quantity);
-    s.netAmount = money::net(s.amount);
     s.comment = QStringLiteral("好用");
     s.saleNumber = QStringLiteral("201135101010");
     return s;
@@ -343,22 +341,23 @@ private Q_SLOTS:
         QCOMPARE(snapshot(), before);
     }
 
-    void listCellsComeFromTheWholePrice_data()
+    // The list prices a row by the row rule, from its price to the cent.
+    void listCellsComeFromThePrice_data()
     {
         QTest::addColumn<double>("price");
         QTest::addColumn<qint64>("quantity");
         QTest::addColumn<QStringList>("cells");
         QTest::newRow("12.5 × 3") << 12.5 << qint64(3)
-                                  << QStringList{"￥12", "￥10.2", "3", "￥36", "￥30.6"};
+                                  << QStringList{"￥12.5", "￥10.625", "3", "￥37.5", "￥31.875"};
         QTest::newRow("99.9 × 3") << 99.9 << qint64(3)
-                                  << QStringList{"￥99", "￥84.15", "3", "￥297", "￥252.45"};
+                                  << QStringList{"￥99.9", "￥84.915", "3", "￥299.7", "￥254.745"};
         QTest::newRow("99 × 2") << 99.0 << qint64(2)
                                 << QStringList{"￥99", "￥84.15", "2", "￥198", "￥168.3"};
         QTest::newRow("large, no exponent") << 1234567.0 << qint64(1)
                                             << QStringList{"￥1234567", "￥1049381.95", "1",
                                                            "￥1234567", "￥1049381.95"};
     }
-    void listCellsComeFromTheWholePrice()
+    void listCellsComeFromThePrice()
     {
         QFETCH(double, price);
         QFETCH(qint64, quantity);
@@ -391,9 +390,10 @@ private Q_SLOTS:
             rows << e;
         }
         const SalesTotals t = salesTotals(rows);
-        QCOMPARE(salesQuantityText(t), QString("总进货数量:600000"));
-        QCOMPARE(salesAmountText(t), QString("总进货金额:￥7200000.00元"));
-        QCOMPARE(salesNetText(t), QString("总净额:￥6120000.00元"));
+        // In the words of sales, not of purchases.
+        QCOMPARE(salesQuantityText(t), QString("总销售数量:600000"));
+        QCOMPARE(salesAmountText(t), QString("总销售金额:￥7500000.00元"));
+        QCOMPARE(salesNetText(t), QString("总净额:￥6375000.00元"));
     }
 
     void viewsSelectTheirRows_data()

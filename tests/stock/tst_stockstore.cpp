@@ -167,12 +167,12 @@ private Q_SLOTS:
         QCOMPARE(rs.text("产品名称"), QString("中国茶"));
         QCOMPARE(rs.text("产品编号"), QString("A12"));
         QCOMPARE(rs.text("进货日期"), QString("2011-03-05"));
-        // Priced at the whole price the list shows, as its amounts are.
-        QCOMPARE(rs.number("产品定价"), 99.0);
-        QCOMPARE(rs.number("净额"), 84.15);
+        // Priced at the price the list shows, to the cent, as its amounts are.
+        QCOMPARE(rs.number("产品定价"), 99.5);
+        QCOMPARE(rs.number("净额"), 84.575);
         QCOMPARE(rs.integer("本次进货"), qint64(-2));
-        QCOMPARE(rs.number("进货合计"), -198.0);
-        QCOMPARE(rs.number("进货净额"), -168.3);
+        QCOMPARE(rs.number("进货合计"), -199.0);
+        QCOMPARE(rs.number("进货净额"), -169.15);
         QCOMPARE(rs.text("类别"), QString("茶"));
         QCOMPARE(rs.text("大类别"), QString("天狮"));
     }

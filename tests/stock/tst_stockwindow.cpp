@@ -223,27 +223,28 @@ private Q_SLOTS:
         QCOMPARE(column(w.model(), StockColName), QStringList{"洗发水"});
         const QString n = QStringLiteral("洗发水");
         QCOMPARE(w.model()->rowCells(0).mid(StockColPrice, 6),
-                 (QStringList{"￥50", "￥-150", "￥42.5", "￥-127.5", "30", "-3"}));
+                 (QStringList{"￥50.8", "￥-152.4", "￥43.18", "￥-129.54", "30", "-3"}));
         QCOMPARE(cell(w, n, StockColQuantity), QString());
         QCOMPARE(cell(w, n, StockColLast), QString("护肤"));
         QCOMPARE(label(w, "当前数量"), QString("当前数量:1"));
-        QCOMPARE(label(w, "现有产品总余额"), QString("总金额:￥-150.00元"));
+        // Nothing typed, nothing to record.
+        QCOMPARE(label(w, "现有产品总余额"), QString("总金额:￥0.00元"));
 
         CHECKED(typeInto(w, n, StockColQuantity, "10"));
-        QCOMPARE(cell(w, n, StockColAmount), QString("￥500"));
-        QCOMPARE(cell(w, n, StockColNetAmount), QString("￥425"));
+        QCOMPARE(cell(w, n, StockColAmount), QString("￥508"));
+        QCOMPARE(cell(w, n, StockColNetAmount), QString("￥431.8"));
         QCOMPARE(cell(w, n, StockColStock), QString("7"));
         QCOMPARE(label(w, "现有产品"), QString("总数量:10"));
-        QCOMPARE(label(w, "现有产品总余额"), QString("总金额:￥500.00元"));
-        QCOMPARE(label(w, "现有产品净额"), QString("总净额:￥425.00元"));
+        QCOMPARE(label(w, "现有产品总余额"), QString("总金额:￥508.00元"));
+        QCOMPARE(label(w, "现有产品净额"), QString("总净额:￥431.80元"));
 
         click(&w, "保存");
-        QCOMPARE(dlg->shown.first().text, QString("将记录 1 条进货，合计 ￥500，确定吗？"));
+        QCOMPARE(dlg->shown.first().text, QString("将记录 1 条进货，合计 ￥508，确定吗？"));
         QCOMPARE(dlg->lastMessage(), QString("修改成功!!!\n记录了 1 条进货。"));
         QCOMPARE(
             column("select 本次进货||'/'||进货合计||'/'||进货净额||'/'||产品定价||'/'||净额||'/'"
                    "||进货日期||'/'||类别||'/'||大类别 from 进货"),
-            QStringList{"10/500.0/425.0/50.0/42.5/" + todayDateText() + "/护肤/安利"});
+            QStringList{"10/508.0/431.8/50.8/43.18/" + todayDateText() + "/护肤/安利"});
         QCOMPARE(stockOf(n), 7);
         // Listed again: the product is no longer below zero.
         QCOMPARE(w.model()->rowCount(), 0);
@@ -259,33 +260,33 @@ private Q_SLOTS:
         StockWindow w(Mode::Selling);
         w.show();
         const QString n = QStringLiteral("面霜");
-        QCOMPARE(cell(w, n, StockColPrice), QString("￥80"));
+        QCOMPARE(cell(w, n, StockColPrice), QString("￥80.6"));
         QCOMPARE(cell(w, n, StockColAmount), QString());
         QCOMPARE(cell(w, n, StockColNetAmount), QString());
         QCOMPARE(cell(w, n, StockColStock), QString("5"));
 
         CHECKED(typeInto(w, n, StockColQuantity, "2"));
         QCOMPARE(cell(w, n, StockColStock), QString("3"));
-        QCOMPARE(cell(w, n, StockColAmount), QString("￥160"));
+        QCOMPARE(cell(w, n, StockColAmount), QString("￥161.2"));
         // A price typed with a fraction shows as typed and is priced, like
-        // every row, at its whole yuan.
+        // every row, at that price to the cent.
         CHECKED(typeInto(w, n, StockColPrice, "￥88.5"));
         QCOMPARE(cell(w, n, StockColPrice), QString("￥88.5"));
-        QCOMPARE(cell(w, n, StockColAmount), QString("￥176"));
-        QCOMPARE(cell(w, n, StockColNet), QString("￥74.8"));
-        QCOMPARE(cell(w, n, StockColNetAmount), QString("￥149.6"));
+        QCOMPARE(cell(w, n, StockColAmount), QString("￥177"));
+        QCOMPARE(cell(w, n, StockColNet), QString("￥75.225"));
+        QCOMPARE(cell(w, n, StockColNetAmount), QString("￥150.45"));
         CHECKED(typeInto(w, n, StockColDate, "2011-3-5"));
         CHECKED(pickBuyer(w, n, "张三"));
         QCOMPARE(cell(w, n, StockColLast), QString("张三"));
 
         click(&w, "保存");
-        QCOMPARE(dlg->shown.first().text, QString("将记录 1 条销售，合计 ￥176，确定吗？"));
+        QCOMPARE(dlg->shown.first().text, QString("将记录 1 条销售，合计 ￥177，确定吗？"));
         QCOMPARE(dlg->lastMessage(), QString("修改成功!!!\n记录了 1 条销售。"));
-        // 30 days after 2011-3-5 in the book's 30-day months is 2011-4-5,
-        // stored as a DateText for the reminder list.
+        // 30 calendar days after 2011-3-5 is 2011-4-4, stored as a DateText
+        // for the reminder list.
         QCOMPARE(column("select 购买顾客||'/'||数量||'/'||产品定价||'/'||总金额||'/'||总净额||'/'"
                         "||购买日期||'/'||预期用至 from 销售"),
-                 QStringList{"张三/2/88.0/176.0/149.6/2011-03-05/2011-04-05"});
+                 QStringList{"张三/2/88.5/177.0/150.45/2011-03-05/2011-04-04"});
         QCOMPARE(stockOf(n), 3);
         QCOMPARE(one("select 产品定价 from 产品 where 产品名称=?", {n}), QString("88.5"));
     }
@@ -633,9 +634,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("question");
-        QTest::newRow("selling") << int(Mode::Selling) << "将记录 2 条销售，合计 ￥2400001，确定吗？";
+        QTest::newRow("selling") << int(Mode::Selling) << "将记录 2 条销售，合计 ￥2400001.5，确定吗？";
         QTest::newRow("purchasing") << int(Mode::Purchasing)
-                                    << "将记录 2 条进货，合计 ￥2400001，确定吗？";
+                                    << "将记录 2 条进货，合计 ￥2400001.5，确定吗？";
     }
     void theQuestionNamesCountAndTotal()
     {
@@ -659,9 +660,43 @@ private Q_SLOTS:
                  QString("0"));
     }
 
+    // The totals under the list are what 进货 or 销售 will record, the
+    // figures its question names: the rows with a quantity, not the stock
+    // value of the rows without one.
+    void theTotalsAreWhatIsRecorded_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("purchasing") << int(Mode::Purchasing)
+                                    << "将记录 2 条进货，合计 ￥555，确定吗？";
+        QTest::newRow("selling") << int(Mode::Selling) << "将记录 2 条销售，合计 ￥555，确定吗？";
+    }
+    void theTotalsAreWhatIsRecorded()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, question);
+        const qint64 sign = Mode(mode) == Mode::Selling ? 1 : -1;
+        CHECKED(addProduct({QStringLiteral("甲"), 100, 10 * sign}));
+        CHECKED(addProduct({QStringLiteral("乙"), 55, 5 * sign}));
+        CHECKED(addProduct({QStringLiteral("丙"), 400, 3 * sign}));
+        StockWindow w{Mode(mode)};
+        w.show();
+        CHECKED(typeInto(w, "甲", StockColQuantity, "5"));
+        CHECKED(typeInto(w, "乙", StockColQuantity, "1"));
+        QCOMPARE(label(w, "现有产品"), QString("总数量:6"));
+        QCOMPARE(label(w, "现有产品总余额"), QString("总金额:￥555.00元"));
+        QCOMPARE(label(w, "现有产品净额"), QString("总净额:￥471.75元"));
+        dlg->answer(DialogAnswer::Cancel);
+        click(&w, "保存");
+        QCOMPARE(dlg->shown.first().text, question);
+        // A quantity taken back leaves its row out again.
+        CHECKED(typeInto(w, "乙", StockColQuantity, ""));
+        QCOMPARE(label(w, "现有产品总余额"), QString("总金额:￥500.00元"));
+    }
+
     // Every writer of this window and of the catalogue stores a row priced
-    // at the whole yuan W of the price the row showed: 产品定价 W, 净额 W×0.85,
-    // the amount W×Q and its net, each as the money module computes and
+    // at the price P the row showed, to the cent: 产品定价 P, 净额 P×0.85,
+    // the amount P×Q and its net, each as the money module computes and
     // stores it.
     void storedRowsArePricedAsShown_data()
     {
@@ -669,28 +704,30 @@ private Q_SLOTS:
         QTest::addColumn<double>("listPrice"); // the catalogue's 产品定价
         QTest::addColumn<QString>("typedPrice");
         QTest::addColumn<qint64>("quantity");
-        QTest::addColumn<double>("shownPrice"); // W, the whole yuan the row is priced at
+        QTest::addColumn<double>("shownPrice"); // P, the price the row is priced at
         QTest::addColumn<double>("catalogueAfter");
         QTest::newRow("stock window purchase, price typed")
             << "purchasing" << 12.0 << "15" << qint64(4) << 15.0 << 12.0;
         QTest::newRow("stock window purchase, listed price")
-            << "purchasing" << 50.8 << "" << qint64(10) << 50.0 << 50.8;
+            << "purchasing" << 50.8 << "" << qint64(10) << 50.8 << 50.8;
         QTest::newRow("stock window purchase, fraction typed")
-            << "purchasing" << 12.0 << "12.9" << qint64(3) << 12.0 << 12.0;
+            << "purchasing" << 12.0 << "12.9" << qint64(3) << 12.9 << 12.0;
         QTest::newRow("stock window sale, price typed")
             << "selling" << 12.0 << "15" << qint64(4) << 15.0 << 15.0;
         QTest::newRow("stock window sale, fraction typed")
-            << "selling" << 10.0 << "12.9" << qint64(2) << 12.0 << 12.9;
+            << "selling" << 10.0 << "12.9" << qint64(2) << 12.9 << 12.9;
         QTest::newRow("stock window sale, listed price keeps the fraction")
-            << "selling" << 99.9 << "" << qint64(1) << 99.0 << 99.9;
+            << "selling" << 99.9 << "" << qint64(1) << 99.9 << 99.9;
         QTest::newRow("stock window sale, the listed price retyped")
-            << "selling" << 99.9 << "99" << qint64(3) << 99.0 << 99.9;
+            << "selling" << 99.9 << "99.9" << qint64(3) << 99.9 << 99.9;
+        QTest::newRow("stock window sale, a price of more than cents typed")
+            << "selling" << 10.0 << "12.345" << qint64(2) << 12.35 << 12.345;
         QTest::newRow("stock correction in the product list")
-            << "correction" << 99.5 << "" << qint64(-2) << 99.0 << 99.5;
+            << "correction" << 99.5 << "" << qint64(-2) << 99.5 << 99.5;
         QTest::newRow("product re-priced: its purchase")
-            << "repricing purchase" << 20.0 << "99.9" << qint64(3) << 99.0 << 99.9;
+            << "repricing purchase" << 20.0 << "99.9" << qint64(3) << 99.9 << 99.9;
         QTest::newRow("product re-priced: its sale")
-            << "repricing sale" << 20.0 << "99.9" << qint64(2) << 99.0 << 99.9;
+            << "repricing sale" << 20.0 << "99.9" << qint64(2) << 99.9 << 99.9;
     }
     void storedRowsArePricedAsShown()
     {

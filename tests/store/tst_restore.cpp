@@ -376,8 +376,6 @@ private Q_SLOTS:
         sale.useUntil = "2026-12-31";
         sale.price = 99;
         sale.quantity = 3;
-        sale.amount = 297;
-        sale.netAmount = 252.45;
         QCOMPARE(SaleStore().addSale(sale), SaleResult::Ok);
         PurchaseInput purchase;
         purchase.product = "产品1";

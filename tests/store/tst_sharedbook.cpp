@@ -204,7 +204,6 @@ private Q_SLOTS:
         s.product = QStringLiteral("货品01");
         s.date = QStringLiteral("2026-12-13");
         s.price = 10;
-        s.amount = 10;
         s.quantity = 1;
         QCOMPARE(sales.addSale(s), SaleResult::Ok);
         const qint64 sold = count(db, QStringLiteral("select count(*) from 销售"));

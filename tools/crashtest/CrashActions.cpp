@@ -191,14 +191,14 @@ Finding checkProductSave(Database &db, const QJsonObject &f)
     if (found.verdict != Verdict::Present)
         return found;
     // Present means the new price reached every row, too: a re-priced row
-    // keeps the whole price its amounts are computed with.
+    // keeps the price its amounts are computed with, to the cent.
     const qint64 stale =
         scalar(db,
                QStringLiteral("select (select count(*) from 进货 where 产品名称 = ?1 "
                               "and 产品定价 <> ?2) + (select count(*) from 销售 "
                               "where 购买产品 = ?1 and 产品定价 <> ?2)"),
                {f[QStringLiteral("to")].toString(),
-                money::whole(f[QStringLiteral("price")].toDouble())});
+                money::rowPrice(f[QStringLiteral("price")].toDouble())});
     if (stale != 0)
         return {Verdict::Partial, QStringLiteral("%1 rows renamed but not repriced").arg(stale)};
     return found;
@@ -429,8 +429,6 @@ bool performSale(Database &db, const QJsonObject &f)
     sale.useUntil = dateText(QDate::currentDate().addDays(30));
     sale.price = f[QStringLiteral("price")].toDouble();
     sale.quantity = f[QStringLiteral("quantity")].toInteger();
-    sale.amount = sale.price * double(sale.quantity);
-    sale.netAmount = sale.amount * 0.85;
     sale.saleNumber = f[QStringLiteral("number")].toString();
     return SaleStore(db).addSale(sale) == SaleResult::Ok;
 }

@@ -6,7 +6,6 @@
 #include "stock/SaleStore.h"
 #include "stock/StockStore.h"
 #include "store/Database.h"
-#include "store/Money.h"
 #include "store/SharedBook.h"
 
 #include <QElapsedTimer>
@@ -237,15 +236,12 @@ Tally runDesk(Database &db, int desk, int actions, unsigned seed)
         const qint64 q = 1 + pick(3);
         if (kind < 40) {
             SaleStore store(db);
-            const money::Amounts r = money::amounts(10, q);
             SaleFields s;
             s.product = productName(p);
             s.date = kDate;
             s.useUntil = QStringLiteral("2027-01-12");
-            s.price = r.wholePrice;
-            s.amount = r.amount;
+            s.price = 10;
             s.quantity = q;
-            s.netAmount = r.netAmount;
             s.listPriceChange = SaleFields::ListPrice::Keep;
             if (store.addSale(s) == SaleResult::Ok) {
                 ++t.stored;
