@@ -6,6 +6,7 @@
 #include "stock/SaleStore.h"
 #include "stock/StockStore.h"
 #include "store/Database.h"
+#include "store/Money.h"
 #include "store/SharedBook.h"
 
 #include <QElapsedTimer>
