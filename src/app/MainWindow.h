@@ -2,6 +2,9 @@
 #include "chrome/FramedWindow.h"
 #include "listtools/HeaderSorting.h"
 
+#include <optional>
+#include <utility>
+
 class QMenu;
 class QPushButton;
 class QSystemTrayIcon;
@@ -50,6 +53,11 @@ private:
     // written and starts the background check for damage.
     void checkDatabaseAfterShow();
     void reportDatabaseCheck();
+    // Whether another desk restored the shared book since the last look:
+    // then every open window reads again and the user is told, once.
+    // `tell` false takes the book as it is as known (after 数据管理, where
+    // this desk's own restore was told already).
+    void noticeRestore(bool tell);
     void showAbout();
     void showHelp();
     QPushButton *menuButton(const QString &name, const QString &text, int x, QMenu *menu);
@@ -63,6 +71,8 @@ private:
     ListSortMemory sorting_;
     DatabaseCheck *check_ = nullptr;
     bool shownOnce_ = false;
+    // The opening of the shared book and its count of restores last seen.
+    std::optional<std::pair<quint64, qint64>> restoresSeen_;
     QString frameTitle_; // the title line and caption of the window table
     QString frameCaption_;
 };

@@ -113,6 +113,8 @@ QString failureText(DbFailure failure, const QString &column)
         return QStringLiteral("另一台电脑同时在修改同样的数据，请再试一次");
     case DbFailure::Unreachable:
         return QStringLiteral("连接不上账本所在的服务器，请检查网络和服务器");
+    case DbFailure::Restoring:
+        return QStringLiteral("账本正在还原，请稍候");
     case DbFailure::Other:
         return QStringLiteral("数据库出错");
     }
@@ -530,6 +532,7 @@ PgOpenResult Database::openSharedBook(const PgSettings &settings, bool create)
     }
     shared_ = std::move(c);
     sharedName_ = settings.displayName();
+    sharedSettings_ = std::make_unique<PgSettings>(settings);
     path_.clear();
     connection_ = nextConnection();
     return r;
@@ -548,6 +551,7 @@ void Database::close()
     sharedWrote_ = false;
     shared_.reset();
     sharedName_.clear();
+    sharedSettings_.reset();
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -780,9 +784,23 @@ bool Database::begin()
     if (shared_) {
         const bool ok = shared_->begin();
         takeSharedFailure();
-        if (ok && depth_++ == 0)
-            sharedWrote_ = false;
-        return ok;
+        if (!ok || depth_++ > 0)
+            return ok;
+        sharedWrote_ = false;
+        // A restore may hold the book alone: the action is refused before it
+        // does anything, rather than waiting for the restore's locks and
+        // failing later, or being stored only to be replaced.
+        if (std::unique_ptr<SharedRows> joined =
+                shared_->queryRows(QString::fromUtf8(SqlDialect::postgres().joinAction), {});
+            !joined || joined->IsEOF() || joined->integerAt(1) == 0) {
+            takeSharedFailure();
+            if (joined)
+                recordFailure(DbFailure::Restoring, QStringLiteral("the book is being restored"));
+            shared_->rollback();
+            --depth_;
+            return false;
+        }
+        return true;
     }
     if (!startStatement())
         return false;
@@ -868,7 +886,10 @@ Result<ChangeStamp> Database::changeStamp()
         ChangeStamp s;
         s.connection = connection_;
         s.changes = 0;
-        s.dataVersion = rs.integerAt(1);
+        s.dataVersion = rs.integer(QStringLiteral("n"));
+        // Absent in a book no restore or upload has reached since this
+        // version: none counted yet.
+        s.restores = rs.integer(QStringLiteral("restores"));
         return s;
     }
     if (!db_)
@@ -883,6 +904,18 @@ Result<ChangeStamp> Database::changeStamp()
         return Failure::of(rs, *this);
     s.dataVersion = rs.integerAt(1);
     return s;
+}
+
+bool Database::engineIdle() const
+{
+    if (shared_)
+        return shared_->idleOnServer();
+    return !db_ || sqlite3_get_autocommit(db_);
+}
+
+PgSettings Database::sharedSettings() const
+{
+    return sharedSettings_ ? *sharedSettings_ : PgSettings{};
 }
 
 bool Database::inTransaction() const

@@ -42,6 +42,7 @@ enum class DbFailure {
     Conflict,    // a shared book: another desk's action crossed ours (serialization
                  // failure or deadlock); the whole action may simply be run again
     Unreachable, // a shared book: the server cannot be reached (connection lost)
+    Restoring,   // a shared book: a restore holds it alone; nothing of the action was done
     Other,
 };
 
@@ -132,6 +133,8 @@ struct ChangeStamp {
     quint64 connection = 0;  // which opening of the book; a reopen never repeats one
     qint64 changes = -1;     // rows our connection has changed so far
     qint64 dataVersion = -1; // moves when another connection or program commits
+    qint64 restores = 0;     // a shared book's restores so far: a desk whose count
+                             // moved shows nothing it read before
     bool operator==(const ChangeStamp &) const = default;
 };
 
@@ -178,6 +181,9 @@ public:
     // Whether the open book is a shared one, and its name for the title:
     // the file's path, or "user@server:port/database".
     bool isShared() const { return shared_ != nullptr; }
+    // Where the open shared book is and who opened it; empty settings for a
+    // file.
+    PgSettings sharedSettings() const;
     QString bookName() const;
     // The SQL of the open book's engine that differs from the other's
     // (store/SqlDialect.h); SQLite's while none is open.
@@ -233,6 +239,10 @@ public:
     bool inTransaction() const;
     // How many transactions are open, the outermost counted as 1.
     int transactionDepth() const { return depth_; }
+    // Whether the engine itself holds no transaction open on this
+    // connection, whatever the count above says (for tests: a failure path
+    // that left one open would make the next action's commit a savepoint's).
+    bool engineIdle() const;
 
     // A handle for the backup API; null for a shared book.
     sqlite3 *handle() const { return db_; }
@@ -255,6 +265,7 @@ private:
     void takeSharedFailure();
     sqlite3 *db_ = nullptr;
     std::unique_ptr<SharedConnection> shared_;
+    std::unique_ptr<PgSettings> sharedSettings_;
     QString sharedName_;
     bool sharedWrote_ = false; // the open action has changed rows of the shared book
     quint64 connection_ = 0; // the number of this opening (ChangeStamp)
