@@ -324,10 +324,11 @@ private:
 // check of a backup file runs while the book is held, so no desk's action
 // lands between the user's confirmation and the copy), `makeRoom` checks
 // that the book is empty or removes its rows, the rows are copied, each
-// numbering is set past every number it gave out, and the restore is counted
+// numbering is set past every number it gave out, and a restore is counted
 // so that every desk reads the book again.
+enum class CopyKind { Upload, Restore };
 template <class OpenSource, class MakeRoom>
-BookCopyResult copyIntoShared(Database &into, const BookCopyProgress &progress,
+BookCopyResult copyIntoShared(Database &into, CopyKind kind, const BookCopyProgress &progress,
                               const BookCopyFaults &failAt, OpenSource openSource,
                               MakeRoom makeRoom)
 {
@@ -354,7 +355,7 @@ BookCopyResult copyIntoShared(Database &into, const BookCopyProgress &progress,
     if (BookCopyResult numbered = setNumbering(into, numbering); !numbered.ok())
         return numbered;
     const SqlDialect &d = into.dialect();
-    if (*d.countRestore) {
+    if (kind == CopyKind::Restore && *d.countRestore) {
         if (!into.ExecuteSql(QString::fromUtf8(d.countRestore)))
             return failed(BookCopyFailure::WriteFailed, {}, into);
         Recordset count =
@@ -426,7 +427,7 @@ BookCopyResult uploadBook(Database &from, const PgSettings &to, const BookCopyPr
         return {BookCopyFailure::CannotOpen, opened.text()};
 
     return copyIntoShared(
-        shared, progress, failAt,
+        shared, CopyKind::Upload, progress, failAt,
         [&from](Database *&source) -> BookCopyResult {
             source = &from;
             return {};
@@ -482,7 +483,7 @@ BookCopyResult restoreIntoShared(const PgSettings &owner, const QString &file,
         return {BookCopyFailure::CannotOpen, opened.text()};
     Database source;
     return copyIntoShared(
-        into, progress, failAt,
+        into, CopyKind::Restore, progress, failAt,
         [&](Database *&from) -> BookCopyResult {
             // Only a good book of ours is read, as a file nothing changes: no
             // log beside it is played, nothing is written beside it.

@@ -47,7 +47,7 @@ struct BookCopyResult {
     QString words;   // the engine's or the system's words behind the failure
     qint64 rows = 0; // rows copied
     // The restores the shared book has counted, this one included (a
-    // restore; the desk takes it as known, so it is not told of its own).
+    // restore).
     qint64 restores = 0;
     bool ok() const { return kind == BookCopyFailure::None; }
     // The reason in Chinese; empty when the copy was made.

@@ -497,7 +497,33 @@ bool writesRows(const QString &sql)
     return false;
 }
 
+// Whether a statement changes rows or takes them for a change to come
+// (SqlDialect::lockRows): the first such statement of an action joins the
+// book (Database::joinSharedAction).
+bool holdsRows(const QString &sql)
+{
+    return writesRows(sql)
+        || sql.endsWith(QLatin1String(SqlDialect::postgres().lockRows), Qt::CaseInsensitive);
+}
+
 } // namespace
+
+bool Database::joinSharedAction()
+{
+    if (sharedJoined_ || !*SqlDialect::postgres().joinAction)
+        return true;
+    std::unique_ptr<SharedRows> joined =
+        shared_->queryRows(QString::fromUtf8(SqlDialect::postgres().joinAction), {});
+    takeSharedFailure();
+    if (!joined)
+        return false;
+    if (joined->IsEOF() || joined->integerAt(1) == 0) {
+        recordFailure(DbFailure::Restoring, QStringLiteral("the book is being restored"));
+        return false;
+    }
+    sharedJoined_ = true;
+    return true;
+}
 
 QString Database::bookName() const { return shared_ ? sharedName_ : path_; }
 
@@ -677,6 +703,8 @@ sqlite3_stmt *Database::prepare(const QString &sql, const QVariantList &params)
 Recordset Database::Query(const QString &sql, const QVariantList &params)
 {
     if (shared_) {
+        if (depth_ > 0 && holdsRows(sql) && !joinSharedAction())
+            return Recordset();
         std::unique_ptr<SharedRows> rows = shared_->queryRows(sql, params);
         takeSharedFailure();
         if (!rows)
@@ -708,6 +736,8 @@ bool Database::ExecuteSql(const QString &sql, const QVariantList &params)
             Transaction tx(*this);
             return tx.isActive() && ExecuteSql(sql, params) && tx.commit();
         }
+        if (holdsRows(sql) && !joinSharedAction())
+            return false;
         const bool ok = shared_->ExecuteSql(sql, params);
         takeSharedFailure();
         if (ok && writesRows(sql))
@@ -747,6 +777,8 @@ bool Database::insertRows(const QString &table, const QStringList &columns,
             Transaction tx(*this);
             return tx.isActive() && insertRows(table, columns, values) && tx.commit();
         }
+        if (!joinSharedAction())
+            return false;
         const bool ok = shared_->insertRows(table, columns, values);
         takeSharedFailure();
         if (ok)
@@ -784,23 +816,9 @@ bool Database::begin()
     if (shared_) {
         const bool ok = shared_->begin();
         takeSharedFailure();
-        if (!ok || depth_++ > 0)
-            return ok;
-        sharedWrote_ = false;
-        // A restore may hold the book alone: the action is refused before it
-        // does anything, rather than waiting for the restore's locks and
-        // failing later, or being stored only to be replaced.
-        if (std::unique_ptr<SharedRows> joined =
-                shared_->queryRows(QString::fromUtf8(SqlDialect::postgres().joinAction), {});
-            !joined || joined->IsEOF() || joined->integerAt(1) == 0) {
-            takeSharedFailure();
-            if (joined)
-                recordFailure(DbFailure::Restoring, QStringLiteral("the book is being restored"));
-            shared_->rollback();
-            --depth_;
-            return false;
-        }
-        return true;
+        if (ok && depth_++ == 0)
+            sharedWrote_ = sharedJoined_ = false;
+        return ok;
     }
     if (!startStatement())
         return false;

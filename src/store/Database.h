@@ -263,11 +263,19 @@ private:
     void recordFailure(DbFailure failure, const QString &message);
     PgOpenResult openSharedBook(const PgSettings &settings, bool create);
     void takeSharedFailure();
+    // The open action of a shared book joins the desks' actions before its
+    // first change, unless a restore holds the book alone: then it is
+    // refused (DbFailure::Restoring) before it changed anything, rather than
+    // waiting for the restore's locks or being stored only to be replaced.
+    // Only then: a read-only action (a save's snapshot) may still set how it
+    // reads, which must come before any query.
+    bool joinSharedAction();
     sqlite3 *db_ = nullptr;
     std::unique_ptr<SharedConnection> shared_;
     std::unique_ptr<PgSettings> sharedSettings_;
     QString sharedName_;
     bool sharedWrote_ = false; // the open action has changed rows of the shared book
+    bool sharedJoined_ = false; // … and has joined the desks' actions (joinSharedAction)
     quint64 connection_ = 0; // the number of this opening (ChangeStamp)
     int depth_ = 0;
     QString path_;

@@ -67,10 +67,10 @@ struct SqlDialect {
     const char *changeStampQuery;
     // Run last in an action that changed rows (empty: nothing to run).
     const char *bumpChangeStamp;
-    // Run first in each action: a whole number that is 0 while a restore
-    // holds the book alone (the action is then refused at once instead of
-    // waiting for the restore's locks or landing among its rows); empty: no
-    // other program restores the book under the action.
+    // Run before the first change of each action: a whole number that is 0
+    // while a restore holds the book alone (the action is then refused at
+    // once instead of waiting for the restore's locks or landing among its
+    // rows); empty: no other program restores the book under the action.
     const char *joinAction;
 
     // ---- Copying a whole book (store/BookCopy.cpp).
