@@ -429,8 +429,7 @@ void MainWindow::noticeRestore(bool tell)
             w->readAgain();
     dialogs().messageBox(this,
                          QStringLiteral("另一台电脑刚把共享账本还原成了一份备份，"
-                                        "打开的窗口已重新读取。
-"
+                                        "打开的窗口已重新读取。\n"
                                         "还原前添加或修改的记录可能已不在账本里，请核对。"),
                          QStringLiteral("提示"), DialogIcon::Warning, DialogButtons::Ok);
 }
