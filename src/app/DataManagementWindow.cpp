@@ -53,13 +53,14 @@ public:
 // when the copy lasts.
 class CopyProgress {
 public:
-    CopyProgress(QWidget *parent, const QString &what)
-        : dialog_(what, QStringLiteral("取消"), 0, kSteps, parent)
+    CopyProgress(QWidget *parent, const QString &what,
+                 const QString &title = QStringLiteral("共享账本"), int showAfterMs = 400)
+        : what_(what), dialog_(what, QStringLiteral("取消"), 0, kSteps, parent)
     {
         dialog_.setObjectName(QStringLiteral("复制进度"));
-        dialog_.setWindowTitle(QStringLiteral("共享账本"));
+        dialog_.setWindowTitle(title);
         dialog_.setWindowModality(Qt::WindowModal);
-        dialog_.setMinimumDuration(400);
+        dialog_.setMinimumDuration(showAfterMs);
         dialog_.setAutoClose(false);
         dialog_.setAutoReset(false);
         dialog_.setValue(0);
@@ -74,8 +75,19 @@ public:
         };
     }
 
+    // The same, with the rows copied under the words: a copy of millions of
+    // rows takes minutes, and a count that grows shows it is not stuck.
+    BookCopyProgress rowsCallback()
+    {
+        return [this](qint64 done, qint64 total) {
+            dialog_.setLabelText(what_ + QStringLiteral("\n已复制 %1 行，共 %2 行").arg(done).arg(total));
+            return callback()(done, total);
+        };
+    }
+
 private:
     static constexpr int kSteps = 1000;
+    QString what_;
     QProgressDialog dialog_;
 };
 
@@ -262,6 +274,8 @@ void DataManagementWindow::backUp()
         if (!copied.ok())
             say(this, QStringLiteral("备份失败：") + copied.reason(), QStringLiteral("失败"),
                 DialogIcon::Warning);
+        else
+            tellBackupMade();
         return;
     }
     const BackupResult made = makeBackup(database(), QDate::currentDate());
@@ -269,6 +283,16 @@ void DataManagementWindow::backUp()
     if (!made)
         say(this, QStringLiteral("备份失败：") + made.reason(), QStringLiteral("失败"),
             DialogIcon::Warning);
+    else
+        tellBackupMade();
+}
+
+void DataManagementWindow::tellBackupMade()
+{
+    // Both books are backed up under the day's name in databak/.
+    const QString where = QDir(backupDirectory()).filePath(backupFileName(QDate::currentDate()));
+    say(this, QStringLiteral("备份完毕，备份文件是：\n") + QDir::toNativeSeparators(where),
+        QStringLiteral("恭喜"), DialogIcon::Information);
 }
 
 void DataManagementWindow::restore()
@@ -285,11 +309,18 @@ void DataManagementWindow::restore()
     }
     if (!dialogs().askYesNo(this, QStringLiteral("真的要还原这个备份数据么？"), kAsk))
         return;
-    const RestoreOutcome r = restoreDatabase(QDir(backupDirectory()).filePath(name));
+    const RestoreOutcome r = [this, &name] {
+        CopyProgress progress(this, QStringLiteral("正在还原……"), QStringLiteral("还原数据"), 0);
+        return restoreDatabase(QDir(backupDirectory()).filePath(name), {},
+                               progress.rowsCallback());
+    }();
     fillList();
     switch (r.result) {
     case RestoreOutcome::Result::Restored:
         say(this, QStringLiteral("还原完毕"), QStringLiteral("恭喜"), DialogIcon::Information);
+        break;
+    case RestoreOutcome::Result::Cancelled:
+        say(this, r.reason, QStringLiteral("提示"), DialogIcon::Information);
         break;
     case RestoreOutcome::Result::Refused:
         say(this, QStringLiteral("无法还原：") + r.reason + QStringLiteral("。\n数据库没有改动。"),
@@ -383,34 +414,30 @@ void DataManagementWindow::clearBackups()
         // is moved; the user is told what stands in the way.
         reason = QStringLiteral("备份文件夹“%1”的位置上是一个文件，不是文件夹")
                      .arg(QDir::toNativeSeparators(dir.path()));
-    } else {
-        // File by file, so a file that stays names its reason.
-        int error = 0;
-        const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden
-                                                        | QDir::System | QDir::NoDotAndDotDot);
-        for (const QFileInfo &entry : entries) {
-            if (entry.isDir() && !entry.isSymLink()) {
-                if (!QDir(entry.filePath()).removeRecursively() && !error)
-                    error = EACCES;
-            } else if (::unlink(QFile::encodeName(entry.filePath()).constData()) != 0 && !error) {
-                error = errno;
-            }
-        }
-        if (!error && !QDir().mkpath(dir.path()))
-            error = EACCES;
-        if (error)
-            reason = systemErrorText(error);
+    }
+    // Only the backups go: a databak/ the user pointed elsewhere (a USB
+    // stick) may hold files of hers, and they are not the program's to take.
+    ClearedBackups cleared;
+    if (reason.isEmpty()) {
+        cleared = deleteAllBackups();
+        if (cleared.error)
+            reason = systemErrorText(cleared.error);
     }
     // The list shows what is on disk now, whatever the clear managed.
     fillList();
-    if (reason.isEmpty())
-        say(this, QStringLiteral("删除完毕"), QStringLiteral("恭喜"), DialogIcon::Information);
-    else
+    if (!reason.isEmpty())
         say(this,
             QStringLiteral("删除失败：") + reason
                 + (list_->count() > 0 ? QStringLiteral("。列表中的文件没有删除。")
                                       : QStringLiteral("。")),
             QStringLiteral("失败"), DialogIcon::Warning);
+    else if (cleared.leftAlone > 0)
+        say(this,
+            QStringLiteral("删除完毕。备份文件夹中另有 %1 项不是本软件的备份，没有删除。")
+                .arg(cleared.leftAlone),
+            QStringLiteral("恭喜"), DialogIcon::Information);
+    else
+        say(this, QStringLiteral("删除完毕"), QStringLiteral("恭喜"), DialogIcon::Information);
 }
 
 bool DataManagementWindow::formSettings(PgSettings &out)

@@ -56,6 +56,8 @@ private:
     // and password, used for that action's connection only and never saved;
     // false when the user cancels.
     bool askOwner(PgSettings &book, const QString &initialName);
+    // Says where the backup just made went.
+    void tellBackupMade();
     void reopenDatabase();
 
     QListWidget *list_ = nullptr;

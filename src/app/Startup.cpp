@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "chrome/DialogService.h"
+#include "platform/CheckedWrite.h"
 #include "platform/DataDirectory.h"
 #include "platform/LoginPassword.h"
 #include "platform/RegistryMarks.h"
@@ -8,10 +9,12 @@
 #include "platform/SettingsFile.h"
 #include "platform/Shortcuts.h"
 #include "platform/SingleInstance.h"
+#include "store/Restore.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace moquan {
 
@@ -58,6 +61,18 @@ void reportSettingsFile(const settings::FileCheck &check, const QString &file)
     }
 }
 
+// The temporary files of the settings' and the audio copies' checked
+// writes, and of a restore.  The audio folder is passed by only when it is a
+// folder of its own, not a link to one elsewhere.
+void removeLeftovers(const QString &dir)
+{
+    removeCheckedWriteLeftovers(dir);
+    const QString audio = QDir(dir).filePath(QStringLiteral("wav"));
+    if (QFileInfo(audio).isDir() && !QFileInfo(audio).isSymLink())
+        removeCheckedWriteLeftovers(audio);
+    removeRestoreLeftovers();
+}
+
 } // namespace
 
 bool runStartupSequence(std::unique_ptr<SingleInstance> &instance)
@@ -80,6 +95,9 @@ bool runStartupSequence(std::unique_ptr<SingleInstance> &instance)
     auto lock = std::make_unique<SingleInstance>(dir);
     switch (lock->state()) {
     case SingleInstance::State::First:
+        // What a kill left of this program's writes; only now, when no other
+        // copy of the program can be writing them.
+        removeLeftovers(dir);
         break;
     case SingleInstance::State::AlreadyRunning:
         dialogs().messageBox(nullptr, QStringLiteral("软件已经在运行"), kDefaultTitle,

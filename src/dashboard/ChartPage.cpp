@@ -2,6 +2,7 @@
 
 #include "chrome/AppLook.h"
 #include "chrome/DialogService.h"
+#include "chrome/PrintToFile.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsView>
@@ -85,8 +86,10 @@ bool previewPicturePage(QWidget *parent, const QString &title, QWidget *picture,
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
                                       QMarginsF(15, 12, 15, 12), QPageLayout::Millimeter));
     printer.setDocName(title);
-    return dialogs().printPreview(
-        parent, &printer, [&](QPrinter *to) { paintPicturePage(to, title, picture, lines); });
+    return dialogs().printPreview(parent, &printer, [&](QPrinter *to) {
+        paintPrinted(parent, to,
+                     [&](QPrinter *device) { return paintPicturePage(device, title, picture, lines); });
+    });
 }
 
 } // namespace moquan

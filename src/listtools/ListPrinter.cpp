@@ -2,6 +2,7 @@
 
 #include "chrome/AppLook.h"
 #include "chrome/DialogService.h"
+#include "chrome/PrintToFile.h"
 #include "chrome/WindowSettings.h"
 #include "listtools/ReportModel.h"
 #include "listtools/SortRule.h"
@@ -551,18 +552,22 @@ bool previewList(QWidget *parent, const PrintedList &list)
         a4(needsLandscape(list, *sample) ? QPageLayout::Landscape : QPageLayout::Portrait));
     printer.setDocName(list.title);
     return dialogs().printPreview(parent, &printer, [&](QPrinter *to) {
-        progressBox();
-        paintList(
-            list, to,
-            [&box](int done, int pages) {
-                box->setMaximum(pages);
-                box->setLabelText(
-                    QStringLiteral("正在排版打印页：第 %1 页，共 %2 页").arg(done).arg(pages));
-                box->setValue(done);
-                return !box->wasCanceled();
-            },
-            sample);
-        box.reset();
+        paintPrinted(parent, to, [&](QPrinter *device) {
+            progressBox();
+            const int painted = paintList(
+                list, device,
+                [&box](int done, int pages) {
+                    box->setMaximum(pages);
+                    box->setLabelText(
+                        QStringLiteral("正在排版打印页：第 %1 页，共 %2 页").arg(done).arg(pages));
+                    box->setValue(done);
+                    return !box->wasCanceled();
+                },
+                sample);
+            const bool whole = painted > 0 && !box->wasCanceled();
+            box.reset();
+            return whole;
+        });
     });
 }
 

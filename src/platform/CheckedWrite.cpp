@@ -2,10 +2,12 @@
 
 #include "platform/SystemError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -172,7 +174,7 @@ bool CheckedWrite::open()
     if (const int fault = injected(WriteStep::Open))
         return d->fail(fault);
     // A hidden name of its own beside the target: the same file system, so
-    // the rename is one step.
+    // the rename is one step.  (removeCheckedWriteLeftovers knows its form.)
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray candidate = QFile::encodeName(
             QFileInfo(target).absolutePath() + QStringLiteral("/.") + QFileInfo(target).fileName()
@@ -288,6 +290,23 @@ void CheckedWrite::cancel()
 {
     if (!d->committed)
         d->drop();
+}
+
+int removeCheckedWriteLeftovers(const QString &folder)
+{
+    static const QRegularExpression temporary(QStringLiteral("^\\..+\\.[0-9a-f]{8}\\.part$"));
+    const QDir dir(folder);
+    int removed = 0;
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!temporary.match(name).hasMatch())
+            continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        struct stat st {};
+        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode)
+            && ::unlink(path.constData()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 WriteResult writeFileChecked(const QString &path, const QByteArray &bytes, int mode)

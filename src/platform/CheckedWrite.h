@@ -82,5 +82,11 @@ WriteResult writeFileChecked(const QString &path, const QByteArray &bytes, int m
 WriteResult copyFileChecked(const QString &from, const QString &to, int mode = -1);
 // Whether an existing file at `path` would be refused as read-only by open().
 bool isReadOnlyFile(const QString &path);
+// Removes the temporary files that checked writes killed part-way left in
+// `folder` (".rivi.kemotari.0123abcd.part": the enciphered settings, a saved
+// password among them).  Only plain files of exactly that form, never
+// through a link; for a folder of the program's own, while no other
+// instance writes into it.  The number removed.
+int removeCheckedWriteLeftovers(const QString &folder);
 
 } // namespace moquan

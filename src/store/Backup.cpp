@@ -8,11 +8,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <cerrno>
+#include <dirent.h>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace moquan {
@@ -303,6 +306,56 @@ QStringList backupSet()
         dir.entryList({QStringLiteral("自动备份*.kemotari")}, QDir::Files, QDir::Name);
     names.sort();
     return names;
+}
+
+bool isBackupName(const QString &name)
+{
+    static const QRegularExpression ours(QStringLiteral(
+        "^(自动备份\\d{4}年\\d{2}月\\d{2}日"
+        "|还原前\\d{4}年\\d{2}月\\d{2}日\\d{2}时\\d{2}分\\d{2}秒(-\\d+)?"
+        "|共享账本\\d{4}年\\d{2}月\\d{2}日)"
+        "\\.kemotari(\\.tmp)?(-journal|-wal|-shm)?$"));
+    return ours.match(name).hasMatch();
+}
+
+ClearedBackups deleteAllBackups()
+{
+    ClearedBackups out;
+    const int folder = ::open(QFile::encodeName(backupDirectory()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        if (errno != ENOENT)
+            out.error = errno;
+        return out;
+    }
+    DIR *entries = ::fdopendir(folder);
+    if (!entries) {
+        out.error = errno;
+        ::close(folder);
+        return out;
+    }
+    // The names first: removing while reading may skip or repeat one.
+    QList<QByteArray> names;
+    while (const dirent *e = ::readdir(entries)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names << QByteArray(e->d_name);
+    }
+    for (const QByteArray &name : std::as_const(names)) {
+        // Looked at and removed by the folder's handle: a name swapped for a
+        // link meanwhile is still looked at as what it is.
+        struct stat st {};
+        if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0
+            || !S_ISREG(st.st_mode) || !isBackupName(QFile::decodeName(name))) {
+            ++out.leftAlone;
+            continue;
+        }
+        if (::unlinkat(folder, name.constData(), 0) == 0)
+            ++out.removed;
+        else if (!out.error)
+            out.error = errno;
+    }
+    ::closedir(entries); // closes `folder` too
+    return out;
 }
 
 void pruneBackups(int keep)

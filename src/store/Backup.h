@@ -101,6 +101,27 @@ BackupResult makeBackup(Database &db, const QDate &today = QDate::currentDate())
 QStringList backupSet();
 // Deletes all but the `keep` names of the backup set that sort last.
 void pruneBackups(int keep = 5);
+// Whether `name` is a name the program gives a file of databak/: a day's
+// backup (自动备份2011年03月05日.kemotari), the copy of the book a restore
+// kept aside (还原前2011年03月05日14时02分09秒.kemotari), a shared book saved
+// under the name offered (共享账本2011年03月05日.kemotari), with the log
+// SQLite keeps beside such a copy or the temporary name it is written under.
+bool isBackupName(const QString &name);
+
+// What deleteAllBackups did: the files removed, the entries it left because they
+// are not backups (the user's own files, folders, links), and the errno of
+// the first backup that could not be removed (0 when none).
+struct ClearedBackups {
+    int removed = 0;
+    int leftAlone = 0;
+    int error = 0;
+};
+// Deletes the backups in databak/ (the folder a link named databak points
+// to, as backups are written there): only plain files under a backup name,
+// looked at without following links.  A folder, a link or a file of another
+// name is never deleted, nor anything in a folder below.
+ClearedBackups deleteAllBackups();
+
 // Whether a file is a database with integrity "ok" holding our tables; read
 // only, the file is left as it was (probeDatabaseFile, ProbeDepth::Integrity).
 // A zero-byte file is refused.

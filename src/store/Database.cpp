@@ -28,6 +28,24 @@ struct Classified {
     QString column;
 };
 
+// The table whose numbering (AUTOINCREMENT) has reached the highest number;
+// empty when none has.  SQLite reports such a table's next insert as
+// SQLITE_FULL, the code of a full disk: the counters tell the two apart.
+QString tableOutOfNumbers(sqlite3 *db)
+{
+    sqlite3_stmt *stmt = nullptr;
+    QString table;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT name FROM sqlite_sequence WHERE seq >= 9223372036854775807 "
+                           "LIMIT 1",
+                           -1, &stmt, nullptr)
+            == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        table = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return table;
+}
+
 // The kind of a failure from the extended result code that SQLite left on
 // the connection, and the column its message names where the user can act on it.
 Classified classify(sqlite3 *db)
@@ -39,6 +57,8 @@ Classified classify(sqlite3 *db)
     case SQLITE_LOCKED:
         return {DbFailure::Busy, {}};
     case SQLITE_FULL:
+        if (const QString table = tableOutOfNumbers(db); !table.isEmpty())
+            return {DbFailure::NumbersUsedUp, table};
         return {DbFailure::DiskFull, {}};
     case SQLITE_READONLY:
         return {DbFailure::ReadOnly, {}};
@@ -115,6 +135,10 @@ QString failureText(DbFailure failure, const QString &column)
         return QStringLiteral("连接不上账本所在的服务器，请检查网络和服务器");
     case DbFailure::Restoring:
         return QStringLiteral("账本正在还原，请稍候");
+    case DbFailure::NumbersUsedUp:
+        return (column.isEmpty() ? QStringLiteral("记录的编号已经用尽")
+                                 : QStringLiteral("“%1”表的编号已经用尽").arg(column))
+            + QStringLiteral("，无法再增加记录（不是磁盘空间不足）；请在“数据管理”中还原一个正常的备份");
     case DbFailure::Other:
         return QStringLiteral("数据库出错");
     }
@@ -593,10 +617,11 @@ void Database::recordFailure(DbFailure failure, const QString &message)
 
 void Database::recordFailure()
 {
+    // SQLite's words first: classifying may run a statement of its own.
+    lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
     const Classified c = classify(db_);
     lastFailure_ = c.failure;
     failureColumn_ = c.column;
-    lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
 }
 
 QString Database::failureText() const
@@ -721,7 +746,11 @@ Recordset Database::Query(const QString &sql, const QVariantList &params)
     // A first row that could not be read (another program's lock, a damaged
     // page) is a failed query, not an empty result.
     if (rs.failure() != DbFailure::None) {
-        recordFailure();
+        // As the row's step classified it: the classifying may have run a
+        // statement since, so the connection no longer holds the error.
+        lastFailure_ = rs.failure_;
+        failureColumn_ = rs.failureColumn_;
+        lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
         return Recordset();
     }
     return rs;

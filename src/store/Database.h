@@ -43,11 +43,14 @@ enum class DbFailure {
                  // failure or deadlock); the whole action may simply be run again
     Unreachable, // a shared book: the server cannot be reached (connection lost)
     Restoring,   // a shared book: a restore holds it alone; nothing of the action was done
+    NumbersUsedUp, // a table's numbering has reached its highest number: no row
+                   // can be added (SQLite says "full" for it, as for a full disk)
     Other,
 };
 
 // The reason in Chinese, for the second line under "添加失败" or "修改失败";
-// `column` names the column for TooLong and NotANumber when it is known.
+// `column` names the column for TooLong and NotANumber when it is known, the
+// table for NumbersUsedUp.
 // Empty for None.
 QString failureText(DbFailure failure, const QString &column = QString());
 

@@ -95,6 +95,8 @@ Classified classify(const PGresult *res)
         return {DbFailure::Conflict, {}};
     if (state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03")
         return {DbFailure::Unreachable, {}};
+    if (state == "2200H") // sequence_generator_limit_exceeded: the numbering ran out
+        return {DbFailure::NumbersUsedUp, {}};
     if (state == "53100") // disk_full
         return {DbFailure::DiskFull, {}};
     if (state == "55P03" || state == "57014") // lock_not_available, query_canceled (timeouts)

@@ -9,12 +9,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <limits>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace moquan {
@@ -25,6 +31,51 @@ namespace {
 // within one folder.
 const QString kIncomingSuffix = QStringLiteral(".restore");
 const QString kTempSuffix = QStringLiteral(".tmp");
+// The scratch folder of a candidate's copy (QTemporaryDir fills the Xs).
+const QString kScratchTemplate = QStringLiteral(".restore-XXXXXX");
+
+// Rows copied between two reports of the progress: often enough for the bar
+// to move every fraction of a second, rarely enough to cost nothing.
+constexpr qint64 kRowsPerReport = 10000;
+// A book whose numbering has fewer numbers left than this records no more
+// sales before long; ours never come near (a billion rows), so such a
+// candidate was made by hand or damaged.
+constexpr qint64 kLeastNumbersLeft = 1000000000;
+
+// What a file's type is, from lstat: a link is never taken for what it
+// points at.
+bool isPlainFile(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool isPlainFolder(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Free bytes for this user on the file system of `folder`; -1 when unknown.
+qint64 freeBytes(const QString &folder)
+{
+    struct statvfs s {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &s) != 0)
+        return -1;
+    return qint64(s.f_bavail) * qint64(s.f_frsize);
+}
+
+bool onSameDisk(const QString &a, const QString &b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0
+        && ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev;
+}
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1);
+}
 
 QByteArray native(const QString &path) { return QFile::encodeName(path); }
 
@@ -195,12 +246,24 @@ QString misfitText(const QString &table, const Database &db)
 // The candidate as SQLite would read it after a crash: copied into `dir`
 // with its logs, which are played into the copy.  Everything else of the
 // restore reads that copy, so nothing is ever made beside the candidate.
-QString recoveredCopy(const QString &candidate, const QTemporaryDir &dir, QString *reason)
+// A copy that could not be written (the disk is full) sets *writeError; a
+// candidate that could not be read is refused with *reason.
+QString recoveredCopy(const QString &candidate, const QTemporaryDir &dir, QString *reason,
+                      int *writeError)
 {
     const QString copy = dir.filePath(QStringLiteral("candidate.db"));
-    if (!copyWithLogs(candidate, copy)) {
-        *reason = probeResultText(ProbeResult::Unreadable);
-        return QString();
+    for (const char *suffix : {"", "-wal", "-journal"}) {
+        if (!QFileInfo::exists(candidate + QLatin1String(suffix)))
+            continue;
+        const int error = copyFile(candidate + QLatin1String(suffix), copy + QLatin1String(suffix));
+        if (error == ENOSPC || error == EDQUOT || error == EFBIG || error == EROFS) {
+            *writeError = error;
+            return QString();
+        }
+        if (error) {
+            *reason = probeResultText(ProbeResult::Unreadable);
+            return QString();
+        }
     }
     if (!recoverLogs(copy)) {
         *reason = probeResultText(ProbeResult::Damaged);
@@ -217,6 +280,33 @@ QString recoveredCopy(const QString &candidate, const QTemporaryDir &dir, QStrin
 struct Built {
     int error = 0;  // an errno: the new database could not be written
     QString misfit; // or: the candidate's rows do not fit (refused)
+    bool cancelled = false;
+};
+
+// Counts the rows an INSERT … SELECT has read, as an SQL function called
+// once for each row (SQLite tells no count while a statement runs), and
+// tells the progress every kRowsPerReport rows.
+struct RowCounter {
+    const RestoreProgress *progress = nullptr;
+    qint64 done = 0;
+    qint64 total = 0;
+    bool stopped = false;
+
+    static void tick(sqlite3_context *context, int, sqlite3_value **)
+    {
+        auto *self = static_cast<RowCounter *>(sqlite3_user_data(context));
+        if (++self->done % kRowsPerReport == 0 && !self->report()) {
+            sqlite3_result_error(context, "cancelled", -1);
+            return;
+        }
+        sqlite3_result_int(context, 1);
+    }
+    bool report()
+    {
+        if (!stopped && progress && *progress && !(*progress)(done, total))
+            stopped = true;
+        return !stopped;
+    }
 };
 
 // A fresh database of ours at `target`, made by the code that makes a new
@@ -224,7 +314,8 @@ struct Built {
 // transaction.  Whatever else the source holds (triggers, views, indexes,
 // tables or columns of its own) is not carried; the STRICT tables refuse a
 // value of the wrong type, and a count that differs is a failure.
-Built buildFromRows(const QString &source, const QString &target)
+Built buildFromRows(const QString &source, const QString &target,
+                    const RestoreProgress &progress)
 {
     Built out;
     Database fresh;
@@ -240,32 +331,54 @@ Built buildFromRows(const QString &source, const QString &target)
         out.error = EIO;
         return out;
     }
+    // Only our own statements may call the counter, never the candidate's
+    // schema.
+    RowCounter counter;
+    counter.progress = &progress;
+    sqlite3_create_function_v2(fresh.handle(), "moquan_row_copied", 0,
+                               SQLITE_UTF8 | SQLITE_DIRECTONLY, &counter, &RowCounter::tick,
+                               nullptr, nullptr, nullptr);
     {
         Transaction tx(fresh);
+        QHash<QString, qint64> counts;
         for (const QString &table : tableNames()) {
-            QStringList columns;
-            for (const QString &c : tableColumns(table))
-                columns << quoted(c);
-            const QString list = columns.join(QLatin1Char(','));
             Recordset count =
                 fresh.Query(QStringLiteral("SELECT count(*) FROM candidate.%1").arg(quoted(table)));
             if (!count.isValid()) {
                 out.misfit = misfitText(table, fresh);
                 return out;
             }
-            const qint64 rows = count.integerAt(1);
-            count.CloseRecordset();
-            if (!fresh.ExecuteSql(
-                    QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM candidate.%1")
-                        .arg(quoted(table), list))) {
-                if (fresh.lastFailure() == DbFailure::DiskFull)
+            counts.insert(table, count.integerAt(1));
+            counter.total += count.integerAt(1);
+        }
+        if (!counter.report()) {
+            out.cancelled = true;
+            return out;
+        }
+        for (const QString &table : tableNames()) {
+            QStringList columns;
+            for (const QString &c : tableColumns(table))
+                columns << quoted(c);
+            const QString list = columns.join(QLatin1Char(','));
+            const qint64 before = counter.done;
+            if (!fresh.ExecuteSql(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM "
+                                                 "candidate.%1 WHERE moquan_row_copied()")
+                                      .arg(quoted(table), list))) {
+                if (counter.stopped)
+                    out.cancelled = true;
+                else if (fresh.lastFailure() == DbFailure::DiskFull)
                     out.error = ENOSPC;
                 else
                     out.misfit = misfitText(table, fresh);
                 return out;
             }
-            if (fresh.changes() != rows) {
+            if (fresh.changes() != counts.value(table)
+                || counter.done - before != counts.value(table)) {
                 out.error = EIO;
+                return out;
+            }
+            if (!counter.report()) {
+                out.cancelled = true;
                 return out;
             }
         }
@@ -285,6 +398,25 @@ Built buildFromRows(const QString &source, const QString &target)
             out.error = EIO;
             return out;
         }
+        // A book whose numbering has run out takes no new row: every sale
+        // after the restore would fail.  A row of the highest number moves
+        // the counter there as it is copied, so the counters tell both.
+        Recordset used = fresh.Query(
+            QStringLiteral("SELECT name, seq FROM main.sqlite_sequence WHERE seq > ? "
+                           "ORDER BY seq DESC LIMIT 1"),
+            {std::numeric_limits<qint64>::max() - kLeastNumbersLeft});
+        if (!used.isValid()) {
+            out.error = EIO;
+            return out;
+        }
+        if (!used.IsEOF()) {
+            out.misfit = QStringLiteral("备份中“%1”表的编号已经用尽（已用到 %2），"
+                                        "还原后将无法再记录新的数据")
+                             .arg(used.textAt(1))
+                             .arg(used.integerAt(2));
+            return out;
+        }
+        used.CloseRecordset();
         if (!tx.commit()) {
             out.error = fresh.lastFailure() == DbFailure::DiskFull ? ENOSPC : EIO;
             return out;
@@ -332,8 +464,33 @@ QString keptAsideFileName(const QDateTime &when)
         + QStringLiteral(".kemotari");
 }
 
+void removeRestoreLeftovers()
+{
+    // The new database under its temporary name, and its journal.
+    const QString incoming = databasePath() + kIncomingSuffix;
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        if (isPlainFile(incoming + QLatin1String(suffix)))
+            QFile::remove(incoming + QLatin1String(suffix));
+    // The half copies of the database kept aside, each as large as the
+    // database: no name of the backup set, so nothing else removes them.
+    static const QRegularExpression halfCopy(QStringLiteral("^还原前.*\\.kemotari\\.tmp$"));
+    const QDir kept(backupDirectory());
+    for (const QString &name : kept.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (halfCopy.match(name).hasMatch() && isPlainFile(kept.filePath(name)))
+            QFile::remove(kept.filePath(name));
+    // The scratch folders of candidates' copies (a link of that name is not
+    // ours to follow).
+    static const QRegularExpression scratch(QStringLiteral("^\\.restore-[A-Za-z0-9]{6}$"));
+    const QDir data(dataDirectory());
+    for (const QString &name :
+         data.entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (scratch.match(name).hasMatch() && isPlainFolder(data.filePath(name)))
+            QDir(data.filePath(name)).removeRecursively();
+}
+
 RestoreOutcome restoreDatabase(const QString &candidate,
-                               const std::function<bool(RestoreStep)> &failAt)
+                               const std::function<bool(RestoreStep)> &failAt,
+                               const RestoreProgress &progress)
 {
     RestoreOutcome out;
     const ProbeResult first = probeDatabaseFile(candidate, ProbeDepth::Tables);
@@ -342,36 +499,71 @@ RestoreOutcome restoreDatabase(const QString &candidate,
         out.reason = probeResultText(first);
         return out;
     }
+    // SQLite attaches no database of another text encoding to ours, and this
+    // program never writes one: such a file is refused by name.
+    {
+        QFile file(candidate);
+        const QByteArray header = file.open(QIODevice::ReadOnly) ? file.read(60) : QByteArray();
+        const quint32 encoding =
+            header.size() == 60 ? qFromBigEndian<quint32>(header.constData() + 56) : 1;
+        if (encoding == 2 || encoding == 3) {
+            out.result = RestoreOutcome::Result::Refused;
+            out.reason = QStringLiteral("备份文件的文字编码是 UTF-16，本软件只能还原 UTF-8 "
+                                        "编码的数据库（本软件做的备份都是 UTF-8）");
+            return out;
+        }
+    }
 
     const QString dbPath = databasePath();
     const QString incoming = dbPath + kIncomingSuffix;
-    removeLogsBeside(incoming);
-    QFile::remove(incoming); // what a kill during an earlier restore left
-    // ... and the half copies such a kill left in databak/, each as large as
-    // the database: no name of the backup set, so nothing else removes them.
-    const QDir kept(backupDirectory());
-    for (const QString &name : kept.entryList({QStringLiteral("还原前*.kemotari") + kTempSuffix},
-                                              QDir::Files | QDir::Hidden))
-        QFile::remove(kept.filePath(name));
-    // ... and the scratch folders of candidates' copies.
-    const QDir data(dataDirectory());
-    for (const QString &name :
-         data.entryList({QStringLiteral(".restore-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-        QDir(data.filePath(name)).removeRecursively();
+    removeRestoreLeftovers(); // what a kill during an earlier restore left
     int error = 0;
+
+    // The room a restore takes, asked before anything is written: the copy
+    // of the candidate and the new database beside ours (at most as large as
+    // the candidate), and the copy of ours kept aside.
+    {
+        qint64 candidateBytes = 0;
+        for (const char *suffix : {"", "-wal", "-journal"})
+            candidateBytes += QFileInfo(candidate + QLatin1String(suffix)).size();
+        const qint64 asideBytes = QFileInfo(dbPath).size();
+        const QString data = dataDirectory();
+        const QString backups =
+            QFileInfo::exists(backupDirectory()) ? backupDirectory() : dataDirectory();
+        const bool oneDisk = onSameDisk(data, backups);
+        const qint64 dataNeeds = 2 * candidateBytes + (oneDisk ? asideBytes : 0);
+        const qint64 dataFree = freeBytes(data);
+        const qint64 backupsFree = oneDisk ? dataFree : freeBytes(backups);
+        const bool short1 = dataFree >= 0 && dataFree < dataNeeds;
+        const bool short2 = !oneDisk && backupsFree >= 0 && backupsFree < asideBytes;
+        if (short1 || short2) {
+            out.reason = QStringLiteral("磁盘空间不足：还原需要约 %1 MB，%2所在的磁盘只剩 %3 MB。"
+                                        "数据库没有改动。")
+                             .arg(megabytes(short1 ? dataNeeds : asideBytes),
+                                  short1 ? QStringLiteral("数据文件夹") : QStringLiteral("备份文件夹"),
+                                  megabytes(short1 ? dataFree : backupsFree));
+            return out;
+        }
+    }
 
     // 1. The candidate is read from a copy of our own on which its logs are
     //    recovered, and only its rows are taken, into a fresh database made
     //    beside ours.  A candidate whose rows do not fit is refused here, with
     //    nothing written anywhere but the scratch folder.
     {
-        QTemporaryDir scratch(QDir(dataDirectory()).filePath(QStringLiteral(".restore-XXXXXX")));
+        QTemporaryDir scratch(QDir(dataDirectory()).filePath(kScratchTemplate));
         if (!scratch.isValid()) {
             out.reason = QStringLiteral("无法在数据目录中建立临时文件夹，数据库没有改动。");
             return out;
         }
         QString refusal;
-        const QString source = recoveredCopy(candidate, scratch, &refusal);
+        int copyError = 0;
+        const QString source = recoveredCopy(candidate, scratch, &refusal, &copyError);
+        if (copyError) {
+            out.reason = QStringLiteral("无法把备份复制到数据文件夹（") + systemErrorText(copyError)
+                + QStringLiteral("），数据库没有改动。");
+            return out;
+        }
         if (source.isEmpty()) {
             out.result = RestoreOutcome::Result::Refused;
             out.reason = refusal;
@@ -381,11 +573,14 @@ RestoreOutcome restoreDatabase(const QString &candidate,
         if (injected(failAt, RestoreStep::CopyIn, &error))
             built.error = error;
         else
-            built = buildFromRows(source, incoming);
-        if (!built.misfit.isEmpty() || built.error) {
+            built = buildFromRows(source, incoming, progress);
+        if (!built.misfit.isEmpty() || built.error || built.cancelled) {
             removeLogsBeside(incoming);
             QFile::remove(incoming);
-            if (!built.misfit.isEmpty()) {
+            if (built.cancelled) {
+                out.result = RestoreOutcome::Result::Cancelled;
+                out.reason = QStringLiteral("还原已取消，数据库没有改动。");
+            } else if (!built.misfit.isEmpty()) {
                 out.result = RestoreOutcome::Result::Refused;
                 out.reason = built.misfit;
             } else {

@@ -30,6 +30,7 @@ struct RestoreOutcome {
         Restored,
         Refused, // the chosen file is not a good database of ours; nothing was touched
         Failed,  // a step failed; the database is as it was (see reason)
+        Cancelled, // the user stopped the copy; the database is as it was
     };
     Result result = Result::Failed;
     QString reason;    // in Chinese; empty when restored
@@ -49,8 +50,21 @@ QString keptAsideFileName(const QDateTime &when);
 // kKeptAsideCopies "还原前…" copies are kept.  A failure after the
 // database was kept aside puts the database back as it was, and no journal
 // of the old database is ever left beside the new one.
-// `failAt`, for tests, makes a step fail as a full disk would.
+// `failAt`, for tests, makes a step fail as a full disk would.  `progress`
+// is told the rows copied so far and the rows in all while the rows are
+// copied (a large book takes minutes); returning false stops the restore
+// with nothing changed (Cancelled).
+using RestoreProgress = std::function<bool(qint64 done, qint64 total)>;
 RestoreOutcome restoreDatabase(const QString &candidate,
-                               const std::function<bool(RestoreStep)> &failAt = {});
+                               const std::function<bool(RestoreStep)> &failAt = {},
+                               const RestoreProgress &progress = {});
+
+// Removes what a restore killed part-way leaves in the data folder and in
+// databak/: the new database under its temporary name with its journal,
+// half copies of the database kept aside, and the scratch folders of
+// candidates' copies.  Only those exact names, never through a link.  For
+// the one instance that holds the book (a running restore's files are
+// otherwise taken from under it).
+void removeRestoreLeftovers();
 
 } // namespace moquan

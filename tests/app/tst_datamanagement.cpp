@@ -14,7 +14,11 @@
 #include <QDir>
 #include <QListWidget>
 #include <QMenu>
+#include <QApplication>
+#include <QProgressDialog>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 using namespace moquan;
 using namespace moquan::testing;
@@ -93,8 +97,9 @@ private Q_SLOTS:
             });
             item->trigger();
         }
-        QCOMPARE(dlg->shown.size(), 1);
-        QCOMPARE(dlg->lastMessage(), QString("真的要备份数据么？"));
+        QCOMPARE(dlg->shown.size(), 2);
+        QCOMPARE(dlg->shown.first().text, QString("真的要备份数据么？"));
+        QCOMPARE(dlg->lastMessage(), "备份完毕，备份文件是：\n" + inBackups(todaysBackup()));
         QVERIFY(database().isOpen());
         addProduct("洗面奶");
         {
@@ -122,10 +127,13 @@ private Q_SLOTS:
         QCOMPARE(dlg->beeps, 1);
         QCOMPARE(dlg->shown.last().title, kAsk);
         QVERIFY(!QFileInfo::exists(inBackups(todaysBackup())));
-        // Yes: today's copy, listed, and no message.
+        // Yes: today's copy, listed, and where it went is told.
         dlg->clear();
         click(&w, "备份数据");
-        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(dlg->shown.size(), 2);
+        QCOMPARE(dlg->lastMessage(), "备份完毕，备份文件是：\n" + inBackups(todaysBackup()));
+        QCOMPARE(dlg->lastTitle(), QString("恭喜"));
+        QCOMPARE(dlg->shown.last().icon, DialogIcon::Information);
         QCOMPARE(lines(listOf(w)), QStringList{todaysBackup()});
         QVERIFY(isGoodDatabaseFile(inBackups(todaysBackup())));
     }
@@ -283,14 +291,13 @@ private Q_SLOTS:
     {
         DatabaseHome home;
         database().close();
-        QVERIFY(QDir().mkpath(backupDirectory() + "/子目录"));
-        CHECKED(writeFile(inBackups("a.kemotari"), "a"));
-        CHECKED(writeFile(inBackups("子目录/b"), "b"));
+        QVERIFY(QDir().mkpath(backupDirectory()));
+        CHECKED(writeFile(inBackups(todaysBackup()), "a"));
         DataManagementWindow w;
         dlg->answer(DialogAnswer::No);
         click(&w, "清空备份");
         QCOMPARE(dlg->lastMessage(), QString("真的要清空么？清空将删除所有备份的文件。"));
-        QVERIFY(QFileInfo::exists(inBackups("a.kemotari")));
+        QVERIFY(QFileInfo::exists(inBackups(todaysBackup())));
         dlg->clear();
         click(&w, "清空备份");
         QCOMPARE(dlg->lastMessage(), QString("删除完毕"));
@@ -311,7 +318,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(backupDirectory()));
         QVERIFY(QDir().mkpath(backupDirectory()));
 
-        CHECKED(writeFile(inBackups("c.kemotari"), "c"));
+        CHECKED(writeFile(inBackups(todaysBackup()), "c"));
         Unwritable locked(backupDirectory());
         if (!locked.ok())
             QSKIP("no way to make a folder read-only here");
@@ -319,7 +326,83 @@ private Q_SLOTS:
         click(&w, "清空备份");
         QVERIFY(dlg->lastMessage().startsWith("删除失败："));
         QVERIFY(dlg->lastMessage().endsWith("列表中的文件没有删除。"));
-        QCOMPARE(lines(listOf(w)), QStringList{"c.kemotari"});
+        QCOMPARE(lines(listOf(w)), QStringList{todaysBackup()});
+    }
+
+    // The backup folder may be the user's own (databak a link to a USB
+    // stick), or hold her files: only the program's backups go, never a
+    // folder, a link, a file of another name, or anything below.
+    void clearTakesOnlyTheBackups_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("databak a folder") << false;
+        QTest::newRow("databak a link to a folder") << true;
+    }
+    void clearTakesOnlyTheBackups()
+    {
+        QFETCH(bool, linked);
+        DatabaseHome home;
+        database().close();
+        const QString usb = home.file("usb");
+        QVERIFY(QDir().mkpath(usb));
+        if (linked)
+            QVERIFY(QFile::link(usb, backupDirectory()));
+        else
+            QVERIFY(QDir().mkpath(backupDirectory()));
+        const QStringList backups = {todaysBackup(), "还原前2026年01月02日03时04分05秒.kemotari",
+                                     "还原前2026年01月02日03时04分05秒.kemotari-journal",
+                                     "共享账本2026年01月02日.kemotari"};
+        const QStringList theirs = {"mywork.txt", ".hiddenfile", "photos/a.jpg",
+                                    "sub/userfile.txt", "sub/" + todaysBackup(),
+                                    "我的副本.kemotari"};
+        for (const QString &name : backups + theirs) {
+            QVERIFY(QDir().mkpath(QFileInfo(inBackups(name)).absolutePath()));
+            CHECKED(writeFile(inBackups(name), "x"));
+        }
+        // A link under a backup's name, to a file of hers elsewhere.
+        const QString elsewhere = home.file("elsewhere.kemotari");
+        CHECKED(writeFile(elsewhere, "hers"));
+        QVERIFY(QFile::link(elsewhere, inBackups(backupFileName(QDate(2011, 3, 5)))));
+
+        DataManagementWindow w;
+        click(&w, "清空备份");
+        QCOMPARE(dlg->lastMessage(),
+                 QString("删除完毕。备份文件夹中另有 6 项不是本软件的备份，没有删除。"));
+        for (const QString &name : backups)
+            QVERIFY2(!QFileInfo::exists(inBackups(name)), qPrintable(name));
+        for (const QString &name : theirs)
+            QVERIFY2(QFileInfo::exists(inBackups(name)), qPrintable(name));
+        QVERIFY(QFileInfo(inBackups(backupFileName(QDate(2011, 3, 5)))).isSymLink());
+        QCOMPARE(fileBytes(elsewhere), QByteArray("hers"));
+        QCOMPARE(QFileInfo(backupDirectory()).isSymLink(), linked);
+    }
+
+    // A restore of many rows shows the rows copied while it runs.
+    void restoreShowsTheRowsCopied()
+    {
+        DatabaseHome home;
+        EXEC("with recursive n(i) as (select 1 union all select i+1 from n where i < 30000) "
+             "insert into 销售 (购买产品, 数量) select '产品0', i from n");
+        QVERIFY(makeBackup(database()).ok());
+        database().close();
+        DataManagementWindow w;
+        w.show();
+        QStringList seen;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&seen] {
+            if (auto *box = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget()))
+                seen << box->labelText();
+        });
+        watch.start(0);
+        select(w, todaysBackup());
+        click(&w, "还原数据");
+        watch.stop();
+        QCOMPARE(dlg->lastMessage(), QString("还原完毕"));
+        QVERIFY2(!seen.isEmpty(), "the progress was never shown");
+        static const QRegularExpression count("^正在还原……\n已复制 (\\d+) 行，共 \\d+ 行$");
+        for (const QString &text : seen)
+            QVERIFY2(count.match(text).hasMatch(), qPrintable(text));
+        QVERIFY(count.match(seen.last()).captured(1).toInt() >= 10000);
     }
 };
 

@@ -231,6 +231,53 @@ private Q_SLOTS:
         QVERIFY(f.readAll().contains("Name=墨泉进销存"));
     }
 
+    // A kill during a settings save leaves the enciphered settings (a saved
+    // password among them) under the checked write's temporary name, and a
+    // killed restore its new book and scratch folder: the start removes
+    // them, but only once it holds the book, and only names of its own.
+    void leftoversOfAKillAreRemovedAtStart()
+    {
+        Sandbox box;
+        const QString data = dataDirectory();
+        const QStringList leftovers = {data + "/.rivi.kemotari.0123abcd.part",
+                                       data + "/wav/.课程一.wav.89abcdef.part",
+                                       data + "/tarikemo.dll.restore",
+                                       data + "/tarikemo.dll.restore-journal",
+                                       data + "/.restore-Xy12Zq/candidate.db"};
+        const QString outside = box.home.path() + "/elsewhere/mine.part";
+        const QStringList kept = {data + "/.rivi.kemotari.part",
+                                  data + "/rivi.kemotari.0123abcd.part",
+                                  data + "/.rivi.kemotari.0123abcd.part.mine",
+                                  data + "/wav/课程一.wav",
+                                  outside};
+        for (const QString &path : leftovers + kept) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        const QString link = data + "/.link.01234567.part";
+        QVERIFY(QFile::link(outside, link));
+
+        {
+            // Another copy of the program holds the book: nothing is touched.
+            SingleInstance first(data);
+            QVERIFY(first.isFirst());
+            std::unique_ptr<SingleInstance> lock;
+            QVERIFY(!runStartupSequence(lock));
+            for (const QString &path : leftovers + kept)
+                QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+        }
+        std::unique_ptr<SingleInstance> lock;
+        QVERIFY(runStartupSequence(lock));
+        for (const QString &path : leftovers)
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+        QVERIFY(!QFileInfo::exists(data + "/.restore-Xy12Zq"));
+        for (const QString &path : kept)
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+        QVERIFY(QFileInfo(link).isSymLink());
+    }
+
     void settingsNameTakenByAStranger_data()
     {
         QTest::addColumn<QString>("kind");

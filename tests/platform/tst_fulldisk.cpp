@@ -3,8 +3,11 @@
 // an old file.  Where the new file does not fit, the old one stays byte for
 // byte, the failure is told (in Chinese), and no temporary file is left.
 #include "app/BasicSettingsWindow.h"
+#include "catalog/ProductListWindow.h"
+#include "chrome/PrintToFile.h"
 #include "chrome/PictureBox.h"
 #include "chrome/PictureFiles.h"
+#include "dashboard/YearChartWindow.h"
 #include "listtools/ListExport.h"
 #include "listtools/XlsWriter.h"
 #include "notes/NoteStore.h"
@@ -15,12 +18,14 @@
 #include "platform/Shortcuts.h"
 #include "store/Backup.h"
 #include "store/Database.h"
+#include "store/Restore.h"
 #include "support/Drive.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Seed.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -267,6 +272,107 @@ private Q_SLOTS:
                  qPrintable(message));
         // Nothing new beside it: no temporary file, no half copy.
         QCOMPARE(filesIn(folder), before);
+    }
+
+    // A restore on a disk without room for its copies is told as a full
+    // disk before anything is written, not as a backup that cannot be read.
+    void restoreOnANearlyFullDisk()
+    {
+        const QString data = mountPoint.filePath("restore");
+        QVERIFY(QDir().mkpath(data));
+        qputenv("MOQUAN_HOME", data.toUtf8());
+        QCOMPARE(database().open(databasePath()), Database::OpenResult::Created);
+        {
+            Transaction tx(database());
+            ProductRow row;
+            row.introduction = QString(100, QChar(u'介'));
+            for (int i = 0; i < 400; ++i) {
+                row.name = QStringLiteral("产品%1").arg(i);
+                CHECKED(insertProductRow(database(), row));
+            }
+            QVERIFY(tx.commit());
+        }
+        QVERIFY(makeBackup(database(), QDate(2011, 3, 5)).ok());
+        database().close();
+        const QByteArray before = fileBytes(databasePath());
+        const QStringList dataBefore = filesIn(data);
+        const QStringList backupsBefore = filesIn(backupDirectory());
+
+        QVERIFY(fillLeaving(mountPoint.path(), 24 * 1024));
+        const RestoreOutcome r =
+            restoreDatabase(backupDirectory() + "/" + backupFileName(QDate(2011, 3, 5)));
+        QDir(mountPoint.path()).remove("filler");
+        QCOMPARE(r.result, RestoreOutcome::Result::Failed);
+        QVERIFY2(r.reason.startsWith("磁盘空间不足：还原需要约 ") && r.reason.contains("数据文件夹所在的磁盘只剩 ")
+                     && r.reason.endsWith("数据库没有改动。"),
+                 qPrintable(r.reason));
+        QCOMPARE(fileBytes(databasePath()), before);
+        QCOMPARE(filesIn(data), dataBefore);
+        QCOMPARE(filesIn(backupDirectory()), backupsBefore);
+    }
+
+    // Printing to a PDF over an old one: Qt's writer reports no failed
+    // write, so on a full disk it used to leave a cut-off file in place of
+    // the old one.  With room again, the same print replaces it whole.
+    void printsOverAnOldPdf_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("list") << "list";
+        QTest::newRow("year chart") << "chart";
+    }
+    void printsOverAnOldPdf()
+    {
+        QFETCH(QString, window);
+        const QString data = mountPoint.filePath(QString::fromUtf8(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(data));
+        qputenv("MOQUAN_HOME", data.toUtf8());
+        QCOMPARE(database().open(databasePath()), Database::OpenResult::Created);
+        {
+            ProductRow row;
+            for (int i = 0; i < 60; ++i) {
+                row.name = QStringLiteral("产品%1").arg(i);
+                CHECKED(insertProductRow(database(), row));
+            }
+        }
+        const QString old = data + "/old.pdf";
+        const QByteArray oldBytes = "%PDF-1.4 the old file\n%%EOF\n";
+        CHECKED(writeFile(old, oldBytes));
+        const QStringList before = filesIn(data);
+        const auto print = [&] {
+            dlg->answerPreviewToPdf(old);
+            if (window == "list") {
+                ProductListWindow w;
+                click(&w, "打印列表");
+            } else {
+                YearChartWindow w(StatisticsMode::Sales, 2011);
+                w.show();
+                click(&w, "打印");
+            }
+        };
+
+        QVERIFY(fillLeaving(mountPoint.path(), 0));
+        print();
+        QDir(mountPoint.path()).remove("filler");
+        QCOMPARE(fileBytes(old), oldBytes);
+        QCOMPARE(dlg->lastTitle(), QString("失败"));
+        QCOMPARE(dlg->lastMessage(),
+                 QString("打印失败：PDF 文件“%1”没有写成（写出的文件不完整，可能是磁盘已满）。\n"
+                         "原来的文件没有改动。")
+                     .arg(old));
+        QCOMPARE(filesIn(data), before);
+
+        dlg->clear();
+        print();
+        QCOMPARE(dlg->messages(), QStringList());
+        QVERIFY(isWholePdf(old));
+        QProcess text;
+        text.start("/usr/bin/pdftotext", {old, "-"});
+        QVERIFY(text.waitForFinished(20000));
+        QCOMPARE(text.exitCode(), 0);
+        QVERIFY2(QString::fromUtf8(text.readAllStandardOutput())
+                     .contains(window == "list" ? "产品列表" : "2011年销售月统计"),
+                 qPrintable(old));
+        QCOMPARE(filesIn(data), before);
     }
 };
 

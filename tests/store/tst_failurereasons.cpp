@@ -67,6 +67,11 @@ private Q_SLOTS:
         QTest::newRow("text in a number column")
             << "not a number" << DbFailure::NotANumber << "“库存数”必须是数字";
         QTest::newRow("disk full") << "disk full" << DbFailure::DiskFull << "磁盘空间不足";
+        // SQLite says "full" for a table whose numbering has run out too.
+        QTest::newRow("numbering used up")
+            << "numbers" << DbFailure::NumbersUsedUp
+            << "“产品”表的编号已经用尽，无法再增加记录（不是磁盘空间不足）；"
+               "请在“数据管理”中还原一个正常的备份";
         QTest::newRow("read-only file")
             << "read-only file" << DbFailure::ReadOnly << "数据文件或数据目录是只读的";
         QTest::newRow("read-only folder")
@@ -106,6 +111,9 @@ private Q_SLOTS:
             QVERIFY(db.ExecuteSql(QStringLiteral("PRAGMA max_page_count=%1").arg(pages)));
             introduction = QString(20 * 4096, QChar(u'x'));
         }
+        if (cause == "numbers")
+            QVERIFY(db.ExecuteSql("update sqlite_sequence set seq = 9223372036854775807 "
+                                  "where name = '产品'"));
         if (cause == "read-only folder") {
             readOnly = std::make_unique<Unwritable>(home.path());
             if (!readOnly->ok())

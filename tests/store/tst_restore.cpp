@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace moquan;
 using namespace moquan::testing;
@@ -102,6 +103,36 @@ void copyWalBookWithItsLog(const QString &work, const char *sql, const QString &
                         && QFile::copy(work, to) && QFile::copy(work + "-wal", to + "-wal");
     sqlite3_close(db);
     QVERIFY(copied);
+}
+
+// A book of ours whose text is stored in `encoding` (SQLite's name for
+// it), made table by table from the statements of a fresh book of ours,
+// with one product.
+bool makeEncodedBook(const QString &path, const char *encoding)
+{
+    const QString model = path + ".model";
+    if (!makeDatabaseWithData(model, 0))
+        return false;
+    QStringList statements;
+    {
+        Database db;
+        if (!db.openForReading(model, Database::Reading::Frozen))
+            return false;
+        Recordset rs = db.Query("select sql from sqlite_master where sql is not null "
+                                "and name <> 'sqlite_sequence' order by type = 'index', rowid");
+        for (; rs.isValid() && !rs.IsEOF(); rs.MoveNext())
+            statements << rs.textAt(1);
+    }
+    QFile::remove(model);
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
+        return false;
+    bool ok = exec(db, QByteArray("pragma encoding = '") .append(encoding).append("';").constData());
+    for (const QString &sql : statements)
+        ok = ok && exec(db, sql.toUtf8().constData());
+    ok = ok && exec(db, "insert into 产品 (产品名称) values ('产品0');");
+    sqlite3_close(db);
+    return ok;
 }
 
 QStringList logsBeside(const QString &path)
@@ -450,6 +481,168 @@ private Q_SLOTS:
                               "还原前2022年01月01日10时00分00秒.kemotari", r.keptAside}));
         QVERIFY(QFileInfo::exists(backupPath("自动备份2011年03月05日.kemotari.mine")));
         QVERIFY(QFileInfo::exists(candidate));
+    }
+
+    // A candidate whose numbering has run out would restore into a book
+    // that records no sale (every insert then fails): it is refused by name,
+    // the book untouched.  A high counter with room left restores.
+    void exhaustedNumberingIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("sql");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("counter at the highest number")
+            << QByteArray("update sqlite_sequence set seq = 9223372036854775807 "
+                          "where name = '销售';")
+            << false;
+        QTest::newRow("a row of the highest number")
+            << QByteArray("insert into 销售 (id, 购买产品, 数量) "
+                          "values (9223372036854775807, '产品0', 1);")
+            << false;
+        QTest::newRow("counter a few numbers short of it")
+            << QByteArray("update sqlite_sequence set seq = 9223372036854775800 "
+                          "where name = '销售';")
+            << false;
+        QTest::newRow("a high counter with room left")
+            << QByteArray("update sqlite_sequence set seq = 1000000000000 where name = '销售';")
+            << true;
+    }
+    void exhaustedNumberingIsRefused()
+    {
+        QFETCH(QByteArray, sql);
+        QFETCH(bool, restored);
+        TestHome home;
+        const QString candidate = prepare(4);
+        QVERIFY(makeHostile(candidate + ".made", sql.constData()));
+        QVERIFY(QFile::remove(candidate));
+        QVERIFY(QFile::rename(candidate + ".made", candidate));
+        const QByteArray before = fileBytes(databasePath());
+
+        const RestoreOutcome r = restoreDatabase(candidate);
+        if (!restored) {
+            QCOMPARE(r.result, Result::Refused);
+            QVERIFY2(r.reason.startsWith("备份中“销售”表的编号已经用尽（已用到 92233720368547758"),
+                     qPrintable(r.reason));
+            QCOMPARE(fileBytes(databasePath()), before);
+            QCOMPARE(QDir(dataDirectory()).entryList({"*.restore*"}, QDir::AllEntries | QDir::Hidden),
+                     {});
+            return;
+        }
+        QCOMPARE(r.result, Result::Restored);
+        QCOMPARE(database().open(databasePath()), Database::OpenResult::Opened);
+        QVERIFY(database().ExecuteSql("insert into 销售 (购买产品, 数量) values ('产品0', 1)"));
+        QCOMPARE(database().lastInsertId(), qint64(1000000000001));
+        database().close();
+    }
+
+    // SQLite attaches no database of another text encoding to ours: such a
+    // backup is refused by name, not as a failed disk.
+    void utf16CandidateIsRefusedByName_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::newRow("UTF-16le") << QByteArray("UTF-16le");
+        QTest::newRow("UTF-16be") << QByteArray("UTF-16be");
+    }
+    void utf16CandidateIsRefusedByName()
+    {
+        QFETCH(QByteArray, encoding);
+        TestHome home;
+        const QString candidate = prepare(4);
+        QVERIFY(QFile::remove(candidate));
+        QVERIFY(makeEncodedBook(candidate, encoding.constData()));
+        QCOMPARE(probeDatabaseFile(candidate, ProbeDepth::Tables), ProbeResult::Good);
+        const QByteArray before = fileBytes(databasePath());
+
+        const RestoreOutcome r = restoreDatabase(candidate);
+        QCOMPARE(r.result, Result::Refused);
+        QCOMPARE(r.reason, QString("备份文件的文字编码是 UTF-16，本软件只能还原 UTF-8 编码的数据库"
+                                   "（本软件做的备份都是 UTF-8）"));
+        QCOMPARE(fileBytes(databasePath()), before);
+    }
+
+    // The rows copied are told as they are copied, in one transaction: the
+    // count grows to the whole, and a stop leaves the book as it was.
+    void progressTellsTheRowsCopied()
+    {
+        TestHome home;
+        const QString candidate = prepare(4);
+        {
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(candidate.toUtf8().constData(), &db), SQLITE_OK);
+            QVERIFY(exec(db, "with recursive n(i) as (select 1 union all select i+1 from n "
+                             "where i < 25000) insert into 销售 (购买产品, 数量) "
+                             "select '产品0', i from n;"));
+            sqlite3_close(db);
+        }
+        const qint64 all = 25000 + 3;
+        const QByteArray before = fileBytes(databasePath());
+
+        QList<QPair<qint64, qint64>> told;
+        RestoreOutcome r = restoreDatabase(candidate, {}, [&](qint64 done, qint64 total) {
+            told.append({done, total});
+            return told.size() < 2;
+        });
+        QCOMPARE(r.result, Result::Cancelled);
+        QCOMPARE(r.reason, QString("还原已取消，数据库没有改动。"));
+        QCOMPARE(fileBytes(databasePath()), before);
+        QCOMPARE(QDir(dataDirectory()).entryList({"*.restore*"}, QDir::AllEntries | QDir::Hidden),
+                 {});
+
+        told.clear();
+        r = restoreDatabase(candidate, {}, [&](qint64 done, qint64 total) {
+            told.append({done, total});
+            return true;
+        });
+        QCOMPARE(r.result, Result::Restored);
+        QVERIFY2(told.size() >= 4, qPrintable(QString::number(told.size())));
+        QCOMPARE(told.first(), qMakePair(qint64(0), all));
+        QCOMPARE(told.last(), qMakePair(all, all));
+        for (qsizetype i = 1; i < told.size(); ++i) {
+            QVERIFY(told[i].first >= told[i - 1].first);
+            QCOMPARE(told[i].second, all);
+        }
+        // Every 10 000 rows within a table, not only between tables.
+        QVERIFY(std::any_of(told.cbegin(), told.cend(),
+                            [](const auto &t) { return t.first == 10000; }));
+        QCOMPARE(rowDump(databasePath()), rowDump(candidate));
+    }
+
+    // What a restore killed part-way leaves goes, and nothing else: not a
+    // name that only looks like it, not a link (nor what it points at).
+    void removesWhatAKilledRestoreLeft()
+    {
+        TestHome home;
+        prepare(2);
+        const QString data = dataDirectory();
+        const QStringList leftovers = {databasePath() + ".restore",
+                                       databasePath() + ".restore-journal",
+                                       data + "/.restore-a1B2c3/candidate.db",
+                                       data + "/.restore-a1B2c3/candidate.db-journal",
+                                       backupPath("还原前2026年01月02日03时04分05秒.kemotari.tmp")};
+        const QString outside = home.file("elsewhere/mine.txt");
+        const QStringList kept = {databasePath(),
+                                  databasePath() + ".restore.mine",
+                                  data + "/.restore-ab/x",
+                                  data + "/notes.txt",
+                                  backupPath("还原前2026年01月02日03时04分05秒.kemotari"),
+                                  backupPath("我的.kemotari.tmp"),
+                                  outside};
+        for (const QString &path : leftovers + kept) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            if (path != databasePath())
+                CHECKED(writeFile(path, "x"));
+        }
+        QVERIFY(QFile::link(QFileInfo(outside).absolutePath(), data + "/.restore-zz99ZZ"));
+        QVERIFY(QFile::link(outside, backupPath("还原前2026年01月02日03时04分06秒.kemotari.tmp")));
+
+        removeRestoreLeftovers();
+        for (const QString &path : leftovers)
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+        QVERIFY(!QFileInfo::exists(data + "/.restore-a1B2c3"));
+        for (const QString &path : kept)
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+        QVERIFY(QFileInfo(data + "/.restore-zz99ZZ").isSymLink());
+        QVERIFY(QFileInfo(backupPath("还原前2026年01月02日03时04分06秒.kemotari.tmp")).isSymLink());
+        QCOMPARE(fileBytes(outside), QByteArray("x"));
     }
 
     // A missing database (first run, or deleted by hand): nothing to keep
