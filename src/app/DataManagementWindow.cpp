@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QTabWidget>
 #include <algorithm>
@@ -91,6 +92,37 @@ private:
 };
 
 } // namespace
+
+// While a copy runs, its progress bar lets the window's events through (to
+// paint, and for its 取消): a second click on 还原数据 or 上传 would start
+// another action on the same book in the middle of it, and 关闭 would take
+// the window away under it.  Every control of the window waits until the
+// copy has ended.
+class CopyRunning {
+public:
+    explicit CopyRunning(DataManagementWindow *w) : w_(w)
+    {
+        w_->copying_ = true;
+        for (QWidget *child : w_->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (!child->isWindow() && child->isEnabled()) {
+                child->setEnabled(false);
+                disabled_ << child;
+            }
+    }
+    ~CopyRunning()
+    {
+        for (QWidget *child : disabled_)
+            if (child)
+                child->setEnabled(true);
+        w_->copying_ = false;
+    }
+    CopyRunning(const CopyRunning &) = delete;
+    CopyRunning &operator=(const CopyRunning &) = delete;
+
+private:
+    DataManagementWindow *w_;
+    QList<QPointer<QWidget>> disabled_;
+};
 
 DataManagementWindow::DataManagementWindow(QWidget *parent)
     : FramedWindow(staticMetaObject, QSize(430, 318), parent)
@@ -201,6 +233,8 @@ DataManagementWindow::~DataManagementWindow()
 
 void DataManagementWindow::done(int result)
 {
+    if (copying_)
+        return; // closed by the frame while a copy runs: it ends first
     if (!reopened_)
         reopenDatabase();
     FramedWindow::done(result);
@@ -248,6 +282,7 @@ void DataManagementWindow::backUp()
         return;
     if (database().isShared()) {
         const BookCopyResult copied = [this] {
+            CopyRunning running(this);
             CopyProgress progress(this, QStringLiteral("正在备份共享账本……"));
             return backUpSharedBook(QDate::currentDate(), progress.callback());
         }();
@@ -321,9 +356,14 @@ void DataManagementWindow::restoreShared(const QString &file)
                                            "其他电脑也会看到。确定要还原吗？"),
                             kAsk))
         return;
-    const BookCopyResult r = [this, &file] {
+    // Only the book's owner may replace its rows and set its numbering.
+    PgSettings owner = database().sharedSettings();
+    if (!askOwner(owner, QString()))
+        return;
+    const BookCopyResult r = [this, &file, &owner] {
+        CopyRunning running(this);
         CopyProgress progress(this, QStringLiteral("正在还原共享账本……"));
-        return restoreIntoShared(database(), file, progress.callback());
+        return restoreIntoShared(owner, file, progress.callback());
     }();
     fillList();
     if (r.ok())
@@ -332,6 +372,28 @@ void DataManagementWindow::restoreShared(const QString &file)
         say(this,
             QStringLiteral("还原失败：") + r.reason() + QStringLiteral("。\n共享账本没有改动。"),
             QStringLiteral("失败"), DialogIcon::Warning);
+}
+
+bool DataManagementWindow::askOwner(PgSettings &book, const QString &initialName)
+{
+    const QString title = QStringLiteral("店主登录");
+    const std::optional<QString> name = dialogs().inputText(
+        this, title,
+        QStringLiteral("这一步只有共享账本的所有者（店主）才能做。\n请输入所有者的用户名："),
+        initialName, false);
+    if (!name)
+        return false;
+    if (name->trimmed().isEmpty()) {
+        say(this, QStringLiteral("请填写用户名。"), QStringLiteral("提示"), DialogIcon::Warning);
+        return false;
+    }
+    const std::optional<QString> password = dialogs().inputText(
+        this, title, QStringLiteral("请输入 %1 的密码：").arg(name->trimmed()), QString(), true);
+    if (!password)
+        return false;
+    book.user = name->trimmed();
+    book.password = *password;
+    return true;
 }
 
 void DataManagementWindow::deleteBackup()
@@ -508,6 +570,9 @@ void DataManagementWindow::uploadLocalBook()
                                 .arg(s.displayName()),
                             kAsk))
         return;
+    // The tables are made and numbered by the book's owner.
+    if (!askOwner(s, s.user))
+        return;
     // Read through a connection of its own: the program's is closed (the
     // desk's file) or holds the shared book.
     Database local;
@@ -518,6 +583,7 @@ void DataManagementWindow::uploadLocalBook()
         return;
     }
     const BookCopyResult r = [&] {
+        CopyRunning running(this);
         CopyProgress progress(this, QStringLiteral("正在上传本机账本……"));
         return uploadBook(local, s, progress.callback());
     }();
@@ -558,6 +624,7 @@ void DataManagementWindow::saveSharedBookAs()
         }
     }
     const BookCopyResult r = [&] {
+        CopyRunning running(this);
         CopyProgress progress(this, QStringLiteral("正在保存共享账本……"));
         return saveSharedBook(inUse ? database() : other, path, progress.callback());
     }();

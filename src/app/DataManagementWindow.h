@@ -6,7 +6,8 @@
 // the desk's file into an empty shared book and saves the shared book as a
 // file.  The desk's file is closed while the window is open, so a restore
 // can replace it, and opened again when it closes; a shared book stays open
-// (its restore goes through the connection).
+// (its restore and the upload run on a connection of their own, as the
+// book's owner, whose name and password are asked for each time).
 #include "chrome/FramedWindow.h"
 
 class QComboBox;
@@ -50,6 +51,11 @@ private:
     // The selected name; null when no line is selected.
     QString selectedName() const;
     void restoreShared(const QString &file);
+    // The owner of the shared book `book`, asked now for an action that only
+    // the owner may run (an upload, a restore): `book` with the owner's name
+    // and password, used for that action's connection only and never saved;
+    // false when the user cancels.
+    bool askOwner(PgSettings &book, const QString &initialName);
     // Says where the backup just made went.
     void tellBackupMade();
     void reopenDatabase();
@@ -64,6 +70,10 @@ private:
     QLineEdit *caFile_ = nullptr;
     QLabel *openBook_ = nullptr;
     bool reopened_ = false;
+    // A copy runs: its progress lets events through, and nothing else of
+    // this window may start on the book or close it in the middle.
+    bool copying_ = false;
+    friend class CopyRunning;
 };
 
 } // namespace moquan

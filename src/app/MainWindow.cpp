@@ -29,6 +29,7 @@
 #include "stock/StockWindow.h"
 #include "store/Database.h"
 #include "store/DatabaseHealth.h"
+#include "store/Result.h"
 #include "store/SqliteErrorText.h"
 
 #include <QCloseEvent>
@@ -177,6 +178,7 @@ void MainWindow::buildMenus()
         // The window may have switched the book or restored into it.
         openModal<DataManagementWindow>(this);
         showBook();
+        noticeRestore(false);
         refreshDashboard();
     });
     settings->addSeparator();
@@ -425,6 +427,36 @@ void MainWindow::tellRefusedLogin()
         QStringLiteral("提示"), DialogIcon::Warning, DialogButtons::Ok);
 }
 
+bool MainWindow::noticeRestore(bool tell)
+{
+    if (!database().isOpen() || !database().isShared()) {
+        restoresSeen_.reset();
+        return false;
+    }
+    const Result<ChangeStamp> now = database().changeStamp();
+    if (!now)
+        return false; // the refresh says why the book cannot be read
+    const std::pair<quint64, qint64> seen{now->connection, now->restores};
+    const bool restored = tell && restoresSeen_ && restoresSeen_->first == seen.first
+        && restoresSeen_->second != seen.second;
+    restoresSeen_ = seen;
+    return restored;
+}
+
+void MainWindow::showRestoredBook()
+{
+    // Every list shows the book as it is now, before the user is told:
+    // nothing read before the restore stays on screen as if it were stored.
+    for (FramedWindow *w : windowRegistry::all())
+        if (w != this)
+            w->readAgain();
+    dialogs().messageBox(this,
+                         QStringLiteral("另一台电脑刚把共享账本还原成了一份备份，"
+                                        "打开的窗口已重新读取。\n"
+                                        "还原前添加或修改的记录可能已不在账本里，请核对。"),
+                         QStringLiteral("提示"), DialogIcon::Warning, DialogButtons::Ok);
+}
+
 void MainWindow::refreshDashboard()
 {
     // A long copy into or out of the shared book lets the event loop run
@@ -444,11 +476,20 @@ void MainWindow::refreshDashboard()
     // reads again, and says so if the book could not be opened again.
     if (!database().isOpen() && QApplication::activeModalWidget())
         return;
+    bool restored = false;
     {
         const LockWaitLimit noWait(database(), 0);
         const BackgroundReads background(database());
+        // 数据管理 tells of its own restore; one by another desk meanwhile is
+        // told once it closes (its baseline is taken then).
+        if (!isWindowOpen<DataManagementWindow>())
+            restored = noticeRestore(true);
         dashboard_->refresh();
     }
+    // The lists read again with the ordinary waits, not the refresh's short
+    // ones, and the box is shown with no read of the refresh under way.
+    if (restored)
+        showRestoredBook();
     tellRefusedLogin();
     // Give freed memory back to the system at most once a refresh, and only
     // while no window (a list among them) is open above this one: a list

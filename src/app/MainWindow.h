@@ -2,6 +2,9 @@
 #include "chrome/FramedWindow.h"
 #include "listtools/HeaderSorting.h"
 
+#include <optional>
+#include <utility>
+
 class QMenu;
 class QPushButton;
 class QSystemTrayIcon;
@@ -52,6 +55,13 @@ private:
     void reportDatabaseCheck();
     // Says once that the shared book's server refuses the desk's login.
     void tellRefusedLogin();
+    // Whether another desk restored the shared book since the last look:
+    // then every open window reads again and the user is told, once.
+    // `tell` false takes the book as it is as known (after 数据管理, where
+    // this desk's own restore was told already).  True when the open windows
+    // are to read again and the user be told (showRestoredBook).
+    bool noticeRestore(bool tell);
+    void showRestoredBook();
     void showAbout();
     void showHelp();
     QPushButton *menuButton(const QString &name, const QString &text, int x, QMenu *menu);
@@ -66,6 +76,8 @@ private:
     DatabaseCheck *check_ = nullptr;
     bool shownOnce_ = false;
     bool loginRefusalTold_ = false;
+    // The opening of the shared book and its count of restores last seen.
+    std::optional<std::pair<quint64, qint64>> restoresSeen_;
     QString frameTitle_; // the title line and caption of the window table
     QString frameCaption_;
 };

@@ -15,6 +15,7 @@ public:
 
     // *Load the brand list*.
     void loadBrands();
+    void readAgain() override { loadBrands(); }
 
 public Q_SLOTS:
     void addBrand();     // "增加品牌"

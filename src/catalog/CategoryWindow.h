@@ -15,6 +15,7 @@ public:
 
     // *Load the category list*: newest row at the top.
     void loadCategories();
+    void readAgain() override { loadCategories(); }
     // The 类别名称 of the selected row; null when no row is selected.
     QString selectedCategoryName() const;
     ReportView *view() const { return list_; }

@@ -53,6 +53,7 @@ public:
     // a save or a delete in the product editor.  Corrections not yet saved
     // are dropped.
     void reloadForCurrentNode();
+    void readAgain() override { reloadForCurrentNode(); }
 
     // The tree node last chosen: its text and, for a category, its brand;
     // both empty for the root or no node.

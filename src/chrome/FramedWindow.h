@@ -84,6 +84,12 @@ public:
 
     void setVisible(bool visible) override;
 
+    // Reads what the window shows from the book again: another desk
+    // restored the shared book, so every figure it shows may be gone.  A
+    // list reads itself again; a window that edits keeps what was typed
+    // (its save is checked against the book as it is then).
+    virtual void readAgain() {}
+
 public Q_SLOTS:
     // "窗口设置最小化": the window is minimized.
     virtual void frameMinimize();

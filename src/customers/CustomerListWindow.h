@@ -34,6 +34,7 @@ public Q_SLOTS:
     // Lists the customers that the search box lets through again, keeping the
     // current customer current when it is still listed.
     void reload();
+    void readAgain() override { reload(); }
 
 private:
     void buildForm();

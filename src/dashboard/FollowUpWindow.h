@@ -26,6 +26,7 @@ public:
 public Q_SLOTS:
     // Lists the sales of the range in the date boxes.
     void reload();
+    void readAgain() override { reload(); }
     void print();        // "打印"
     void exportList();   // "导出Excel"
     void openCustomer(); // "查看顾客", double-click

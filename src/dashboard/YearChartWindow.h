@@ -51,6 +51,7 @@ public Q_SLOTS:
     void refresh();
     // Reads the year shown and its year before and shows them.
     void reload();
+    void readAgain() override { reload(); }
     void print(); // "打印"
 
 private:

@@ -16,6 +16,7 @@ public:
     // The id of the current row; 0 when no row is current.
     qint64 currentId() const;
     void loadNotes();
+    void readAgain() override { loadNotes(); }
 
 public Q_SLOTS:
     void addNote();    // "增加"

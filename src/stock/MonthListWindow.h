@@ -110,6 +110,7 @@ public Q_SLOTS:
     // Lists the view in force again: after an entry window saved, a
     // deletion, or for a caller that changed the book.
     void refill();
+    void readAgain() override { refill(); }
     void modify();        // "修   改", menu "修改", a double-click
     void deleteCurrent(); // "删   除", menu "删除"
     void deleteChecked(); // "删除选中"

@@ -87,13 +87,26 @@ private:
     qint64 bytes_ = 0;
 };
 
+// A step that a test makes fail.  On a server a statement fails there
+// first, so that the action's transaction is broken off as a real failure
+// leaves it, and the failure's words are the server's.
+bool injected(const BookCopyFaults &failAt, BookCopyStep step, Database &db)
+{
+    if (!failAt || !failAt(step))
+        return false;
+    if (db.isShared())
+        db.ExecuteSql(QStringLiteral("SELECT 1/0"));
+    return true;
+}
+
 // Copies every row of the eight tables of `from` into the same tables of
 // `to`, which the caller holds in one transaction: columns by name, numbers
 // kept, each value as it is stored (a NULL stays NULL), 品牌 and 类别 in
 // their order of entry.  Reads go by pages of the order column, so that a
 // shared book's table (whose query results arrive whole) is never held in
 // memory at once.
-BookCopyResult copyRows(Database &from, Database &to, const BookCopyProgress &progress)
+BookCopyResult copyRows(Database &from, Database &to, const BookCopyProgress &progress,
+                        const BookCopyFaults &failAt)
 {
     const SqlDialect &d = from.dialect();
     QHash<QString, qint64> counts;
@@ -105,6 +118,19 @@ BookCopyResult copyRows(Database &from, Database &to, const BookCopyProgress &pr
         counts.insert(table, rs.integerAt(1));
         total += rs.integerAt(1);
     }
+
+    // The fault of a test comes after the first rows went in; it breaks the
+    // shared book's side of the copy.
+    Database &server = from.isShared() ? from : to;
+    const BookCopyFailure serverFailure =
+        from.isShared() ? BookCopyFailure::ReadFailed : BookCopyFailure::WriteFailed;
+    bool faultChecked = false;
+    const auto failedAfterBatch = [&] {
+        if (faultChecked)
+            return false;
+        faultChecked = true;
+        return injected(failAt, BookCopyStep::CopyRows, server);
+    };
 
     BookCopyResult out;
     for (const QString &table : tableNames()) {
@@ -134,6 +160,8 @@ BookCopyResult copyRows(Database &from, Database &to, const BookCopyProgress &pr
                     const qint64 rows = writer.pending();
                     if (!writer.flush())
                         return failed(BookCopyFailure::WriteFailed, table, to);
+                    if (failedAfterBatch())
+                        return failed(serverFailure, table, server);
                     copied += rows;
                     out.rows += rows;
                     if (progress && !progress(out.rows, total))
@@ -148,6 +176,8 @@ BookCopyResult copyRows(Database &from, Database &to, const BookCopyProgress &pr
         const qint64 rows = writer.pending();
         if (!writer.flush())
             return failed(BookCopyFailure::WriteFailed, table, to);
+        if (rows > 0 && failedAfterBatch())
+            return failed(serverFailure, table, server);
         copied += rows;
         out.rows += rows;
         if (rows > 0 && progress && !progress(out.rows, total))
@@ -160,14 +190,20 @@ BookCopyResult copyRows(Database &from, Database &to, const BookCopyProgress &pr
                         .arg(copied)
                         .arg(counts.value(table))};
     }
+    if (!faultChecked && injected(failAt, BookCopyStep::CopyRows, server))
+        return failed(serverFailure, {}, server);
     return out;
 }
 
-// The tables of the book at `db` held against other desks' changes until
-// the action ends.
-bool lockTables(Database &db)
+// The book at `db` held alone until the action ends: the other desks'
+// actions in flight are waited for, every new one is refused at its start
+// (Database::begin), and the tables are locked against any change made
+// outside an action.
+bool holdBookAlone(Database &db)
 {
     const SqlDialect &d = db.dialect();
+    if (*d.holdBookAlone && !db.ExecuteSql(QString::fromUtf8(d.holdBookAlone)))
+        return false;
     if (!*d.lockForCopy)
         return true;
     for (const QString &table : tableNames())
@@ -176,24 +212,90 @@ bool lockTables(Database &db)
     return true;
 }
 
-// Each table's numbering set past the numbers copied into it, so that the
-// next row added gets a new one.
-bool resetNumbering(Database &db)
+// A table's numbering on the shared book, and the highest number it ever
+// gave out.
+struct Numbering {
+    QString sequence; // its name as the server writes it
+    qint64 issued = 0;
+};
+
+// The numbering of each numbered table of the held book `db`, with the
+// highest number given out so far: the highest stored, or the last the
+// numbering handed out when that is higher (a row numbered and then deleted,
+// or restored away, keeps its number given: a desk may have shown it).
+BookCopyResult readNumbering(Database &db, QHash<QString, Numbering> &out)
 {
     const SqlDialect &d = db.dialect();
-    if (!*d.resetNumbering)
-        return true;
+    if (!*d.numberingName)
+        return {};
     for (const QString &table : tableNames()) {
         const QString number = numberColumn(table);
         if (number.isEmpty())
             continue;
-        QString stored = d.name(number);
-        stored = stored.mid(1, stored.size() - 2); // without its quotes
-        if (!db.ExecuteSql(
-                QString::fromUtf8(d.resetNumbering).arg(d.name(table), d.name(number), stored)))
-            return false;
+        QString bare = d.name(number);
+        bare = bare.mid(1, bare.size() - 2); // without its quotes
+        Recordset name = db.Query(QString::fromUtf8(d.numberingName), {d.name(table), bare});
+        if (!name.isValid() || name.IsEOF() || name.isNullAt(1))
+            return failed(BookCopyFailure::ReadFailed, table, db);
+        Numbering n;
+        n.sequence = name.textAt(1);
+        // The name comes from the server, quoted by it.
+        Recordset mark = db.Query(QString::fromUtf8(d.numberingMark).arg(n.sequence));
+        if (!mark.isValid() || mark.IsEOF())
+            return failed(BookCopyFailure::ReadFailed, table, db);
+        n.issued = mark.integerAt(2) != 0 ? mark.integerAt(1) : mark.integerAt(1) - 1;
+        Recordset top = db.Query(
+            QStringLiteral("SELECT max(%1) FROM %2").arg(d.name(number), d.name(table)));
+        if (!top.isValid() || top.IsEOF())
+            return failed(BookCopyFailure::ReadFailed, table, db);
+        n.issued = std::max(n.issued, top.integerAt(1));
+        out.insert(table, n);
     }
-    return true;
+    return {};
+}
+
+// Each numbering set past the numbers copied in and past every number it
+// gave out before (`before`, read before the rows were replaced).  A table
+// whose highest number is the largest there is would have none left to give:
+// the copy is refused rather than stored with a table no row can be added to.
+BookCopyResult setNumbering(Database &db, const QHash<QString, Numbering> &before)
+{
+    const SqlDialect &d = db.dialect();
+    for (const QString &table : tableNames()) {
+        const auto n = before.constFind(table);
+        if (n == before.cend())
+            continue;
+        Recordset top = db.Query(QStringLiteral("SELECT max(%1) FROM %2")
+                                     .arg(d.name(numberColumn(table)), d.name(table)));
+        if (!top.isValid() || top.IsEOF())
+            return failed(BookCopyFailure::WriteFailed, table, db);
+        const qint64 issued = std::max(n->issued, top.integerAt(1));
+        top.CloseRecordset();
+        if (issued == std::numeric_limits<qint64>::max())
+            return {BookCopyFailure::Exhausted, table};
+        if (!db.Query(QString::fromUtf8(d.setNumbering), {n->sequence, issued + 1}).isValid())
+            return failed(BookCopyFailure::WriteFailed, table, db);
+    }
+    return {};
+}
+
+// The stamp table's count of restores, added to a book made by an earlier
+// version, in a short action of its own: made inside the copy, its lock
+// would keep every desk's 5-second refresh waiting until the copy ends.
+bool addRestoreCount(Database &db)
+{
+    const SqlDialect &d = db.dialect();
+    if (!*d.addRestoreCount)
+        return true;
+    Recordset columns =
+        db.Query(QString::fromUtf8(d.columnNamesQuery), {QString::fromUtf8(d.stampTable)});
+    if (!columns.isValid())
+        return false;
+    for (; !columns.IsEOF(); columns.MoveNext())
+        if (columns.textAt(1) == QLatin1String("restores"))
+            return true;
+    columns.CloseRecordset();
+    return db.ExecuteSql(QString::fromUtf8(d.addRestoreCount));
 }
 
 // Reading a whole book as of one moment where other desks may be writing
@@ -216,37 +318,68 @@ private:
     bool ok_ = true;
 };
 
-// The rows of `from` copied into the shared book `into` as one action, its
-// tables held against other desks' writes throughout: `makeRoom` runs first
-// (the check that the book is empty, or the removal of its rows), and each
-// numbering is set past the copied numbers before the commit.
-template <class MakeRoom>
-BookCopyResult copyIntoShared(Database &from, Database &into, const BookCopyProgress &progress,
+// The rows of a book copied into the shared book `into` (a connection of
+// the copy's own, as the book's owner) as one action that holds the book
+// alone from its start: `openSource` then gives the book to copy (the slow
+// check of a backup file runs while the book is held, so no desk's action
+// lands between the user's confirmation and the copy), `makeRoom` checks
+// that the book is empty or removes its rows, the rows are copied, each
+// numbering is set past every number it gave out, and a restore is counted
+// so that every desk reads the book again.
+enum class CopyKind { Upload, Restore };
+template <class OpenSource, class MakeRoom>
+BookCopyResult copyIntoShared(Database &into, CopyKind kind, const BookCopyProgress &progress,
+                              const BookCopyFaults &failAt, OpenSource openSource,
                               MakeRoom makeRoom)
 {
+    if (!addRestoreCount(into))
+        return failed(BookCopyFailure::WriteFailed, {}, into);
     Transaction tx(into);
-    if (!tx.isActive() || !lockTables(into))
+    if (!tx.isActive() || injected(failAt, BookCopyStep::Hold, into) || !holdBookAlone(into))
+        return failed(BookCopyFailure::WriteFailed, {}, into);
+    QHash<QString, Numbering> numbering;
+    if (BookCopyResult read = readNumbering(into, numbering); !read.ok())
+        return read;
+    Database *from = nullptr;
+    if (BookCopyResult opened = openSource(from); !opened.ok())
+        return opened;
+    if (injected(failAt, BookCopyStep::MakeRoom, into))
         return failed(BookCopyFailure::WriteFailed, {}, into);
     if (BookCopyResult room = makeRoom(); !room.ok())
         return room;
-    BookCopyResult out = copyRows(from, into, progress);
+    BookCopyResult out = copyRows(*from, into, progress, failAt);
     if (!out.ok())
         return out;
-    if (!resetNumbering(into) || !tx.commit())
+    if (injected(failAt, BookCopyStep::Numbering, into))
+        return failed(BookCopyFailure::WriteFailed, {}, into);
+    if (BookCopyResult numbered = setNumbering(into, numbering); !numbered.ok())
+        return numbered;
+    const SqlDialect &d = into.dialect();
+    if (kind == CopyKind::Restore && *d.countRestore) {
+        if (!into.ExecuteSql(QString::fromUtf8(d.countRestore)))
+            return failed(BookCopyFailure::WriteFailed, {}, into);
+        Recordset count =
+            into.Query(QStringLiteral("SELECT restores FROM %1").arg(QString::fromUtf8(d.stampTable)));
+        if (!count.isValid() || count.IsEOF())
+            return failed(BookCopyFailure::WriteFailed, {}, into);
+        out.restores = count.integerAt(1);
+    }
+    if (injected(failAt, BookCopyStep::Commit, into) || !tx.commit())
         return failed(BookCopyFailure::WriteFailed, {}, into);
     return out;
 }
 
 // The rows of `from` copied into a new file book at `path` (an empty file),
 // in one transaction; the book is closed again when this returns.
-BookCopyResult copyIntoFile(Database &from, const QString &path, const BookCopyProgress &progress)
+BookCopyResult copyIntoFile(Database &from, const QString &path, const BookCopyProgress &progress,
+                            const BookCopyFaults &failAt)
 {
     Database copy;
     if (copy.open(path) != Database::OpenResult::Created)
         return {BookCopyFailure::WriteFailed,
                 copy.lastError().isEmpty() ? copy.failureText() : copy.lastError()};
     Snapshot reading(from);
-    if (!reading.ok())
+    if (!reading.ok() || injected(failAt, BookCopyStep::Hold, from))
         return failed(BookCopyFailure::ReadFailed, {}, from);
     if (*copy.dialect().bulkWriteSetup
         && !copy.ExecuteSql(QString::fromUtf8(copy.dialect().bulkWriteSetup)))
@@ -254,7 +387,7 @@ BookCopyResult copyIntoFile(Database &from, const QString &path, const BookCopyP
     Transaction tx(copy);
     if (!tx.isActive())
         return failed(BookCopyFailure::WriteFailed, {}, copy);
-    BookCopyResult out = copyRows(from, copy, progress);
+    BookCopyResult out = copyRows(from, copy, progress, failAt);
     if (out.ok() && !tx.commit())
         return failed(BookCopyFailure::WriteFailed, {}, copy);
     return out;
@@ -277,11 +410,14 @@ QString BookCopyResult::reason() const
         return QStringLiteral("写入账本失败：") + words;
     case BookCopyFailure::Cancelled:
         return QStringLiteral("已取消，什么也没有复制");
+    case BookCopyFailure::Exhausted:
+        return QStringLiteral("“%1”表的编号已经用到最大，复制后再也不能添加记录").arg(words);
     }
     return QString();
 }
 
-BookCopyResult uploadBook(Database &from, const PgSettings &to, const BookCopyProgress &progress)
+BookCopyResult uploadBook(Database &from, const PgSettings &to, const BookCopyProgress &progress,
+                          const BookCopyFaults &failAt)
 {
     Database shared;
     PgOpenResult opened = shared.openShared(to);
@@ -290,20 +426,27 @@ BookCopyResult uploadBook(Database &from, const PgSettings &to, const BookCopyPr
     if (!opened.ok())
         return {BookCopyFailure::CannotOpen, opened.text()};
 
-    return copyIntoShared(from, shared, progress, [&shared]() -> BookCopyResult {
-        for (const QString &table : tableNames()) {
-            Recordset rs = shared.Query(
-                QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(shared.dialect().name(table)));
-            if (!rs.isValid())
-                return failed(BookCopyFailure::ReadFailed, table, shared);
-            if (!rs.IsEOF())
-                return {BookCopyFailure::NotEmpty, table};
-        }
-        return {};
-    });
+    return copyIntoShared(
+        shared, CopyKind::Upload, progress, failAt,
+        [&from](Database *&source) -> BookCopyResult {
+            source = &from;
+            return {};
+        },
+        [&shared]() -> BookCopyResult {
+            for (const QString &table : tableNames()) {
+                Recordset rs = shared.Query(
+                    QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(shared.dialect().name(table)));
+                if (!rs.isValid())
+                    return failed(BookCopyFailure::ReadFailed, table, shared);
+                if (!rs.IsEOF())
+                    return {BookCopyFailure::NotEmpty, table};
+            }
+            return {};
+        });
 }
 
-BookCopyResult saveSharedBook(Database &from, const QString &path, const BookCopyProgress &progress)
+BookCopyResult saveSharedBook(Database &from, const QString &path, const BookCopyProgress &progress,
+                              const BookCopyFaults &failAt)
 {
     // The copy is an SQLite book made under the checked write's temporary
     // name beside `path`; only a whole and checked copy is renamed over it.
@@ -311,13 +454,15 @@ BookCopyResult saveSharedBook(Database &from, const QString &path, const BookCop
     if (!file.open())
         return {BookCopyFailure::WriteFailed, file.result().reason};
     const QString temp = file.pathForWriter();
-    BookCopyResult out = copyIntoFile(from, temp, progress);
+    BookCopyResult out = copyIntoFile(from, temp, progress, failAt);
     if (out.ok()) {
         // Checked as a backup is: it is restored anywhere like one.
         const ProbeResult check = probeDatabaseFile(temp, ProbeDepth::Integrity);
         if (check != ProbeResult::Good)
             out = {BookCopyFailure::WriteFailed, probeResultText(check)};
     }
+    if (out.ok() && failAt && failAt(BookCopyStep::Commit))
+        out = {BookCopyFailure::WriteFailed, QStringLiteral("injected")};
     if (out.ok()) {
         const WriteResult written = file.commit();
         if (written.ok())
@@ -329,24 +474,34 @@ BookCopyResult saveSharedBook(Database &from, const QString &path, const BookCop
     return out;
 }
 
-BookCopyResult restoreIntoShared(Database &into, const QString &file,
-                                 const BookCopyProgress &progress)
+BookCopyResult restoreIntoShared(const PgSettings &owner, const QString &file,
+                                 const BookCopyProgress &progress, const BookCopyFaults &failAt)
 {
-    // Only a good book of ours is read, as a file nothing changes: no log
-    // beside it is played, nothing is written beside it.
-    const ProbeResult check = probeDatabaseFile(file, ProbeDepth::Content);
-    if (check != ProbeResult::Good)
-        return {BookCopyFailure::CannotOpen, probeResultText(check)};
+    Database into;
+    const PgOpenResult opened = into.openShared(owner);
+    if (!opened.ok())
+        return {BookCopyFailure::CannotOpen, opened.text()};
     Database source;
-    if (!source.openForReading(file, Database::Reading::Frozen))
-        return {BookCopyFailure::CannotOpen, source.lastError()};
-
-    return copyIntoShared(source, into, progress, [&into]() -> BookCopyResult {
-        for (const QString &table : tableNames())
-            if (!into.ExecuteSql(QStringLiteral("DELETE FROM %1").arg(into.dialect().name(table))))
-                return failed(BookCopyFailure::WriteFailed, table, into);
-        return {};
-    });
+    return copyIntoShared(
+        into, CopyKind::Restore, progress, failAt,
+        [&](Database *&from) -> BookCopyResult {
+            // Only a good book of ours is read, as a file nothing changes: no
+            // log beside it is played, nothing is written beside it.
+            const ProbeResult check = probeDatabaseFile(file, ProbeDepth::Content);
+            if (check != ProbeResult::Good)
+                return {BookCopyFailure::CannotOpen, probeResultText(check)};
+            if (!source.openForReading(file, Database::Reading::Frozen))
+                return {BookCopyFailure::CannotOpen, source.lastError()};
+            from = &source;
+            return {};
+        },
+        [&into]() -> BookCopyResult {
+            for (const QString &table : tableNames())
+                if (!into.ExecuteSql(
+                        QStringLiteral("DELETE FROM %1").arg(into.dialect().name(table))))
+                    return failed(BookCopyFailure::WriteFailed, table, into);
+            return {};
+        });
 }
 
 } // namespace moquan

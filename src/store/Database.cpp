@@ -134,6 +134,8 @@ QString failureText(DbFailure failure, const QString &column)
         return QStringLiteral("另一台电脑同时在修改同样的数据，请再试一次");
     case DbFailure::Unreachable:
         return QStringLiteral("连接不上账本所在的服务器，请检查网络和服务器");
+    case DbFailure::Restoring:
+        return QStringLiteral("账本正在还原，请稍候");
     case DbFailure::NumbersUsedUp:
         return (column.isEmpty() ? QStringLiteral("记录的编号已经用尽")
                                  : QStringLiteral("“%1”表的编号已经用尽").arg(column))
@@ -524,7 +526,33 @@ bool writesRows(const QString &sql)
     return false;
 }
 
+// Whether a statement changes rows or takes them for a change to come
+// (SqlDialect::lockRows): the first such statement of an action joins the
+// book (Database::joinSharedAction).
+bool holdsRows(const QString &sql)
+{
+    return writesRows(sql)
+        || sql.endsWith(QLatin1String(SqlDialect::postgres().lockRows), Qt::CaseInsensitive);
+}
+
 } // namespace
+
+bool Database::joinSharedAction()
+{
+    if (sharedJoined_ || !*SqlDialect::postgres().joinAction)
+        return true;
+    std::unique_ptr<SharedRows> joined =
+        shared_->queryRows(QString::fromUtf8(SqlDialect::postgres().joinAction), {});
+    takeSharedFailure();
+    if (!joined)
+        return false;
+    if (joined->IsEOF() || joined->integerAt(1) == 0) {
+        recordFailure(DbFailure::Restoring, QStringLiteral("the book is being restored"));
+        return false;
+    }
+    sharedJoined_ = true;
+    return true;
+}
 
 QString Database::bookName() const { return shared_ ? sharedName_ : path_; }
 
@@ -559,6 +587,7 @@ PgOpenResult Database::openSharedBook(const PgSettings &settings, bool create)
     }
     shared_ = std::move(c);
     sharedName_ = settings.displayName();
+    sharedSettings_ = std::make_unique<PgSettings>(settings);
     path_.clear();
     connection_ = nextConnection();
     return r;
@@ -592,6 +621,7 @@ void Database::close()
     sharedWrote_ = false;
     shared_.reset();
     sharedName_.clear();
+    sharedSettings_.reset();
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -723,6 +753,8 @@ sqlite3_stmt *Database::prepare(const QString &sql, const QVariantList &params)
 Recordset Database::Query(const QString &sql, const QVariantList &params)
 {
     if (shared_) {
+        if (depth_ > 0 && holdsRows(sql) && !joinSharedAction())
+            return Recordset();
         std::unique_ptr<SharedRows> rows = shared_->queryRows(sql, params);
         takeSharedFailure();
         if (!rows)
@@ -758,6 +790,8 @@ bool Database::ExecuteSql(const QString &sql, const QVariantList &params)
             Transaction tx(*this);
             return tx.isActive() && ExecuteSql(sql, params) && tx.commit();
         }
+        if (holdsRows(sql) && !joinSharedAction())
+            return false;
         const bool ok = shared_->ExecuteSql(sql, params);
         takeSharedFailure();
         if (ok && writesRows(sql))
@@ -797,6 +831,8 @@ bool Database::insertRows(const QString &table, const QStringList &columns,
             Transaction tx(*this);
             return tx.isActive() && insertRows(table, columns, values) && tx.commit();
         }
+        if (!joinSharedAction())
+            return false;
         const bool ok = shared_->insertRows(table, columns, values);
         takeSharedFailure();
         if (ok)
@@ -835,7 +871,7 @@ bool Database::begin()
         const bool ok = shared_->begin();
         takeSharedFailure();
         if (ok && depth_++ == 0)
-            sharedWrote_ = false;
+            sharedWrote_ = sharedJoined_ = false;
         return ok;
     }
     if (!startStatement())
@@ -922,7 +958,10 @@ Result<ChangeStamp> Database::changeStamp()
         ChangeStamp s;
         s.connection = connection_;
         s.changes = 0;
-        s.dataVersion = rs.integerAt(1);
+        s.dataVersion = rs.integer(QStringLiteral("n"));
+        // Absent in a book no restore or upload has reached since this
+        // version: none counted yet.
+        s.restores = rs.integer(QStringLiteral("restores"));
         return s;
     }
     if (!db_)
@@ -937,6 +976,18 @@ Result<ChangeStamp> Database::changeStamp()
         return Failure::of(rs, *this);
     s.dataVersion = rs.integerAt(1);
     return s;
+}
+
+bool Database::engineIdle() const
+{
+    if (shared_)
+        return shared_->idleOnServer();
+    return !db_ || sqlite3_get_autocommit(db_);
+}
+
+PgSettings Database::sharedSettings() const
+{
+    return sharedSettings_ ? *sharedSettings_ : PgSettings{};
 }
 
 bool Database::inTransaction() const

@@ -42,6 +42,7 @@ enum class DbFailure {
     Conflict,    // a shared book: another desk's action crossed ours (serialization
                  // failure or deadlock); the whole action may simply be run again
     Unreachable, // a shared book: the server cannot be reached (connection lost)
+    Restoring,   // a shared book: a restore holds it alone; nothing of the action was done
     NumbersUsedUp, // a table's numbering has reached its highest number: no row
                    // can be added (SQLite says "full" for it, as for a full disk)
     NoAnswer,    // a shared book: the server did not answer in time, or the user
@@ -140,6 +141,8 @@ struct ChangeStamp {
     quint64 connection = 0;  // which opening of the book; a reopen never repeats one
     qint64 changes = -1;     // rows our connection has changed so far
     qint64 dataVersion = -1; // moves when another connection or program commits
+    qint64 restores = 0;     // a shared book's restores so far: a desk whose count
+                             // moved shows nothing it read before
     bool operator==(const ChangeStamp &) const = default;
 };
 
@@ -186,6 +189,9 @@ public:
     // Whether the open book is a shared one, and its name for the title:
     // the file's path, or "user@server:port/database".
     bool isShared() const { return shared_ != nullptr; }
+    // Where the open shared book is and who opened it; empty settings for a
+    // file.
+    PgSettings sharedSettings() const;
     QString bookName() const;
     // The SQL of the open book's engine that differs from the other's
     // (store/SqlDialect.h); SQLite's while none is open.
@@ -245,6 +251,10 @@ public:
     bool inTransaction() const;
     // How many transactions are open, the outermost counted as 1.
     int transactionDepth() const { return depth_; }
+    // Whether the engine itself holds no transaction open on this
+    // connection, whatever the count above says (for tests: a failure path
+    // that left one open would make the next action's commit a savepoint's).
+    bool engineIdle() const;
 
     // A handle for the backup API; null for a shared book.
     sqlite3 *handle() const { return db_; }
@@ -266,10 +276,19 @@ private:
     PgOpenResult openSharedBook(const PgSettings &settings, bool create);
     friend class BackgroundReads;
     void takeSharedFailure();
+    // The open action of a shared book joins the desks' actions before its
+    // first change, unless a restore holds the book alone: then it is
+    // refused (DbFailure::Restoring) before it changed anything, rather than
+    // waiting for the restore's locks or being stored only to be replaced.
+    // Only then: a read-only action (a save's snapshot) may still set how it
+    // reads, which must come before any query.
+    bool joinSharedAction();
     sqlite3 *db_ = nullptr;
     std::unique_ptr<SharedConnection> shared_;
+    std::unique_ptr<PgSettings> sharedSettings_;
     QString sharedName_;
     bool sharedWrote_ = false; // the open action has changed rows of the shared book
+    bool sharedJoined_ = false; // … and has joined the desks' actions (joinSharedAction)
     quint64 connection_ = 0; // the number of this opening (ChangeStamp)
     int depth_ = 0;
     QString path_;

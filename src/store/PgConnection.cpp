@@ -417,6 +417,12 @@ bool PgConnection::isOpen() const { return open_; }
 
 int PgConnection::serverVersion() const { return conn_ ? PQserverVersion(conn_) : 0; }
 
+bool PgConnection::idleOnServer() const
+{
+    return !conn_ || PQstatus(conn_) != CONNECTION_OK
+        || PQtransactionStatus(conn_) == PQTRANS_IDLE;
+}
+
 int PgConnection::backendPid() const { return conn_ ? PQbackendPID(conn_) : 0; }
 
 qint64 PgConnection::now() const

@@ -150,6 +150,7 @@ public:
     bool commit() override;
     void rollback() override;
     bool inTransaction() const override { return depth_ > 0; }
+    bool idleOnServer() const override;
     bool makeSchema() override;
     SchemaCheck schemaCheck() override;
     int transactionDepth() const { return depth_; }

@@ -216,7 +216,9 @@ QStringList schemaStatements(const SqlDialect &d)
             out << indexStatement(table, ix, false, d);
     }
     if (*d.stampTable)
-        out << QStringLiteral("CREATE TABLE %1 (n %2 NOT NULL)")
+        // n moves with every stored action, restores with every restore
+        // (BookCopy.cpp): a desk that sees it move reads everything again.
+        out << QStringLiteral("CREATE TABLE %1 (n %2 NOT NULL, restores %2 NOT NULL DEFAULT 0)")
                    .arg(QString::fromUtf8(d.stampTable), QString::fromUtf8(d.integerType))
             << QStringLiteral("INSERT INTO %1 VALUES (0)").arg(QString::fromUtf8(d.stampTable));
     return out;

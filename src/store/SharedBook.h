@@ -128,6 +128,9 @@ public:
     virtual bool commit() = 0;
     virtual void rollback() = 0;
     virtual bool inTransaction() const = 0;
+    // Whether the server holds no transaction open on the connection (or
+    // there is none), whatever the count of levels says.
+    virtual bool idleOnServer() const = 0;
     // The book's tables made in an empty database, in one transaction; and
     // whether the database holds them.
     virtual bool makeSchema() = 0;

@@ -34,9 +34,15 @@ const SqlDialect kSqlite{
     // apart (Database::changeStamp).
     .changeStampQuery = "PRAGMA data_version",
     .bumpChangeStamp = "",
+    .joinAction = "",
     .snapshotReads = "",
+    .holdBookAlone = "",
     .lockForCopy = "",
-    .resetNumbering = "",
+    .numberingName = "",
+    .numberingMark = "",
+    .setNumbering = "",
+    .countRestore = "",
+    .addRestoreCount = "",
     // A page cache that holds the indexes being filled: with the default
     // 2 MB, a copy of 200 000 sales reads and writes the same index pages
     // again and again.
@@ -83,16 +89,28 @@ const SqlDialect kPostgres{
                         "WHERE n.nspname = current_schema() AND c.relname = ? "
                         "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
     .indexNamesQuery = "SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()",
-    .changeStampQuery = "SELECT n FROM moquan_stamp",
+    // Every column: a book of an earlier version lacks the count of
+    // restores (Database::changeStamp reads it by name).
+    .changeStampQuery = "SELECT * FROM moquan_stamp",
     .bumpChangeStamp = "UPDATE moquan_stamp SET n = n + 1",
+    // An advisory lock of the transaction, shared by the desks' actions and
+    // taken alone by a restore or an upload (holdBookAlone): the try never
+    // waits, and it goes with the action's end.
+    .joinAction = "SELECT pg_try_advisory_xact_lock_shared(7236832764536583502)",
     // The desk's sales go on while a copy of the book is made.
     .snapshotReads = "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY",
+    // Waits (lock_timeout, then Busy) for the actions in flight to end.
+    .holdBookAlone = "SELECT pg_advisory_xact_lock(7236832764536583502)",
     // Another desk's change then waits (lock_timeout, then Busy) instead of
     // landing among the copied rows or taking one of their numbers.
     .lockForCopy = "LOCK TABLE %1 IN EXCLUSIVE MODE",
     // An identity column's sequence does not follow the numbers given to it.
-    .resetNumbering = "SELECT setval(pg_get_serial_sequence('%1', '%3'), "
-                      "coalesce(max(%2), 0) + 1, false) FROM %1",
+    .numberingName = "SELECT pg_get_serial_sequence(?, ?)",
+    .numberingMark = "SELECT last_value, is_called FROM %1",
+    .setNumbering = "SELECT setval(?, ?, false)",
+    .countRestore = "UPDATE moquan_stamp SET restores = restores + 1",
+    .addRestoreCount =
+        "ALTER TABLE moquan_stamp ADD COLUMN IF NOT EXISTS restores bigint NOT NULL DEFAULT 0",
     .bulkWriteSetup = "",
     .lockRows = " FOR UPDATE",
     .exactTextPattern = "%1::text",

@@ -67,22 +67,44 @@ struct SqlDialect {
     const char *changeStampQuery;
     // Run last in an action that changed rows (empty: nothing to run).
     const char *bumpChangeStamp;
+    // Run before the first change of each action: a whole number that is 0
+    // while a restore holds the book alone (the action is then refused at
+    // once instead of waiting for the restore's locks or landing among its
+    // rows); empty: no other program restores the book under the action.
+    const char *joinAction;
 
     // ---- Copying a whole book (store/BookCopy.cpp).
     // Run first in a transaction that reads a whole book to copy it, so that
     // every table is read as of one moment while other desks go on working
     // (empty: nothing else writes the file while its own program copies it).
     const char *snapshotReads;
+    // Run first in a copy into the book: waits for the actions of other
+    // desks in flight, then makes every new one refused (joinAction) until
+    // the copy ends (empty: the action holds the whole book already).
+    const char *holdBookAlone;
     // Keeps other desks from changing a table, but not from reading it,
     // until the action ends, while the rows of a whole book are put in it;
     // %1 is the table (empty: the action holds the whole book already).
     const char *lockForCopy;
-    // Sets a table's numbering past the highest number it holds, after rows
-    // were copied in with their numbers; %1 is the table and %2 its number
-    // column as name() writes them, %3 the number column's stored name bare
-    // (empty: the engine keeps its numbering past every number stored, as
-    // SQLite's AUTOINCREMENT does).
-    const char *resetNumbering;
+    // The numbering of a table, for setting it past every number it ever
+    // gave out after rows were copied in with their numbers (empty: the
+    // engine keeps its numbering past every number stored, as SQLite's
+    // AUTOINCREMENT does).  "?" are the table as name() writes it and its
+    // number column's stored name bare; the one value is the numbering's
+    // name as the server writes it.
+    const char *numberingName;
+    // The numbering's last number and whether it was given out; %1 is the
+    // name numberingName gave.
+    const char *numberingMark;
+    // Sets the numbering so that the next number is the second "?"; the
+    // first is numberingName's value.
+    const char *setNumbering;
+    // Counts the restores of the book, in the stamp table, so that every
+    // desk learns of one (empty: no other desk reads the book).
+    const char *countRestore;
+    // The stamp table's column of that count, made in a book of an earlier
+    // version (empty: none).
+    const char *addRestoreCount;
     // Run on a connection before a whole book is written through it (empty:
     // nothing to run).
     const char *bulkWriteSetup;

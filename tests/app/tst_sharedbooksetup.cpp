@@ -7,10 +7,12 @@
 #include "app/BookChoice.h"
 #include "app/DataManagementWindow.h"
 #include "app/MainWindow.h"
+#include "catalog/BrandWindow.h"
 #include "app/ProgramEnd.h"
 #include "platform/DataDirectory.h"
 #include "platform/Settings.h"
 #include "store/Backup.h"
+#include "store/BookCopy.h"
 #include "store/Database.h"
 #include "store/PgConnection.h"
 #include "support/Drive.h"
@@ -192,8 +194,16 @@ private Q_SLOTS:
         QCOMPARE(dlg->messages(),
                  QStringList{"把本机账本上传到共享账本 " + book("leer").displayName()
                              + " 吗？\n共享账本必须是空的；本机账本不会改动。"});
+        // Yes, then the owner's name and password, asked at that moment.
         dlg->clear();
+        dlg->answer(DialogAnswer::Yes);
+        dlg->answerText(kUser);
+        dlg->answerText(kPassword);
         click(&w, "上传本机账本到共享账本");
+        QCOMPARE(dlg->shown.size(), 4);
+        QCOMPARE(dlg->shown.at(1).kind, QString("input"));
+        QCOMPARE(dlg->shown.at(1).title, QString("店主登录"));
+        QCOMPARE(dlg->shown.at(2).text, "请输入 " + kUser + " 的密码：");
         QCOMPARE(dlg->messages().size(), 2);
         const bool uploaded = dlg->lastMessage().startsWith("上传完毕");
         QVERIFY2(uploaded || dlg->lastMessage().startsWith("上传失败："),
@@ -351,13 +361,111 @@ private Q_SLOTS:
             "还原会用这个备份替换共享账本里所有的数据，其他电脑也会看到。确定要还原吗？";
         QCOMPARE(dlg->messages(), QStringList{question});
         QCOMPARE(dlg->shown.last().buttons, DialogButtons::YesNo);
+        // Yes, and then the owner is asked for: cancelled, nothing is done.
         dlg->clear();
+        dlg->answer(DialogAnswer::Yes);
+        dlg->answerCancel();
+        click(&w, "还原数据");
+        QCOMPARE(dlg->messages(), QStringList{question});
+        QCOMPARE(dlg->shown.size(), 2);
+        QCOMPARE(dlg->shown.last().kind, QString("input"));
+        QCOMPARE(dlg->shown.last().text,
+                 QString("这一步只有共享账本的所有者（店主）才能做。\n请输入所有者的用户名："));
+        dlg->clear();
+        dlg->answer(DialogAnswer::Yes);
+        dlg->answerText(kUser);
+        dlg->answerText(kPassword);
         click(&w, "还原数据");
         QCOMPARE(dlg->messages().first(), question);
         // Not a book: refused, and the shared book keeps its rows.
         QCOMPARE(dlg->messages().size(), 2);
         QVERIFY2(dlg->lastMessage().startsWith("还原失败："), qPrintable(dlg->lastMessage()));
         QCOMPARE(database().Query("select 品牌 from 品牌").text("品牌"), QString("共享品牌"));
+    }
+
+    // The owner's password is used for the restore's own connection and
+    // nowhere else: a wrong one changes nothing, the right one restores,
+    // and neither is kept in the settings nor in the desk's connection.
+    void restoreAsTheOwner()
+    {
+        TestHome home;
+        QVERIFY(cluster_->admin(QStringLiteral("CREATE DATABASE eigen OWNER kassa")));
+        {
+            Database made;
+            QVERIFY(made.createShared(book("eigen")).ok());
+            QVERIFY(made.ExecuteSql("insert into 品牌 (品牌) values ('旧')"));
+        }
+        const PgSettings desk = book("eigen");
+        QVERIFY(settings::setSharedBook(storedSettings(desk, true)));
+        QVERIFY(database().openShared(desk).ok());
+        QVERIFY(QDir().mkpath(backupDirectory()));
+        const QString file = backupDirectory() + "/" + backupFileName(QDate(2026, 1, 3));
+        {
+            Database backup;
+            QCOMPARE(backup.open(file), Database::OpenResult::Created);
+            QVERIFY(backup.ExecuteSql("insert into 品牌 (品牌) values ('还原的')"));
+        }
+        DataManagementWindow w;
+        child<QListWidget>(&w, "备份列表")->setCurrentRow(0);
+        dlg->answer(DialogAnswer::Yes);
+        dlg->answerText(kUser);
+        dlg->answerText("falsch");
+        click(&w, "还原数据");
+        QVERIFY2(dlg->lastMessage().startsWith("还原失败：打不开账本："),
+                 qPrintable(dlg->lastMessage()));
+        QCOMPARE(database().Query("select 品牌 from 品牌").text("品牌"), QString("旧"));
+
+        dlg->clear();
+        child<QListWidget>(&w, "备份列表")->setCurrentRow(0);
+        dlg->answer(DialogAnswer::Yes);
+        dlg->answerText(kUser);
+        dlg->answerText(kPassword);
+        click(&w, "还原数据");
+        QCOMPARE(dlg->lastMessage(), QString("还原完毕"));
+        QCOMPARE(database().Query("select 品牌 from 品牌").text("品牌"), QString("还原的"));
+        QVERIFY(database().engineIdle());
+        QCOMPARE(settings::sharedBook(), storedSettings(desk, true));
+        QVERIFY(database().sharedSettings() == desk);
+    }
+
+    // Another desk's restore is told once on this desk, at its refresh, and
+    // every open list reads the book again; this desk's own restore in
+    // 数据管理 is told there and not again.
+    void anotherDesksRestoreIsTold()
+    {
+        TestHome home;
+        QVERIFY(cluster_->admin(QStringLiteral("CREATE DATABASE nebenan OWNER kassa")));
+        {
+            Database made;
+            QVERIFY(made.createShared(book("nebenan")).ok());
+            QVERIFY(made.ExecuteSql("insert into 品牌 (品牌) values ('旧')"));
+        }
+        QTemporaryDir dir;
+        const QString file = dir.filePath("备份.kemotari");
+        {
+            Database backup;
+            QCOMPARE(backup.open(file), Database::OpenResult::Created);
+            QVERIFY(backup.ExecuteSql("insert into 品牌 (品牌) values ('还原的')"));
+        }
+        QVERIFY(database().openShared(book("nebenan")).ok());
+        MainWindow main;
+        BrandWindow brands(&main);
+        brands.show();
+        QListWidget *list = child<QListWidget>(&brands, "品牌列表");
+        QCOMPARE(list->item(0)->text(), QString("旧"));
+        main.refreshDashboard();
+        dlg->clear();
+
+        const BookCopyResult r = restoreIntoShared(book("nebenan"), file);
+        QVERIFY2(r.ok(), qPrintable(r.reason()));
+        main.refreshDashboard();
+        QCOMPARE(dlg->messages(),
+                 QStringList{"另一台电脑刚把共享账本还原成了一份备份，打开的窗口已重新读取。\n"
+                             "还原前添加或修改的记录可能已不在账本里，请核对。"});
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->item(0)->text(), QString("还原的"));
+        main.refreshDashboard();
+        QCOMPARE(dlg->messages().size(), 1);
     }
 
     // The backup at close of a shared book is a file of the day's backup

@@ -1,14 +1,16 @@
 // Moving a whole book between a desk's file and a shared book on a
 // throw-away server (support/PgCluster.h): up and down again with every
 // value as it was, the refusal of a book that holds rows, cancels and
-// failures that leave everything as it was, a restore into the shared book,
-// and the server set up as the README says, with a desk role of only the
-// rights it needs.
+// failures that leave everything as it was (and no transaction open on
+// any connection), a restore into the shared book that holds it alone and
+// never gives a number out twice, and the server set up as the README says,
+// with a desk role of only the rights it needs.
 #include "StoreFiles.h"
 #include "store/BookCopy.h"
 #include "store/Database.h"
 #include "store/DatabaseProbe.h"
 #include "store/PgConnection.h"
+#include "store/Result.h"
 #include "store/Schema.h"
 #include "store/SharedBook.h"
 #include "store/SqlDialect.h"
@@ -22,6 +24,7 @@ using namespace moquan;
 using namespace moquan::testing;
 
 Q_DECLARE_METATYPE(moquan::BookCopyFailure)
+Q_DECLARE_METATYPE(moquan::BookCopyStep)
 
 namespace {
 
@@ -68,6 +71,27 @@ qint64 scalar(Database &db, const QString &sql)
 {
     Recordset rs = db.Query(sql);
     return rs.isValid() && !rs.IsEOF() ? rs.integerAt(1) : -1;
+}
+
+// A desk's sale as one action; its number, or 0 when it was refused (the
+// failure then in db.lastFailure()).
+qint64 sell(Database &db)
+{
+    Transaction tx(db);
+    if (!tx.isActive())
+        return 0;
+    Recordset rs = db.Query(
+        QStringLiteral("INSERT INTO 销售 (购买产品, 数量) VALUES ('卖出', 1)") + db.dialect().returningId);
+    const qint64 id = rs.isValid() && !rs.IsEOF() ? rs.integerAt(1) : 0;
+    rs.CloseRecordset();
+    return id != 0 && tx.commit() ? id : 0;
+}
+
+// The restores a desk's book has counted.
+qint64 restoresSeen(Database &db)
+{
+    const Result<ChangeStamp> s = db.changeStamp();
+    return s ? s->restores : -1;
 }
 
 // A picture's bytes, with every byte value in it.
@@ -301,18 +325,175 @@ private Q_SLOTS:
         bytes.truncate(bytes.size() / 2);
         QVERIFY(writeFile(damaged, bytes));
         const QStringList before = dump(shared);
-        BookCopyResult r = restoreIntoShared(shared, damaged);
+        BookCopyResult r = restoreIntoShared(at, damaged);
         QCOMPARE(r.kind, BookCopyFailure::CannotOpen);
         QVERIFY(!r.words.isEmpty());
-        r = restoreIntoShared(shared, small_, [](qint64, qint64) { return false; });
+        r = restoreIntoShared(at, small_, [](qint64, qint64) { return false; });
         QCOMPARE(r.kind, BookCopyFailure::Cancelled);
         QCOMPARE(dump(shared), before);
+        QCOMPARE(restoresSeen(shared), qint64(0));
 
-        r = restoreIntoShared(shared, small_);
+        r = restoreIntoShared(at, small_);
         QVERIFY2(r.ok(), qPrintable(r.reason()));
+        QCOMPARE(r.restores, qint64(1));
         QCOMPARE(dump(shared), fileDump(small_));
-        QVERIFY(shared.ExecuteSql(QStringLiteral("INSERT INTO 销售 (购买产品) VALUES ('x')")));
-        QCOMPARE(scalar(shared, QStringLiteral("SELECT max(id) FROM 销售")), qint64(41));
+        QCOMPARE(restoresSeen(shared), qint64(1));
+        // The backup's highest sale is 40, but 41 … 1213 were given out
+        // before: the next number comes after all of them.
+        QCOMPARE(sell(shared), qint64(1214));
+    }
+
+    // From the restore's start to its end no other desk's action is done:
+    // each is refused at once, saying why, and a change made outside an
+    // action waits for the tables and fails.  Nothing a desk was told is
+    // stored is lost or has its number given out again, and the desk learns
+    // of the restore.
+    void restoreHoldsTheBookAlone()
+    {
+        const PgSettings at = freshDatabase();
+        QVERIFY(uploaded(source_, at));
+        Database desk;
+        QVERIFY(desk.openShared(at).ok());
+        // A sale told stored before the restore: its number is given out.
+        QCOMPARE(sell(desk), qint64(1214));
+        QCOMPARE(restoresSeen(desk), qint64(0));
+
+        QStringList during;
+        const auto tryDesk = [&](const QString &when) {
+            const qint64 sold = sell(desk);
+            during << QStringLiteral("%1 %2 %3")
+                          .arg(when)
+                          .arg(sold)
+                          .arg(sold == 0 ? desk.failureText() : QString());
+            QVERIFY(desk.engineIdle());
+        };
+        bool triedOutside = false;
+        bool outside = false;
+        const BookCopyResult r = restoreIntoShared(
+            at, source_,
+            [&](qint64, qint64) {
+                if (!triedOutside) {
+                    triedOutside = true;
+                    // Outside any action: no refusal at its start, but the
+                    // held tables keep it out.
+                    outside = !desk.Query(QStringLiteral("INSERT INTO 品牌 (品牌) VALUES ('旁路') "
+                                                         "RETURNING 品牌"))
+                                   .isValid()
+                        && desk.lastFailure() == DbFailure::Busy;
+                }
+                tryDesk(QStringLiteral("copying"));
+                return true;
+            },
+            [&](BookCopyStep step) {
+                if (step == BookCopyStep::MakeRoom)
+                    tryDesk(QStringLiteral("held"));
+                return false;
+            });
+        QVERIFY2(r.ok(), qPrintable(r.reason()));
+        QVERIFY(outside);
+        QVERIFY(during.size() > 2);
+        for (const QString &line : during)
+            QVERIFY2(line.endsWith(QStringLiteral(" 0 账本正在还原，请稍候")), qPrintable(line));
+        QCOMPARE(dump(desk), fileDump(source_));
+        QCOMPARE(restoresSeen(desk), qint64(1));
+        // The backup's sales end at 1213; 1214 was given out before.
+        QCOMPARE(sell(desk), qint64(1215));
+    }
+
+    // A backup whose numbering has no number left is refused: stored, no
+    // sale could ever be added to it.  The book stays as it was and the
+    // desk's next sale is stored.
+    void refusesABackupWithNoNumberLeft()
+    {
+        const QString full = dir_.filePath(QStringLiteral("full.kemotari"));
+        {
+            Database db;
+            QCOMPARE(db.open(full), Database::OpenResult::Created);
+            QVERIFY(db.ExecuteSql(QStringLiteral(
+                "INSERT INTO 销售 (ID, 购买产品, 数量) VALUES (9223372036854775807, '最后', 1)")));
+        }
+        const PgSettings at = freshDatabase();
+        QVERIFY(uploaded(small_, at));
+        Database desk;
+        QVERIFY(desk.openShared(at).ok());
+        const QStringList before = dump(desk);
+        const BookCopyResult r = restoreIntoShared(at, full);
+        QCOMPARE(r.kind, BookCopyFailure::Exhausted);
+        QCOMPARE(r.reason(),
+                 QStringLiteral("“销售”表的编号已经用到最大，复制后再也不能添加记录"));
+        QCOMPARE(dump(desk), before);
+        QCOMPARE(restoresSeen(desk), qint64(0));
+        QVERIFY(desk.engineIdle());
+        QCOMPARE(sell(desk), qint64(41));
+    }
+
+    // Every step of an upload, a restore and a save that fails, and every
+    // cancel, leaves the book as it was and no transaction open on any
+    // connection: the desk's next action is stored when it says so.
+    void failuresLeaveNoTransactionOpen_data()
+    {
+        QTest::addColumn<QString>("copy");
+        QTest::addColumn<int>("step"); // -1: cancelled
+        const struct {
+            const char *copy;
+            QList<int> steps;
+        } cases[] = {
+            {"upload", {0, 1, 2, 3, 4, -1}},
+            {"restore", {0, 1, 2, 3, 4, -1}},
+            {"save", {0, 2, 4, -1}},
+        };
+        const char *names[] = {"Hold", "MakeRoom", "CopyRows", "Numbering", "Commit"};
+        for (const auto &c : cases)
+            for (int step : c.steps)
+                QTest::addRow("%s %s", c.copy, step < 0 ? "cancelled" : names[step])
+                    << QString::fromUtf8(c.copy) << step;
+    }
+    void failuresLeaveNoTransactionOpen()
+    {
+        QFETCH(QString, copy);
+        QFETCH(int, step);
+        const PgSettings at = freshDatabase();
+        if (copy != QLatin1String("upload"))
+            QVERIFY(uploaded(small_, at));
+        Database desk;
+        const bool opened = copy == QLatin1String("upload") ? desk.createShared(at).ok()
+                                                            : desk.openShared(at).ok();
+        QVERIFY(opened);
+        const QStringList before = dump(desk);
+        const BookCopyFaults failAt = [step](BookCopyStep s) { return int(s) == step; };
+        const BookCopyProgress progress = [step](qint64, qint64) { return step >= 0; };
+
+        BookCopyResult r;
+        if (copy == QLatin1String("upload")) {
+            Database from;
+            QCOMPARE(from.open(source_), Database::OpenResult::Opened);
+            r = uploadBook(from, at, progress, failAt);
+            QVERIFY(from.engineIdle());
+        } else if (copy == QLatin1String("restore")) {
+            r = restoreIntoShared(at, source_, progress, failAt);
+        } else {
+            QTemporaryDir folder;
+            r = saveSharedBook(desk, folder.filePath(QStringLiteral("copy.kemotari")), progress,
+                               failAt);
+            QCOMPARE(folderSnapshot(folder.path()).size(), 0);
+        }
+        QVERIFY(!r.ok());
+        if (step < 0)
+            QCOMPARE(r.kind, BookCopyFailure::Cancelled);
+        QVERIFY(!desk.inTransaction());
+        QVERIFY(desk.engineIdle());
+        QCOMPARE(dump(desk), before);
+        QCOMPARE(restoresSeen(desk), qint64(0));
+
+        // The desk's next action is stored when it says so, as another
+        // connection sees.
+        const qint64 sold = sell(desk);
+        QVERIFY2(sold > 0, qPrintable(desk.lastError()));
+        QVERIFY(desk.engineIdle());
+        Database other;
+        QVERIFY(other.openShared(at).ok());
+        QCOMPARE(scalar(other, QStringLiteral("SELECT count(*) FROM 销售 WHERE id = %1").arg(sold)),
+                 qint64(1));
     }
 
     // The server as the README sets it up: the database of the C locale
@@ -361,7 +542,7 @@ private Q_SLOTS:
         QVERIFY(inDatabase({"SET ROLE moquan_owner", "GRANT USAGE ON SCHEMA public TO moquan_desk",
                             "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public "
                             "TO moquan_desk",
-                            "GRANT UPDATE ON ALL SEQUENCES IN SCHEMA public TO moquan_desk"}));
+                            "GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO moquan_desk"}));
 
         Database db;
         QCOMPARE(db.openShared(desk).kind, PgOpenFailure::None);
@@ -376,16 +557,36 @@ private Q_SLOTS:
         }
         QCOMPARE(scalar(db, QStringLiteral("SELECT max(id) FROM 销售")), qint64(1213 + 1));
 
-        BookCopyResult r = restoreIntoShared(db, small_);
+        // The desk can set no numbering back: not 销售's to 1, nor to its
+        // end.
+        for (const char *value : {"1", "9223372036854775807"}) {
+            QVERIFY(!db.Query(QStringLiteral("SELECT setval(pg_get_serial_sequence('\"销售\"', "
+                                             "'id'), %1)")
+                                  .arg(QString::fromLatin1(value)))
+                         .isValid());
+            QVERIFY2(db.lastError().contains(QLatin1String("permission denied")),
+                     qPrintable(db.lastError()));
+        }
+        QVERIFY(!db.ExecuteSql(QStringLiteral("ALTER SEQUENCE \"销售_id_seq\" RESTART WITH 1")));
+        // Nor restore: only the owner may.
+        const QStringList before = dump(db);
+        BookCopyResult r = restoreIntoShared(desk, small_);
+        QVERIFY(!r.ok());
+        QCOMPARE(dump(db), before);
+        QVERIFY(db.engineIdle());
+
+        r = restoreIntoShared(owner, small_);
         QVERIFY2(r.ok(), qPrintable(r.reason()));
+        QCOMPARE(restoresSeen(db), qint64(1));
+        QCOMPARE(sell(db), qint64(1215));
         const QString saved = dir_.filePath(QStringLiteral("desk.kemotari"));
         r = saveSharedBook(db, saved);
         QVERIFY2(r.ok(), qPrintable(r.reason()));
-        QCOMPARE(fileDump(saved), fileDump(small_));
+        QCOMPARE(fileDump(saved).size(), fileDump(small_).size() + 1);
 
         QVERIFY(!db.ExecuteSql(QStringLiteral("DROP TABLE 销售")));
         QVERIFY(!db.ExecuteSql(QStringLiteral("CREATE TABLE other (n bigint)")));
-        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM 销售")), qint64(1));
+        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM 销售")), qint64(2));
     }
 };
 
