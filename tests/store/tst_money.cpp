@@ -1,3 +1,4 @@
+#include "stock/PricedRows.h"
 #include "store/Money.h"
 
 #include <QTest>
@@ -149,18 +150,8 @@ private Q_SLOTS:
     // is exact: the stored double is the one nearest the decimal amount.
     void amounts_data()
     {
-        QTest::addColumn<double>("price");
-        QTest::addColumn<qint64>("quantity");
-        QTest::addColumn<double>("rowPrice");
-        QTest::addColumn<double>("net");
-        QTest::addColumn<double>("amount");
-        QTest::addColumn<double>("netAmount");
-        QTest::newRow("99.9 x 20") << 99.9 << qint64(20) << 99.9 << 84.915 << 1998.0 << 1698.3;
-        QTest::newRow("12.5 x 50") << 12.5 << qint64(50) << 12.5 << 10.625 << 625.0 << 531.25;
-        QTest::newRow("99.9 x 3") << 99.9 << qint64(3) << 99.9 << 84.915 << 299.7 << 254.745;
-        QTest::newRow("12.9 x 4") << 12.9 << qint64(4) << 12.9 << 10.965 << 51.6 << 43.86;
-        QTest::newRow("one cent") << 0.01 << qint64(1) << 0.01 << 0.0085 << 0.01 << 0.0085;
-        QTest::newRow("whole price") << 120.0 << qint64(4) << 120.0 << 102.0 << 480.0 << 408.0;
+        // Every writer's table, then the edges only the rule itself meets.
+        testing::pricedRowsData();
         QTest::newRow("no pieces") << 99.9 << qint64(0) << 99.9 << 84.915 << 0.0 << 0.0;
         QTest::newRow("negative quantity") << 99.5 << qint64(-2) << 99.5 << 84.575 << -199.0
                                            << -169.15;
@@ -169,19 +160,11 @@ private Q_SLOTS:
         // A price shown with more than cents is taken to the cent, half away
         // from zero in its shown decimals (the double nearest 12.345 lies
         // below it).
-        QTest::newRow("half a cent up") << 12.345 << qint64(2) << 12.35 << 10.4975 << 24.7
-                                        << 20.995;
         QTest::newRow("half a cent, negative") << -12.345 << qint64(1) << -12.35 << -10.4975
                                                << -12.35 << -10.4975;
         QTest::newRow("below half a cent") << 0.0049 << qint64(3) << 0.0 << 0.0 << 0.0 << 0.0;
         QTest::newRow("four decimals") << 1.0051 << qint64(1) << 1.01 << 0.8585 << 1.01 << 0.8585;
         QTest::newRow("binary noise") << 0.1 + 0.2 << qint64(3) << 0.3 << 0.255 << 0.9 << 0.765;
-        QTest::newRow("a million pieces of a cent") << 0.01 << qint64(1000000) << 0.01 << 0.0085
-                                                    << 10000.0 << 8500.0;
-        QTest::newRow("big quantity") << 2627.5 << qint64(100000) << 2627.5 << 2233.375
-                                      << 262750000.0 << 223337500.0;
-        QTest::newRow("near the largest") << 99.99 << qint64(9999999) << 99.99 << 84.9915
-                                          << 999899900.01 << 849914915.0085;
         QTest::newRow("largest price") << money::kLargestTyped << qint64(1) << 1000000000.0
                                        << 850000000.0 << 1000000000.0 << 850000000.0;
     }
