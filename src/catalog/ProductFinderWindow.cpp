@@ -2,6 +2,7 @@
 
 #include "catalog/CatalogStore.h"
 #include "catalog/ProductInfoPopup.h"
+#include "catalog/ProductMatchBox.h"
 #include "catalog/ProductSearch.h"
 #include "catalog/QuickCode.h"
 #include "chrome/DialogService.h"
@@ -56,7 +57,7 @@ ProductFinderWindow::ProductFinderWindow(QWidget *purchaseList, QWidget *parent)
 
     connect(brand_, &QComboBox::activated, this, &ProductFinderWindow::pickBrand);
     connect(category_, &QComboBox::activated, this, &ProductFinderWindow::pickCategory);
-    connect(quick_, &QLineEdit::textChanged, this, &ProductFinderWindow::quickSearch);
+    matches_ = ProductMatchBox::inList(this, quick_, products_);
     connect(products_, &QListWidget::itemSelectionChanged, this,
             &ProductFinderWindow::productSelected);
     connect(products_, &QListWidget::itemDoubleClicked, this, &ProductFinderWindow::chooseProduct);
@@ -109,31 +110,10 @@ void ProductFinderWindow::pickCategory(int index)
         showReadFailure(this, QStringLiteral("产品列表"), names.failure());
 }
 
-void ProductFinderWindow::quickSearch(const QString &text)
-{
-    if (suppressSearch_)
-        return;
-    const Result<QStringList> names = CatalogStore().quickMatches(text);
-    {
-        // Refilling the list is not the user's choice of a product: the
-        // selection handler would write the quick code of "no product" over
-        // what is being typed.
-        const QSignalBlocker block(products_);
-        products_->clear();
-        if (names)
-            products_->addItems(*names);
-    }
-    // Matches that could not be read are not "no matches".
-    if (!names)
-        showReadFailure(this, QStringLiteral("产品列表"), names.failure());
-}
-
 void ProductFinderWindow::productSelected()
 {
     const QString name = selectedProductName();
-    suppressSearch_ = true;
-    quick_->setText(quickCode(name));
-    suppressSearch_ = false;
+    matches_->setQuickTextQuietly(quickCode(name));
 
     if (ProductInfoPopup::show(name, this))
         placePopup();

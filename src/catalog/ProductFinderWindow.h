@@ -13,6 +13,7 @@ class QListWidget;
 namespace moquan {
 
 class LineEdit;
+class ProductMatchBox;
 
 class ProductFinderWindow : public FramedWindow {
     Q_OBJECT
@@ -38,7 +39,6 @@ protected:
 private:
     void pickBrand(int index);
     void pickCategory(int index);
-    void quickSearch(const QString &text);
     void productSelected();
     // *Place the popup*.
     void placePopup();
@@ -49,9 +49,8 @@ private:
     LineEdit *quick_ = nullptr;
     QListWidget *products_ = nullptr;
     QPointer<QWidget> purchaseList_;
+    ProductMatchBox *matches_ = nullptr;
     QString chosen_;
-    // Set while the finder itself writes into "快速取词".
-    bool suppressSearch_ = false;
 };
 
 } // namespace moquan

@@ -3,6 +3,7 @@
 #include "catalog/CatalogStore.h"
 #include "catalog/ProductEditWindow.h"
 #include "catalog/ProductInfoPopup.h"
+#include "catalog/ProductMatchBox.h"
 #include "chrome/ContentFit.h"
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
@@ -15,16 +16,9 @@
 #include "store/Schema.h"
 
 #include <QDateTime>
-#include <QTimer>
+#include <QListWidget>
 
 namespace moquan {
-
-namespace {
-
-// The quick search's list is the form's height at most; fewer lines, less.
-constexpr int kListHeight = 96;
-
-} // namespace
 
 PurchaseEntryWindow::Opening PurchaseEntryWindow::Opening::forProduct(const QString &product)
 {
@@ -143,25 +137,20 @@ void PurchaseEntryWindow::buildForm()
     auto *quit = form::button(this, QStringLiteral("退出"), QStringLiteral("退   出"),
                               QRect(250, 263, 64, 22), 4);
 
-    // The list of the quick search drops over the figures below the name.
-    // It never takes the focus, so a click on a line picks it while the focus
-    // stays in the box the search was typed into.
-    list_ = form::listBox(this, QStringLiteral("列表"), QRect(90, 79, 198, kListHeight));
-    list_->setFocusPolicy(Qt::NoFocus);
-    list_->hide();
+    // The list of the quick search drops over the figures below the name,
+    // the form's height at most.
+    list_ = form::listBox(this, QStringLiteral("列表"), QRect(90, 79, 198, 96));
     list_->setEnabled(false);
-    list_->raise();
+    matches_ = ProductMatchBox::dropDown(this, quick_, name_, list_);
 
-    connect(quick_, &QLineEdit::textChanged, this, &PurchaseEntryWindow::quickSearch);
-    connect(name_, &QLineEdit::textChanged, this, [this](const QString &text) { product_ = text; });
-    connect(name_, &LineEdit::focusEntered, this, &PurchaseEntryWindow::showMatches);
-    connect(name_, &LineEdit::focusLeft, this, [this] {
-        matchBoxLeft();
-        loadFigures();
+    // The box holds the last product found, so a save right away buys it.
+    connect(matches_, &ProductMatchBox::searched, this, [this](bool read) {
+        if (read && list_->count() > 0)
+            name_->setText(list_->item(list_->count() - 1)->text());
     });
-    connect(quick_, &LineEdit::focusLeft, this, &PurchaseEntryWindow::matchBoxLeft);
-    connect(list_, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { pickProduct(item->text()); });
+    connect(name_, &QLineEdit::textChanged, this, [this](const QString &text) { product_ = text; });
+    connect(name_, &LineEdit::focusLeft, this, &PurchaseEntryWindow::loadFigures);
+    connect(matches_, &ProductMatchBox::picked, this, &PurchaseEntryWindow::pickProduct);
     connect(quantity_, &QLineEdit::textChanged, this, &PurchaseEntryWindow::recompute);
     connect(picker_, &DatePickerButton::dateChosen, this,
             [this](const QDate &d) { date_->setText(dateText(d)); });
@@ -244,47 +233,9 @@ void PurchaseEntryWindow::recompute()
             QString::number(stockBefore_ + leadingInteger(quantity_->text()) - oldQuantity_));
 }
 
-void PurchaseEntryWindow::quickSearch(const QString &text)
-{
-    const Result<QStringList> names = CatalogStore().quickMatches(text);
-    list_->clear();
-    if (!names) {
-        // Matches that could not be read are not "no matches".
-        list_->hide();
-        dialogs().messageBox(this, readFailureText(QStringLiteral("产品列表"), names.failure()),
-                             QStringLiteral("失败"), DialogIcon::Warning);
-        return;
-    }
-    list_->addItems(*names);
-    // The box holds the last product found, so a save right away buys it.
-    if (!names->isEmpty())
-        name_->setText(names->last());
-    showMatches();
-}
-
-void PurchaseEntryWindow::showMatches()
-{
-    if (!list_->isEnabled() || list_->count() == 0) {
-        list_->hide();
-        return;
-    }
-    form::fitListHeight(list_, kListHeight);
-    list_->show();
-    list_->raise();
-}
-
-void PurchaseEntryWindow::matchBoxLeft()
-{
-    // The focus may be passing from one of the two boxes to the other.
-    QTimer::singleShot(0, this, [this] {
-        if (!name_->hasFocus() && !quick_->hasFocus())
-            list_->hide();
-    });
-}
-
 void PurchaseEntryWindow::pickProduct(const QString &name)
 {
-    list_->hide();
+    matches_->closeList();
     name_->setText(name);
     loadFigures();
     recompute();

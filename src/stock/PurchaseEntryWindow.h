@@ -19,6 +19,7 @@ namespace moquan {
 
 class DatePickerButton;
 class LineEdit;
+class ProductMatchBox;
 class TextEdit;
 
 class PurchaseEntryWindow : public FramedWindow {
@@ -72,13 +73,8 @@ private:
     // Fills the boxes with a purchase as stored; a save is checked against it.
     void showPurchase(const PurchaseRow &row);
     void recompute();
-    void quickSearch(const QString &text);
     void pickProduct(const QString &name);
     void showPopup();
-    // The list of matches shows below the name box while it has lines and
-    // the focus is in the name or quick-search box.
-    void showMatches();
-    void matchBoxLeft();
 
     Opening opening_;
     // The purchase as read when the boxes were filled (Modify), so that
@@ -98,6 +94,7 @@ private:
     LineEdit *quick_ = nullptr;
     LineEdit *name_ = nullptr;
     QListWidget *list_ = nullptr;
+    ProductMatchBox *matches_ = nullptr;
     LineEdit *before_ = nullptr;
     LineEdit *quantity_ = nullptr;
     LineEdit *after_ = nullptr;

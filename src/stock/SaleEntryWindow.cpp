@@ -4,6 +4,7 @@
 #include "catalog/ProductEditWindow.h"
 #include "catalog/ProductFinderWindow.h"
 #include "catalog/ProductInfoPopup.h"
+#include "catalog/ProductMatchBox.h"
 #include "chrome/ContentFit.h"
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
@@ -78,8 +79,6 @@ private:
     QComboBox *box_;
 };
 const QString kFailed = QStringLiteral("失败");
-// The list of matches is the form's height at most; fewer lines, less.
-constexpr int kListHeight = 96;
 
 // A label with the box's own name, left of the box.
 void nameLabel(QWidget *parent, const QString &name, const QRect &box)
@@ -194,12 +193,10 @@ SaleEntryWindow::SaleEntryWindow(Mode mode, qint64 saleId, const QString &preset
     delete_->setEnabled(false);
     SkinButton *quit = form::button(this, QStringLiteral("退出"), QStringLiteral("退   出"),
                                     QRect(289, 364, 64, 22), 7);
-    // The list of matches drops over the boxes below the product box.  It
-    // never takes the focus, so a click on a line picks it while the focus
-    // stays in the box the search was typed into.
-    list_ = form::listBox(this, QStringLiteral("列表"), QRect(90, 121, 198, kListHeight));
-    list_->setFocusPolicy(Qt::NoFocus);
-    list_->hide();
+    // The list of matches drops over the boxes below the product box, the
+    // form's height at most.
+    list_ = form::listBox(this, QStringLiteral("列表"), QRect(90, 121, 198, 96));
+    matches_ = ProductMatchBox::dropDown(this, quick_, product_, list_);
 
     connect(customerInfo, &QPushButton::clicked, this, &SaleEntryWindow::viewCustomer);
     // 增加客户 takes the name typed as the buyer when it is not one of the
@@ -211,15 +208,9 @@ SaleEntryWindow::SaleEntryWindow(Mode mode, qint64 saleId, const QString &preset
                         : QString());
     });
     connect(viewProductButton, &QPushButton::clicked, this, &SaleEntryWindow::viewProduct);
-    connect(product_, &LineEdit::focusEntered, this, &SaleEntryWindow::showMatches);
-    connect(product_, &LineEdit::focusLeft, this, &SaleEntryWindow::matchBoxLeft);
-    connect(quick_, &LineEdit::focusLeft, this, &SaleEntryWindow::matchBoxLeft);
-    connect(quick_, &QLineEdit::textChanged, this, &SaleEntryWindow::quickSearch);
+    connect(matches_, &ProductMatchBox::searched, this, &SaleEntryWindow::forgetProduct);
+    connect(matches_, &ProductMatchBox::picked, this, &SaleEntryWindow::pickProduct);
     connect(finder_, &QPushButton::clicked, this, &SaleEntryWindow::openFinder);
-    connect(list_, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { pickProduct(item->text()); });
-    connect(list_, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem *item) { pickProduct(item->text()); });
     connect(date_, &QLineEdit::textChanged, this, &SaleEntryWindow::recomputeUseUntil);
     connect(datePicker_, &DatePickerButton::dateChosen, this,
             [this](const QDate &d) { date_->setText(dateText(d)); });
@@ -346,40 +337,8 @@ bool SaleEntryWindow::knownBuyer(QString *name, bool *added)
     return true;
 }
 
-void SaleEntryWindow::showMatches()
+void SaleEntryWindow::forgetProduct()
 {
-    if (list_->count() == 0) {
-        list_->hide();
-        return;
-    }
-    form::fitListHeight(list_, kListHeight);
-    list_->show();
-    list_->raise();
-}
-
-void SaleEntryWindow::matchBoxLeft()
-{
-    // The focus may be passing from one of the two boxes to the other.
-    QTimer::singleShot(0, this, [this] {
-        if (!product_->hasFocus() && !quick_->hasFocus())
-            list_->hide();
-    });
-}
-
-void SaleEntryWindow::quickSearch(const QString &text)
-{
-    const Result<QStringList> names = CatalogStore().quickMatches(text);
-    {
-        const QSignalBlocker block(list_);
-        list_->clear();
-        if (names)
-            list_->addItems(*names);
-    }
-    showMatches();
-    // Matches that could not be read are not "no matches".
-    if (!names)
-        dialogs().messageBox(this, readFailureText(QStringLiteral("产品列表"), names.failure()),
-                             QStringLiteral("失败"), DialogIcon::Warning);
     // Until a match is picked no product is chosen: its figures go.
     const QSignalBlocker blockPrice(price_);
     const QSignalBlocker blockQuantity(quantity_);
@@ -414,7 +373,7 @@ void SaleEntryWindow::pickProduct(const QString &name)
     showPrice(money::rowPrice(p->price));
     recomputeTotals();
     showUseUntil(DateAddDays(date_->text(), QString::number(p->daysOfUse)));
-    list_->hide();
+    matches_->closeList();
     showPopup();
     if (customer_->count() > 0) {
         customer_->setCurrentIndex(0);

@@ -15,6 +15,7 @@ namespace moquan {
 
 class DatePickerButton;
 class LineEdit;
+class ProductMatchBox;
 class SkinButton;
 class TextEdit;
 
@@ -59,7 +60,9 @@ private:
     // she was not added, and when the register could not be read, after the
     // window said why.
     bool knownBuyer(QString *name, bool *added = nullptr);
-    void quickSearch(const QString &text);
+    // After a quick search: until a match is picked no product is chosen,
+    // and its figures go.
+    void forgetProduct();
     void openFinder();
     void viewProduct();
     void viewCustomer();
@@ -74,10 +77,6 @@ private:
     void showPrice(double price);
     void showUseUntil(const QString &date);
     void showPopup();
-    // The list of matches shows below the product box while it has lines
-    // and the focus is in the product or quick-search box.
-    void showMatches();
-    void matchBoxLeft();
 
     Mode mode_;
     qint64 saleId_ = 0;
@@ -98,6 +97,7 @@ private:
     LineEdit *quick_ = nullptr;
     SkinButton *finder_ = nullptr;
     QListWidget *list_ = nullptr;
+    ProductMatchBox *matches_ = nullptr;
     LineEdit *date_ = nullptr;
     DatePickerButton *datePicker_ = nullptr;
     LineEdit *productNumber_ = nullptr;

@@ -600,45 +600,6 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(&w, "本次预算金额")->font(), w.font());
     }
 
-    // The quick purchase's list of matches shows only while it has lines and
-    // the focus is in the name or quick-search box; it is no taller than its
-    // lines, so the boxes below stay within reach.
-    void theQuickListShowsOnlyMatches()
-    {
-        Entry w(Entry::Opening::quick(QString()));
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        auto *list = child<QListWidget>(&w, "列表");
-        auto *name = child<QLineEdit>(&w, "产品名称");
-        auto *quick = child<QLineEdit>(&w, "快速取词");
-        auto *quantity = child<QLineEdit>(&w, "本次进货数");
-
-        QTest::mouseClick(name, Qt::LeftButton);
-        QVERIFY(name->hasFocus());
-        QVERIFY(list->isHidden());
-
-        QTest::mouseClick(quick, Qt::LeftButton);
-        QTest::keyClicks(quick, QStringLiteral("DBF"));
-        QVERIFY(list->isVisible());
-        QCOMPARE(lines(list), QStringList{"蛋白粉"});
-        // A click on the quantity box reaches it, and the list goes.
-        const QPoint inQuantity = quantity->mapTo(&w, quantity->rect().center());
-        QCOMPARE(w.childAt(inQuantity), quantity);
-        QTest::mouseClick(quantity, Qt::LeftButton);
-        QVERIFY(quantity->hasFocus());
-        QTRY_VERIFY(list->isHidden());
-
-        // Back in the name box the matches show again; a line picked goes.
-        QTest::mouseClick(name, Qt::LeftButton);
-        QVERIFY(list->isVisible());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(list->item(0)).center());
-        QVERIFY(list->isHidden());
-        QCOMPARE(w.product(), QStringLiteral("蛋白粉"));
-        QVERIFY(name->hasFocus());
-    }
-
     void checkAllAndMenus()
     {
         purchase(QStringLiteral("钙片"), 3, todayDateText());

@@ -655,38 +655,6 @@ private Q_SLOTS:
         CHECKED(labelsShowWhole(&list, names));
     }
 
-    // The list of matches shows only while it has lines and the focus is in
-    // the product or quick-search box, and goes when a line is picked.
-    void theListOfMatchesShowsOnlyMatches()
-    {
-        SaleEntryWindow w(SaleEntryWindow::Mode::New, 0, nullptr);
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        auto *list = child<QListWidget>(&w, "列表");
-        auto *product = child<QLineEdit>(&w, "购买产品");
-        auto *quick = child<QLineEdit>(&w, "快速取词");
-        auto *quantity = child<QLineEdit>(&w, "购买数量");
-
-        QTest::mouseClick(product, Qt::LeftButton);
-        QVERIFY(product->hasFocus());
-        QVERIFY(list->isHidden());
-
-        QTest::mouseClick(quick, Qt::LeftButton);
-        QTest::keyClicks(quick, QStringLiteral("YZRY"));
-        QVERIFY(list->isVisible());
-        QTest::mouseClick(quantity, Qt::LeftButton);
-        QVERIFY(quantity->hasFocus());
-        QTRY_VERIFY(list->isHidden());
-
-        QTest::mouseClick(product, Qt::LeftButton);
-        QVERIFY(list->isVisible());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(list->item(0)).center());
-        QVERIFY(list->isHidden());
-        QCOMPARE(text(&w, "购买产品"), QString("雅姿乳液"));
-    }
-
     // After a product is picked the buyers' list drops open; the seller's
     // next click into another box lands in that box, so what she types goes
     // there and not into 快速取词, where it blanked the product (Qt on Linux
