@@ -116,6 +116,10 @@ PurchaseResult PurchaseStore::addPurchase(const PurchaseInput &input)
 
 Done PurchaseStore::book(const BookedProduct &p, const PurchaseBooking &b)
 {
+    // A savepoint: called alone, it still writes the whole purchase or nothing.
+    Transaction tx(db_);
+    if (!tx.isActive())
+        return Failure::of(db_);
     const auto text = [](const std::optional<QString> &t) {
         return t ? QVariant(*t) : QVariant();
     };
@@ -126,7 +130,8 @@ Done PurchaseStore::book(const BookedProduct &p, const PurchaseBooking &b)
                         {p.name, p.number, b.date, a.price, a.net, b.quantity, a.amount,
                          a.netAmount, text(b.remark), text(b.orderNumber), p.category, p.brand})
         || !db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where ID=?"),
-                           {b.quantity, p.id}))
+                           {b.quantity, p.id})
+        || !tx.commit())
         return Failure::of(db_);
     return {};
 }

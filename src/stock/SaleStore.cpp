@@ -322,6 +322,10 @@ SaleResult SaleStore::addSale(const SaleFields &sale)
 
 Result<qint64> SaleStore::book(const BookedProduct &product, const SaleFields &sale)
 {
+    // A savepoint: called alone, it still writes the whole sale or nothing.
+    Transaction tx(db_);
+    if (!tx.isActive())
+        return Failure::of(db_);
     const bool ok =
         db_.ExecuteSql(QStringLiteral("INSERT INTO 销售 (购买顾客,购买产品,产品编号,购买日期,"
                                       "预期用至,产品定价,总金额,数量,净额,总净额,客户意见,"
@@ -333,7 +337,7 @@ Result<qint64> SaleStore::book(const BookedProduct &product, const SaleFields &s
     const qint64 id = db_.lastInsertId();
     if (!db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数-? where ID=?"),
                         {sale.quantity, product.id})
-        || !setListPrice(sale, QStringLiteral("ID"), product.id))
+        || !setListPrice(sale, QStringLiteral("ID"), product.id) || !tx.commit())
         return Failure::of(db_);
     return id;
 }
