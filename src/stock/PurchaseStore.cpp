@@ -2,7 +2,6 @@
 
 #include "catalog/ProductSearch.h"
 #include "stock/ListFilterStore.h"
-#include "stock/StockStore.h"
 #include "store/DateText.h"
 #include "store/Money.h"
 #include "store/Schema.h"
@@ -89,22 +88,14 @@ PurchaseResult PurchaseStore::addPurchase(const PurchaseInput &input)
         Transaction tx(db_);
         if (!tx.isActive())
             return failed();
-        Recordset rs = db_.Query(
-            QStringLiteral(
-                "select 产品名称,产品编号,产品定价,类别,大类别 from 产品 where 产品名称=?"),
-            {input.product});
-        if (!rs.isValid())
-            return failed();
-        if (rs.IsEOF())
+        const Result<std::optional<BookedProduct>> product = bookedProduct(db_, input.product);
+        if (!product)
+            return refuse(PurchaseResult::Failed, product.reason());
+        if (!*product)
             return refuse(
                 PurchaseResult::NoProduct,
                 QStringLiteral("产品“%1”不在产品目录中，请从列表中选择产品。").arg(input.product));
-        const QString name = rs.text(QStringLiteral("产品名称"));
-        const QString number = rs.text(QStringLiteral("产品编号"));
-        const double price = input.price.value_or(rs.number(QStringLiteral("产品定价")));
-        const QString category = rs.text(QStringLiteral("类别"));
-        const QString brand = rs.text(QStringLiteral("大类别"));
-        rs.CloseRecordset();
+        const double price = input.price.value_or((*product)->price);
 
         const money::Amounts a = money::amounts(price, q);
         if (!money::inRange(price))
@@ -115,17 +106,34 @@ PurchaseResult PurchaseStore::addPurchase(const PurchaseInput &input)
             return refuse(PurchaseResult::Invalid,
                           QStringLiteral("进货合计 %1 超出了可以记下的金额。")
                               .arg(money::numberText(a.amount)));
-        const bool ok =
-            db_.ExecuteSql(
-                QStringLiteral("INSERT INTO 进货 (产品名称,产品编号,进货日期,产品定价,净额,"
-                               "本次进货,进货合计,进货净额,备注,进货单号,类别,大类别) "
-                               "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
-                {name, number, ToDateText(input.date), a.price, a.net, q, a.amount,
-                 a.netAmount, input.remark, input.number, category, brand})
-            && db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where 产品名称=?"),
-                              {q, name});
-        return ok && tx.commit() ? PurchaseResult::Ok : failed();
+        if (const Done booked =
+                book(**product, {ToDateText(input.date), price, q, input.remark, input.number});
+            !booked)
+            return refuse(PurchaseResult::Failed, booked.reason());
+        return tx.commit() ? PurchaseResult::Ok : failed();
     });
+}
+
+Done PurchaseStore::book(const BookedProduct &p, const PurchaseBooking &b)
+{
+    // A savepoint: called alone, it still writes the whole purchase or nothing.
+    Transaction tx(db_);
+    if (!tx.isActive())
+        return Failure::of(db_);
+    const auto text = [](const std::optional<QString> &t) {
+        return t ? QVariant(*t) : QVariant();
+    };
+    const money::Amounts a = money::amounts(b.price, b.quantity);
+    if (!db_.ExecuteSql(QStringLiteral("INSERT INTO 进货 (产品名称,产品编号,进货日期,产品定价,净额,"
+                                       "本次进货,进货合计,进货净额,备注,进货单号,类别,大类别) "
+                                       "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+                        {p.name, p.number, b.date, a.price, a.net, b.quantity, a.amount,
+                         a.netAmount, text(b.remark), text(b.orderNumber), p.category, p.brand})
+        || !db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where ID=?"),
+                           {b.quantity, p.id})
+        || !tx.commit())
+        return Failure::of(db_);
+    return {};
 }
 
 PurchaseResult PurchaseStore::modifyPurchase(const PurchaseRow &shown, const PurchaseInput &input)

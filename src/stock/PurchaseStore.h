@@ -3,6 +3,7 @@
 // its stock change in one transaction.
 #include "listtools/ListExport.h"
 #include "listtools/ListFilter.h"
+#include "stock/BookedProductStore.h"
 #include "store/EditCheck.h"
 #include "store/Result.h"
 
@@ -26,6 +27,17 @@ struct PurchaseInput {
     // The price the purchase is made at, as the window showed it; unset, the
     // product's price when the purchase is stored.
     std::optional<double> price;
+};
+
+// A purchase to book (PurchaseStore::book).
+struct PurchaseBooking {
+    QString date;       // 进货日期, a DateText
+    double price = 0;   // 产品定价 the row is priced at
+    qint64 quantity = 0;  // 本次进货
+    // 备注 and 进货单号; unset, the row has none (NULL), as the rows the
+    // stock windows book.
+    std::optional<QString> remark;
+    std::optional<QString> orderNumber;
 };
 
 // A 进货 row.
@@ -88,6 +100,13 @@ public:
     // or at the product's current price when it has none, priced by the
     // money module's row rule (money::amounts).
     PurchaseResult addPurchase(const PurchaseInput &input);
+    // Books a purchase of `product` (read by bookedProduct in the caller's
+    // transaction) inside that transaction: the one statement that writes a
+    // purchase.  The row copies the product's name, number, category and
+    // brand and is priced from the booking's price and quantity
+    // (money::amounts); the product's stock goes up by the quantity, by its
+    // ID, so that the purchase and its stock stay on the product read.
+    Done book(const BookedProduct &product, const PurchaseBooking &purchase);
     // Changes the quantity, date and remark of the purchase `shown` was read
     // from and prices it again at the input's price, or at its product's
     // current price when it has none; the product stays the one it names.

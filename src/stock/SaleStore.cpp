@@ -2,17 +2,12 @@
 
 #include "customers/CustomerStore.h"
 #include "stock/ListFilterStore.h"
-#include "stock/StockStore.h"
 #include "store/DateText.h"
 #include "store/Money.h"
 #include "store/SqlDialect.h"
 #include "store/TextPool.h"
 
 namespace moquan {
-
-namespace {
-
-} // namespace
 
 QList<ListCell> saleListRow(const SaleListEntry &e)
 {
@@ -214,14 +209,16 @@ bool SaleStore::moveStock(const QString &product, qint64 delta)
                           {delta, product});
 }
 
-bool SaleStore::setListPrice(const SaleFields &sale)
+// `key` names the column `product` is found by: ID for a booking, 产品名称
+// for a change of a sale.
+bool SaleStore::setListPrice(const SaleFields &sale, const QString &key, const QVariant &product)
 {
     if (sale.listPriceChange == SaleFields::ListPrice::Keep)
         return true;
     const double price =
         sale.listPriceChange == SaleFields::ListPrice::Given ? sale.listPrice : sale.price;
-    return db_.ExecuteSql(QStringLiteral("update 产品 set 产品定价=? where 产品名称=?"),
-                          {money::rounded(price), sale.product});
+    return db_.ExecuteSql(QStringLiteral("update 产品 set 产品定价=? where %1=?").arg(key),
+                          {money::rounded(price), product});
 }
 
 bool SaleStore::checkSaleFields(const SaleFields &sale, SaleResult *refusal)
@@ -271,11 +268,11 @@ Result<std::optional<CatalogProduct>> catalogProduct(Database &db, const QString
 // The row is priced here, by the money module's one rule, from its price
 // and quantity: no caller can store amounts that are not its price times
 // its quantity.
-QVariantList saleParams(const SaleFields &s, const CatalogProduct &p)
+QVariantList saleParams(const SaleFields &s, const QString &product, const CatalogProduct &p)
 {
     const money::Amounts a = money::amounts(s.price, s.quantity);
     return {s.customer,
-            s.product,
+            product,
             p.number,
             s.date,
             s.useUntil,
@@ -302,7 +299,7 @@ SaleResult SaleStore::addSale(const SaleFields &sale)
         Transaction tx(db_);
         if (!tx.isActive())
             return failed();
-        const Result<std::optional<CatalogProduct>> product = catalogProduct(db_, sale.product);
+        const Result<std::optional<BookedProduct>> product = bookedProduct(db_, sale.product);
         if (!product) {
             problem_ = product.reason();
             return SaleResult::Failed;
@@ -311,22 +308,38 @@ SaleResult SaleStore::addSale(const SaleFields &sale)
             problem_ = sale.product + QStringLiteral(" 产品不存在");
             return SaleResult::NoSuchProduct;
         }
-        if (!db_.ExecuteSql(QStringLiteral("INSERT INTO 销售 (购买顾客,购买产品,产品编号,购买日期,"
-                                           "预期用至,产品定价,总金额,数量,净额,总净额,客户意见,"
-                                           "销售单号,类别) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)")
-                                + QString::fromUtf8(db_.dialect().returningId),
-                            saleParams(sale, **product)))
-            return failed();
-        const qint64 id = db_.lastInsertId();
-        if (!moveStock(sale.product, -sale.quantity))
-            return failed();
-        if (!setListPrice(sale))
-            return failed();
+        const Result<qint64> id = book(**product, sale);
+        if (!id) {
+            problem_ = id.reason();
+            return SaleResult::Failed;
+        }
         if (!tx.commit())
             return failed();
-        lastSaleId_ = id;
+        lastSaleId_ = *id;
         return SaleResult::Ok;
     });
+}
+
+Result<qint64> SaleStore::book(const BookedProduct &product, const SaleFields &sale)
+{
+    // A savepoint: called alone, it still writes the whole sale or nothing.
+    Transaction tx(db_);
+    if (!tx.isActive())
+        return Failure::of(db_);
+    const bool ok =
+        db_.ExecuteSql(QStringLiteral("INSERT INTO 销售 (购买顾客,购买产品,产品编号,购买日期,"
+                                      "预期用至,产品定价,总金额,数量,净额,总净额,客户意见,"
+                                      "销售单号,类别) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                           + QString::fromUtf8(db_.dialect().returningId),
+                       saleParams(sale, product.name, {product.number, product.category}));
+    if (!ok)
+        return Failure::of(db_);
+    const qint64 id = db_.lastInsertId();
+    if (!db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数-? where ID=?"),
+                        {sale.quantity, product.id})
+        || !setListPrice(sale, QStringLiteral("ID"), product.id) || !tx.commit())
+        return Failure::of(db_);
+    return id;
 }
 
 SaleResult SaleStore::modifySale(const Sale &shown, const SaleFields &sale)
@@ -368,7 +381,7 @@ SaleResult SaleStore::modifySale(const Sale &shown, const SaleFields &sale)
             problem_ = sale.product + QStringLiteral(" 产品不存在");
             return SaleResult::NoSuchProduct;
         }
-        QVariantList params = saleParams(sale, **product);
+        QVariantList params = saleParams(sale, sale.product, **product);
         params << id;
         if (!db_.ExecuteSql(QStringLiteral("update 销售 set ") + kSaleValues
                                 + QStringLiteral(" where ID=?"),
@@ -385,7 +398,7 @@ SaleResult SaleStore::modifySale(const Sale &shown, const SaleFields &sale)
                    || !moveStock(sale.product, -sale.quantity)) {
             return failed();
         }
-        if (!setListPrice(sale))
+        if (!setListPrice(sale, QStringLiteral("产品名称"), sale.product))
             return failed();
         if (!tx.commit())
             return failed();

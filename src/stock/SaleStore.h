@@ -4,6 +4,7 @@
 #include "listtools/ListCell.h"
 #include "listtools/ListExport.h"
 #include "listtools/ListFilter.h"
+#include "stock/BookedProductStore.h"
 #include "store/EditCheck.h"
 #include "store/Result.h"
 
@@ -139,6 +140,15 @@ public:
     // transaction (a savepoint inside a caller's).  Failed and the refusals
     // leave their reason in problem().
     SaleResult addSale(const SaleFields &sale);
+    // Books a sale of `product` (read by bookedProduct in the caller's
+    // transaction) inside that transaction: the one statement that writes a
+    // sale.  The row copies the product's name, number and category and is
+    // priced from the sale's price and quantity (money::amounts); the
+    // product's stock goes down by the quantity and its list price changes
+    // as the sale says, both by the product's ID, so that the sale, its stock
+    // and its price stay on the product read.  `sale.product` is not used;
+    // the caller has checked that the buyer is registered.  The new sale's ID.
+    Result<qint64> book(const BookedProduct &product, const SaleFields &sale);
     // Saves `sale` over the sale `shown` was read from; Changed when the
     // stored sale is no longer `shown` (another desk or window saved it).
     SaleResult modifySale(const Sale &shown, const SaleFields &sale);
@@ -175,7 +185,7 @@ private:
     // Moves a product's stock by `delta` (relative to what is stored).
     bool moveStock(const QString &product, qint64 delta);
     bool checkSaleFields(const SaleFields &sale, SaleResult *refusal);
-    bool setListPrice(const SaleFields &sale);
+    bool setListPrice(const SaleFields &sale, const QString &key, const QVariant &product);
 
     Database &db_;
     QString problem_;

@@ -2,6 +2,9 @@
 
 #include "catalog/ProductSearch.h"
 #include "customers/CustomerStore.h"
+#include "stock/BookedProductStore.h"
+#include "stock/PurchaseStore.h"
+#include "stock/SaleStore.h"
 #include "store/DateText.h"
 #include "store/Money.h"
 #include "store/SqlDialect.h"
@@ -12,42 +15,10 @@ namespace moquan {
 
 namespace {
 
-// A row of 进货 or 销售 of Q pieces at price P is priced by the money
-// module's one rule (money::amounts): at P to the cent, which is also the
-// 产品定价 it keeps here, so the stored row agrees with itself
-// (合计 = 产品定价 × Q, its net = 合计 × kNetFactor).
-
-// The catalogue fields a purchase or sale row copies, read by ID.
-struct ListedProduct {
-    QString name;
-    QString number;
-    double price = 0;
-    qint64 stock = 0;
-    qint64 days = 0;
-    QString category;
-    QString brand;
-};
-
-// nullopt with *failed false when the product is gone; with *failed true
-// when it could not be read.
-std::optional<ListedProduct> listedProduct(Database &db, qint64 id, bool *failed)
-{
-    *failed = false;
-    // The row stays as read until the action ends: its stock is checked
-    // against what the window showed, then moved.
-    Recordset rs = db.Query(QStringLiteral("select 产品名称,产品编号,产品定价,库存数,使用天数,类别,"
-                                           "大类别 from 产品 where ID=?")
-                                + QString::fromUtf8(db.dialect().lockRows),
-                            {id});
-    if (!rs.isValid()) {
-        *failed = true;
-        return std::nullopt;
-    }
-    if (rs.IsEOF())
-        return std::nullopt;
-    return ListedProduct{rs.textAt(1),    rs.textAt(2),    rs.numberAt(3), rs.integerAt(4),
-                         rs.integerAt(5), rs.textAt(6), rs.textAt(7)};
-}
+// Every purchase and sale row is written by PurchaseStore::book and
+// SaleStore::book, inside the action's one transaction (their writes nest),
+// from the product read again by its ID (bookedProduct): a product renamed
+// since it was listed is still found, and booked under its name now.
 
 // Holds the rows of the products an action is about to move until it ends,
 // taken in the order of their IDs, so that two desks' actions over the same
@@ -72,21 +43,6 @@ bool holdProducts(Database &db, QList<qint64> ids)
             return false;
     }
     return true;
-}
-
-// Books a purchase of `quantity` pieces of the product `id` priced at
-// `price`, and moves its stock by the quantity.
-bool bookPurchase(Database &db, qint64 id, const ListedProduct &p, const QString &date,
-                  double price, qint64 quantity)
-{
-    const money::Amounts r = money::amounts(price, quantity);
-    return db.ExecuteSql(
-               QStringLiteral("INSERT INTO 进货 (产品名称,产品编号,进货日期,产品定价,净额,本次进货,"
-                              "进货合计,进货净额,类别,大类别) VALUES (?,?,?,?,?,?,?,?,?,?)"),
-               {p.name, p.number, date, r.price, r.net, quantity, r.amount, r.netAmount,
-                p.category, p.brand})
-        && db.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where ID=?"),
-                         {quantity, id});
 }
 
 } // namespace
@@ -116,10 +72,10 @@ CorrectionResult StockStore::saveProductCorrections(const QList<ProductCorrectio
         if (!holdProducts(db, ids))
             return fail(QString());
         for (const ProductCorrection &c : corrections) {
-            bool failed = false;
-            const std::optional<ListedProduct> p = listedProduct(db, c.id, &failed);
-            if (failed)
+            const Result<std::optional<BookedProduct>> read = bookedProduct(db, c.id);
+            if (!read)
                 return fail(QString());
+            const std::optional<BookedProduct> &p = *read;
             if (!p)
                 continue; // deleted since it was listed: nothing to correct
 
@@ -138,7 +94,7 @@ CorrectionResult StockStore::saveProductCorrections(const QList<ProductCorrectio
                 ++result.daysChanged;
             }
             if (c.stock != c.listedStock) {
-                if (!bookPurchase(db, c.id, *p, today, p->price, c.stock - c.listedStock))
+                if (!PurchaseStore(db).book(*p, {today, p->price, c.stock - c.listedStock, {}, {}}))
                     return fail(p->name);
                 ++result.purchasesBooked;
             }
@@ -274,10 +230,10 @@ StockRecordResult StockStore::recordStockRows(StockMode mode, const QList<StockR
         }
         for (const StockRecordRow &row : rows) {
             // By ID, so that a product renamed since it was listed is still found.
-            bool failedRead = false;
-            const std::optional<ListedProduct> p = listedProduct(db_, row.productId, &failedRead);
-            if (failedRead)
-                return refuse(row.product, failed());
+            const Result<std::optional<BookedProduct>> read = bookedProduct(db_, row.productId);
+            if (!read)
+                return refuse(row.product, read.reason());
+            const std::optional<BookedProduct> &p = *read;
             if (!p) {
                 result.missing.append(row.product);
                 continue;
@@ -290,36 +246,31 @@ StockRecordResult StockStore::recordStockRows(StockMode mode, const QList<StockR
                 return refuse(name,
                               QStringLiteral("总金额 %1 超出了可以记下的金额。")
                                   .arg(money::numberText(priced.amount)));
+            const QString date = ToDateText(row.date);
             if (mode == StockMode::Purchasing) {
-                if (!bookPurchase(db_, row.productId, *p, ToDateText(row.date), row.price,
-                                  row.quantity))
-                    return refuse(name, failed());
+                if (const Done booked =
+                        PurchaseStore(db_).book(*p, {date, row.price, row.quantity, {}, {}});
+                    !booked)
+                    return refuse(name, booked.reason());
             } else {
                 const Result<bool> known = CustomerStore(db_).isBuyer(row.buyer);
                 if (!known)
                     return refuse(name, known.reason());
                 if (!*known)
                     return refuse(name, row.buyer + QStringLiteral(" 用户不存在"));
-                const QString date = ToDateText(row.date);
-                const bool ok =
-                    db_.ExecuteSql(
-                        QStringLiteral(
-                            "INSERT INTO 销售 (购买顾客,购买产品,产品编号,购买日期,预期用至,"
-                            "产品定价,总金额,数量,净额,总净额,客户意见,销售单号,类别) "
-                            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                        {row.buyer, p->name, p->number, date,
-                         carriedDateText(DateAddDays(date, QString::number(p->days))),
-                         priced.price, priced.amount, row.quantity, priced.net,
-                         priced.netAmount, QString(), QString(), p->category})
-                    && db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数-? where ID=?"),
-                                      {row.quantity, row.productId})
-                    // The listed price is the catalogue's to the cent: only a
-                    // price the user typed replaces the catalogue's, as typed.
-                    && (!row.priceTyped
-                        || db_.ExecuteSql(QStringLiteral("update 产品 set 产品定价=? where ID=?"),
-                                          {money::rounded(row.price), row.productId}));
-                if (!ok)
-                    return refuse(name, failed());
+                SaleFields sale;
+                sale.customer = row.buyer;
+                sale.date = date;
+                sale.useUntil = carriedDateText(DateAddDays(date, QString::number(p->days)));
+                sale.price = row.price;
+                sale.quantity = row.quantity;
+                // The listed price is the catalogue's to the cent: only a
+                // price the user typed replaces the catalogue's, as typed.
+                sale.listPriceChange =
+                    row.priceTyped ? SaleFields::ListPrice::Given : SaleFields::ListPrice::Keep;
+                sale.listPrice = row.price;
+                if (const Result<qint64> booked = SaleStore(db_).book(*p, sale); !booked)
+                    return refuse(name, booked.reason());
             }
             ++result.recorded;
         }

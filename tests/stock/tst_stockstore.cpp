@@ -177,6 +177,45 @@ private Q_SLOTS:
         QCOMPARE(rs.text("大类别"), QString("天狮"));
     }
 
+    // The stock window's rows are booked by the product's ID: a product
+    // renamed after it was listed, its old name now another product's, is
+    // booked under its new name, and only its stock and price move.
+    void stockRowsFollowTheProductById_data()
+    {
+        QTest::addColumn<bool>("selling");
+        QTest::newRow("purchasing") << false;
+        QTest::newRow("selling") << true;
+    }
+    void stockRowsFollowTheProductById()
+    {
+        QFETCH(bool, selling);
+        const qint64 listed = insertProduct("甲", "A1", "J", 10, 20, 30, "茶", "天狮");
+        QVERIFY(database().ExecuteSql("update 产品 set 产品名称='乙' where id=?", {listed}));
+        const qint64 other = insertProduct("甲", "B2", "J", 50, 20, 30, "酒", "安利");
+        StockRecordRow row;
+        row.productId = listed;
+        row.product = "甲"; // as listed
+        row.quantity = 3;
+        row.date = "2011-03-05";
+        row.price = 12.5;
+        row.priceTyped = true;
+        const StockRecordResult r = StockStore().recordStockRows(
+            selling ? StockMode::Selling : StockMode::Purchasing, {row});
+        QVERIFY2(r.ok, qPrintable(r.problem));
+        QCOMPARE(r.recorded, 1);
+        QVERIFY(r.missing.isEmpty());
+        const QString table = selling ? "销售" : "进货";
+        const QString nameColumn = selling ? "购买产品" : "产品名称";
+        QCOMPARE(one(QString("select %1||'/'||产品编号||'/'||类别 from %2").arg(nameColumn, table)),
+                 QString("乙/A1/茶"));
+        QCOMPARE(one("select 库存数 from 产品 where id=?", {listed}), QString(selling ? "17" : "23"));
+        QCOMPARE(one("select 库存数 from 产品 where id=?", {other}), QString("20"));
+        // A typed sale price becomes the product's; a purchase leaves it.
+        QCOMPARE(one("select 产品定价 from 产品 where id=?", {listed}).toDouble(),
+                 selling ? 12.5 : 10.0);
+        QCOMPARE(one("select 产品定价 from 产品 where id=?", {other}).toDouble(), 50.0);
+    }
+
     void unchangedAndVanishedProductsWriteNothing()
     {
         const qint64 id = insertProduct("p", "1", "P", 10, 5, 30);
