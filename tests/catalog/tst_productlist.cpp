@@ -486,10 +486,10 @@ private Q_SLOTS:
         QVERIFY(row->isVisible());
         row->hide();
         dlg->answer(DialogAnswer::Ok);
-        row->findChild<QAction *>("删除")->trigger();
+        child<QAction>(row, "删除")->trigger();
         QCOMPARE(w.model()->findValue(soap), -1);
         dlg->answer(DialogAnswer::Ok);
-        row->findChild<QAction *>("修改")->trigger();
+        child<QAction>(row, "修改")->trigger();
         QCOMPARE(dlg->lastMessage(), QString("修改成功!!!"));
     }
 

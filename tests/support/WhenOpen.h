@@ -77,6 +77,22 @@ T *child(QWidget *w, const char *name, std::source_location where = std::source_
     return detail::StandIns::make<T>();
 }
 
+// The same for a name made at run time (numbered buttons, Qt's own parts).
+template <class T>
+T *child(QWidget *w, const QString &name,
+         std::source_location where = std::source_location::current())
+{
+    return child<T>(w, name.toUtf8().constData(), where);
+}
+
+// The control `name` of type T inside `w`, or null when there is none: for
+// the tests whose point is that a control is absent, or that wait for one to
+// appear.  An empty name matches the first child of type T, whatever its name.
+template <class T> T *childOrNull(QWidget *w, const QString &name = QString())
+{
+    return w->findChild<T *>(name);
+}
+
 // ---- Modal windows ----
 
 // A driver queued for a modal window.  It fails the test when it goes out of
