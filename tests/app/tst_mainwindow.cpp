@@ -11,6 +11,7 @@
 #include "store/DatabaseHealth.h"
 #include "store/StoreFiles.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Sql.h"
 #include "support/TestHome.h"
 #include "support/Unwritable.h"
 #include "support/WhenOpen.h"
@@ -66,8 +67,13 @@ private Q_SLOTS:
         for (const QString &name : tools) {
             auto *b = child<QPushButton>(&w, name);
             QVERIFY2(b, qPrintable(name));
-            QCOMPARE(b->size(), QSize(60, 50));
         }
+        CHECKED(moquan::testing::checkControlsShowWhole(
+            &w, {"库存查看", "进货", "销售", "品牌", "类别", "产品", "顾客", "个人备忘", "课程列表", "设置",
+                 "产品产品", "经销", "功能", "帮助"}));
+        CHECKED(moquan::testing::checkSameSize(
+            &w, {"库存查看", "进货", "销售", "品牌", "类别", "产品", "顾客", "个人备忘", "课程列表"}));
+        CHECKED(moquan::testing::checkSameSize(&w, {"设置", "产品产品", "经销", "功能", "帮助"}));
         QCOMPARE(child<QPushButton>(&w, "课程列表")->text(), QString("信息设置"));
         QCOMPARE(itemTexts(w.menu("设置(&S)")),
                  QStringList({"基本设置(&J)", "-", "登陆设置(&L)", "-", "数据管理(&D)", "-", "在线升级(&Z)", "-", "退出(&C)"}));
@@ -76,8 +82,6 @@ private Q_SLOTS:
         QCOMPARE(itemTexts(w.menu("功能(&T)")), QStringList({"顾客列表(&G)", "-", "个人备忘(&B)", "-", "信息设置(&K)", "-", "年度图表(&N)"}));
         QCOMPARE(itemTexts(w.menu("帮助(&H)")), QStringList({"使用说明(&H)", "-", "关于墨泉进销存(&V)"}));
         QCOMPARE(itemTexts(w.menu("右键")), QStringList({"最小化(&N)", "关闭墨泉进销存(&C)", "-", "关于墨泉进销存(&V)"}));
-        for (const char *name : {"设置", "产品产品", "经销", "功能", "帮助"})
-            QCOMPARE(child<QPushButton>(&w, name)->size(), QSize(48, 20));
         QCOMPARE(child<QLabel>(&w, "广告条")->text(), QString("欢迎您使用，如果您有什么问题或者意见提出！"));
         QVERIFY(child<QLabel>(&w, "显示时间")->text().contains("★"));
         auto *year = child<QComboBox>(&w, "年");

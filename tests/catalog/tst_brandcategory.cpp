@@ -56,8 +56,7 @@ private Q_SLOTS:
         BrandWindow w;
         QCOMPARE(w.size(), QSize(225, 213));
         QVERIFY(w.titleText().startsWith("    品牌管理墨泉进销存 V1.4 "));
-        QCOMPARE(child<QListWidget>(&w, "品牌列表")->geometry(), QRect(9, 27, 208, 152));
-        QCOMPARE(child<QPushButton>(&w, "退出")->geometry(), QRect(184, 184, 32, 22));
+        CHECKED(checkControlsShowWhole(&w, {"品牌列表", "增加品牌", "修改品牌", "删除品牌", "退出"}));
         QCOMPARE(openWindow<BrandWindow>(), &w);
     }
 
@@ -166,8 +165,8 @@ private Q_SLOTS:
         QCOMPARE(column(view, 0), QStringList({"口红", "面霜"}));
         QCOMPARE(column(view, 1), QStringList({"0.3", "0.2"}));
         QCOMPARE(column(view, 2), QStringList({"雅芳", "安利"}));
-        for (const char *name : {"增加类别", "修改类别", "删除类别", "删除选中", "退出"})
-            QCOMPARE(child<QPushButton>(&w, name)->size(), QSize(64, 22));
+        CHECKED(checkControlsShowWhole(&w, {"类别列表", "增加类别", "修改类别", "删除类别", "删除选中", "退出"}));
+        CHECKED(checkSameSize(&w, {"增加类别", "修改类别", "删除类别", "删除选中", "退出"}));
     }
 
     void addCategoryThroughTheEditor()
@@ -415,7 +414,8 @@ private Q_SLOTS:
             click(b, "增加品牌");
         });
         QPushButton *plus = child<QPushButton>(&e, "增加");
-        QCOMPARE(plus->geometry(), QRect(234, 33, 16, 16));
+        CHECKED(checkControlsShowWhole(&e, {"标签所属品牌", "所属品牌", "增加", "标签类别名称", "类别名称",
+                                            "标签静额比例", "静额比例", "保存", "删除", "退出"}));
         plus->click();
         QVERIFY(store.isBrand("新品牌").value());
         // The editor's brand list is not reloaded until it opens again.

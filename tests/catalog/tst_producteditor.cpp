@@ -120,13 +120,13 @@ private Q_SLOTS:
         auto w = openEditor(Add);
         QCOMPARE(w->size(), QSize(522, 440));
         QVERIFY(w->titleText().startsWith("    产品管理 -> 墨泉进销存 V1.4 "));
-        QCOMPARE(edit(w.get(), "产品名称")->geometry(), QRect(71, 34, 200, 20));
-        QCOMPARE(edit(w.get(), "快速助记词")->geometry(), QRect(369, 375, 128, 20));
-        QCOMPARE(child<PictureBox>(w.get(), "产品图片")->geometry(), QRect(293, 33, 216, 304));
+        CHECKED(checkControlsShowWhole(w.get(), {"产品名称", "所属品牌", "增加品牌", "所属类别", "增加类别",
+                                                 "产品定价", "库存数", "增加库存", "警戒库存", "产品编号",
+                                                 "预计可用天数", "产品介绍", "产品图片", "打开图片钮",
+                                                 "保存图片钮", "快速助记词", "保存", "删除", "退出"}));
         for (const char *name : {"产品定价", "库存数", "警戒库存", "产品编号", "预计可用天数"})
             QCOMPARE(edit(w.get(), name)->text(), QString("0"));
-        for (const char *name : {"打开图片钮", "保存图片钮", "保存", "删除", "退出"})
-            QCOMPARE(child<QPushButton>(w.get(), name)->size(), QSize(64, 22));
+        CHECKED(checkSameSize(w.get(), {"打开图片钮", "保存图片钮", "保存", "删除", "退出"}));
         QCOMPARE(child<QPushButton>(w.get(), "保存")->text(), QString("保  存"));
         QVERIFY(!child<QPushButton>(w.get(), "删除")->isEnabled());
         QCOMPARE(items(combo(w.get(), "所属品牌")), QStringList({"安利", "雅芳"}));
