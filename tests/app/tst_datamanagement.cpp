@@ -89,7 +89,7 @@ private Q_SLOTS:
         MainWindow main;
         dlg->clear();
         addProduct("雪花膏");
-        QAction *item = main.menu("设置(&S)")->findChild<QAction *>("数据管理(&D)");
+        QAction *item = child<QAction>(main.menu("设置(&S)"), "数据管理(&D)");
         QVERIFY(item);
         {
             auto driver = whenOpen<DataManagementWindow>([&](DataManagementWindow *w) {

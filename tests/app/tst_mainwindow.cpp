@@ -11,6 +11,7 @@
 #include "store/DatabaseHealth.h"
 #include "store/StoreFiles.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Sql.h"
 #include "support/TestHome.h"
 #include "support/Unwritable.h"
 #include "support/WhenOpen.h"
@@ -30,6 +31,8 @@
 #include <memory>
 
 using namespace moquan;
+using moquan::testing::child;
+using moquan::testing::childOrNull;
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -62,11 +65,16 @@ private Q_SLOTS:
         QVERIFY(database().isOpen());
         const QStringList tools = {"库存查看", "进货", "销售", "品牌", "类别", "产品", "顾客", "个人备忘", "课程列表"};
         for (const QString &name : tools) {
-            auto *b = w.findChild<QPushButton *>(name);
+            auto *b = child<QPushButton>(&w, name);
             QVERIFY2(b, qPrintable(name));
-            QCOMPARE(b->size(), QSize(60, 50));
         }
-        QCOMPARE(w.findChild<QPushButton *>("课程列表")->text(), QString("信息设置"));
+        CHECKED(moquan::testing::checkControlsShowWhole(
+            &w, {"库存查看", "进货", "销售", "品牌", "类别", "产品", "顾客", "个人备忘", "课程列表", "设置",
+                 "产品产品", "经销", "功能", "帮助"}));
+        CHECKED(moquan::testing::checkSameSize(
+            &w, {"库存查看", "进货", "销售", "品牌", "类别", "产品", "顾客", "个人备忘", "课程列表"}));
+        CHECKED(moquan::testing::checkSameSize(&w, {"设置", "产品产品", "经销", "功能", "帮助"}));
+        QCOMPARE(child<QPushButton>(&w, "课程列表")->text(), QString("信息设置"));
         QCOMPARE(itemTexts(w.menu("设置(&S)")),
                  QStringList({"基本设置(&J)", "-", "登陆设置(&L)", "-", "数据管理(&D)", "-", "在线升级(&Z)", "-", "退出(&C)"}));
         QCOMPARE(itemTexts(w.menu("产品(&C)")), QStringList({"产品管理(&G)", "-", "类别管理(&L)", "-", "品牌管理(&P)"}));
@@ -74,18 +82,16 @@ private Q_SLOTS:
         QCOMPARE(itemTexts(w.menu("功能(&T)")), QStringList({"顾客列表(&G)", "-", "个人备忘(&B)", "-", "信息设置(&K)", "-", "年度图表(&N)"}));
         QCOMPARE(itemTexts(w.menu("帮助(&H)")), QStringList({"使用说明(&H)", "-", "关于墨泉进销存(&V)"}));
         QCOMPARE(itemTexts(w.menu("右键")), QStringList({"最小化(&N)", "关闭墨泉进销存(&C)", "-", "关于墨泉进销存(&V)"}));
-        for (const char *name : {"设置", "产品产品", "经销", "功能", "帮助"})
-            QCOMPARE(w.findChild<QPushButton *>(name)->size(), QSize(48, 20));
-        QCOMPARE(w.findChild<QLabel *>("广告条")->text(), QString("欢迎您使用，如果您有什么问题或者意见提出！"));
-        QVERIFY(w.findChild<QLabel *>("显示时间")->text().contains("★"));
-        auto *year = w.findChild<QComboBox *>("年");
+        QCOMPARE(child<QLabel>(&w, "广告条")->text(), QString("欢迎您使用，如果您有什么问题或者意见提出！"));
+        QVERIFY(child<QLabel>(&w, "显示时间")->text().contains("★"));
+        auto *year = child<QComboBox>(&w, "年");
         QCOMPARE(year->itemText(0), QString("2007"));
         QCOMPARE(year->itemText(year->count() - 1), QString::number(QDate::currentDate().year() + 1));
         QCOMPARE(year->currentText(), QString::number(QDate::currentDate().year()));
-        QCOMPARE(w.findChild<QTreeWidget *>("月统计")->topLevelItemCount(), 13); // with 合计
+        QCOMPARE(child<QTreeWidget>(&w, "月统计")->topLevelItemCount(), 13); // with 合计
         QCOMPARE(w.trayIcon()->toolTip(), QString("墨泉进销存"));
         // Online upgrade only explains itself.
-        w.findChild<QAction *>("在线升级(&Z)")->trigger();
+        child<QAction>(&w, "在线升级(&Z)")->trigger();
         QVERIFY(dlg->lastMessage().contains("在线升级"));
     }
 
@@ -144,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(dlg->messages().isEmpty()); // nothing before the window shows
         w.show();
         DatabaseCheck *check = nullptr;
-        QTRY_VERIFY((check = w.findChild<DatabaseCheck *>()) != nullptr);
+        QTRY_VERIFY((check = childOrNull<DatabaseCheck>(&w)) != nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(check->report().status != HealthStatus::NotChecked, 20000);
         QCOMPARE(check->report().status,
                  state == "damaged" ? HealthStatus::Damaged : HealthStatus::Ok);
@@ -204,10 +210,10 @@ private Q_SLOTS:
         dlg->answer(DialogAnswer::Ok);
         if (route.isEmpty())
             w.close();
-        else if (auto *a = w.findChild<QAction *>(route))
+        else if (auto *a = childOrNull<QAction>(&w, route))
             a->trigger();
         else
-            QTest::mouseClick(w.findChild<QWidget *>(route), Qt::LeftButton);
+            QTest::mouseClick(child<QWidget>(&w, route), Qt::LeftButton);
         QCOMPARE(dlg->messages(), QStringList({"是否真的退出？"}));
         QVERIFY(programEnded());
         QVERIFY(!database().isOpen());
@@ -263,8 +269,8 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         // The start-up check done first, so that only the backup speaks of the harm.
-        QTRY_VERIFY(w.findChild<DatabaseCheck *>()
-                    && w.findChild<DatabaseCheck *>()->report().status != HealthStatus::NotChecked);
+        QTRY_VERIFY(childOrNull<DatabaseCheck>(&w)
+                    && childOrNull<DatabaseCheck>(&w)->report().status != HealthStatus::NotChecked);
         if (harm == "overwrite") {
             // In place, as another program writing over the file would.
             QFile f(databasePath());
@@ -302,7 +308,7 @@ private Q_SLOTS:
         TestHome home;
         MainWindow w;
         w.show();
-        QTest::mouseClick(w.findChild<QWidget *>("窗口设置最小化"), Qt::LeftButton);
+        QTest::mouseClick(child<QWidget>(&w, "窗口设置最小化"), Qt::LeftButton);
         QVERIFY(w.isHidden() || w.isMinimized());
         w.toggleFromTray();
         QVERIFY(w.isVisible());
@@ -398,7 +404,7 @@ private Q_SLOTS:
         auto *months = moquan::testing::child<QTreeWidget>(&w, "月统计");
         const QString shown = months->topLevelItem(0)->text(1);
         QVERIFY2(shown.startsWith(QString("￥")), qPrintable(shown));
-        auto *timer = w.findChild<QTimer *>("刷新时钟");
+        auto *timer = child<QTimer>(&w, "刷新时钟");
         QVERIFY(timer);
         timer->setInterval(20);
         QAction *manage = nullptr;
@@ -425,7 +431,7 @@ private Q_SLOTS:
         TestHome home;
         HelpWindow help(HelpWindow::Mode::Full);
         QCOMPARE(help.height(), 310);
-        QCOMPARE(help.findChild<QLabel *>("软件版本")->text(), QString("V 1.4"));
+        QCOMPARE(child<QLabel>(&help, "软件版本")->text(), QString("V 1.4"));
         QVERIFY(HelpWindow::introduction().startsWith("    直销人员量身定做的一款简单快捷进销存管理软件。包含\n"));
         QVERIFY(HelpWindow::introduction().contains("墨泉交流论坛"));
     }

@@ -53,7 +53,7 @@ void fillForm(QWidget *w, const PgSettings &s)
 
 QAction *dataManagement(MainWindow &main)
 {
-    return main.menu("设置(&S)")->findChild<QAction *>("数据管理(&D)");
+    return child<QAction>(main.menu("设置(&S)"), "数据管理(&D)");
 }
 
 } // namespace

@@ -79,6 +79,7 @@ private slots:
     void sqlOnlyInStores();
     void netShareOnlyInMoney();
     void everyHeaderIsInATarget();
+    void testsFindControlsThroughSupport();
 };
 
 void tst_Architecture::initTestCase()
@@ -158,6 +159,29 @@ void tst_Architecture::everyHeaderIsInATarget()
             if (!listed)
                 wrong << project.relativeFilePath(header);
         }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
+}
+
+// A test finds a control through child<T> (tests/support/WhenOpen.h), which
+// fails at the asking line when the control is missing; a raw findChild
+// gives null and the test crashes instead of saying which control went.
+void tst_Architecture::testsFindControlsThroughSupport()
+{
+    const QDir tests(qEnvironmentVariable("MOQUAN_TEST_SOURCE") + QStringLiteral("/tests"));
+    QVERIFY2(tests.exists(), "MOQUAN_TEST_SOURCE must name the project");
+    static const QRegularExpression rawFind(QStringLiteral("\\bfindChild\\s*<"));
+    QStringList wrong;
+    QDirIterator it(tests.path(), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = tests.relativeFilePath(it.next());
+        if (path.startsWith(QStringLiteral("support/")))
+            continue;
+        QFile f(it.filePath());
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(path));
+        if (codeOnly(QString::fromUtf8(f.readAll())).contains(rawFind))
+            wrong << path;
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
 }

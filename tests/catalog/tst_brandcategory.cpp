@@ -56,15 +56,14 @@ private Q_SLOTS:
         BrandWindow w;
         QCOMPARE(w.size(), QSize(225, 213));
         QVERIFY(w.titleText().startsWith("    品牌管理墨泉进销存 V1.4 "));
-        QCOMPARE(w.findChild<QListWidget *>("品牌列表")->geometry(), QRect(9, 27, 208, 152));
-        QCOMPARE(w.findChild<QPushButton *>("退出")->geometry(), QRect(184, 184, 32, 22));
+        CHECKED(checkControlsShowWhole(&w, {"品牌列表", "增加品牌", "修改品牌", "删除品牌", "退出"}));
         QCOMPARE(openWindow<BrandWindow>(), &w);
     }
 
     void addBrands()
     {
         BrandWindow w;
-        auto *list = w.findChild<QListWidget *>("品牌列表");
+        auto *list = child<QListWidget>(&w, "品牌列表");
         dlg->answerText("安利");
         click(&w, "增加品牌");
         QCOMPARE(dlg->lastMessage(), QString("添加成功"));
@@ -95,7 +94,7 @@ private Q_SLOTS:
     {
         CHECKED(seed());
         BrandWindow w;
-        auto *list = w.findChild<QListWidget *>("品牌列表");
+        auto *list = child<QListWidget>(&w, "品牌列表");
 
         // Nothing selected: the buttons and a double-click do nothing.
         click(&w, "修改品牌");
@@ -125,7 +124,7 @@ private Q_SLOTS:
         QVERIFY(database().ExecuteSql("create temp trigger t before update on main.进货 "
                                       "begin select raise(abort, 'x'); end"));
         BrandWindow w;
-        auto *list = w.findChild<QListWidget *>("品牌列表");
+        auto *list = child<QListWidget>(&w, "品牌列表");
         list->setCurrentRow(0);
         dlg->answerText("新安利");
         click(&w, "修改品牌");
@@ -140,7 +139,7 @@ private Q_SLOTS:
     {
         CHECKED(seed());
         BrandWindow w;
-        auto *list = w.findChild<QListWidget *>("品牌列表");
+        auto *list = child<QListWidget>(&w, "品牌列表");
         list->setCurrentRow(1);
         dlg->answer(DialogAnswer::Cancel);
         click(&w, "删除品牌");
@@ -166,8 +165,8 @@ private Q_SLOTS:
         QCOMPARE(column(view, 0), QStringList({"口红", "面霜"}));
         QCOMPARE(column(view, 1), QStringList({"0.3", "0.2"}));
         QCOMPARE(column(view, 2), QStringList({"雅芳", "安利"}));
-        for (const char *name : {"增加类别", "修改类别", "删除类别", "删除选中", "退出"})
-            QCOMPARE(w.findChild<QPushButton *>(name)->size(), QSize(64, 22));
+        CHECKED(checkControlsShowWhole(&w, {"类别列表", "增加类别", "修改类别", "删除类别", "删除选中", "退出"}));
+        CHECKED(checkSameSize(&w, {"增加类别", "修改类别", "删除类别", "删除选中", "退出"}));
     }
 
     void addCategoryThroughTheEditor()
@@ -178,12 +177,12 @@ private Q_SLOTS:
         auto driver = whenOpen<CategoryEditWindow>([this](CategoryEditWindow *e) {
             QCOMPARE(e->mode(), CategoryEditWindow::Mode::Add);
             QCOMPARE(e->height(), 150);
-            QVERIFY(!e->findChild<QPushButton *>("删除")->isEnabled());
-            auto *brand = e->findChild<QComboBox *>("所属品牌");
+            QVERIFY(!child<QPushButton>(e, "删除")->isEnabled());
+            auto *brand = child<QComboBox>(e, "所属品牌");
             QCOMPARE(brand->count(), 2);
             QCOMPARE(brand->currentText(), QString());
             brand->setEditText("雅芳");
-            e->findChild<QLineEdit *>("类别名称")->setText("眼影");
+            child<QLineEdit>(e, "类别名称")->setText("眼影");
             click(e, "保存");
             QCOMPARE(dlg->lastMessage(), QString("添加成功"));
             QCOMPARE(dlg->lastTitle(), QString("成功"));
@@ -218,8 +217,8 @@ private Q_SLOTS:
         w.view()->setCurrentRow(0); // 口红
         bool stayedOpen = false;
         auto driver = whenOpen<CategoryEditWindow>([&](CategoryEditWindow *e) {
-            e->findChild<QComboBox *>("所属品牌")->setEditText(brand);
-            e->findChild<QLineEdit *>("类别名称")->setText(name);
+            child<QComboBox>(e, "所属品牌")->setEditText(brand);
+            child<QLineEdit>(e, "类别名称")->setText(name);
             click(e, "保存");
             stayedOpen = e->isVisible();
         });
@@ -268,7 +267,7 @@ private Q_SLOTS:
         QVERIFY2(dlg->messages().contains(expected), qPrintable(dlg->messages().join('|')));
         QCOMPARE(dlg->lastTitle(), QString("失败"));
         if (window == "brands")
-            QCOMPARE(w->findChild<QListWidget *>("品牌列表")->count(), 0);
+            QCOMPARE(child<QListWidget>(w.get(), "品牌列表")->count(), 0);
         if (window == "categories")
             QCOMPARE(static_cast<CategoryWindow *>(w.get())->view()->reportModel()->rowCount(), 0);
     }
@@ -284,12 +283,12 @@ private Q_SLOTS:
 
         w.view()->setCurrentRow(1); // 面霜
         auto driver = whenOpen<CategoryEditWindow>([this](CategoryEditWindow *e) {
-            QVERIFY(e->findChild<QPushButton *>("删除")->isEnabled());
-            QCOMPARE(e->findChild<QComboBox *>("所属品牌")->currentText(), QString("安利"));
-            QCOMPARE(e->findChild<QLineEdit *>("类别名称")->text(), QString("面霜"));
-            QCOMPARE(e->findChild<QLineEdit *>("静额比例")->text(), QString("0.2"));
-            e->findChild<QLineEdit *>("类别名称")->setText("晚霜");
-            e->findChild<QLineEdit *>("静额比例")->clear();
+            QVERIFY(child<QPushButton>(e, "删除")->isEnabled());
+            QCOMPARE(child<QComboBox>(e, "所属品牌")->currentText(), QString("安利"));
+            QCOMPARE(child<QLineEdit>(e, "类别名称")->text(), QString("面霜"));
+            QCOMPARE(child<QLineEdit>(e, "静额比例")->text(), QString("0.2"));
+            child<QLineEdit>(e, "类别名称")->setText("晚霜");
+            child<QLineEdit>(e, "静额比例")->clear();
             click(e, "保存");
             QCOMPARE(dlg->lastMessage(), QString("修改成功"));
         });
@@ -311,10 +310,10 @@ private Q_SLOTS:
         w.view()->setCurrentRow(1);
         bool stayedOpen = false;
         auto driver = whenOpen<CategoryEditWindow>([&](CategoryEditWindow *e) {
-            e->findChild<QLineEdit *>("类别名称")->setText("晚霜");
+            child<QLineEdit>(e, "类别名称")->setText("晚霜");
             click(e, "保存");
             stayedOpen = e->isVisible();
-            QCOMPARE(e->findChild<QLineEdit *>("类别名称")->text(), QString("晚霜"));
+            QCOMPARE(child<QLineEdit>(e, "类别名称")->text(), QString("晚霜"));
         });
         click(&w, "修改类别");
         QVERIFY(stayedOpen);
@@ -330,7 +329,7 @@ private Q_SLOTS:
         w.show();
         w.view()->setCurrentRow(0);
         auto driver = whenOpen<CategoryEditWindow>([](CategoryEditWindow *e) {
-            e->findChild<QLineEdit *>("类别名称")->setText("别的名字");
+            child<QLineEdit>(e, "类别名称")->setText("别的名字");
             click(e, "删除");
         });
         click(&w, "修改类别");
@@ -374,16 +373,16 @@ private Q_SLOTS:
         dlg->answerText(longName);
         click(&brands, "增加品牌");
         QCOMPARE(dlg->lastMessage(), QString("添加失败\n品牌名称最多50个字，现在有51个字。"));
-        brands.findChild<QListWidget *>("品牌列表")->setCurrentRow(0);
+        child<QListWidget>(&brands, "品牌列表")->setCurrentRow(0);
         dlg->answerText(longName);
         click(&brands, "修改品牌");
         QCOMPARE(dlg->lastMessage(), QString("修改失败\n品牌名称最多50个字，现在有51个字。"));
         QCOMPARE(column("select 品牌 from 品牌 order by rowid"), QStringList({"安利", "雅芳"}));
 
         CategoryEditWindow e(CategoryEditWindow::Mode::Add, QString());
-        auto *name = e.findChild<LineEdit *>("类别名称");
+        auto *name = child<LineEdit>(&e, "类别名称");
         QCOMPARE(name->columnLimit(), 50);
-        QCOMPARE(e.findChild<LineEdit *>("静额比例")->columnLimit(), 50);
+        QCOMPARE(child<LineEdit>(&e, "静额比例")->columnLimit(), 50);
     }
 
     // Enter in the editor's boxes presses no button: "+" would open the
@@ -397,7 +396,7 @@ private Q_SLOTS:
             connect(b, &QPushButton::clicked, &e, [&presses] { ++presses; });
         e.show();
         QVERIFY(QTest::qWaitForWindowExposed(&e));
-        auto *name = e.findChild<QLineEdit *>("类别名称");
+        auto *name = child<QLineEdit>(&e, "类别名称");
         name->setFocus();
         name->setText("眼影");
         QTest::keyClick(name, Qt::Key_Return);
@@ -414,12 +413,13 @@ private Q_SLOTS:
             dlg->answerText("新品牌");
             click(b, "增加品牌");
         });
-        QPushButton *plus = e.findChild<QPushButton *>("增加");
-        QCOMPARE(plus->geometry(), QRect(234, 33, 16, 16));
+        QPushButton *plus = child<QPushButton>(&e, "增加");
+        CHECKED(checkControlsShowWhole(&e, {"标签所属品牌", "所属品牌", "增加", "标签类别名称", "类别名称",
+                                            "标签静额比例", "静额比例", "保存", "删除", "退出"}));
         plus->click();
         QVERIFY(store.isBrand("新品牌").value());
         // The editor's brand list is not reloaded until it opens again.
-        QCOMPARE(e.findChild<QComboBox *>("所属品牌")->count(), 0);
+        QCOMPARE(child<QComboBox>(&e, "所属品牌")->count(), 0);
     }
 };
 

@@ -36,12 +36,12 @@ namespace {
 
 QLineEdit *edit(QWidget *w, const char *name)
 {
-    return w->findChild<QLineEdit *>(QString::fromUtf8(name));
+    return child<QLineEdit>(w, name);
 }
 
 QComboBox *combo(QWidget *w, const char *name)
 {
-    return w->findChild<QComboBox *>(QString::fromUtf8(name));
+    return child<QComboBox>(w, name);
 }
 
 // Chinese text arrives as an input method's commit, as typed with a pinyin IME.
@@ -120,15 +120,15 @@ private Q_SLOTS:
         auto w = openEditor(Add);
         QCOMPARE(w->size(), QSize(522, 440));
         QVERIFY(w->titleText().startsWith("    产品管理 -> 墨泉进销存 V1.4 "));
-        QCOMPARE(edit(w.get(), "产品名称")->geometry(), QRect(71, 34, 200, 20));
-        QCOMPARE(edit(w.get(), "快速助记词")->geometry(), QRect(369, 375, 128, 20));
-        QCOMPARE(w->findChild<PictureBox *>("产品图片")->geometry(), QRect(293, 33, 216, 304));
+        CHECKED(checkControlsShowWhole(w.get(), {"产品名称", "所属品牌", "增加品牌", "所属类别", "增加类别",
+                                                 "产品定价", "库存数", "增加库存", "警戒库存", "产品编号",
+                                                 "预计可用天数", "产品介绍", "产品图片", "打开图片钮",
+                                                 "保存图片钮", "快速助记词", "保存", "删除", "退出"}));
         for (const char *name : {"产品定价", "库存数", "警戒库存", "产品编号", "预计可用天数"})
             QCOMPARE(edit(w.get(), name)->text(), QString("0"));
-        for (const char *name : {"打开图片钮", "保存图片钮", "保存", "删除", "退出"})
-            QCOMPARE(w->findChild<QPushButton *>(name)->size(), QSize(64, 22));
-        QCOMPARE(w->findChild<QPushButton *>("保存")->text(), QString("保  存"));
-        QVERIFY(!w->findChild<QPushButton *>("删除")->isEnabled());
+        CHECKED(checkSameSize(w.get(), {"打开图片钮", "保存图片钮", "保存", "删除", "退出"}));
+        QCOMPARE(child<QPushButton>(w.get(), "保存")->text(), QString("保  存"));
+        QVERIFY(!child<QPushButton>(w.get(), "删除")->isEnabled());
         QCOMPARE(items(combo(w.get(), "所属品牌")), QStringList({"安利", "雅芳"}));
         QCOMPARE(combo(w.get(), "所属品牌")->currentText(), QString());
         QCOMPARE(combo(w.get(), "所属类别")->count(), 0);
@@ -178,7 +178,7 @@ private Q_SLOTS:
         edit(w.get(), "产品定价")->setText("45.8");
         edit(w.get(), "库存数")->setText("12");
         edit(w.get(), "预计可用天数")->setText("60");
-        w->findChild<TextEdit *>("产品介绍")->setText("第一行\n第二行");
+        child<TextEdit>(w.get(), "产品介绍")->setText("第一行\n第二行");
         dlg->answerFile(jpeg);
         click(w.get(), "打开图片钮");
         click(w.get(), "保存");
@@ -204,7 +204,7 @@ private Q_SLOTS:
         CHECKED(seed());
         auto w = openEditor(Edit, "雪花膏");
         QCOMPARE(w->keyName(), QString("雪花膏"));
-        QVERIFY(w->findChild<QPushButton *>("删除")->isEnabled());
+        QVERIFY(child<QPushButton>(w.get(), "删除")->isEnabled());
         QCOMPARE(edit(w.get(), "产品名称")->text(), QString("雪花膏"));
         QCOMPARE(combo(w.get(), "所属品牌")->currentText(), QString("安利"));
         QCOMPARE(combo(w.get(), "所属类别")->currentText(), QString("面霜"));
@@ -214,9 +214,9 @@ private Q_SLOTS:
         QCOMPARE(edit(w.get(), "警戒库存")->text(), QString("2"));
         QCOMPARE(edit(w.get(), "产品编号")->text(), QString("A001"));
         QCOMPARE(edit(w.get(), "预计可用天数")->text(), QString("30"));
-        QCOMPARE(w->findChild<TextEdit *>("产品介绍")->text(), QString("滋润"));
+        QCOMPARE(child<TextEdit>(w.get(), "产品介绍")->text(), QString("滋润"));
         QCOMPARE(edit(w.get(), "快速助记词")->text(), QString("XHG1")); // stored code wins
-        QCOMPARE(w->findChild<PictureBox *>("产品图片")->bytes(), imageBytes("GIF"));
+        QCOMPARE(child<PictureBox>(w.get(), "产品图片")->bytes(), imageBytes("GIF"));
     }
 
     void saveCarriesTheChangeIntoPurchasesAndSales()
@@ -336,7 +336,7 @@ private Q_SLOTS:
         writeFile(source, imageBytes(format.constData()));
         QVERIFY(!QImage::fromData(fileBytes(source)).isNull());
         auto w = openEditor(Add);
-        auto *box = w->findChild<PictureBox *>("产品图片");
+        auto *box = child<PictureBox>(w.get(), "产品图片");
 
         dlg->answerFile(source);
         click(w.get(), "打开图片钮");
@@ -358,7 +358,7 @@ private Q_SLOTS:
     void pictureDialogsCancelledOrRefused()
     {
         auto w = openEditor(Add);
-        auto *box = w->findChild<PictureBox *>("产品图片");
+        auto *box = child<PictureBox>(w.get(), "产品图片");
         // No picture yet: nothing to save, no file written.
         click(w.get(), "保存图片钮");
         QCOMPARE(dlg->shown.last().kind, QString("message"));
@@ -415,11 +415,11 @@ private Q_SLOTS:
         };
         {
             auto w = openEditor(Edit, "雪花膏");
-            QVERIFY(!w->findChild<QPushButton *>("增加库存")->isEnabled());
+            QVERIFY(!child<QPushButton>(w.get(), "增加库存")->isEnabled());
         }
         entryOpen = false;
         auto w = openEditor(Edit, "雪花膏");
-        QVERIFY(w->findChild<QPushButton *>("增加库存")->isEnabled());
+        QVERIFY(child<QPushButton>(w.get(), "增加库存")->isEnabled());
         click(w.get(), "增加库存");
         link = PurchaseLink{};
         QCOMPARE(handedOver, QString("雪花膏"));

@@ -118,7 +118,7 @@ private Q_SLOTS:
         QCOMPARE(w.size(), QSize(869, 500));
         QVERIFY(w.titleText().startsWith("    产品管理 -> 墨泉进销存 V1.4 "));
         QCOMPARE(openWindow<ProductListWindow>(), &w);
-        QCOMPARE(child<ReportView>(&w, "产品目录")->geometry(), QRect(192, 26, 664, 400));
+        CHECKED(checkControlsShowWhole(&w, {"类型列表", "产品名称", "产品图片", "产品目录"}));
         ReportModel *m = w.model();
         QCOMPARE(m->columnCount(), 9);
         QCOMPARE(m->headerText(3), QString("总价钱"));
@@ -491,10 +491,10 @@ private Q_SLOTS:
         QVERIFY(row->isVisible());
         row->hide();
         dlg->answer(DialogAnswer::Ok);
-        row->findChild<QAction *>("删除")->trigger();
+        child<QAction>(row, "删除")->trigger();
         QCOMPARE(w.model()->findValue(soap), -1);
         dlg->answer(DialogAnswer::Ok);
-        row->findChild<QAction *>("修改")->trigger();
+        child<QAction>(row, "修改")->trigger();
         QCOMPARE(dlg->lastMessage(), QString("修改成功!!!"));
     }
 

@@ -2,6 +2,7 @@
 // box stands, and that Qt's own dialogs speak Chinese.
 #include "chrome/AppLook.h"
 #include "chrome/DialogService.h"
+#include "support/WhenOpen.h"
 
 #include <QAbstractFileIconProvider>
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <functional>
 
 using namespace moquan;
+using namespace moquan::testing;
 
 namespace {
 
@@ -208,7 +210,7 @@ void TestDialogs::fileDialogDatesAreChineseAndWhole()
              FileDialogKind(kind) == FileDialogKind::SaveAskingNothing);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-    auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    auto *tree = child<QTreeView>(dialog.get(), QStringLiteral("treeView"));
     QVERIFY(tree);
     QAbstractItemModel *shown = tree->model();
     QModelIndex row;

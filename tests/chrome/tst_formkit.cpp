@@ -5,6 +5,7 @@
 #include "chrome/SkinSounds.h"
 #include "listtools/ReportModel.h"
 #include "support/ScriptedDialogs.h"
+#include "support/WhenOpen.h"
 
 #include <QBuffer>
 #include <QCalendarWidget>
@@ -15,6 +16,7 @@
 #include <QtTest>
 
 using namespace moquan;
+using namespace moquan::testing;
 
 namespace {
 
@@ -531,9 +533,9 @@ void TestFormKit::calendarsReadChineseUnderAnEnglishSystem()
     DatePickerButton picker;
     picker.setDate(QDate(2026, 12, 1));
     picker.showCalendar();
-    auto *calendar = picker.findChild<QCalendarWidget *>();
+    auto *calendar = childOrNull<QCalendarWidget>(&picker);
     QVERIFY(calendar);
-    QCOMPARE(calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"))->text(),
+    QCOMPARE(child<QToolButton>(calendar, QStringLiteral("qt_calendar_monthbutton"))->text(),
              QStringLiteral("十二月"));
     QDateEdit edit(QDate(2026, 12, 1));
     QCOMPARE(edit.locale().language(), QLocale::Chinese);

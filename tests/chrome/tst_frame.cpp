@@ -6,6 +6,7 @@
 #include "chrome/FramedWindow.h"
 #include "chrome/WindowRegistry.h"
 #include "chrome/WindowSettings.h"
+#include "support/WhenOpen.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -18,6 +19,7 @@
 #include <QtTest>
 
 using namespace moquan;
+using namespace moquan::testing;
 
 namespace {
 
@@ -38,10 +40,7 @@ public:
 
 QWidget *piece(QWidget *w, const char *name)
 {
-    QWidget *p = w->findChild<QWidget *>(QString::fromUtf8(name));
-    if (!p)
-        qWarning("frame control %s missing", name);
-    return p;
+    return child<QWidget>(w, name);
 }
 
 QAbstractButton *frameButton(QWidget *w, const char *name)
@@ -464,14 +463,14 @@ void TestFrame::skinButtons()
     auto *untagged = form::button(&w, QStringLiteral("无标记"), QStringLiteral("+"), QRect(10, 120, 18, 18));
     w.skinButtons();
     for (int i = 1; i <= 3; ++i) {
-        auto *b = w.findChild<SkinButton *>(QStringLiteral("按钮%1").arg(i));
+        auto *b = child<SkinButton>(&w, QStringLiteral("按钮%1").arg(i));
         QVERIFY(b->isSkinned());
         QCOMPARE(b->size(), QSize(64, 22));
         QCOMPARE(b->pos(), QPoint(10 + 70 * (i - 1), 60));
     }
     QVERIFY(byText->isSkinned());
     QCOMPARE(byText->size(), QSize(64, 22));
-    auto *fourth = w.findChild<SkinButton *>(QStringLiteral("按钮4"));
+    auto *fourth = child<SkinButton>(&w, QStringLiteral("按钮4"));
     QVERIFY(!fourth->isSkinned());
     QCOMPARE(fourth->size(), QSize(58, 20));
     QVERIFY(!untagged->isSkinned());
@@ -543,7 +542,7 @@ void TestFrame::enterPressesNoButton()
         QObject::connect(b, &QPushButton::clicked, &w, [&presses] { ++presses; });
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.findChild<QPushButton *>(QStringLiteral("按钮2"))->click();
+    child<QPushButton>(&w, QStringLiteral("按钮2"))->click();
     presses = 0;
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_Return);

@@ -654,19 +654,19 @@ private Q_SLOTS:
         auto *rowMenu = child<QMenu>(&w, "右键管理");
         auto *emptyMenu = child<QMenu>(&w, "右键菜单");
         dlg->answer(DialogAnswer::Cancel);
-        rowMenu->findChild<QAction *>("删除")->trigger();
+        child<QAction>(rowMenu, "删除")->trigger();
         QCOMPARE(dlg->lastMessage(), QString("真要删除这条记录吗？"));
         {
             auto driver = whenOpen<CustomerEditWindow>(
                 [](CustomerEditWindow *e) { QCOMPARE(e->mode(), Edit); });
-            rowMenu->findChild<QAction *>("修改")->trigger();
+            child<QAction>(rowMenu, "修改")->trigger();
         }
         {
             auto driver = whenOpen<CustomerEditWindow>(
                 [](CustomerEditWindow *e) { QCOMPARE(e->mode(), Add); });
-            emptyMenu->findChild<QAction *>("增加顾客")->trigger();
+            child<QAction>(emptyMenu, "增加顾客")->trigger();
         }
-        emptyMenu->findChild<QAction *>("退出")->trigger();
+        child<QAction>(emptyMenu, "退出")->trigger();
         QVERIFY(!w.isVisible());
     }
 
@@ -686,10 +686,10 @@ private Q_SLOTS:
         auto driver = whenOpen<CustomerListWindow>([](CustomerListWindow *w) {
             QVERIFY(w->isModal());
         });
-        if (auto *a = main.findChild<QAction *>(control))
+        if (auto *a = childOrNull<QAction>(&main, control))
             a->trigger();
         else
-            main.findChild<QPushButton *>(control)->click();
+            child<QPushButton>(&main, control)->click();
         database().close();
     }
 };

@@ -42,10 +42,10 @@ class TestDashboardPanel : public QObject {
 
     QStringList monthRow(int month)
     {
-        QTreeWidgetItem *item = main->findChild<QTreeWidget *>("月统计")->topLevelItem(month - 1);
+        QTreeWidgetItem *item = child<QTreeWidget>(main.get(), "月统计")->topLevelItem(month - 1);
         return {item->text(0), item->text(1), item->text(2), item->text(3), item->text(4)};
     }
-    ReportView *list(const char *name) { return main->findChild<ReportView *>(name); }
+    ReportView *list(const char *name) { return child<ReportView>(main.get(), name); }
     static QString thisYear(const char *monthDay)
     {
         return QString::number(QDate::currentDate().year()) + "-" + monthDay;
@@ -94,7 +94,7 @@ private Q_SLOTS:
         main->refreshDashboard();
         QVERIFY2(clock.elapsed() < Database::kBusyTimeoutMs / 2, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(monthRow(3), QStringList({"3", "无法读取", "", "", ""}));
-        QCOMPARE(main->findChild<QTreeWidget *>("月统计")->toolTip(),
+        QCOMPARE(child<QTreeWidget>(main.get(), "月统计")->toolTip(),
                  QString("无法读取月统计：数据库正被其他程序占用，请稍后再试"));
         for (const char *name : {"产品用完提示", "备忘", "课程"}) {
             ReportModel *m = list(name)->reportModel();
@@ -120,8 +120,8 @@ private Q_SLOTS:
         QCOMPARE(monthRow(3), QStringList({"3", "￥500", "￥425.765", "", "￥0"}));
         QCOMPARE(monthRow(4), QStringList({"4", "￥0", "￥0", "", "￥0"}));
 
-        auto *sales = main->findChild<QCheckBox *>("已出");
-        auto *purchases = main->findChild<QCheckBox *>("总统计");
+        auto *sales = child<QCheckBox>(main.get(), "已出");
+        auto *purchases = child<QCheckBox>(main.get(), "总统计");
         sales->click();
         QVERIFY(!purchases->isChecked());
         QCOMPARE(monthRow(3), QStringList({"3", "￥2000", "￥1700", "09%", "￥153"}));
@@ -129,12 +129,12 @@ private Q_SLOTS:
         QCOMPARE(monthRow(13), QStringList({"合计", "￥2000", "￥1700", "", "￥153"}));
 
         // Purchases less sales, each month's sum first cut to a whole number.
-        main->findChild<QCheckBox *>("未出")->click();
+        child<QCheckBox>(main.get(), "未出")->click();
         QVERIFY(!sales->isChecked());
         QCOMPARE(monthRow(3), QStringList({"3", "￥-1500", "￥-1275", "", "￥0"}));
 
         // Unticking the ticked box keeps its mode, also through the refresh.
-        main->findChild<QCheckBox *>("未出")->click();
+        child<QCheckBox>(main.get(), "未出")->click();
         main->refreshDashboard();
         QCOMPARE(monthRow(3).at(1), QString("￥-1500"));
     }
@@ -142,10 +142,10 @@ private Q_SLOTS:
     void refreshKeepsYearAndSelection()
     {
         EXEC("insert into 进货 (进货日期, 进货合计) values ('2011-05-10', 3000)");
-        auto *year = main->findChild<QComboBox *>("年");
+        auto *year = child<QComboBox>(main.get(), "年");
         CHECKED(chooseYear(year, "2011"));
         QCOMPARE(monthRow(5).at(1), QString("￥3000"));
-        auto *monthly = main->findChild<QTreeWidget *>("月统计");
+        auto *monthly = child<QTreeWidget>(main.get(), "月统计");
         monthly->setCurrentItem(monthly->topLevelItem(4));
 
         EXEC("insert into 进货 (进货日期, 进货合计) values ('2011-05-11', 1000)");
@@ -260,8 +260,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
         // Each cell's day and lunar lines fit it whole, for the row heights
         // the box is made with (its rows differ by a pixel) and round them.
-        auto *calendar = main->findChild<QCalendarWidget *>("农历日期框1");
-        auto *grid = calendar->findChild<QTableView *>();
+        auto *calendar = child<QCalendarWidget>(main.get(), "农历日期框1");
+        auto *grid = childOrNull<QTableView>(calendar);
         QVERIFY(grid);
         QCOMPARE(grid->model()->rowCount(), 7); // the day names and six weeks
         QSet<int> heights;
@@ -297,7 +297,7 @@ private Q_SLOTS:
         const int now = QDate::currentDate().year();
         EXEC("insert into 进货 (进货日期, 进货合计) values (?, 3000), (?, 700)",
              {QString::number(now - 1) + "-05-10", QString::number(now + 1) + "-05-10"});
-        auto *year = main->findChild<QComboBox *>("年");
+        auto *year = child<QComboBox>(main.get(), "年");
         QVERIFY(!year->isEditable());
         QCOMPARE(year->currentText(), QString::number(now));
         QCOMPARE(items(year).first(), QString("2007"));
@@ -333,7 +333,7 @@ private Q_SLOTS:
              "200)");
         QDate today(2040, 12, 31);
         DashboardPanel panel(database(), nullptr, [&] { return today; });
-        auto *year = panel.findChild<QComboBox *>("年");
+        auto *year = child<QComboBox>(&panel, "年");
         QCOMPARE(year->currentText(), QString("2040"));
         if (!chosen.isEmpty())
             CHECKED(chooseYear(year, chosen));
@@ -342,7 +342,7 @@ private Q_SLOTS:
         QCOMPARE(panel.year(), shownAfter);
         QCOMPARE(year->currentText(), QString::number(shownAfter));
         QCOMPARE(items(year).last(), QString("2042"));
-        auto *monthly = panel.findChild<QTreeWidget *>("月统计");
+        auto *monthly = child<QTreeWidget>(&panel, "月统计");
         QCOMPARE(monthly->topLevelItem(0)->text(1),
                  shownAfter == 2041 ? QString("￥200") : QString("￥100"));
     }
@@ -364,7 +364,7 @@ private Q_SLOTS:
         DashboardPanel panel(database(), nullptr, [&] { return QDate(2040, month, 15); });
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        auto *monthly = panel.findChild<QTreeWidget *>("月统计");
+        auto *monthly = child<QTreeWidget>(&panel, "月统计");
         for (int m = 1; m <= 12; ++m)
             QCOMPARE(monthly->topLevelItem(m - 1)->font(1).bold(), m == month);
         const QRect row = monthly->visualItemRect(monthly->topLevelItem(month - 1));
@@ -379,7 +379,7 @@ private Q_SLOTS:
         QVERIFY(!(total.top() < monthly->viewport()->height()
                   && total.bottom() >= monthly->viewport()->height()));
 
-        CHECKED(chooseYear(panel.findChild<QComboBox *>("年"), "2039"));
+        CHECKED(chooseYear(child<QComboBox>(&panel, "年"), "2039"));
         QVERIFY(!monthly->topLevelItem(month - 1)->font(1).bold());
     }
 
@@ -398,7 +398,7 @@ private Q_SLOTS:
         dashboardLinks().enterPurchaseOn = [&](QWidget *, const QString &day) { calls << "purchase " + day; };
         dashboardLinks().enterSaleOn = [&](QWidget *, const QString &day) { calls << "sale " + day; };
         dlg->answer(DialogAnswer(answer));
-        auto *box = main->findChild<QCalendarWidget *>("农历日期框1");
+        auto *box = child<QCalendarWidget>(main.get(), "农历日期框1");
         emit box->clicked(QDate(2011, 3, 5));
         QCOMPARE(calls, QStringList({entered}));
         QCOMPARE(dlg->beeps, 1);
@@ -410,9 +410,9 @@ private Q_SLOTS:
     void clockFollowsTheCalendarBox()
     {
         // 2010-12-10 is the fifth day of the eleventh month of 庚寅 (tiger).
-        main->findChild<QCalendarWidget *>("农历日期框1")->setSelectedDate(QDate(2010, 12, 10));
+        child<QCalendarWidget>(main.get(), "农历日期框1")->setSelectedDate(QDate(2010, 12, 10));
         main->updateClock();
-        QVERIFY(main->findChild<QLabel *>("显示时间")->text().startsWith("庚寅年(虎)冬月初五\r\n"));
+        QVERIFY(child<QLabel>(main.get(), "显示时间")->text().startsWith("庚寅年(虎)冬月初五\r\n"));
     }
 };
 

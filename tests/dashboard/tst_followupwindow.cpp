@@ -107,8 +107,8 @@ private Q_SLOTS:
     {
         // Opened from the 经销 menu, at ten days either side of today.
         auto driver = whenOpen<FollowUpWindow>([&](FollowUpWindow *w) {
-            auto *from = w->findChild<QDateEdit *>("开始日期");
-            auto *to = w->findChild<QDateEdit *>("结束日期");
+            auto *from = child<QDateEdit>(w, "开始日期");
+            auto *to = child<QDateEdit>(w, "结束日期");
             QCOMPARE(dateText(from->date()), day(-10));
             QCOMPARE(dateText(to->date()), day(10));
             const QList<QStringList> expected = directRows(day(-10), day(10));
@@ -129,7 +129,7 @@ private Q_SLOTS:
             QCOMPARE(column(w->view(), 1), QStringList({"王芳", "李娜", "王芳"}));
             QCOMPARE(shownRows(w)[0].mid(2, 2), QStringList({"13800000001", "12345"}));
         });
-        main->menu("经销(&V)")->findChild<QAction *>("联系提醒(&L)")->trigger();
+        child<QAction>(main->menu("经销(&V)"), "联系提醒(&L)")->trigger();
         QVERIFY(driver.ran());
     }
 
@@ -138,7 +138,7 @@ private Q_SLOTS:
         EXEC("alter table 顾客 rename to 顾客旧");
         FollowUpWindow w;
         QCOMPARE(w.view()->reportModel()->rowCount(), 0);
-        QVERIFY(w.findChild<QLabel *>("条数")->text().contains("无法读取"));
+        QVERIFY(child<QLabel>(&w, "条数")->text().contains("无法读取"));
     }
 
     void rowOpensItsBuyer()

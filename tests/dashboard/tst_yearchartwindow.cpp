@@ -56,10 +56,10 @@ class TestYearChartWindow : public QObject {
     std::unique_ptr<MainWindow> main;
     ScriptedDialogs *dlg = nullptr;
 
-    QTreeWidget *monthly() { return main->findChild<QTreeWidget *>("月统计"); }
+    QTreeWidget *monthly() { return child<QTreeWidget>(main.get(), "月统计"); }
     void showYear(const QString &year)
     {
-        auto *box = main->findChild<QComboBox *>("年");
+        auto *box = child<QComboBox>(main.get(), "年");
         const int i = box->findText(year);
         QVERIFY(i >= 0);
         box->setCurrentIndex(i);
@@ -109,7 +109,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, modeBox);
         QFETCH(QString, year);
-        auto *box = main->findChild<QCheckBox *>(modeBox);
+        auto *box = child<QCheckBox>(main.get(), modeBox);
         if (!box->isChecked())
             box->click();
         CHECKED(showYear(year));
@@ -154,7 +154,7 @@ private Q_SLOTS:
     void yearBoxAndRefresh()
     {
         YearChartWindow w(StatisticsMode::Purchases, 2011, nullptr);
-        auto *box = w.findChild<QComboBox *>("年");
+        auto *box = child<QComboBox>(&w, "年");
         QCOMPARE(items(box), QStringList({"2010", "2011"}));
         QCOMPARE(barSet(&w, 1)->at(4), 30000.0);
         // Only the current year marks its month.
@@ -199,7 +199,7 @@ private Q_SLOTS:
         // The line says why, in Chinese; no total passes for the year's.
         QCOMPARE(w.totalLines().size(), 1);
         QVERIFY2(w.totalLines().first().startsWith(line), qPrintable(w.totalLines().first()));
-        QVERIFY(!w.findChild<QLabel *>("合计")->text().contains("￥"));
+        QVERIFY(!child<QLabel>(&w, "合计")->text().contains("￥"));
         // Nor are the months drawn as bars of ￥0.
         QVERIFY(child<QChartView>(&w, "图表")->isHidden());
     }
@@ -209,14 +209,14 @@ private Q_SLOTS:
         const QDate today = QDate::currentDate();
         EXEC("insert into 销售 (购买日期, 总金额) values (?, 900)", {dateText(today)});
         // Opened from the 功能 menu, in the dashboard's mode and year.
-        main->findChild<QCheckBox *>("已出")->click();
+        child<QCheckBox>(main.get(), "已出")->click();
         auto driver = whenOpen<YearChartWindow>([&](YearChartWindow *w) {
             QCOMPARE(w->year(), today.year());
             QCOMPARE(w->mode(), StatisticsMode::Sales);
             QCOMPARE(barSet(w, 1)->selectedBars(), QList<int>({today.month() - 1}));
             QVERIFY(barSet(w, 1)->at(today.month() - 1) >= 900);
         });
-        main->menu("功能(&T)")->findChild<QAction *>("年度图表(&N)")->trigger();
+        child<QAction>(main->menu("功能(&T)"), "年度图表(&N)")->trigger();
         QVERIFY(driver.ran());
     }
 

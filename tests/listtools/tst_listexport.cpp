@@ -138,12 +138,12 @@ void chooseFilter(QWidget *w, const QDate &from, const QDate &to, const QString 
 {
     auto find = whenOpen<ListFilterWindow>([&](ListFilterWindow *f) {
         if (product.isEmpty()) {
-            f->findChild<QCheckBox *>("按日期")->click();
-            f->findChild<QDateEdit *>("日期框1")->setDate(from);
-            f->findChild<QDateEdit *>("日期框2")->setDate(to);
+            child<QCheckBox>(f, "按日期")->click();
+            child<QDateEdit>(f, "日期框1")->setDate(from);
+            child<QDateEdit>(f, "日期框2")->setDate(to);
         } else {
-            f->findChild<QCheckBox *>("按名称")->click();
-            f->findChild<QComboBox *>("购买产品")->setEditText(product);
+            child<QCheckBox>(f, "按名称")->click();
+            child<QComboBox>(f, "购买产品")->setEditText(product);
         }
         click(f, "确定");
     });
@@ -171,7 +171,7 @@ class TestListExport : public QObject {
         const QString path = out + QLatin1Char('/') + name;
         dlg->answerFile(path);
         if (menuItem) {
-            QAction *a = w->findChild<QAction *>(QString::fromUtf8(menuItem));
+            QAction *a = child<QAction>(w, menuItem);
             if (!a) {
                 QTest::qFail("no menu item", __FILE__, __LINE__);
                 return {};

@@ -44,9 +44,9 @@ class TestNotes : public QObject {
 
     static void fill(NoteEditWindow *e, const QString &time, const QString &subject, const QString &body = {})
     {
-        e->findChild<QLineEdit *>("时间")->setText(time);
-        e->findChild<QLineEdit *>("主题")->setText(subject);
-        e->findChild<TextEdit *>("内容")->setText(body);
+        child<QLineEdit>(e, "时间")->setText(time);
+        child<QLineEdit>(e, "主题")->setText(subject);
+        child<TextEdit>(e, "内容")->setText(body);
     }
     // Adds a note through a list window's 增加; true when the editor closed.
     template <class W> static void addThrough(W &w, const QString &time, const QString &subject,
@@ -55,7 +55,7 @@ class TestNotes : public QObject {
         auto driver = whenOpen<NoteEditWindow>([&](NoteEditWindow *e) {
             fill(e, time, subject, "内容");
             if (!audio.isEmpty())
-                e->findChild<QLineEdit *>("音频")->setText(audio);
+                child<QLineEdit>(e, "音频")->setText(audio);
             click(e, "确定");
         });
         click(&w, "增加");
@@ -135,8 +135,8 @@ private Q_SLOTS:
         // Modifying a memo to another memo's subject is accepted.
         w.view()->setCurrentRow(0);
         auto modify = whenOpen<NoteEditWindow>([&](NoteEditWindow *e) {
-            QCOMPARE(e->findChild<QLineEdit *>("主题")->text(), QString("拜访"));
-            e->findChild<QLineEdit *>("主题")->setText("进货");
+            QCOMPARE(child<QLineEdit>(e, "主题")->text(), QString("拜访"));
+            child<QLineEdit>(e, "主题")->setText("进货");
             click(e, "确定");
         });
         click(&w, "修改");
@@ -254,8 +254,8 @@ private Q_SLOTS:
         // instead of copying it onto itself.
         w.view()->setCurrentRow(0);
         auto modify = whenOpen<NoteEditWindow>([&](NoteEditWindow *e) {
-            QCOMPARE(e->findChild<QLineEdit *>("音频")->text(), copy);
-            e->findChild<QLineEdit *>("演讲人")->setText("李老师");
+            QCOMPARE(child<QLineEdit>(e, "音频")->text(), copy);
+            child<QLineEdit>(e, "演讲人")->setText("李老师");
             click(e, "确定");
         });
         click(&w, "修改");
@@ -266,7 +266,7 @@ private Q_SLOTS:
         // A newer file of the same name is kept beside the copy, never over it.
         w.view()->setCurrentRow(0);
         auto again = whenOpen<NoteEditWindow>([&](NoteEditWindow *e) {
-            e->findChild<QLineEdit *>("音频")->setText(chosen);
+            child<QLineEdit>(e, "音频")->setText(chosen);
             click(e, "确定");
         });
         click(&w, "修改");
@@ -362,8 +362,8 @@ private Q_SLOTS:
         dlg->answerFile(chosen);
         NoteEditWindow e(NoteKind::Course, NoteEditWindow::Mode::Add, 0, nullptr);
         click(&e, "浏览");
-        QCOMPARE(e.findChild<QLineEdit *>("音频")->text(), chosen);
-        auto *play = e.findChild<QPushButton *>("播放");
+        QCOMPARE(child<QLineEdit>(&e, "音频")->text(), chosen);
+        auto *play = child<QPushButton>(&e, "播放");
         play->click();
         QVERIFY(e.player());
         QCOMPARE(e.player()->mediaPlayer()->source(), QUrl::fromLocalFile(chosen));
@@ -411,8 +411,8 @@ private Q_SLOTS:
         if (!bytes.isEmpty())
             CHECKED(writeFile(file, bytes));
         NoteEditWindow e(NoteKind::Course, NoteEditWindow::Mode::Add, 0, nullptr);
-        e.findChild<QLineEdit *>("音频")->setText(file);
-        auto *play = e.findChild<QPushButton *>("播放");
+        child<QLineEdit>(&e, "音频")->setText(file);
+        auto *play = child<QPushButton>(&e, "播放");
         play->click();
         QTRY_COMPARE_WITH_TIMEOUT(dlg->messages().size(), 1, 10000);
         QVERIFY2(
@@ -527,9 +527,9 @@ private Q_SLOTS:
     {
         NoteEditWindow memo(NoteKind::Memo, NoteEditWindow::Mode::Add, 0, nullptr);
         QCOMPARE(memo.height(), 300);
-        QVERIFY(!memo.findChild<QLineEdit *>("音频"));
-        QCOMPARE(memo.findChild<TextEdit *>("内容")->height(), 166);
-        QCOMPARE(memo.findChild<QLineEdit *>("时间")->text(), todayDateText());
+        QVERIFY(!childOrNull<QLineEdit>(&memo, QStringLiteral("音频")));
+        QCOMPARE(child<TextEdit>(&memo, "内容")->height(), 166);
+        QCOMPARE(child<QLineEdit>(&memo, "时间")->text(), todayDateText());
     }
 };
 

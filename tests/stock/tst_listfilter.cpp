@@ -142,7 +142,7 @@ private Q_SLOTS:
         QFETCH(QString, toText);
 
         ListFilterWindow w(ListFilterWindow::Target::Sales, nullptr);
-        w.findChild<QCheckBox *>(option)->click();
+        child<QCheckBox>(&w, option)->click();
         if (from.isValid()) {
             child<QDateEdit>(&w, "日期框1")->setDate(from);
             child<QDateEdit>(&w, "日期框2")->setDate(to);
@@ -226,8 +226,8 @@ private Q_SLOTS:
         ListFilterWindow w(ListFilterWindow::Target::Purchases, nullptr);
         child<QCheckBox>(&w, "按名称")->click();
         auto driver = whenOpen<ProductFinderWindow>([](ProductFinderWindow *f) {
-            f->findChild<QLineEdit *>("快速取词")->setText("YZMS");
-            auto *list = f->findChild<QListWidget *>("产品");
+            child<QLineEdit>(f, "快速取词")->setText("YZMS");
+            auto *list = child<QListWidget>(f, "产品");
             QCOMPARE(lines(list), QStringList{"雅姿面霜"});
             list->setCurrentRow(0);
             click(f, "确定");

@@ -61,7 +61,7 @@ qint64 purchase(const QString &product, qint64 quantity, const QString &date,
 
 QString text(QWidget *w, const char *name)
 {
-    if (auto *e = w->findChild<QLineEdit *>(QString::fromUtf8(name)))
+    if (auto *e = childOrNull<QLineEdit>(w, QString::fromUtf8(name)))
         return e->text();
     return child<QLabel>(w, name)->text();
 }

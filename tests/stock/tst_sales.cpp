@@ -36,13 +36,13 @@ namespace {
 
 QString text(QWidget *w, const char *name)
 {
-    auto *e = w->findChild<QLineEdit *>(QString::fromUtf8(name));
+    auto *e = child<QLineEdit>(w, name);
     return e ? e->text() : QStringLiteral("<missing>");
 }
 
 void setText(QWidget *w, const char *name, const QString &t)
 {
-    auto *e = w->findChild<QLineEdit *>(QString::fromUtf8(name));
+    auto *e = child<QLineEdit>(w, name);
     QVERIFY2(e, name);
     e->setText(t);
 }
@@ -56,7 +56,7 @@ QString stockOf(const QString &product)
 void pickByQuickCode(SaleEntryWindow *w, const QString &code)
 {
     setText(w, "快速取词", code);
-    auto *list = w->findChild<QListWidget *>(QStringLiteral("列表"));
+    auto *list = child<QListWidget>(w, QStringLiteral("列表"));
     QVERIFY(list && list->count() > 0);
     w->pickProduct(list->item(0)->text());
 }
@@ -536,7 +536,7 @@ private Q_SLOTS:
 
         auto modify = whenOpen<SaleEntryWindow>([](SaleEntryWindow *e) {
             QCOMPARE(e->mode(), SaleEntryWindow::Mode::Modify);
-            QVERIFY(!e->findChild<QLineEdit *>("购买产品")->isEnabled());
+            QVERIFY(!child<QLineEdit>(e, "购买产品")->isEnabled());
             QCOMPARE(text(e, "购买数量"), QString("5"));
             setText(e, "购买数量", "3");
             QCOMPARE(text(e, "现有存货"), QString("12"));
@@ -730,9 +730,9 @@ private Q_SLOTS:
         SalesListWindow list(nullptr);
         auto find = whenOpen<ListFilterWindow>([](ListFilterWindow *f) {
             QCOMPARE(f->target(), ListFilterWindow::Target::Sales);
-            f->findChild<QCheckBox *>("按日期")->click();
-            f->findChild<QDateEdit *>("日期框1")->setDate(QDate(2011, 3, 1));
-            f->findChild<QDateEdit *>("日期框2")->setDate(QDate(2011, 3, 31));
+            child<QCheckBox>(f, "按日期")->click();
+            child<QDateEdit>(f, "日期框1")->setDate(QDate(2011, 3, 1));
+            child<QDateEdit>(f, "日期框2")->setDate(QDate(2011, 3, 31));
             click(f, "确定");
         });
         click(&list, "查找");

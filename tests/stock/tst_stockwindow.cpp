@@ -175,7 +175,7 @@ private Q_SLOTS:
         for (const char *name :
              {"品牌", "分类", "产品目录", "分组框1", "当前数量", "现有产品", "现有产品总余额",
               "现有产品净额", "关闭", "标签右", "标签下", "标签右下"})
-            QVERIFY2(w.findChild<QWidget *>(QString::fromUtf8(name)), name);
+            QVERIFY2(child<QWidget>(&w, name), name);
     }
 
     // A book another program holds is told, not listed as no products and
@@ -564,7 +564,7 @@ private Q_SLOTS:
         // A right-click on one of the selected rows.
         const QPoint at = view->visualRect(w.model()->index(rowOf(w, "丙"), 1)).center();
         QTimer::singleShot(0, &w, [&w] {
-            if (auto *menu = w.findChild<QMenu *>("右键菜单"); menu && menu->isVisible())
+            if (auto *menu = childOrNull<QMenu>(&w, QStringLiteral("右键菜单")); menu && menu->isVisible())
                 menu->close();
         });
         QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at);

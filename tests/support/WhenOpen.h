@@ -1,15 +1,23 @@
 #pragma once
-// Finding a named control and driving a window once its modal loop runs.
+// Finding a named control, checking what the user sees of a window's
+// controls, and driving a window once its modal loop runs.
 // A missing control or a window that never opened fails the running test
 // at the line that asked, never crashes the test program.  Kept apart from
 // Drive.h so that tests with file helpers of their own can use it too.
 #include "chrome/FramedWindow.h"
 #include "chrome/WindowRegistry.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QByteArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
 #include <QObject>
+#include <QPair>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -75,6 +83,70 @@ T *child(QWidget *w, const char *name, std::source_location where = std::source_
         + T::staticMetaObject.className() + ") in " + w->metaObject()->className();
     QTest::qFail(message.constData(), where.file_name(), int(where.line()));
     return detail::StandIns::make<T>();
+}
+
+// The same for a name made at run time (numbered buttons, Qt's own parts).
+template <class T>
+T *child(QWidget *w, const QString &name,
+         std::source_location where = std::source_location::current())
+{
+    return child<T>(w, name.toUtf8().constData(), where);
+}
+
+// The control `name` of type T inside `w`, or null when there is none: for
+// the tests whose point is that a control is absent, or that wait for one to
+// appear.  An empty name matches the first child of type T, whatever its name.
+template <class T> T *childOrNull(QWidget *w, const QString &name = QString())
+{
+    return w->findChild<T *>(name);
+}
+
+// Checks (call through CHECKED) what the user sees of the named controls of
+// `w`: each is shown, stands whole inside the window, covers none of the
+// others, and a button, label or edit is tall enough for a line of its font
+// and a button or label wide enough for its whole text.
+inline void checkControlsShowWhole(QWidget *w, std::initializer_list<const char *> names)
+{
+    QList<QPair<const char *, QRect>> placed;
+    for (const char *name : names) {
+        auto *c = w->findChild<QWidget *>(QString::fromUtf8(name));
+        QVERIFY2(c, name);
+        QVERIFY2(c->isVisibleTo(w), name);
+        const QRect at(c->mapTo(w, QPoint(0, 0)), c->size());
+        QVERIFY2(!at.isEmpty() && w->rect().contains(at), name);
+        for (const auto &[other, there] : placed)
+            QVERIFY2(!there.intersects(at), qPrintable(QStringLiteral("%1 covers %2")
+                                                           .arg(QString::fromUtf8(name),
+                                                                QString::fromUtf8(other))));
+        QString text;
+        if (auto *b = qobject_cast<QAbstractButton *>(c))
+            text = b->text();
+        else if (auto *l = qobject_cast<QLabel *>(c))
+            text = l->text();
+        if (!text.isEmpty() || qobject_cast<QLineEdit *>(c))
+            QVERIFY2(c->fontMetrics().height() <= c->height(), name);
+        text.remove(QLatin1Char('&'));
+        const int advance = c->fontMetrics().horizontalAdvance(text);
+        QVERIFY2(advance <= c->width(), qPrintable(QStringLiteral("%1: %2 > %3")
+                                                       .arg(QString::fromUtf8(name))
+                                                       .arg(advance)
+                                                       .arg(c->width())));
+        placed.append({name, at});
+    }
+}
+
+// Checks (call through CHECKED) that the named controls of `w`, a row or
+// column of alike buttons, are all of one size.
+inline void checkSameSize(QWidget *w, std::initializer_list<const char *> names)
+{
+    QSize first;
+    for (const char *name : names) {
+        auto *c = w->findChild<QWidget *>(QString::fromUtf8(name));
+        QVERIFY2(c, name);
+        if (!first.isValid())
+            first = c->size();
+        QVERIFY2(c->size() == first, name);
+    }
 }
 
 // ---- Modal windows ----
