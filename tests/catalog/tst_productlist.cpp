@@ -19,6 +19,7 @@
 #include "support/TestHome.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -284,7 +285,11 @@ private Q_SLOTS:
         ReportView *view = child<ReportView>(&w, "产品目录");
         view->setColumnWidth(ColName, 420);
         QScrollBar *bar = view->horizontalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
+        // The view takes the new width in a later layout pass; until then the
+        // bar still has the range of the narrower list.
+        QTRY_COMPARE(bar->maximum(),
+                     view->horizontalHeader()->length() - view->viewport()->width());
+        QVERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
         const int row = w.model()->findValue(tea);
         const QRect cell = view->visualRect(w.model()->index(row, column));
