@@ -1,10 +1,12 @@
-// The quick product search rule, the product list's cells and totals and the
-// tree queries, without widgets.
+// The quick product search rule, the product list's cells and totals and what
+// the tree, the stock filters and the search list, without widgets, on both
+// engines.
 #include "catalog/CatalogStore.h"
 #include "catalog/ProductSearch.h"
 #include "platform/DataDirectory.h"
 #include "store/Database.h"
 #include "store/DateText.h"
+#include "support/BothEngines.h"
 #include "support/Seed.h"
 #include "support/Sql.h"
 #include "support/TestHome.h"
@@ -35,12 +37,12 @@ QStringList searchNames(const QString &text) { return CatalogStore().quickMatche
 
 class TestProductSearch : public QObject {
     Q_OBJECT
-    std::unique_ptr<DatabaseHome> home;
+    std::unique_ptr<BookHome> home;
 
 private Q_SLOTS:
     void init()
     {
-        home = std::make_unique<DatabaseHome>();
+        home = std::make_unique<BookHome>();
         QVERIFY(home->opened());
     }
     void cleanup()
@@ -168,6 +170,7 @@ private Q_SLOTS:
         const qint64 c = insertProduct("c", "3", "C", 1, 1);
         QVERIFY(CatalogStore().deleteProducts({a, c}));
         QCOMPARE(names(ProductListing::newest()), QStringList{"b"});
+        FILE_BOOK_ONLY("the refusal is made by an SQLite trigger");
         QVERIFY(database().ExecuteSql(
             "create temp trigger keep before delete on 产品 when old.产品名称='b' "
             "begin select raise(abort, 'kept'); end"));
