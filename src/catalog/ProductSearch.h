@@ -3,7 +3,8 @@
 // (by product number or by quick code), what a product list lists, the
 // cells and totals of the product list, the low-stock rule, and the stock and
 // days of use corrected in the list.  CatalogStore turns what is listed into
-// its statement and reads the rows; the
+// its statement and reads the rows; the corrections are recorded by the stock
+// subsystem (see CatalogLinks.h).
 #include "listtools/ListCell.h"
 #include "store/Database.h"
 #include "store/Result.h"
