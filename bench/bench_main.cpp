@@ -326,8 +326,9 @@ Measure productListMeasure(ProductListWindow &window)
         Clock t;
         t.start();
         std::vector<Row> rows;
-        RawStatement st(allProductsQuery().sql);
-        // Columns as the list selects them: ID,产品名称,产品编号,产品定价,库存数,使用天数,类别,大类别.
+        // The statement CatalogStore runs for the list of every product.
+        RawStatement st(QStringLiteral("select ID,产品名称,产品编号,产品定价,库存数,使用天数,类别,"
+                                       "大类别,警戒库存 from 产品 order by id desc"));
         while (st.step())
             rows.push_back({st.integer(0), st.text(1), st.text(2), st.real(3), st.integer(4),
                             st.integer(5), st.text(6)});
@@ -1084,7 +1085,9 @@ void runListLines(const Options &options, const std::function<bool(const QString
             Clock t;
             t.start();
             std::vector<Row> rows;
-            RawStatement st(stockProductsQuery(StockMode::Selling, {true, {}, {}}).sql);
+            // The statement StockStore runs to browse every product.
+            RawStatement st(QStringLiteral("select ID,产品名称,产品编号,产品定价,库存数,警戒库存,"
+                                           "使用天数,类别,大类别 from 产品 order by ID"));
             while (st.step())
                 rows.push_back({st.integer(0), st.text(1), st.text(2), st.real(3), st.integer(4),
                                 st.integer(5), st.integer(6), st.text(7), st.text(8)});

@@ -577,9 +577,53 @@ Done CatalogStore::deleteProducts(const QList<qint64> &ids)
 
 // Finding products ------------------------------------------------------
 
+namespace {
+
+// The columns of 产品 that a product list reads: everything but the picture
+// and the introduction, so a long list never loads picture bytes.
+const QString kProductListColumns =
+    QStringLiteral("ID,产品名称,产品编号,产品定价,库存数,使用天数,类别,大类别,警戒库存");
+
+struct Statement {
+    QString sql;
+    QVariantList params;
+};
+
+// The statement that lists `listing` over `columns`.
+Statement listingStatement(const ProductListing &listing, const QString &columns)
+{
+    const QString select = QStringLiteral("select %1 from 产品 ").arg(columns);
+    using Kind = ProductListing::Kind;
+    switch (listing.kind) {
+    case Kind::Newest:
+        break;
+    case Kind::Root:
+        return {select + QStringLiteral("order by id"), {}};
+    case Kind::Brand:
+        return {select + QStringLiteral("where 大类别=? order by id"), {listing.brand}};
+    case Kind::Category:
+        return {select + QStringLiteral("where 大类别=? and 类别=? order by id"),
+                {listing.brand, listing.category}};
+    case Kind::InStock:
+        return {select + QStringLiteral("where 库存数>0 order by id"), {}};
+    case Kind::BelowZero:
+        return {select + QStringLiteral("where 库存数<0 order by id"), {}};
+    case Kind::Search: {
+        const QString column = quickSearchColumn(listing.text) == QuickSearchColumn::ProductNumber
+            ? QStringLiteral("产品编号")
+            : QStringLiteral("快速取编号");
+        return {select + QStringLiteral("where %1 like ? escape '\\' order by id desc").arg(column),
+                {likeContainsPattern(listing.text)}};
+    }
+    }
+    return {select + QStringLiteral("order by id desc"), {}};
+}
+
+} // namespace
+
 Result<QStringList> CatalogStore::quickMatches(const QString &text) const
 {
-    const ProductQuery q = quickSearchQuery(text, QStringLiteral("产品名称"));
+    const Statement q = listingStatement(ProductListing::search(text), QStringLiteral("产品名称"));
     return firstColumn(q.sql, q.params);
 }
 
@@ -597,9 +641,10 @@ Result<QStringList> CatalogStore::productNamesInCategory(const QString &category
                        {category});
 }
 
-Result<QList<ProductListEntry>> CatalogStore::productEntries(const ProductQuery &query) const
+Result<QList<ProductListEntry>> CatalogStore::productEntries(const ProductListing &listing) const
 {
     QList<ProductListEntry> out;
+    const Statement query = listingStatement(listing, kProductListColumns);
     Recordset rs = db_.Query(query.sql, query.params);
     if (!rs)
         return Failure::of(rs, db_);

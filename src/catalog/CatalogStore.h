@@ -136,14 +136,13 @@ public:
 
     // Finding products ----------------------------------------------------
     // The names of the products the quick product search finds for the
-    // text (see quickSearchQuery), newest first.
+    // text (see ProductListing::search), newest first.
     Result<QStringList> quickMatches(const QString &text) const;
     Result<qint64> productCount() const;
     // The names of the products of a category, whatever their brand.
     Result<QStringList> productNamesInCategory(const QString &category) const;
-    // Every row of a product list query (one that selects at least the
-    // columns of kProductListColumns).
-    Result<QList<ProductListEntry>> productEntries(const ProductQuery &query) const;
+    // Every row of what a product list lists, in its order.
+    Result<QList<ProductListEntry>> productEntries(const ProductListing &listing) const;
 
     // Why the last add or change was refused (Invalid, TooLong, naming the
     // field) or failed (Failed, the database's reason), in Chinese; empty

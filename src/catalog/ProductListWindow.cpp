@@ -69,7 +69,7 @@ ProductListWindow::ProductListWindow(ListSorter *sorting, QWidget *parent)
     setUpFrame();
 
     // The list opens on every product, newest first, with no tree node chosen.
-    fillList(allProductsQuery());
+    fillList(ProductListing::newest());
     skinButtons();
     buildTree();
 }
@@ -235,15 +235,15 @@ void ProductListWindow::onTreeNodeChanged(QTreeWidgetItem *item)
         // The root, or no node: every product.
         treeNode_.clear();
         treeParent_.clear();
-        fillList(item ? rootProductsQuery() : allProductsQuery());
+        fillList(item ? ProductListing::root() : ProductListing::newest());
     } else if (!item->parent()->parent()) {
         treeNode_ = item->text(0);
         treeParent_.clear();
-        fillList(brandProductsQuery(treeNode_));
+        fillList(ProductListing::ofBrand(treeNode_));
     } else {
         treeNode_ = item->text(0);
         treeParent_ = item->parent()->text(0);
-        fillList(categoryProductsQuery(treeParent_, treeNode_));
+        fillList(ProductListing::ofCategory(treeParent_, treeNode_));
     }
 }
 
@@ -255,12 +255,12 @@ void ProductListWindow::selectCurrentNode()
 
 void ProductListWindow::reloadForCurrentNode()
 {
-    fillList(productTreeQuery(treeNode_, treeParent_));
+    fillList(ProductListing::ofTreeNode(treeNode_, treeParent_));
 }
 
 // ---- List ------------------------------------------------------------------
 
-void ProductListWindow::fillList(const ProductQuery &query)
+void ProductListWindow::fillList(const ProductListing &listing)
 {
     if (editRow_ >= 0) {
         // A reload drops an edit still open.
@@ -270,7 +270,7 @@ void ProductListWindow::fillList(const ProductQuery &query)
         list_->setEnabled(true);
     }
     Result<QList<ProductListEntry>> read = CatalogStore().productEntries(
-        filter_ == StockFilter::None ? query : stockFilterQuery(filter_));
+        filter_ == StockFilter::None ? listing : ProductListing::filtered(filter_));
     QList<ProductListEntry> entries = read ? std::move(*read) : QList<ProductListEntry>();
     ReportRows rows(ProductListColumnCount);
     rows.reserve(entries.size());
@@ -360,7 +360,7 @@ void ProductListWindow::fitMoneyColumns()
 void ProductListWindow::onSearchTextChanged(const QString &text)
 {
     shownText_ = QStringLiteral("搜索：") + text.trimmed();
-    fillList(quickSearchQuery(text, kProductListColumns));
+    fillList(ProductListing::search(text));
 }
 
 void ProductListWindow::onFilterClicked(QCheckBox *box, StockFilter filter)

@@ -88,8 +88,8 @@ private:
     // *Select a tree node* for the tree's current node (the root when none).
     void selectCurrentNode();
     void onTreeNodeChanged(QTreeWidgetItem *current);
-    // Runs the query (or the stock filter in force instead) and fills the list.
-    void fillList(const ProductQuery &query);
+    // Lists `listing` (or the stock filter in force instead) and fills the list.
+    void fillList(const ProductListing &listing);
     void updateCounts();
     void updateTotals();
     void layOutTotals();

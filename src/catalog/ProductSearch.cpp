@@ -10,11 +10,6 @@ namespace moquan {
 
 namespace {
 
-const QString kNumberSearch =
-    QStringLiteral("select %1 from 产品 where 产品编号 like ? escape '\\' order by id desc");
-const QString kQuickCodeSearch =
-    QStringLiteral("select %1 from 产品 where 快速取编号 like ? escape '\\' order by id desc");
-
 // A cell of the list read as a number, "￥" and all, as the list sorts it
 // (amounts of 13 digits and more are written with an exponent).
 double cellNumber(const QString &cell) { return sortKey(cell); }
@@ -72,58 +67,28 @@ QString likeContainsPattern(const QString &text)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
-ProductQuery quickSearchQuery(const QString &text, const QString &columns)
-{
-    const QString &sql = quickSearchColumn(text) == QuickSearchColumn::ProductNumber
-        ? kNumberSearch
-        : kQuickCodeSearch;
-    return {sql.arg(columns), {likeContainsPattern(text)}};
-}
+// ---- What a product list lists ----------------------------------------------
 
-// ---- Product list queries --------------------------------------------------
-
-ProductQuery allProductsQuery(const QString &columns)
-{
-    return {QStringLiteral("select %1 from 产品 order by id desc").arg(columns), {}};
-}
-
-ProductQuery rootProductsQuery(const QString &columns)
-{
-    return {QStringLiteral("select %1 from 产品 order by id").arg(columns), {}};
-}
-
-ProductQuery brandProductsQuery(const QString &brand, const QString &columns)
-{
-    return {QStringLiteral("select %1 from 产品 where 大类别=? order by id").arg(columns), {brand}};
-}
-
-ProductQuery categoryProductsQuery(const QString &brand, const QString &category,
-                                   const QString &columns)
-{
-    return {QStringLiteral("select %1 from 产品 where 大类别=? and 类别=? order by id").arg(columns),
-            {brand, category}};
-}
-
-ProductQuery stockFilterQuery(StockFilter filter, const QString &columns)
+ProductListing ProductListing::filtered(StockFilter filter)
 {
     switch (filter) {
     case StockFilter::InStock:
-        return {QStringLiteral("select %1 from 产品 where 库存数>0 order by id").arg(columns), {}};
+        return {Kind::InStock, {}, {}, {}};
     case StockFilter::BelowZero:
-        return {QStringLiteral("select %1 from 产品 where 库存数<0 order by id").arg(columns), {}};
+        return {Kind::BelowZero, {}, {}, {}};
     case StockFilter::None:
         break;
     }
-    return allProductsQuery(columns);
+    return newest();
 }
 
-ProductQuery productTreeQuery(const QString &node, const QString &parent, const QString &columns)
+ProductListing ProductListing::ofTreeNode(const QString &node, const QString &parent)
 {
     if (!parent.isEmpty())
-        return categoryProductsQuery(parent, node, columns);
+        return ofCategory(parent, node);
     if (!node.isEmpty())
-        return brandProductsQuery(node, columns);
-    return allProductsQuery(columns);
+        return ofBrand(node);
+    return newest();
 }
 
 // ---- Product list rows -----------------------------------------------------

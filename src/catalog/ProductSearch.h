@@ -1,9 +1,10 @@
 #pragma once
 // Finding and listing products, without widgets: the quick product search
-// (by product number or by quick code), the queries of the product list, the
+// (by product number or by quick code), what a product list lists, the
 // cells and totals of the product list, the low-stock rule, and the stock and
-// days of use corrected in the list.  CatalogStore runs the queries; the
-// corrections are recorded by the stock subsystem (see CatalogLinks.h).
+// days of use corrected in the list.  CatalogStore turns what is listed into
+// its statement and reads the rows; the corrections are recorded by the stock
+// subsystem (see CatalogLinks.h).
 #include "listtools/ListCell.h"
 #include "store/Database.h"
 #include "store/Result.h"
@@ -15,17 +16,6 @@
 #include <QVariantList>
 
 namespace moquan {
-
-// One query: SQL text with "?" markers and the values bound to them.
-struct ProductQuery {
-    QString sql;
-    QVariantList params;
-};
-
-// The columns of 产品 that a product list reads: everything but the picture
-// and the introduction, so a long list never loads picture bytes.
-inline const QString kProductListColumns =
-    QStringLiteral("ID,产品名称,产品编号,产品定价,库存数,使用天数,类别,大类别,警戒库存");
 
 // ---- Quick product search --------------------------------------------------
 
@@ -44,33 +34,45 @@ QuickSearchColumn quickSearchColumn(const QString &text);
 // by the user are matched as themselves.
 QString likeContainsPattern(const QString &text);
 
-// The quick product search: the products whose number (or quick code, by the
-// rule above) contains the text, ignoring letter case, newest first.  An
-// empty text matches every product.
-ProductQuery quickSearchQuery(const QString &text, const QString &columns = QStringLiteral("*"));
-
-// ---- Product list queries --------------------------------------------------
-
-// Every product, newest first (the list as it opens, and a reload with no
-// tree node chosen).
-ProductQuery allProductsQuery(const QString &columns = kProductListColumns);
-// The tree's root node: every product, in the order they were added.
-ProductQuery rootProductsQuery(const QString &columns = kProductListColumns);
-// A brand node: the products of the brand.
-ProductQuery brandProductsQuery(const QString &brand,
-                                const QString &columns = kProductListColumns);
-// A category node: the products of the category under its brand.
-ProductQuery categoryProductsQuery(const QString &brand, const QString &category,
-                                   const QString &columns = kProductListColumns);
+// ---- What a product list lists ----------------------------------------------
 
 enum class StockFilter { None, InStock, BelowZero };
-// Every product with stock above zero (InStock) or below zero (BelowZero).
-ProductQuery stockFilterQuery(StockFilter filter, const QString &columns = kProductListColumns);
 
-// The query that lists a product tree selection again: a category with its
-// brand (parent), a brand (no parent), or nothing (every product, newest first).
-ProductQuery productTreeQuery(const QString &node, const QString &parent,
-                              const QString &columns = kProductListColumns);
+// What a product list asks the catalogue for: a node of the product tree, a
+// stock filter or the quick search.  It holds no SQL: CatalogStore makes the
+// statement, so a window can ask only for what a list may show.
+struct ProductListing {
+    enum class Kind {
+        Newest,    // every product, newest first (no tree node chosen)
+        Root,      // the tree's root node: every product, in the order added
+        Brand,     // a brand node: the products of `brand`
+        Category,  // a category node: the products of `category` under `brand`
+        InStock,   // every product with stock above zero
+        BelowZero, // every product with stock below zero
+        Search,    // the quick product search for `text` (see quickSearchColumn)
+    };
+    Kind kind = Kind::Newest;
+    QString brand;
+    QString category;
+    QString text;
+
+    static ProductListing newest() { return {}; }
+    static ProductListing root() { return {Kind::Root, {}, {}, {}}; }
+    static ProductListing ofBrand(const QString &brand) { return {Kind::Brand, brand, {}, {}}; }
+    static ProductListing ofCategory(const QString &brand, const QString &category)
+    {
+        return {Kind::Category, brand, category, {}};
+    }
+    // The products a stock filter keeps; None is every product, newest first.
+    static ProductListing filtered(StockFilter filter);
+    // The products the quick search finds for `text`: those whose number (or
+    // quick code) contains it, ignoring letter case, newest first; an empty
+    // text finds every product.
+    static ProductListing search(const QString &text) { return {Kind::Search, {}, {}, text}; }
+    // A product tree selection listed again: a category with its brand
+    // (parent), a brand (no parent), or nothing (every product, newest first).
+    static ProductListing ofTreeNode(const QString &node, const QString &parent);
+};
 
 // ---- Product list rows -----------------------------------------------------
 

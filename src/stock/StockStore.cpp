@@ -130,9 +130,13 @@ namespace {
 const QString kStockColumns =
     QStringLiteral("ID,产品名称,产品编号,产品定价,库存数,警戒库存,使用天数,类别,大类别");
 
-} // namespace
+struct Statement {
+    QString sql;
+    QVariantList params;
+};
 
-ProductQuery stockProductsQuery(StockMode mode, const StockSelection &selection)
+// The statement of the products the stock window lists: see StockSelection.
+Statement stockProductsQuery(StockMode mode, const StockSelection &selection)
 {
     const QString select = QStringLiteral("select %1 from 产品 ").arg(kStockColumns);
     const QString order = QStringLiteral(" order by ID");
@@ -153,12 +157,11 @@ ProductQuery stockProductsQuery(StockMode mode, const StockSelection &selection)
             {}};
 }
 
-ProductQuery stockProductQuery(qint64 id)
+// One product over the same columns.
+Statement stockProductQuery(qint64 id)
 {
     return {QStringLiteral("select %1 from 产品 where ID=?").arg(kStockColumns), {id}};
 }
-
-namespace {
 
 // Reads the rows of a query over the stock window's columns, by position.
 Done readStockProducts(Database &db, Recordset rs, const std::function<void(StockProduct &&)> &take)
@@ -187,15 +190,16 @@ Done readStockProducts(Database &db, Recordset rs, const std::function<void(Stoc
 Done StockStore::readStockProducts(StockMode mode, const StockSelection &selection,
                                    const std::function<void(StockProduct &&)> &take)
 {
-    const ProductQuery query = stockProductsQuery(mode, selection);
+    const Statement query = stockProductsQuery(mode, selection);
     return moquan::readStockProducts(db_, db_.Query(query.sql, query.params), take);
 }
 
 Result<std::optional<StockProduct>> StockStore::stockProduct(qint64 id)
 {
     std::optional<StockProduct> found;
+    const Statement query = stockProductQuery(id);
     if (const Done read =
-            moquan::readStockProducts(db_, db_.Query(stockProductQuery(id).sql, stockProductQuery(id).params),
+            moquan::readStockProducts(db_, db_.Query(query.sql, query.params),
                                       [&found](StockProduct &&p) { found = std::move(p); });
         !read)
         return read.failure();

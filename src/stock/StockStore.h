@@ -26,11 +26,6 @@ QString monthEnd(int year, int month);
 
 // ---- The stock window's rows -------------------------------------------------
 
-// The statement of the products the stock window lists: see StockSelection.
-ProductQuery stockProductsQuery(StockMode mode, const StockSelection &selection);
-// One product over the same columns.
-ProductQuery stockProductQuery(qint64 id);
-
 // A row of the stock window to record: a sale or a purchase of `quantity`
 // pieces of the product listed with `productId`.
 struct StockRecordRow {
@@ -72,8 +67,8 @@ public:
                                             const QString &today);
 
     // ---- The stock window ----
-    // The products the window lists in `mode` with `selection`
-    // (stockProductsQuery), handed to `take` one by one as they are read, so
+    // The products the window lists in `mode` with `selection` (see
+    // StockSelection), handed to `take` one by one as they are read, so
     // that the window makes its rows straight from them; the failure when
     // they could not be read (the products handed over before it are then
     // to be dropped).

@@ -69,6 +69,46 @@ QString codeOnly(const QString &text)
     return QString(text).replace(strip, QStringLiteral(" "));
 }
 
+// The SQL-shaped texts among the string literals of a source: the literals
+// of one statement are read together, so that SQL split over adjacent
+// literals or glued from pieces ("select " + columns + " from 产品") is seen.
+// Comments and character literals ('"') are passed over.
+QStringList sqlShapedLiterals(const QString &text)
+{
+    static const QRegularExpression token(
+        QStringLiteral("//[^\\n]*|/\\*.*?\\*/"
+                       "|R\"([^(\\s\"]{0,16})\\((.*?)\\)\\1\""
+                       "|\"((?:\\\\.|[^\"\\\\\\n])*)\""
+                       "|'(?:\\\\.|[^'\\\\\\n]){1,10}'"),
+        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression statementEnd(QStringLiteral("[;{}]"));
+    static const QRegularExpression sql(
+        QStringLiteral("\\bselect\\b.*\\bfrom\\b|\\binsert\\s+into\\b|\\bupdate\\b.*\\bset\\b"
+                       "|\\bdelete\\s+from\\b"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    QStringList found;
+    QString statement;
+    qsizetype codeFrom = 0;
+    const auto endStatement = [&] {
+        if (statement.contains(sql))
+            found << statement.simplified();
+        statement.clear();
+    };
+    for (auto m = token.globalMatch(text); m.hasNext();) {
+        const QRegularExpressionMatch t = m.next();
+        const bool raw = t.capturedStart(2) >= 0;
+        const bool plain = t.capturedStart(3) >= 0;
+        if (!raw && !plain)
+            continue;
+        if (text.mid(codeFrom, t.capturedStart() - codeFrom).contains(statementEnd))
+            endStatement();
+        statement += (raw ? t.captured(2) : t.captured(3)) + QLatin1Char(' ');
+        codeFrom = t.capturedEnd();
+    }
+    endStatement();
+    return found;
+}
+
 } // namespace
 
 class tst_Architecture : public QObject {
@@ -77,6 +117,9 @@ private slots:
     void initTestCase();
     void includesFollowTheOrder();
     void sqlOnlyInStores();
+    void sqlShapedLiteralsAreSeen_data();
+    void sqlShapedLiteralsAreSeen();
+    void sqlTextOnlyInStores();
     void netShareOnlyInMoney();
     void everyHeaderIsInATarget();
     void testsFindControlsThroughSupport();
@@ -119,6 +162,47 @@ void tst_Architecture::sqlOnlyInStores()
     for (const SourceFile &f : sources())
         if (!isStoreFile(f) && codeOnly(f.text).contains(sql))
             wrong << f.path;
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
+}
+
+void tst_Architecture::sqlShapedLiteralsAreSeen_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("seen");
+    QTest::newRow("select") << R"s(q = QStringLiteral("select a from 产品 where b=?");)s" << true;
+    QTest::newRow("upper case") << R"s(q = "SELECT * FROM 产品";)s" << true;
+    QTest::newRow("insert") << R"s(q = "Insert Into 进货 values (?)";)s" << true;
+    QTest::newRow("update") << R"s(q = "update 产品 set 库存数=库存数+?";)s" << true;
+    QTest::newRow("delete") << R"s(q = "delete from 产品 where id=?";)s" << true;
+    QTest::newRow("adjacent literals") << "q = \"select a \"\n    \"from 产品\";" << true;
+    QTest::newRow("glued from pieces")
+        << R"s(q = QStringLiteral("select ") + columns + QStringLiteral(" from 产品");)s" << true;
+    QTest::newRow("raw literal") << "q = R\"x(select a from \"产品\")x\";" << true;
+    QTest::newRow("after a quote character")
+        << R"s(c = QLatin1Char('"'); q = "select a from 产品";)s" << true;
+    QTest::newRow("comment") << "// select a from 产品, then update 产品 set b\nq = 1;" << false;
+    QTest::newRow("two statements") << R"s(a = "select"; b = "from";)s" << false;
+    QTest::newRow("words that hold the keywords")
+        << R"s(a = "selected from the list, updates settings, deleted";)s" << false;
+    QTest::newRow("Chinese text") << R"s(a = QStringLiteral("从产品中选择，更新设置");)s" << false;
+}
+
+void tst_Architecture::sqlShapedLiteralsAreSeen()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, seen);
+    QCOMPARE(!sqlShapedLiterals(source).isEmpty(), seen);
+}
+
+// SQL text is written only where it is run, so a window or list tool can ask
+// a store only for what the store offers, never hand it a statement.
+void tst_Architecture::sqlTextOnlyInStores()
+{
+    QStringList wrong;
+    for (const SourceFile &f : sources())
+        if (!isStoreFile(f))
+            for (const QString &literal : sqlShapedLiterals(f.text))
+                wrong << f.path + QStringLiteral(": ") + literal;
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
 }
 

@@ -96,7 +96,7 @@ const QMap<QString, std::function<Outcome(CatalogStore &)>> &storeCalls()
         {"productNamesInCategory",
          [](CatalogStore &s) { return outcome(s.productNamesInCategory("面霜")); }},
         {"productEntries",
-         [](CatalogStore &s) { return outcome(s.productEntries(allProductsQuery())); }},
+         [](CatalogStore &s) { return outcome(s.productEntries(ProductListing::newest())); }},
         {"deleteBrand", [](CatalogStore &s) { return outcome(s.deleteBrand("安利")); }},
         {"deleteCategory", [](CatalogStore &s) { return outcome(s.deleteCategory("面霜")); }},
         {"deleteCategories",

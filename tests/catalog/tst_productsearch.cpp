@@ -1,10 +1,12 @@
-// The quick product search rule, the product list's cells and totals and the
-// tree queries, without widgets.
+// The quick product search rule, the product list's cells and totals and what
+// the tree, the stock filters and the search list, without widgets, on both
+// engines.
 #include "catalog/CatalogStore.h"
 #include "catalog/ProductSearch.h"
 #include "platform/DataDirectory.h"
 #include "store/Database.h"
 #include "store/DateText.h"
+#include "support/BothEngines.h"
 #include "support/Seed.h"
 #include "support/Sql.h"
 #include "support/TestHome.h"
@@ -17,7 +19,7 @@ using namespace moquan::testing;
 
 namespace {
 
-QStringList names(const ProductQuery &q)
+QStringList names(const ProductListing &q)
 {
     QStringList out;
     const Result<QList<ProductListEntry>> entries = CatalogStore().productEntries(q);
@@ -35,12 +37,12 @@ QStringList searchNames(const QString &text) { return CatalogStore().quickMatche
 
 class TestProductSearch : public QObject {
     Q_OBJECT
-    std::unique_ptr<DatabaseHome> home;
+    std::unique_ptr<BookHome> home;
 
 private Q_SLOTS:
     void init()
     {
-        home = std::make_unique<DatabaseHome>();
+        home = std::make_unique<BookHome>();
         QVERIFY(home->opened());
     }
     void cleanup()
@@ -89,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE(searchNames(""), (QStringList{"中国面", "维生素", "安利", "中国茶"}));
         QCOMPARE(searchNames("9"), (QStringList{"中国面"}));
         // The product list's search box lists the same products.
-        QCOMPARE(names(quickSearchQuery("zg", kProductListColumns)), searchNames("zg"));
+        QCOMPARE(names(ProductListing::search("zg")), searchNames("zg"));
     }
 
     void wildcardsTypedAreMatchedAsThemselves()
@@ -112,10 +114,10 @@ private Q_SLOTS:
         insertProduct("p1", "1", "P1", 1, 1, 1, "X", "A");
         insertProduct("p2", "2", "P2", 1, 1, 1, "X", "B");
         insertProduct("p3", "3", "P3", 1, 1, 1, "Y", "A");
-        QCOMPARE(names(productTreeQuery("A", "")), (QStringList{"p1", "p3"}));
-        QCOMPARE(names(productTreeQuery("X", "A")), (QStringList{"p1"}));
-        QCOMPARE(names(productTreeQuery("", "")), (QStringList{"p3", "p2", "p1"}));
-        QCOMPARE(names(rootProductsQuery()), (QStringList{"p1", "p2", "p3"}));
+        QCOMPARE(names(ProductListing::ofTreeNode("A", "")), (QStringList{"p1", "p3"}));
+        QCOMPARE(names(ProductListing::ofTreeNode("X", "A")), (QStringList{"p1"}));
+        QCOMPARE(names(ProductListing::ofTreeNode("", "")), (QStringList{"p3", "p2", "p1"}));
+        QCOMPARE(names(ProductListing::root()), (QStringList{"p1", "p2", "p3"}));
         // Two brands with a category X: the finder lists both by the name alone.
         QCOMPARE(CatalogStore().productNamesInCategory("X").value(), (QStringList{"p1", "p2"}));
         QCOMPARE(CatalogStore().productCount().value(), 3);
@@ -126,8 +128,8 @@ private Q_SLOTS:
         insertProduct("plus", "1", "P", 1, 5);
         insertProduct("zero", "2", "Z", 1, 0);
         insertProduct("minus", "3", "M", 1, -2);
-        QCOMPARE(names(stockFilterQuery(StockFilter::InStock)), (QStringList{"plus"}));
-        QCOMPARE(names(stockFilterQuery(StockFilter::BelowZero)), (QStringList{"minus"}));
+        QCOMPARE(names(ProductListing::filtered(StockFilter::InStock)), (QStringList{"plus"}));
+        QCOMPARE(names(ProductListing::filtered(StockFilter::BelowZero)), (QStringList{"minus"}));
     }
 
     void listCellsAndTotals()
@@ -167,13 +169,14 @@ private Q_SLOTS:
         const qint64 b = insertProduct("b", "2", "B", 1, 1);
         const qint64 c = insertProduct("c", "3", "C", 1, 1);
         QVERIFY(CatalogStore().deleteProducts({a, c}));
-        QCOMPARE(names(allProductsQuery()), QStringList{"b"});
+        QCOMPARE(names(ProductListing::newest()), QStringList{"b"});
+        FILE_BOOK_ONLY("the refusal is made by an SQLite trigger");
         QVERIFY(database().ExecuteSql(
             "create temp trigger keep before delete on 产品 when old.产品名称='b' "
             "begin select raise(abort, 'kept'); end"));
         const qint64 d = insertProduct("d", "4", "D", 1, 1);
         QVERIFY(!CatalogStore().deleteProducts({d, b}));
-        QCOMPARE(names(allProductsQuery()), (QStringList{"d", "b"}));
+        QCOMPARE(names(ProductListing::newest()), (QStringList{"d", "b"}));
     }
 };
 
