@@ -4,13 +4,18 @@
 #include "store/SqlDialect.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace moquan {
 
 QString changedMeanwhileText(const FieldTexts &read, const FieldTexts &stored)
 {
     QStringList lines{kChangedMeanwhile + QStringLiteral("。现在保存的是：")};
-    for (const auto &[word, value] : stored) {
+    for (const auto &field : stored) {
+        // A named pair, not a structured binding: clang 14 (the fuzz build)
+        // cannot capture a binding in a lambda.
+        const QString &word = field.first;
+        const QString &value = field.second;
         const auto shown = std::find_if(read.cbegin(), read.cend(),
                                         [&word](const auto &f) { return f.first == word; });
         if (shown != read.cend() && shown->second == value)
