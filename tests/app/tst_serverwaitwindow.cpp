@@ -29,28 +29,6 @@ using namespace moquan::testing;
 
 namespace {
 
-// The server process of the program's connection, stopped while it lives.
-class StoppedServer {
-public:
-    StoppedServer()
-    {
-        Recordset rs = database().Query(QStringLiteral("select pg_backend_pid()"));
-        pid_ = rs.isValid() && !rs.IsEOF() ? pid_t(rs.integerAt(1)) : 0;
-        if (pid_ > 0)
-            ::kill(pid_, SIGSTOP);
-    }
-    ~StoppedServer() { resume(); }
-    void resume()
-    {
-        if (pid_ > 0)
-            ::kill(pid_, SIGCONT);
-        pid_ = 0;
-    }
-
-private:
-    pid_t pid_ = 0;
-};
-
 bool addMemo(const QString &subject)
 {
     Transaction tx(database());
@@ -111,7 +89,7 @@ private Q_SLOTS:
         TestHome home;
         const PgSettings book = newBook();
         QVERIFY(database().openShared(book).ok());
-        StoppedServer stopped;
+        StoppedServer stopped(database());
         QString noticeText;
         qint64 noticeAt = -1;
         QElapsedTimer clock;
@@ -164,7 +142,7 @@ private Q_SLOTS:
         main.refreshDashboard();
         QVERIFY(!notCurrent());
         const QString before = months->topLevelItem(12)->text(1);
-        StoppedServer stopped;
+        StoppedServer stopped(database());
         QElapsedTimer clock;
         for (int i = 0; i < 3; ++i) {
             clock.start();

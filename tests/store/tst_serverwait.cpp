@@ -74,29 +74,6 @@ private:
     bool noticed_ = false;
 };
 
-// The server process of `db`'s connection, stopped while it lives.
-class StoppedServer {
-public:
-    explicit StoppedServer(Database &db)
-    {
-        Recordset rs = db.Query(QStringLiteral("select pg_backend_pid()"));
-        pid_ = rs.isValid() && !rs.IsEOF() ? pid_t(rs.integerAt(1)) : 0;
-        if (pid_ > 0)
-            ::kill(pid_, SIGSTOP);
-    }
-    ~StoppedServer() { resume(); }
-    void resume()
-    {
-        if (pid_ > 0)
-            ::kill(pid_, SIGCONT);
-        pid_ = 0;
-    }
-    bool stopped() const { return pid_ > 0; }
-
-private:
-    pid_t pid_ = 0;
-};
-
 const QString kInsertMemo =
     QStringLiteral("insert into 备忘 (时间, 主题) values ('2026-12-13', ?)");
 

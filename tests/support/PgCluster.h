@@ -11,6 +11,7 @@
 // Where no server is installed the tests skip, with a line saying why,
 // unless MOQUAN_REQUIRE_POSTGRES=1 (CI), where they fail: see
 // PG_CLUSTER_OR_SKIP.
+#include "store/Database.h"
 #include "store/PgConnection.h"
 
 #include <QDir>
@@ -24,10 +25,12 @@
 #include <QTest>
 #include <QVersionNumber>
 #include <arpa/inet.h>
+#include <csignal>
 #include <memory>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace moquan::testing {
@@ -289,6 +292,32 @@ private:
     int port_ = 0;
     bool running_ = false;
     QString why_;
+};
+
+// The server process of `db`'s connection, stopped (SIGSTOP) while this
+// lives: a server that stops answering, as a pulled cable or a hung server.
+class StoppedServer {
+public:
+    explicit StoppedServer(Database &db)
+    {
+        Recordset rs = db.Query(QStringLiteral("select pg_backend_pid()"));
+        pid_ = rs.isValid() && !rs.IsEOF() ? pid_t(rs.integerAt(1)) : 0;
+        if (pid_ > 0)
+            ::kill(pid_, SIGSTOP);
+    }
+    ~StoppedServer() { resume(); }
+    StoppedServer(const StoppedServer &) = delete;
+    StoppedServer &operator=(const StoppedServer &) = delete;
+    void resume()
+    {
+        if (pid_ > 0)
+            ::kill(pid_, SIGCONT);
+        pid_ = 0;
+    }
+    bool stopped() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = 0;
 };
 
 } // namespace moquan::testing
