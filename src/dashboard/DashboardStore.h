@@ -4,6 +4,7 @@
 // only; every list comes back as plain rows in the order it is shown, or as
 // the failure that kept it from being read.
 #include "dashboard/CommissionScale.h"
+#include "store/Database.h"
 #include "store/Result.h"
 
 #include <QDate>

@@ -11,6 +11,7 @@
 // read, through the checked write (platform/CheckedWrite.h): a cancelled or
 // failed export, a full disk included, leaves no file behind and any file
 // that was there as it was.
+#include "store/Database.h"
 #include "store/Result.h"
 #include "store/TableRows.h"
 

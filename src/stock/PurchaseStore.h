@@ -4,6 +4,7 @@
 #include "listtools/ListExport.h"
 #include "listtools/ListFilter.h"
 #include "stock/BookedProductStore.h"
+#include "store/Database.h"
 #include "store/EditCheck.h"
 #include "store/Result.h"
 

@@ -6,6 +6,7 @@
 // SaleStore's, the purchases' PurchaseStore's).
 #include "listtools/ListCell.h"
 #include "stock/StockSheet.h"
+#include "store/Database.h"
 #include "store/Result.h"
 
 #include <QList>

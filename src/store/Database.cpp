@@ -144,6 +144,8 @@ QString failureText(DbFailure failure, const QString &column)
         return QStringLiteral("服务器没有回应，这次操作没有保存");
     case DbFailure::LoginRefused:
         return QStringLiteral("服务器拒绝登录：用户名或密码不对。请在“设置 → 数据管理 → 共享账本”里改正");
+    case DbFailure::Refused:
+        return QStringLiteral("没有保存");
     case DbFailure::Other:
         return QStringLiteral("数据库出错");
     }

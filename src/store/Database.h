@@ -3,6 +3,7 @@
 // every window uses.  Values are always bound as parameters ("?" in the SQL
 // text), never pasted into it.
 #include "store/DatabaseProbe.h"
+#include "store/DbFailure.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -26,38 +27,6 @@ struct PgSettings;
 struct SqlDialect;
 template <class T> class Result;
 
-// Why a statement failed, from the SQLite result code or PostgreSQL's
-// SQLSTATE.
-enum class DbFailure {
-    None,
-    NotOpen,     // the connection is closed
-    Busy,        // another program holds the database (busy or locked)
-    DiskFull,    // the disk (or the database's page limit) is full
-    ReadOnly,    // the database file or its folder cannot be written
-    TooLong,     // a text over the length its column holds
-    NotANumber,  // a text where a number column wants a number
-    Constraint,  // another rule of the tables
-    Damaged,     // the file is damaged
-    IoError,     // reading or writing the file failed
-    Conflict,    // a shared book: another desk's action crossed ours (serialization
-                 // failure or deadlock); the whole action may simply be run again
-    Unreachable, // a shared book: the server cannot be reached (connection lost)
-    Restoring,   // a shared book: a restore holds it alone; nothing of the action was done
-    NumbersUsedUp, // a table's numbering has reached its highest number: no row
-                   // can be added (SQLite says "full" for it, as for a full disk)
-    NoAnswer,    // a shared book: the server did not answer in time, or the user
-                 // cancelled the wait; the action was not stored (or, for a commit,
-                 // may have been: the sentence says which)
-    LoginRefused, // a shared book: connecting again, the server refused the desk's
-                  // user or password (changed on the server meanwhile)
-    Other,
-};
-
-// The reason in Chinese, for the second line under "添加失败" or "修改失败";
-// `column` names the column for TooLong and NotANumber when it is known, the
-// table for NumbersUsedUp.
-// Empty for None.
-QString failureText(DbFailure failure, const QString &column = QString());
 
 // The rows of one query, positioned on at most one current row.  An invalid
 // Recordset stands for "no recordset": the query failed, the connection is
@@ -224,7 +193,7 @@ public:
     // before its statements fail as Busy: the first statement that meets the
     // lock may wait this long, and the later ones of the same action (until
     // the program's event loop runs again) only for what is left of it.
-    static constexpr int kBusyTimeoutMs = 2500;
+    static constexpr int kBusyTimeoutMs = ::moquan::kBusyTimeoutMs;
     // How long the statements from now on may wait for a lock (see
     // LockWaitLimit); kBusyTimeoutMs unless limited.
     void setLockWaitLimit(int ms) { lockWaitLimitMs_ = ms; }

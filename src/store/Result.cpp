@@ -1,5 +1,7 @@
 #include "store/Result.h"
 
+#include "store/Database.h"
+
 namespace moquan {
 
 Failure Failure::of(const Database &db)

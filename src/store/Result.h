@@ -6,28 +6,74 @@
 //
 // Written here because Debian 12 carries no expected<T, E> library for C++20
 // (std::expected arrives with C++23); this is the small part of it we use.
-#include "store/Database.h"
+#include "store/DbFailure.h"
 
 #include <QString>
+#include <any>
 #include <optional>
 #include <utility>
 #include <variant>
 
 namespace moquan {
 
+class Database;
+class Recordset;
+
+// Why a store refused an action by a rule of its own, for a window that acts
+// on the particular refusal (puts the cursor in the box at fault, offers the
+// values stored meanwhile).  The words for the user are the Failure's reason,
+// made by the store.
+enum class Refusal {
+    None,          // not a refusal: the database failed (see Failure::kind)
+    NameMissing,   // a name (or subject) that is required is empty
+    NameTaken,     // the name belongs to another record
+    NoSuchBrand,   // a category's brand is not a brand
+    NoSuchProduct, // the product named is not in the catalogue
+    NoSuchCustomer,// the buyer named is not in the register
+    NotFound,      // the record is no longer stored (deleted meanwhile)
+    Changed,       // the record was changed elsewhere after the window read it;
+                   // Failure::stored holds it as stored now
+    NotANumber,    // a box holds text where its column wants a number
+    NotADate,      // a box holds text that is no date
+    TooLong,       // a text is longer than its column holds
+    TooLarge,      // a number beyond what its column or the rules allow
+    Other,         // a refusal no window tells apart
+};
+
 // Why a store call failed: the kind, for code that acts on it (retry a
 // locked book, say the disk is full), and the reason in Chinese, for the user.
+// A refusal of the store's own is kind Refused with its code.
 struct Failure {
     DbFailure kind = DbFailure::Other;
     QString reason;
+    Refusal refusal = Refusal::None;
+    // A Changed refusal: the record as stored now, of the type the store
+    // reads it as (see storedAs).
+    std::any stored;
+
+    Failure() = default;
+    Failure(DbFailure kind_, QString reason_, Refusal refusal_ = Refusal::None,
+            std::any stored_ = {})
+        : kind(kind_), reason(std::move(reason_)), refusal(refusal_), stored(std::move(stored_))
+    {
+    }
 
     // The failure of the last statement, begin() or commit() `db` ran; Other
     // ("数据库出错") when the database recorded none.
     static Failure of(const Database &db);
     // Why reading the rows of `rows` stopped (or that the query failed).
     static Failure of(const Recordset &rows, const Database &db);
-    // A refusal of the store's own, with its reason.
-    static Failure refused(const QString &reason) { return {DbFailure::Other, reason}; }
+    // A refusal of the store's own, with its code and reason.
+    static Failure refused(Refusal code, const QString &reason, std::any stored = {})
+    {
+        return {DbFailure::Refused, reason, code, std::move(stored)};
+    }
+    static Failure refused(const QString &reason) { return refused(Refusal::Other, reason); }
+
+    bool isRefusal(Refusal code) const { return kind == DbFailure::Refused && refusal == code; }
+    // The record stored now of a Changed refusal; null for any other failure
+    // or another type.
+    template <class T> const T *storedAs() const { return std::any_cast<T>(&stored); }
 };
 
 template <class T> class [[nodiscard]] Result {
@@ -50,6 +96,7 @@ public:
     // Why it failed; only when !ok().
     const Failure &failure() const { return std::get<1>(v_); }
     DbFailure kind() const { return ok() ? DbFailure::None : failure().kind; }
+    Refusal refusal() const { return ok() ? Refusal::None : failure().refusal; }
     QString reason() const { return ok() ? QString() : failure().reason; }
 
 private:
@@ -66,6 +113,7 @@ public:
     explicit operator bool() const { return ok(); }
     const Failure &failure() const { return *failure_; }
     DbFailure kind() const { return ok() ? DbFailure::None : failure_->kind; }
+    Refusal refusal() const { return ok() ? Refusal::None : failure_->refusal; }
     QString reason() const { return ok() ? QString() : failure_->reason; }
 
 private:

@@ -1,5 +1,6 @@
 #include "store/TableRows.h"
 
+#include "store/Database.h"
 #include "store/Schema.h"
 #include "store/SqlDialect.h"
 
