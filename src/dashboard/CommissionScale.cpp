@@ -1,7 +1,6 @@
 #include "dashboard/CommissionScale.h"
 
 #include "store/DateText.h"
-#include "store/Money.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,43 +11,44 @@ namespace moquan {
 namespace {
 
 struct Threshold {
-    double net;
+    money::Amount net;
     int percent;
     const char *text;
 };
 
-// Highest first: the first threshold reached gives the step.
+// Highest first: the first threshold reached gives the step.  Exact amounts
+// reach a threshold or not; no tolerance is needed.
 constexpr Threshold kScale[] = {
-    {80000, 27, "27%"}, {56000, 24, "24%"}, {32000, 21, "21%"}, {19200, 18, "18%"},
-    {9600, 15, "15%"},  {4800, 12, "12%"},  {1600, 9, "09%"},
+    {money::Amount::fromYuan(80000), 27, "27%"}, {money::Amount::fromYuan(56000), 24, "24%"},
+    {money::Amount::fromYuan(32000), 21, "21%"}, {money::Amount::fromYuan(19200), 18, "18%"},
+    {money::Amount::fromYuan(9600), 15, "15%"},  {money::Amount::fromYuan(4800), 12, "12%"},
+    {money::Amount::fromYuan(1600), 9, "09%"},
 };
 
 // The step a net amount reaches; null below the first threshold.
-const Threshold *stepReached(double net)
+const Threshold *stepReached(money::Amount net)
 {
     for (const Threshold &t : kScale) {
-        if (net >= t.net - kThresholdTolerance)
+        if (net >= t.net)
             return &t;
     }
     return nullptr;
 }
 
-QString wholeText(double v) { return QString::number(v, 'f', 0); }
-
 // The commission is earned on the whole-yuan amount, as the seller's company
 // reckons it; the rate shown is the one that commission was taken at, so a
 // month whose fraction alone lifts the net amount over a threshold shows the
 // lower rate beside its commission instead of a rate the commission never got.
-double earning(double amountWhole) { return money::net(amountWhole); }
+money::Amount earning(money::Amount amountWhole) { return amountWhole.net(); }
 
-MonthAmounts amounts(double amountWhole, double net)
+MonthAmounts amounts(money::Amount amountWhole, money::Amount net)
 {
     return {amountWhole, net, commission(earning(amountWhole))};
 }
 
 } // namespace
 
-CommissionStep commissionStep(double netAmount)
+CommissionStep commissionStep(money::Amount netAmount)
 {
     const Threshold *t = stepReached(netAmount);
     if (!t)
@@ -56,47 +56,38 @@ CommissionStep commissionStep(double netAmount)
     return {t->percent / 100.0, QString::fromLatin1(t->text)};
 }
 
-double commission(double netAmount)
+money::Amount commission(money::Amount netAmount)
 {
     const Threshold *t = stepReached(netAmount);
     if (!t)
-        return 0;
-    return money::whole(netAmount * t->percent / 100.0);
+        return {};
+    return money::commissionOf(netAmount, t->percent);
 }
 
-MonthAmounts monthAmountsOfSum(double sum)
-{
-    if (!std::isfinite(sum))
-        sum = 0;
-    return amounts(money::whole(sum), money::net(sum));
-}
+MonthAmounts monthAmountsOfSum(money::Amount sum) { return amounts(sum.wholeYuan(), sum.net()); }
 
-MonthAmounts monthAmountsOfStock(double purchaseSum, double saleSum)
+MonthAmounts monthAmountsOfStock(money::Amount purchaseSum, money::Amount saleSum)
 {
-    if (!std::isfinite(purchaseSum))
-        purchaseSum = 0;
-    if (!std::isfinite(saleSum))
-        saleSum = 0;
-    const double difference = money::whole(purchaseSum) - money::whole(saleSum) + 0.0;
-    return amounts(difference, money::net(difference));
+    const money::Amount difference = purchaseSum.wholeYuan() - saleSum.wholeYuan();
+    return amounts(difference, difference.net());
 }
 
 MonthFigures monthFigures(const MonthAmounts &a)
 {
     MonthFigures f;
-    f.amount = QStringLiteral("￥") + wholeText(a.amount);
-    f.net = money::text(a.net);
+    f.amount = a.amount.wholeText();
+    f.net = a.net.text();
     f.rate = commissionStep(earning(a.amount)).text;
-    f.commission = QStringLiteral("￥") + wholeText(a.commission);
+    f.commission = a.commission.wholeText();
     return f;
 }
 
-MonthFigures monthFiguresOfSum(double sum)
+MonthFigures monthFiguresOfSum(money::Amount sum)
 {
     return monthFigures(monthAmountsOfSum(sum));
 }
 
-MonthFigures monthFiguresOfStock(double purchaseSum, double saleSum)
+MonthFigures monthFiguresOfStock(money::Amount purchaseSum, money::Amount saleSum)
 {
     return monthFigures(monthAmountsOfStock(purchaseSum, saleSum));
 }
@@ -116,9 +107,6 @@ MonthAmounts monthsTotal(const std::array<MonthAmounts, 12> &months, int count)
         total.net += m.net;
         total.commission += m.commission;
     }
-    // Twelve additions leave binary noise in the net amount (the net share of each
-    // month); the year's net is shown as stored amounts are.
-    total.net = money::rounded(total.net) + 0.0;
     return total;
 }
 
@@ -129,13 +117,14 @@ MonthFigures yearFigures(const MonthAmounts &total)
     return f;
 }
 
-QString changeText(double now, double before)
+QString changeText(money::Amount now, money::Amount before)
 {
-    const double difference = money::rounded(now - before) + 0.0;
-    QString text = (difference < 0 ? QStringLiteral("-￥") : QStringLiteral("+￥"))
-        + money::numberText(std::abs(difference));
-    if (before > 0) {
-        const double percent = difference * 100.0 / before;
+    const money::Amount difference = now - before;
+    QString text = (difference < money::Amount() ? QStringLiteral("-") : QStringLiteral("+"))
+        + (difference < money::Amount() ? -difference : difference).text();
+    if (before > money::Amount()) {
+        const double percent =
+            double(difference.tenThousandths()) * 100.0 / double(before.tenThousandths());
         text += QStringLiteral("（%1%2%）")
                     .arg(percent < 0 ? QStringLiteral("-") : QStringLiteral("+"))
                     .arg(QString::number(std::abs(percent), 'f', 1));

@@ -3,14 +3,13 @@
 // net amount (money::kNetFactor of it), the commission rate that the net amount
 // reaches on the tiered scale, and the commission. Plain arithmetic; the month
 // sums come from the database in the window.
+#include "store/Money.h"
+
 #include <QDate>
 #include <QString>
 #include <array>
 
 namespace moquan {
-
-// A net amount reaches a threshold when it is no more than this below it.
-inline constexpr double kThresholdTolerance = 0.0000001;
 
 struct CommissionStep {
     double rate;  // 0 below the first threshold
@@ -20,11 +19,11 @@ struct CommissionStep {
 // The step of the scale that a net amount reaches: below 1600 none (rate 0,
 // empty text); from 1600 "09%", 4800 "12%", 9600 "15%", 19200 "18%",
 // 32000 "21%", 56000 "24%", from 80000 "27%".
-CommissionStep commissionStep(double netAmount);
+CommissionStep commissionStep(money::Amount netAmount);
 
 // The commission of a net amount: net × the rate that net reaches, truncated
-// towards zero; 0 below 1600.
-double commission(double netAmount);
+// towards zero to whole yuan; 0 below 1600.
+money::Amount commission(money::Amount netAmount);
 
 // The four texts of one month (columns 总销售, 净营业, 比例, 拥金).
 struct MonthFigures {
@@ -37,9 +36,9 @@ struct MonthFigures {
 // The figures of one month as numbers, from which the texts above are made:
 // the amount shown, the net amount and the commission.
 struct MonthAmounts {
-    double amount = 0;
-    double net = 0;
-    double commission = 0;
+    money::Amount amount;
+    money::Amount net;
+    money::Amount commission;
     bool operator==(const MonthAmounts &) const = default;
 };
 
@@ -48,12 +47,12 @@ struct MonthAmounts {
 // and the net amount keeps the sum's fraction; the commission is taken from
 // the net of the truncated amount, and the rate shown is the one it was taken
 // at, so the two always agree.
-MonthFigures monthFiguresOfSum(double sum);
+MonthFigures monthFiguresOfSum(money::Amount sum);
 // Mode 2 (库存): purchases less sales, each sum first truncated towards zero.
-MonthFigures monthFiguresOfStock(double purchaseSum, double saleSum);
+MonthFigures monthFiguresOfStock(money::Amount purchaseSum, money::Amount saleSum);
 // The same rules as numbers.
-MonthAmounts monthAmountsOfSum(double sum);
-MonthAmounts monthAmountsOfStock(double purchaseSum, double saleSum);
+MonthAmounts monthAmountsOfSum(money::Amount sum);
+MonthAmounts monthAmountsOfStock(money::Amount purchaseSum, money::Amount saleSum);
 // The texts of a month's numbers (the rate from the net of its whole amount).
 MonthFigures monthFigures(const MonthAmounts &amounts);
 
@@ -72,7 +71,7 @@ int comparedMonths(int year, const QDate &today);
 MonthFigures yearFigures(const MonthAmounts &total);
 // The change of a year's figure against the year before: "+￥1200（+12.5%）",
 // "-￥300（-3%）", "+￥500" when the year before was not above zero.
-QString changeText(double now, double before);
+QString changeText(money::Amount now, money::Amount before);
 
 // The first and last day of a month as DateText ("2012-02-01", "2012-02-29"),
 // the last by the Gregorian leap-year rule. Empty texts for a month outside 1-12.

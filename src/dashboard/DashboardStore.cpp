@@ -46,9 +46,9 @@ Result<DataStamp> DashboardStore::stamp(const QDate &today) const
     return DataStamp{*data, today};
 }
 
-Result<std::array<double, 12>> DashboardStore::monthSums(const QString &sql, int year) const
+Result<std::array<money::Amount, 12>> DashboardStore::monthSums(const QString &sql, int year) const
 {
-    std::array<double, 12> sums{};
+    std::array<money::Amount, 12> sums{};
     const QString from = monthFirstDay(year, 1);
     const QString to = monthLastDay(year, 12);
     if (from.isEmpty())
@@ -63,7 +63,7 @@ Result<std::array<double, 12>> DashboardStore::monthSums(const QString &sql, int
         bool isNumber = false;
         const int month = key.toInt(&isNumber);
         if (isNumber && key.size() == 2 && month >= 1 && month <= 12)
-            sums[size_t(month - 1)] += rs.ReadColByIndex(2).toDouble();
+            sums[size_t(month - 1)] += money::Amount::fromStored(rs.ReadColByIndex(2).toDouble());
     }
     if (!rs) // stopped part-way
         return Failure::of(rs, db_);
@@ -79,12 +79,12 @@ const QString kSaleSums = QStringLiteral("select substr(购买日期, 6, 2) as M
 
 } // namespace
 
-Result<std::array<double, 12>> DashboardStore::purchaseSums(int year) const
+Result<std::array<money::Amount, 12>> DashboardStore::purchaseSums(int year) const
 {
     return monthSums(kPurchaseSums, year);
 }
 
-Result<std::array<double, 12>> DashboardStore::saleSums(int year) const
+Result<std::array<money::Amount, 12>> DashboardStore::saleSums(int year) const
 {
     return monthSums(kSaleSums, year);
 }
@@ -93,16 +93,16 @@ Result<std::array<MonthAmounts, 12>> DashboardStore::yearMonths(StatisticsMode m
 {
     std::array<MonthAmounts, 12> months;
     if (mode == StatisticsMode::Stock) {
-        const Result<std::array<double, 12>> bought = monthSums(kPurchaseSums, year);
+        const Result<std::array<money::Amount, 12>> bought = monthSums(kPurchaseSums, year);
         if (!bought)
             return bought.failure();
-        const Result<std::array<double, 12>> sold = monthSums(kSaleSums, year);
+        const Result<std::array<money::Amount, 12>> sold = monthSums(kSaleSums, year);
         if (!sold)
             return sold.failure();
         for (size_t m = 0; m < 12; ++m)
             months[m] = monthAmountsOfStock((*bought)[m], (*sold)[m]);
     } else {
-        const Result<std::array<double, 12>> sums =
+        const Result<std::array<money::Amount, 12>> sums =
             monthSums(mode == StatisticsMode::Sales ? kSaleSums : kPurchaseSums, year);
         if (!sums)
             return sums.failure();

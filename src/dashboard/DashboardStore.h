@@ -79,9 +79,10 @@ public:
     // The sum of 进货合计 (purchases) or 总金额 (sales) of each month of a
     // year, January first; a month without rows gives 0 (a read that failed
     // gives the failure, never a month of 0).  One grouped query over the
-    // year, which the date indexes serve.
-    Result<std::array<double, 12>> purchaseSums(int year) const;
-    Result<std::array<double, 12>> saleSums(int year) const;
+    // year, which the date indexes serve.  The engine's sum of the REAL
+    // column is taken to ten-thousandths here, as every stored amount is.
+    Result<std::array<money::Amount, 12>> purchaseSums(int year) const;
+    Result<std::array<money::Amount, 12>> saleSums(int year) const;
     // The twelve months of a year in a statistics mode, as the group 月统计
     // shows them: purchases, sales, or purchases less sales.
     Result<std::array<MonthAmounts, 12>> yearMonths(StatisticsMode mode, int year) const;
@@ -111,7 +112,7 @@ public:
     Result<bool> customerExists(const QString &name) const;
 
 private:
-    Result<std::array<double, 12>> monthSums(const QString &sql, int year) const;
+    Result<std::array<money::Amount, 12>> monthSums(const QString &sql, int year) const;
     Database &db_;
 };
 

@@ -40,17 +40,15 @@ QString modeWord(StatisticsMode mode)
     return {};
 }
 
-QString yuan(double whole) { return QStringLiteral("￥") + QString::number(whole, 'f', 0); }
-
 // An axis range that holds every value and zero, with a little room above.
 std::pair<double, double> rangeOf(std::initializer_list<const std::array<MonthAmounts, 12> *> years,
-                                  double MonthAmounts::*field)
+                                  money::Amount MonthAmounts::*field)
 {
     double low = 0, high = 0;
     for (const auto *months : years)
         for (const MonthAmounts &m : *months) {
-            low = std::min(low, m.*field);
-            high = std::max(high, m.*field);
+            low = std::min(low, (m.*field).toStored());
+            high = std::max(high, (m.*field).toStored());
         }
     if (high <= low)
         high = low + 100;
@@ -222,12 +220,12 @@ void YearChartWindow::reload()
     current_->setLabel(QStringLiteral("%1年").arg(year_));
     before_->setLabel(QStringLiteral("%1年").arg(year_ - 1));
     for (int m = 0; m < 12; ++m) {
-        current_->replace(m, months_[size_t(m)].amount);
-        before_->replace(m, previous_[size_t(m)].amount);
+        current_->replace(m, months_[size_t(m)].amount.toStored());
+        before_->replace(m, previous_[size_t(m)].amount.toStored());
     }
     QList<QPointF> line;
     for (int m = 0; m < 12; ++m)
-        line.append(QPointF(m, months_[size_t(m)].commission));
+        line.append(QPointF(m, months_[size_t(m)].commission.toStored()));
     commission_->replace(line);
 
     // The best month stands out among the month names; the current month
@@ -237,7 +235,7 @@ void YearChartWindow::reload()
         if (months_[size_t(m)].amount > months_[size_t(best)].amount)
             best = m;
     const bool anyRows = std::any_of(months_.begin(), months_.end(),
-                                     [](const MonthAmounts &a) { return a.amount != 0; });
+                                     [](const MonthAmounts &a) { return a.amount != money::Amount(); });
     QStringList names;
     for (int m = 1; m <= 12; ++m)
         names << (anyRows && m - 1 == best ? QStringLiteral("★%1月").arg(m)
@@ -288,7 +286,7 @@ void YearChartWindow::reload()
         if (anyRows)
             totalLines_ << QStringLiteral("最好的月份：%1月 %2")
                                .arg(best + 1)
-                               .arg(yuan(months_[size_t(best)].amount));
+                               .arg(months_[size_t(best)].amount.wholeText());
     }
     totals_->setText(totalLines_.join(QLatin1Char('\n')));
 }

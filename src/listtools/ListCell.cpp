@@ -4,17 +4,9 @@
 #include "store/Database.h"
 #include "store/Money.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace moquan {
-
-namespace {
-
-// Below this a whole amount is written with all its digits, so the shown
-// text reads back as the amount itself.
-constexpr double kWholeDigitsLimit = 1e13;
-
-} // namespace
 
 ListCell ListCell::integer(qint64 value)
 {
@@ -24,11 +16,11 @@ ListCell ListCell::integer(qint64 value)
     return c;
 }
 
-ListCell ListCell::money(double amount)
+ListCell ListCell::money(money::Amount amount)
 {
     ListCell c;
     c.kind_ = Kind::Money;
-    c.money_ = amount;
+    c.integer_ = amount.tenThousandths();
     return c;
 }
 
@@ -38,7 +30,7 @@ QString ListCell::text() const
     case Kind::Integer:
         return QString::number(integer_);
     case Kind::Money:
-        return moquan::money::text(money_);
+        return exactAmount().text();
     case Kind::Text:
         break;
     }
@@ -51,8 +43,8 @@ double ListCell::sortKey() const
     case Kind::Integer:
         return double(integer_);
     case Kind::Money:
-        // "￥inf" and "￥nan" have no leading number.
-        return std::isfinite(money_) ? money::shown(money_) : 0.0;
+        // The double nearest the decimal text, as the text's key reads it.
+        return exactAmount().toStored();
     case Kind::Text:
         break;
     }
@@ -75,34 +67,13 @@ quint64 magnitude(qint64 n) { return n < 0 ? quint64(0) - quint64(n) : quint64(n
 
 } // namespace
 
-qsizetype moneyTextLength(double v)
-{
-    if (v == 0)
-        return 2; // "￥0"
-    if (!std::isfinite(v))
-        return ListCell::money(v).text().size();
-    const double a = std::fabs(v);
-    const qsizetype sign = v < 0 ? 1 : 0;
-    if (v == std::trunc(v) && a < kWholeDigitsLimit)
-        return 1 + sign + digitCount(quint64(a));
-    // An amount in cents shows the whole part, and a point with one or two
-    // digits unless the cents are round.
-    if (const std::optional<long long> cents = money::shownCents(v)) {
-        const quint64 c = magnitude(*cents);
-        const quint64 fraction = c % 100;
-        return 1 + sign + digitCount(c / 100) + (fraction == 0 ? 0 : fraction % 10 == 0 ? 2 : 3);
-    }
-    // The rare amount of another shape is measured on its text.
-    return money::text(v).size();
-}
-
 qsizetype ListCell::textLength() const
 {
     switch (kind_) {
     case Kind::Integer:
         return digitCount(magnitude(integer_)) + (integer_ < 0 ? 1 : 0);
     case Kind::Money:
-        return moneyTextLength(money_);
+        return exactAmount().textLength();
     case Kind::Text:
         break;
     }
@@ -111,23 +82,22 @@ qsizetype ListCell::textLength() const
 
 // ---- MoneyWidth
 
-void MoneyWidth::add(double amount)
+void MoneyWidth::add(money::Amount amount)
 {
-    const double a = std::fabs(amount);
-    // Whole amounts and amounts in cents below 1e11 show all their whole
-    // digits and at most two decimals; anything else is measured whole.
-    if (a < 1e11) {
-        const bool whole = a == std::trunc(a);
-        if (whole || std::fabs(a - std::round(a * 100) / 100) < 0.25e-13 * a) {
-            if (amount < 0)
-                deepest_ = std::max(deepest_, a);
-            else
-                largest_ = std::max(largest_, a);
-            cents_ = cents_ || !whole;
-            return;
-        }
+    const qint64 units = amount.tenThousandths();
+    // Amounts in cents below 1e11 yuan show all their whole digits and at
+    // most two decimals; anything else is measured whole.
+    constexpr qint64 kShapedBelow = qint64(100000000000) * money::Amount::kUnitsPerYuan;
+    if (amount.isCents() && units > -kShapedBelow && units < kShapedBelow) {
+        const qint64 whole = (units < 0 ? -units : units) / money::Amount::kUnitsPerYuan;
+        if (units < 0)
+            deepest_ = std::max(deepest_, whole);
+        else
+            largest_ = std::max(largest_, whole);
+        cents_ = cents_ || units % money::Amount::kUnitsPerYuan != 0;
+        return;
     }
-    if (const qsizetype length = moneyTextLength(amount); length > otherLength_) {
+    if (const qsizetype length = amount.textLength(); length > otherLength_) {
         otherLength_ = length;
         other_ = amount;
     }
@@ -142,7 +112,7 @@ void MoneyWidth::addText(const QString &text)
 void MoneyWidth::add(const ListCell &cell)
 {
     if (cell.isMoney())
-        add(cell.amount());
+        add(cell.exactAmount());
     else
         addText(cell.text());
 }
@@ -158,15 +128,16 @@ QStringList MoneyWidth::shapes() const
     };
     // An amount with the whole digits of `a` and, when any row has cents,
     // two decimals, as the money module writes it, its digits zeroed.
-    const auto shape = [&](double a, double sign) {
-        return zeroed(moquan::money::text(sign * (std::trunc(a) + (cents_ ? 0.11 : 0))));
+    const auto shape = [&](qint64 whole, qint64 sign) {
+        const money::Amount a = money::Amount::fromYuan(whole) + money::Amount::fromCents(cents_ ? 11 : 0);
+        return zeroed((sign < 0 ? -a : a).text());
     };
     if (largest_ >= 0)
         out.append(shape(largest_, 1));
     if (deepest_ >= 0)
         out.append(shape(deepest_, -1));
     if (otherLength_ > 0)
-        out.append(zeroed(ListCell::money(other_).text()));
+        out.append(zeroed(other_.text()));
     if (!longestText_.isEmpty())
         out.append(zeroed(longestText_));
     return out;

@@ -3,6 +3,8 @@
 // the cell is shown.  A list of 200 000 rows shows a few dozen of them at a
 // time, so formatting every amount while the list fills would be most of the
 // fill's cost.
+#include "store/Money.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,9 +20,11 @@ public:
 
     // A whole number, shown as its digits.
     static ListCell integer(qint64 value);
-    // An amount, shown as "￥" and at most 13 significant digits (the lists'
-    // money columns).
-    static ListCell money(double amount);
+    // An amount, shown as "￥" and its digits (the lists' money columns).
+    static ListCell money(money::Amount amount);
+    // An amount read from a stored REAL column, until the stock and catalog
+    // records carry money::Amount: taken to ten-thousandths here.
+    static ListCell money(double stored) { return money(money::Amount::fromStored(stored)); }
 
     // The text the cell shows.
     QString text() const;
@@ -35,7 +39,12 @@ public:
     bool isText() const { return kind_ == Kind::Text; }
     bool isMoney() const { return kind_ == Kind::Money; }
     // The amount of a money cell (0 for any other).
-    double amount() const { return kind_ == Kind::Money ? money_ : 0.0; }
+    money::Amount exactAmount() const
+    {
+        return kind_ == Kind::Money ? money::Amount::ofTenThousandths(integer_) : money::Amount();
+    }
+    // The same as a double, until the stock and catalog records are converted.
+    double amount() const { return exactAmount().toStored(); }
 
     // The cells of a row given as texts.
     static QList<ListCell> fromTexts(const QStringList &texts);
@@ -44,26 +53,21 @@ public:
 private:
     enum class Kind : quint8 { Text, Integer, Money };
     QString text_;
-    union {
-        qint64 integer_ = 0;
-        double money_;
-    };
+    // The whole number, or the amount in ten-thousandths of a yuan.
+    qint64 integer_ = 0;
     Kind kind_ = Kind::Text;
 };
 
-// The length of an amount's text in a money column ("￥" and its digits),
-// found without writing the text for whole amounts and amounts in cents.
-qsizetype moneyTextLength(double amount);
 
 // The widest texts of a money column, gathered amount by amount while the
 // list fills, so that fitting the column writes out a handful of texts
 // rather than every cell.  Digits are equally wide, so the width depends on
 // the sign, the number of whole digits of the largest amounts and whether
 // any amount shows cents; only the rare amount with more decimals than
-// cents (a price typed to the tenth of a cent) is measured on its own.
+// cents (a net of a price in cents) is measured on its own.
 class MoneyWidth {
 public:
-    void add(double amount);
+    void add(money::Amount amount);
     // A cell that holds its own text (one typed over an amount).
     void addText(const QString &text);
     void add(const ListCell &cell);
@@ -72,11 +76,13 @@ public:
     QStringList shapes() const;
 
 private:
-    double largest_ = -1;  // of the amounts at or above zero; -1 when none
-    double deepest_ = -1;  // the magnitude of the most negative amount
+    // Whole yuan of the largest amount at or above zero and of the most
+    // negative one's magnitude; -1 when none.
+    qint64 largest_ = -1;
+    qint64 deepest_ = -1;
     bool cents_ = false;   // some amount has a fraction of cents
     qsizetype otherLength_ = 0;
-    double other_ = 0;     // the longest amount of any other shape
+    money::Amount other_;  // the longest amount of any other shape
     QString longestText_;
 };
 

@@ -1,6 +1,7 @@
 #include "listtools/XlsWriter.h"
 
 #include "platform/CheckedWrite.h"
+#include "store/Money.h"
 
 #include <QDir>
 #include <QHash>
@@ -645,10 +646,31 @@ struct XlsWriter::Private {
         addNumber(row, col, kXfMoney, v);
     }
 
+    // An exact amount: whole yuan and cents as the compact integer record,
+    // anything finer as the double nearest it.
+    void addAmount(quint16 row, quint16 col, money::Amount a)
+    {
+        const qint64 units = a.tenThousandths();
+        if (a.isCents() && units / money::Amount::kUnitsPerCent >= -kRkIntLimit
+            && units / money::Amount::kUnitsPerCent < kRkIntLimit) {
+            const qint64 cents = units / money::Amount::kUnitsPerCent;
+            if (cents % 100 == 0)
+                addRk(row, col, kXfMoney, (quint32(qint32(cents / 100)) << 2) | 2);
+            else
+                addRk(row, col, kXfMoney, (quint32(qint32(cents)) << 2) | 3);
+            return;
+        }
+        addNumber(row, col, kXfMoney, a.toStored());
+    }
+
     void addValue(quint16 row, quint16 col, const QVariant &v)
     {
         if (!v.isValid() || v.isNull())
             return;
+        if (v.metaType() == QMetaType::fromType<money::Amount>()) {
+            addAmount(row, col, v.value<money::Amount>());
+            return;
+        }
         switch (v.typeId()) {
         case QMetaType::QString:
             addText(row, col, v.toString());

@@ -12,6 +12,8 @@
 //     15 digits cannot be held exactly by a number and go as text;
 //   - double, float -> number shown with two decimals ("#,##0.00", money);
 //     NaN and infinities go as text;
+//   - money::Amount -> the same money number, exact to the cent in the file
+//     where the amount is in cents;
 //   - QByteArray (a picture) -> the text "[图片 <n> 字节]" with its byte count;
 //     an empty byte array -> empty cell;
 //   - an invalid or null QVariant (database NULL) -> empty cell.

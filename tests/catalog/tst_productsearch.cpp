@@ -155,8 +155,8 @@ private Q_SLOTS:
         QCOMPARE(valueTotalText(t), QString("总进货金额:￥12345968.50元"));
         QCOMPARE(netTotalText(t), QString("总净额:￥10494073.22元"));
         QCOMPARE(stockTotalText(productTotals({})), QString("总进货数量:0"));
-        // Amounts past 13 digits are written with an exponent and still add up.
-        QCOMPARE(stockValueCell(5000000, 4000000).text(), QString("￥2e+13"));
+        // Amounts past 13 digits are written with all their digits and still add up.
+        QCOMPARE(stockValueCell(5000000, 4000000).text(), QString("￥20000000000000"));
         QCOMPARE(productTotals({{"a", "", "￥5000000", "￥2e+13", "", "", "", "4000000", ""}}).value, 2e13);
         // A corrected stock is priced at the price to the cent, as the row is.
         QCOMPARE(stockNetValueCell(99.9, -2).text(), QString("￥-169.83"));

@@ -15,8 +15,9 @@ private Q_SLOTS:
 
         QTest::newRow("negative") << -850.0 << "" << 0.0;
         QTest::newRow("zero") << 0.0 << "" << 0.0;
-        QTest::newRow("just short of 1600") << 1599.9999998 << "" << 0.0;
-        QTest::newRow("within the tolerance of 1600") << 1599.99999995 << "09%" << 0.09;
+        // Exact amounts: a ten-thousandth short of a threshold is short of it.
+        QTest::newRow("just short of 1600") << 1599.9999 << "" << 0.0;
+        QTest::newRow("a stored sum's noise below 1600") << 1599.99999995 << "09%" << 0.09;
         QTest::newRow("exactly 1600") << 1600.0 << "09%" << 0.09;
         QTest::newRow("4800") << 4800.0 << "12%" << 0.12;
         QTest::newRow("9599.9") << 9599.9 << "12%" << 0.12;
@@ -33,7 +34,7 @@ private Q_SLOTS:
         QFETCH(double, net);
         QFETCH(QString, text);
         QFETCH(double, rate);
-        const CommissionStep step = commissionStep(net);
+        const CommissionStep step = commissionStep(money::Amount::fromStored(net));
         QCOMPARE(step.text, text);
         QCOMPARE(step.rate, rate);
     }
@@ -72,7 +73,10 @@ private Q_SLOTS:
                                          << "￥80000.3"
                                          << "27%"
                                          << "￥21600";
-        QTest::newRow("just under 80000") << 94117.647 << -1.0 << "￥94117" << "￥79999.99995" << "24%" << "￥19199";
+        QTest::newRow("just under 80000") << 94117.64 << -1.0 << "￥94117" << "￥79999.994" << "24%" << "￥19199";
+        // A net past four decimals is taken to the ten-thousandth, half away
+        // from zero, as every amount is.
+        QTest::newRow("net past four decimals") << 94117.647 << -1.0 << "￥94117" << "￥80000" << "24%" << "￥19199";
         QTest::newRow("below the scale") << 1000.0 << -1.0 << "￥1000" << "￥850" << "" << "￥0";
         // Single precision would show 1.23457e+06 and compute from 123456792.
         QTest::newRow("a million") << 1234567.0 << -1.0 << "￥1234567" << "￥1049381.95" << "27%" << "￥283333";
@@ -95,7 +99,10 @@ private Q_SLOTS:
         QFETCH(QString, rate);
         QFETCH(QString, commission);
 
-        const MonthFigures f = sales < 0 ? monthFiguresOfSum(purchases) : monthFiguresOfStock(purchases, sales);
+        // The sums come from the stored REAL columns.
+        const auto stored = [](double v) { return money::Amount::fromStored(v); };
+        const MonthFigures f = sales < 0 ? monthFiguresOfSum(stored(purchases))
+                                         : monthFiguresOfStock(stored(purchases), stored(sales));
         QCOMPARE(f.amount, amount);
         QCOMPARE(f.net, net);
         QCOMPARE(f.rate, rate);
@@ -107,13 +114,13 @@ private Q_SLOTS:
     void yearTotalAddsTheMonths()
     {
         std::array<MonthAmounts, 12> months{};
-        months[0] = monthAmountsOfSum(1000.1);
-        months[1] = monthAmountsOfSum(1000.2);
-        months[5] = monthAmountsOfSum(20000);
+        months[0] = monthAmountsOfSum(money::Amount::fromStored(1000.1));
+        months[1] = monthAmountsOfSum(money::Amount::fromStored(1000.2));
+        months[5] = monthAmountsOfSum(money::Amount::fromYuan(20000));
         const MonthAmounts total = yearTotal(months);
-        QCOMPARE(total.amount, 22000.0);
-        QCOMPARE(total.net, 18700.255);
-        QCOMPARE(total.commission, 2550.0); // 17000 × 15%
+        QCOMPARE(total.amount, money::Amount::fromYuan(22000));
+        QCOMPARE(total.net, money::Amount::ofTenThousandths(187002550));
+        QCOMPARE(total.commission, money::Amount::fromYuan(2550)); // 17000 × 15%
         const MonthFigures f = yearFigures(total);
         QCOMPARE(f.rate, QString());
         QCOMPARE(f.net, QString("￥18700.255"));
@@ -136,7 +143,7 @@ private Q_SLOTS:
         QFETCH(double, now);
         QFETCH(double, before);
         QFETCH(QString, text);
-        QCOMPARE(changeText(now, before), text);
+        QCOMPARE(changeText(money::Amount::fromStored(now), money::Amount::fromStored(before)), text);
     }
 
     void monthBounds_data()

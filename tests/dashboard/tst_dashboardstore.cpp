@@ -51,17 +51,17 @@ private Q_SLOTS:
         EXEC("insert into 进货 (进货日期, 进货合计) values ('2012-02-01', 50), ('2012-02-29', 25)");
 
         const DashboardStore store(database());
-        const Result<std::array<double, 12>> sold = store.saleSums(2012);
+        const Result<std::array<money::Amount, 12>> sold = store.saleSums(2012);
         QVERIFY2(sold.ok(), qPrintable(sold.reason()));
-        QCOMPARE((*sold)[0], 100.75);
-        QCOMPARE((*sold)[1], 2000.0);
-        QCOMPARE((*sold)[2], 0.0);
-        QCOMPARE((*sold)[11], 7.0);
-        const Result<std::array<double, 12>> bought = store.purchaseSums(2012);
+        QCOMPARE((*sold)[0], money::Amount::fromCents(10075));
+        QCOMPARE((*sold)[1], money::Amount::fromYuan(2000));
+        QCOMPARE((*sold)[2], money::Amount());
+        QCOMPARE((*sold)[11], money::Amount::fromYuan(7));
+        const Result<std::array<money::Amount, 12>> bought = store.purchaseSums(2012);
         QVERIFY(bought.ok());
-        QCOMPARE((*bought)[1], 75.0);
-        QCOMPARE(std::accumulate(bought->begin(), bought->end(), 0.0), 75.0);
-        QCOMPARE(store.saleSums(2010).value()[0], 0.0);
+        QCOMPARE((*bought)[1], money::Amount::fromYuan(75));
+        QCOMPARE(std::accumulate(bought->begin(), bought->end(), money::Amount()), money::Amount::fromYuan(75));
+        QCOMPARE(store.saleSums(2010).value()[0], money::Amount());
     }
 
     void dueWindow_data()
@@ -229,9 +229,9 @@ private Q_SLOTS:
             QCOMPARE(read(DashboardStore(database())), DbFailure::Busy);
         }
         QCoreApplication::processEvents(); // the next action waits afresh
-        const Result<std::array<double, 12>> again = DashboardStore(database()).saleSums(2011);
+        const Result<std::array<money::Amount, 12>> again = DashboardStore(database()).saleSums(2011);
         QVERIFY2(again.ok(), qPrintable(again.reason()));
-        QCOMPARE((*again)[2], 1.0);
+        QCOMPARE((*again)[2], money::Amount::fromYuan(1));
     }
 
 private:

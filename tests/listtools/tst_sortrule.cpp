@@ -242,8 +242,9 @@ void TestListSort::cellKeyIsTheKeyOfItsText()
 {
     QFETCH(double, amount);
     const ListCell cell = ListCell::money(amount);
-    // The money module writes it, as every other amount on screen.
-    QCOMPARE(cell.text(), moquan::money::text(amount));
+    // The money module writes it, as every other amount on screen, from the
+    // stored value taken to ten-thousandths.
+    QCOMPARE(cell.text(), moquan::money::Amount::fromStored(amount).text());
     QCOMPARE(cell.sortKey(), moquan::sortKey(cell.text()));
     QCOMPARE(cell.textLength(), cell.text().size());
     QVERIFY(!cell.isText());

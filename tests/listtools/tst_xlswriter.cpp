@@ -4,6 +4,7 @@
 // and a record walker checks what Excel needs but no reader looks at.  Each
 // checker is also shown a deliberately broken file, to prove it catches one.
 #include "listtools/XlsWriter.h"
+#include "store/Money.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -545,6 +546,13 @@ QList<ValueCase> valueCases()
         {"money past cents RK", 5'368'709.12, number(5'368'709.12, kMoney)},
         {"money four decimals", 1234.5678, number(1234.5678, kMoney)},
         {"double 0.1+0.2", 0.1 + 0.2, number(0.1 + 0.2, kMoney)},
+        {"amount 84.15", QVariant::fromValue(moquan::money::Amount::fromCents(8415)), number(84.15, kMoney)},
+        {"amount -128", QVariant::fromValue(moquan::money::Amount::fromYuan(-128)), number(-128, kMoney)},
+        {"amount four decimals", QVariant::fromValue(moquan::money::Amount::ofTenThousandths(12345678)),
+         number(1234.5678, kMoney)},
+        {"amount past cents RK", QVariant::fromValue(moquan::money::Amount::fromCents(536870912)),
+         number(5'368'709.12, kMoney)},
+        {"amount 0.1 ten times", QVariant::fromValue(moquan::money::Amount::fromCents(10) * 10), number(1, kMoney)},
         {"double 2^29", 536'870'912.0, number(536'870'912.0, kMoney)},
         {"double 1e300", 1e300, number(1e300, kMoney)},
         {"double -1e-300", -1e-300, number(-1e-300, kMoney)},

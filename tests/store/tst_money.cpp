@@ -204,6 +204,210 @@ private Q_SLOTS:
         QVERIFY(std::isnan(money::amounts(std::numeric_limits<double>::quiet_NaN(), 1).amount));
     }
 
+    // Sums that doubles get wrong come out exact in ten-thousandths.
+    void exactSums_data()
+    {
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("sum");
+        QTest::newRow("0.1 ten times") << "0.1" << qint64(10) << "1";
+        QTest::newRow("0.1 + 0.2 style") << "0.3" << qint64(3) << "0.9";
+        QTest::newRow("net of 99.99, 100 000 rows") << "84.9915" << qint64(100000) << "8499150";
+        QTest::newRow("net of a cent, 100 000 rows") << "0.0085" << qint64(100000) << "850";
+        QTest::newRow("large total") << "999999999.9999" << qint64(200000) << "199999999999980";
+        QTest::newRow("negative terms") << "-0.07" << qint64(100000) << "-7000";
+    }
+    void exactSums()
+    {
+        QFETCH(QString, term);
+        QFETCH(qint64, count);
+        QFETCH(QString, sum);
+        const std::optional<money::Amount> t = money::Amount::parse(term);
+        QVERIFY(t);
+        money::Amount total;
+        double doubles = 0;
+        for (qint64 i = 0; i < count; ++i) {
+            total += *t;
+            doubles += t->toStored();
+        }
+        QCOMPARE(total.numberText(), sum);
+        QCOMPARE(total, *t * count);
+        // Each row is one that the double sum gets wrong.
+        QVERIFY2(doubles != total.toStored(), qPrintable(QString::number(doubles, 'g', 17)));
+    }
+
+    void amountParse_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<qint64>("units");
+        QTest::newRow("plain") << "12.5" << true << qint64(125000);
+        QTest::newRow("blanks around") << " 12.5 " << true << qint64(125000);
+        QTest::newRow("negative") << "-3.25" << true << qint64(-32500);
+        QTest::newRow("exponent") << "1e3" << true << qint64(10000000);
+        QTest::newRow("negative exponent") << "125e-2" << true << qint64(12500);
+        QTest::newRow("point first") << ".5" << true << qint64(5000);
+        QTest::newRow("point last") << "5." << true << qint64(50000);
+        QTest::newRow("0.1 exactly") << "0.1" << true << qint64(1000);
+        QTest::newRow("fifth decimal half up") << "12.34565" << true << qint64(123457);
+        QTest::newRow("fifth decimal below half") << "12.34564999" << true << qint64(123456);
+        QTest::newRow("negative half away from zero") << "-0.00005" << true << qint64(-1);
+        QTest::newRow("many digits") << "0.123449999999999999999999" << true << qint64(1234);
+        QTest::newRow("leading zeros") << "000000000000000000000012" << true << qint64(120000);
+        QTest::newRow("largest") << "999999999.9999" << true << qint64(9999999999999);
+        QTest::newRow("largest rounded up past it") << "999999999.99995" << false << qint64(0);
+        QTest::newRow("just over") << "1000000000" << false << qint64(0);
+        QTest::newRow("just under") << "-1000000000" << false << qint64(0);
+        QTest::newRow("1e308") << "1e308" << false << qint64(0);
+        QTest::newRow("tiny") << "1e-400" << true << qint64(0);
+        QTest::newRow("twenty digits") << "12345678901234567890" << false << qint64(0);
+        QTest::newRow("inf") << "inf" << false << qint64(0);
+        QTest::newRow("nan") << "nan" << false << qint64(0);
+        QTest::newRow("letters") << "abc" << false << qint64(0);
+        QTest::newRow("number then letters") << "12.5元" << false << qint64(0);
+        QTest::newRow("two points") << "1.2.3" << false << qint64(0);
+        QTest::newRow("exponent without digits") << "1e" << false << qint64(0);
+        QTest::newRow("group separator") << "1,000" << false << qint64(0);
+        QTest::newRow("full-width digits") << "１２" << false << qint64(0);
+        QTest::newRow("point alone") << "." << false << qint64(0);
+        QTest::newRow("empty") << "" << false << qint64(0);
+        QTest::newRow("blank") << "   " << false << qint64(0);
+    }
+    void amountParse()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        QFETCH(qint64, units);
+        const std::optional<money::Amount> a = money::Amount::parse(typed);
+        QCOMPARE(a.has_value(), accepted);
+        if (accepted)
+            QCOMPARE(a->tenThousandths(), units);
+    }
+
+    // A stored REAL becomes the amount its decimal text shows, and goes back
+    // as the same double: a book written before reads the same figures.
+    void fromStored_data()
+    {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<qint64>("units");
+        QTest::newRow("cents") << 84.15 << qint64(841500);
+        QTest::newRow("four decimals") << 84.9915 << qint64(849915);
+        QTest::newRow("binary noise") << 0.1 + 0.2 << qint64(3000);
+        QTest::newRow("half away from zero") << 0.00005 << qint64(1);
+        QTest::newRow("negative half away from zero") << -0.00005 << qint64(-1);
+        QTest::newRow("fifth decimal below half") << 12.34564 << qint64(123456);
+        QTest::newRow("largest typed") << money::kLargestTyped << qint64(9999999999999);
+        QTest::newRow("a sum past it") << 123456789012.3456 << qint64(1234567890123456);
+        QTest::newRow("minus zero") << -0.0 << qint64(0);
+        QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << qint64(0);
+        QTest::newRow("inf saturates")
+            << std::numeric_limits<double>::infinity() << money::Amount::kLimit;
+        QTest::newRow("-1e308 saturates") << -1e308 << -money::Amount::kLimit;
+    }
+    void fromStored()
+    {
+        QFETCH(double, stored);
+        QFETCH(qint64, units);
+        const money::Amount a = money::Amount::fromStored(stored);
+        QCOMPARE(a.tenThousandths(), units);
+        if (std::isfinite(stored) && money::inRange(stored))
+            QCOMPARE(a.toStored(), money::rounded(stored));
+    }
+
+    void amountText_data()
+    {
+        QTest::addColumn<qint64>("units");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("whole");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("zero") << qint64(0) << "￥0" << "￥0" << "x:￥0.00元";
+        QTest::newRow("whole") << qint64(12345670000) << "￥1234567" << "￥1234567" << "x:￥1234567.00元";
+        QTest::newRow("no trailing zeros") << qint64(125000) << "￥12.5" << "￥12" << "x:￥12.50元";
+        QTest::newRow("four decimals") << qint64(849915) << "￥84.9915" << "￥84" << "x:￥84.99元";
+        QTest::newRow("half a cent away from zero") << qint64(1250) << "￥0.125" << "￥0" << "x:￥0.13元";
+        QTest::newRow("negative") << qint64(-32500) << "￥-3.25" << "￥-3" << "x:￥-3.25元";
+        QTest::newRow("negative below a cent") << qint64(-10) << "￥-0.001" << "￥0" << "x:￥0.00元";
+        QTest::newRow("every digit of a large sum") << qint64(12345678901234567) << "￥1234567890123.4567"
+                                                    << "￥1234567890123" << "x:￥1234567890123.46元";
+        QTest::newRow("the bound") << money::Amount::kLimit << "￥922337203685477.5807"
+                                   << "￥922337203685477" << "x:￥922337203685477.58元";
+        QTest::newRow("the negative bound") << -money::Amount::kLimit << "￥-922337203685477.5807"
+                                            << "￥-922337203685477" << "x:￥-922337203685477.58元";
+    }
+    void amountText()
+    {
+        QFETCH(qint64, units);
+        QFETCH(QString, shown);
+        QFETCH(QString, whole);
+        QFETCH(QString, total);
+        const money::Amount a = money::Amount::ofTenThousandths(units);
+        QCOMPARE(a.text(), shown);
+        QCOMPARE(money::text(a), shown);
+        QCOMPARE(a.textLength(), shown.size());
+        QCOMPARE(a.wholeText(), whole);
+        QCOMPARE(money::totalLine(QStringLiteral("x"), a), total);
+        // Typed back, the shown number is the same amount.
+        if (a.inRange())
+            QCOMPARE(money::Amount::parse(a.numberText()), std::optional(a));
+    }
+
+    // The exact row rule gives what the stored doubles of every writer's
+    // table give, and never wraps round past the largest amount.
+    void amountsExact_data() { amounts_data(); }
+    void amountsExact()
+    {
+        QFETCH(double, price);
+        QFETCH(qint64, quantity);
+        QFETCH(double, rowPrice);
+        QFETCH(double, net);
+        QFETCH(double, amount);
+        QFETCH(double, netAmount);
+        const std::optional<money::Amount> typed = money::Amount::parse(money::numberText(price));
+        if (!typed)
+            QSKIP("a price no one can type");
+        const money::RowAmounts a = money::amounts(*typed, quantity);
+        QCOMPARE(a.price.toStored(), rowPrice);
+        QCOMPARE(a.net.toStored(), net);
+        QCOMPARE(a.amount.toStored(), amount);
+        QCOMPARE(a.netAmount.toStored(), netAmount);
+    }
+
+    void saturates()
+    {
+        using money::Amount;
+        const Amount top = Amount::ofTenThousandths(Amount::kLimit);
+        QCOMPARE((top + Amount::fromYuan(1)).tenThousandths(), Amount::kLimit);
+        QCOMPARE((-top - Amount::fromYuan(1)).tenThousandths(), -Amount::kLimit);
+        QCOMPARE((Amount::fromCents(9999) * Q_INT64_C(9223372036854775807)).tenThousandths(),
+                 Amount::kLimit);
+        QCOMPARE((Amount::fromCents(-1) * Q_INT64_C(9223372036854775807)).tenThousandths(),
+                 -Amount::kLimit);
+        QVERIFY(!money::amounts(Amount::fromCents(9990), Q_INT64_C(9223372036854775807)).amount.inRange());
+        QVERIFY(!(top.net() > top) && top.net() > Amount());
+    }
+
+    // The commission's whole-yuan rule and the net rule, exact at the edges
+    // where doubles needed a tolerance.
+    void commissionOf_data()
+    {
+        QTest::addColumn<qint64>("netUnits");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<qint64>("yuan");
+        QTest::newRow("exact threshold") << qint64(16000000) << 9 << qint64(144);
+        QTest::newRow("fraction dropped") << qint64(16009999) << 9 << qint64(144);
+        QTest::newRow("negative towards zero") << qint64(-16009999) << 9 << qint64(-144);
+        QTest::newRow("net of 1882.35 at 9%") << money::Amount::fromCents(188235).net().tenThousandths()
+                                              << 9 << qint64(143);
+    }
+    void commissionOf()
+    {
+        QFETCH(qint64, netUnits);
+        QFETCH(int, percent);
+        QFETCH(qint64, yuan);
+        QCOMPARE(money::commissionOf(money::Amount::ofTenThousandths(netUnits), percent),
+                 money::Amount::fromYuan(yuan));
+    }
+
     void text_data()
     {
         QTest::addColumn<double>("amount");
