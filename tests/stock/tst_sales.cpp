@@ -369,6 +369,9 @@ private Q_SLOTS:
             << "产品定价必须是一个数字（不超过±999999999.9999）";
         QTest::newRow("quantity not whole") << true << "张三" << "购买数量" << "1.5"
                                             << "购买数量必须是一个整数";
+        // Refused by the sale store, in the same words and under the same title.
+        QTest::newRow("amount past the largest") << true << "张三" << "购买数量" << "100000000"
+                                                 << "总金额 9990000000 超出了可以记下的金额。";
         QTest::newRow("no date") << true << "张三" << "购买日期" << "" << "购买日期不是一个有效的日期";
         QTest::newRow("no use-until date") << true << "张三" << "预期用至" << "明天"
                                            << "预期用至不是一个有效的日期";
