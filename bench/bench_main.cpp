@@ -563,8 +563,8 @@ void addSaleToday(std::vector<qint64> &added)
     sale.price = 100;
     sale.quantity = 1;
     sale.saleNumber = QStringLiteral("BENCH");
-    sale.listPriceChange = SaleFields::ListPrice::Keep;
-    if (SaleStore().addSale(sale) != SaleResult::Ok) {
+    sale.shownListPrice = sale.price;
+    if (!SaleStore().addSale(sale)) {
         std::fprintf(stderr, "dashboard: the sale could not be added\n");
         return;
     }
@@ -1207,8 +1207,7 @@ void runDashboardLines(const Options &options, const std::function<bool(const QS
         QApplication::processEvents();
         runMeasure(dashboardAfterChangeMeasure(panel, added), options);
         if (!added->empty()
-            && SaleStore().deleteSales(QList<qint64>(added->begin(), added->end()))
-                != SaleResult::Ok)
+            && !SaleStore().deleteSales(QList<qint64>(added->begin(), added->end())))
             std::fprintf(stderr, "dashboard: the added sales could not be taken out\n");
     }
 }

@@ -5,6 +5,7 @@
 #include "customers/CustomerEditWindow.h"
 #include "dashboard/DashboardLinks.h"
 #include "stock/PurchaseEntryWindow.h"
+#include "stock/PurchaseListWindow.h"
 #include "stock/SaleEntryWindow.h"
 #include "stock/StockStore.h"
 
@@ -15,8 +16,11 @@ void fillWindowLinks()
     PurchaseLink &purchase = purchaseLink();
     purchase.isEntryOpen = [] { return isWindowOpen<PurchaseEntryWindow>(); };
     purchase.enterPurchase = [](QWidget *parent, const QString &productName) {
-        openModal<PurchaseEntryWindow>(parent,
-                                       PurchaseEntryWindow::Opening::forProduct(productName));
+        // Entered from a product opened over the purchase list, it sits
+        // beside the list as the list's own entries do.
+        PurchaseEntryWindow::Opening opening = PurchaseEntryWindow::Opening::forProduct(productName);
+        opening.beside = openWindow<PurchaseListWindow>();
+        openModal<PurchaseEntryWindow>(parent, opening);
     };
 
     stockCorrectionLink().save = [](const QList<ProductCorrection> &corrections,

@@ -46,16 +46,13 @@ bool enterPurchase(QWidget *parent, const QString &productName)
     return true;
 }
 
-CorrectionResult saveStockCorrections(const QList<ProductCorrection> &corrections,
+Result<StockCorrections> saveStockCorrections(const QList<ProductCorrection> &corrections,
                                       const QString &today)
 {
     const StockCorrectionLink &link = stockCorrectionLink();
     if (!link.save) {
         warnUnfilled("StockCorrectionLink::save");
-        CorrectionResult refused;
-        refused.failure =
-            Failure::refused(QStringLiteral("库存修改无法保存：程序没有接上库存记录。"));
-        return refused;
+        return Failure::refused(QStringLiteral("库存修改无法保存：程序没有接上库存记录。"));
     }
     return link.save(corrections, today);
 }

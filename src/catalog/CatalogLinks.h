@@ -28,7 +28,7 @@ PurchaseLink &purchaseLink();
 struct StockCorrectionLink {
     // Writes the days of use and stocks corrected in the product list, all of
     // them or none, a changed stock booked as a purchase dated `today`.
-    std::function<CorrectionResult(const QList<ProductCorrection> &corrections,
+    std::function<Result<StockCorrections>(const QList<ProductCorrection> &corrections,
                                    const QString &today)>
         save;
 };
@@ -41,7 +41,7 @@ StockCorrectionLink &stockCorrectionLink();
 bool isPurchaseEntryOpen();
 // False when the link is unfilled.
 bool enterPurchase(QWidget *parent, const QString &productName);
-CorrectionResult saveStockCorrections(const QList<ProductCorrection> &corrections,
+Result<StockCorrections> saveStockCorrections(const QList<ProductCorrection> &corrections,
                                       const QString &today);
 
 } // namespace moquan

@@ -458,7 +458,7 @@ void ProductListWindow::saveCorrections()
         return;
     // Each row carries the figures it was listed with: only a cell the user
     // changed is written, and a figure changed elsewhere since is not undone.
-    CorrectionResult result;
+    Result<StockCorrections> result = StockCorrections{};
     do {
         QList<ProductCorrection> corrections;
         const ReportModel *m = model();
@@ -478,18 +478,16 @@ void ProductListWindow::saveCorrections()
             corrections.append(c);
         }
         result = saveStockCorrections(corrections, todayDateText());
-    } while (!result.stale.isEmpty() && answerStoredFigures(result.stale));
-    if (!result.stale.isEmpty())
+    } while (result.refusal() == Refusal::Changed
+             && answerStoredFigures(result.reason(),
+                                    result.failure().storedAs<QList<StaleStock>>()));
+    if (result.refusal() == Refusal::Changed)
         return;
-    if (!result.ok) {
-        // Nothing was written: say which product the database refused and
-        // why, and show what is stored again, so no unsaved figure looks saved.
-        QString reason = result.failure.reason;
-        if (!result.failedProduct.isEmpty())
-            reason = QStringLiteral("产品“%1”的修改没有被保存，所有修改都已撤回。\n")
-                         .arg(result.failedProduct)
-                + reason;
-        messages::changeFailed(this, reason);
+    if (!result) {
+        // Nothing was written: say why (the store names the product the
+        // database refused), and show what is stored again, so no unsaved
+        // figure looks saved.
+        messages::changeFailed(this, result.reason());
         reloadForCurrentNode();
         return;
     }
@@ -497,19 +495,14 @@ void ProductListWindow::saveCorrections()
     dialogs().messageBox(this, QStringLiteral("修改成功!!!"), QStringLiteral("提示"));
 }
 
-bool ProductListWindow::answerStoredFigures(const QList<StaleStock> &stale)
+bool ProductListWindow::answerStoredFigures(const QString &question,
+                                            const QList<StaleStock> *staleRows)
 {
-    QStringList lines{kChangedMeanwhile + QStringLiteral("。现在保存的是：")};
-    for (const StaleStock &s : stale)
-        lines << QStringLiteral("产品“%1”：库存 %2（列表中是 %3），使用天数 %4（列表中是 %5）")
-                     .arg(s.product)
-                     .arg(s.storedStock)
-                     .arg(s.listedStock)
-                     .arg(s.storedDays)
-                     .arg(s.listedDays);
-    lines << QStringLiteral("所有修改都还没有保存。");
+    if (!staleRows)
+        return false;
+    const QList<StaleStock> &stale = *staleRows;
     const messages::ChangedChoice choice =
-        messages::changedMeanwhile(this, lines.join(QLatin1Char('\n')));
+        messages::changedMeanwhile(this, question);
     if (choice == messages::ChangedChoice::Neither)
         return false;
     // Either way the stored figures are now the ones the rows were listed

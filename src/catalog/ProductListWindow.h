@@ -109,7 +109,7 @@ private:
     // told what is stored and takes it (those rows show the stored figures)
     // or keeps what was typed, to be saved against the stored figures;
     // true when the save is to run again.
-    bool answerStoredFigures(const QList<StaleStock> &stale);
+    bool answerStoredFigures(const QString &question, const QList<StaleStock> *stale);
 
     QTreeWidget *tree_ = nullptr;
     QLabel *productName_ = nullptr;

@@ -188,17 +188,13 @@ struct StaleStock {
     qint64 listedDays = 0;
 };
 
-struct CorrectionResult {
-    bool ok = false;
+// What a save of corrections wrote.  A save that wrote nothing fails: as
+// Changed when a stored stock or days of use are no longer the ones listed
+// (Failure::storedAs<QList<StaleStock>>() has them), or with the database's
+// failure, its reason naming the product whose change was refused.
+struct StockCorrections {
     int daysChanged = 0;     // products whose days of use were written
     int purchasesBooked = 0; // purchase rows inserted for stock changes
-    // Why nothing was written, when the database refused (not ok, nothing
-    // stale); its reason is in Chinese, for the user.
-    Failure failure;
-    QString failedProduct; // the product whose change the database refused
-    // Corrections refused because the stored stock or days of use are no
-    // longer the ones listed; with any of them nothing is written.
-    QList<StaleStock> stale;
 };
 
 } // namespace moquan

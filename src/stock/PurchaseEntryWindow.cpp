@@ -9,7 +9,6 @@
 #include "chrome/FormKit.h"
 #include "chrome/Messages.h"
 #include "chrome/WindowRegistry.h"
-#include "stock/PurchaseListWindow.h"
 #include "stock/PurchaseStore.h"
 #include "store/DateText.h"
 #include "store/Money.h"
@@ -244,8 +243,8 @@ void PurchaseEntryWindow::pickProduct(const QString &name)
 
 void PurchaseEntryWindow::showPopup()
 {
-    if (PurchaseListWindow *purchases = openWindow<PurchaseListWindow>())
-        move(purchases->frameGeometry().x() + 30, y());
+    if (opening_.beside)
+        move(opening_.beside->frameGeometry().x() + 30, y());
     if (ProductInfoPopup *popup = ProductInfoPopup::show(product_, this))
         popup->follow(this);
 }
@@ -286,29 +285,29 @@ void PurchaseEntryWindow::save()
     in.price = shownPrice_;
     PurchaseStore store;
     if (mode() == Mode::Modify) {
-        PurchaseResult r = store.modifyPurchase(shown_, in);
+        Done r = store.modifyPurchase(shown_, in);
         // Another desk saved the purchase after it was shown: the user sees
         // what is stored now and takes it, or saves what they typed over it.
-        while (r == PurchaseResult::Changed) {
-            const messages::ChangedChoice choice = messages::changedMeanwhile(this, store.problem());
+        while (const PurchaseRow *stored = r ? nullptr : r.failure().storedAs<PurchaseRow>()) {
+            const messages::ChangedChoice choice = messages::changedMeanwhile(this, r.reason());
             if (choice == messages::ChangedChoice::Neither)
                 return;
             if (choice == messages::ChangedChoice::TakeStored) {
-                showPurchase(store.stored());
+                showPurchase(*stored);
                 recompute();
                 return;
             }
-            shown_ = store.stored();
+            shown_ = *stored;
             r = store.modifyPurchase(shown_, in);
         }
-        if (r != PurchaseResult::Ok) {
-            messages::changeFailed(this, store.problem());
+        if (!r) {
+            messages::changeFailed(this, r.reason());
             return;
         }
         messages::changed(this);
     } else {
-        if (store.addPurchase(in) != PurchaseResult::Ok) {
-            messages::addFailed(this, store.problem());
+        if (const Done added = store.addPurchase(in); !added) {
+            messages::addFailed(this, added.reason());
             return;
         }
         messages::added(this);
@@ -320,16 +319,15 @@ void PurchaseEntryWindow::deletePurchase()
 {
     if (mode() != Mode::Modify || !messages::confirmDelete(this))
         return;
-    PurchaseStore store;
-    const PurchaseResult r = store.deletePurchase(opening_.purchaseId);
-    if (r == PurchaseResult::Ok) {
+    const Done r = PurchaseStore().deletePurchase(opening_.purchaseId);
+    if (r) {
         messages::deleted(this);
         accept();
         return;
     }
-    messages::deleteFailed(this, store.problem());
+    messages::deleteFailed(this, r.reason());
     // A purchase deleted elsewhere meanwhile: the opener's list is stale.
-    if (r == PurchaseResult::NotFound)
+    if (r.refusal() == Refusal::NotFound)
         accept();
 }
 

@@ -41,6 +41,10 @@ public:
         QString product;
         qint64 purchaseId = 0; // Modify: the purchase's id
         QString presetDate;    // a DateText that replaces today, or empty
+        // The window the entry sits beside (the purchase list it was opened
+        // over), so that it and the product's popup leave the list's rows
+        // in sight; none, it stays where the frame puts it.
+        QWidget *beside = nullptr;
 
         static Opening forProduct(const QString &product);
         static Opening fromStock(const QString &product);

@@ -121,18 +121,12 @@ Done PurchaseListWindow::readRows(const ListFilter &view, ReportRows &rows, Mont
 
 Done PurchaseListWindow::deleteRow(qint64 id)
 {
-    PurchaseStore store;
-    if (store.deletePurchase(id) != PurchaseResult::Ok)
-        return Failure::refused(store.problem());
-    return {};
+    return PurchaseStore().deletePurchase(id);
 }
 
 Done PurchaseListWindow::deleteRows(const QList<qint64> &ids)
 {
-    PurchaseStore store;
-    if (store.deletePurchases(ids) != PurchaseResult::Ok)
-        return Failure::refused(store.problem());
-    return {};
+    return PurchaseStore().deletePurchases(ids);
 }
 
 ExportQuery PurchaseListWindow::exportQuery(const ListFilter &view) const
@@ -142,17 +136,26 @@ ExportQuery PurchaseListWindow::exportQuery(const ListFilter &view) const
 
 // ---- The entry window -----------------------------------------------------
 
+namespace {
+
+// The entry opened over the list, sitting beside it.
+int openEntry(QWidget *list, PurchaseEntryWindow::Opening opening)
+{
+    opening.beside = list;
+    return openModal<PurchaseEntryWindow>(list, opening);
+}
+
+} // namespace
+
 int PurchaseListWindow::editRow(int row)
 {
-    return openModal<PurchaseEntryWindow>(
-        this,
-        PurchaseEntryWindow::Opening::modify(model()->value(row), model()->text(row, ColProduct)));
+    return openEntry(this, PurchaseEntryWindow::Opening::modify(model()->value(row),
+                                                                model()->text(row, ColProduct)));
 }
 
 void PurchaseListWindow::quickPurchase()
 {
-    refillIfAccepted(
-        openModal<PurchaseEntryWindow>(this, PurchaseEntryWindow::Opening::quick(currentProduct_)));
+    refillIfAccepted(openEntry(this, PurchaseEntryWindow::Opening::quick(currentProduct_)));
 }
 
 void PurchaseListWindow::purchaseByCategory()
@@ -166,8 +169,7 @@ void PurchaseListWindow::purchaseByCategory()
     }
     if (product.isEmpty())
         return;
-    refillIfAccepted(
-        openModal<PurchaseEntryWindow>(this, PurchaseEntryWindow::Opening::forProduct(product)));
+    refillIfAccepted(openEntry(this, PurchaseEntryWindow::Opening::forProduct(product)));
 }
 
 } // namespace moquan

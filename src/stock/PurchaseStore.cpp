@@ -39,78 +39,75 @@ std::optional<qint64> purchaseQuantity(const QString &text)
     return value;
 }
 
-PurchaseResult PurchaseStore::refuse(PurchaseResult result, const QString &why)
-{
-    problem_ = why;
-    return result;
-}
+namespace {
 
-PurchaseResult PurchaseStore::failed()
+// The checks of the typed boxes: the quantity, or why the input is refused.
+Result<qint64> checkedQuantity(const PurchaseInput &input)
 {
-    problem_ = Failure::of(db_).reason;
-    return PurchaseResult::Failed;
-}
-
-bool PurchaseStore::checkInput(const PurchaseInput &input, qint64 *quantity)
-{
-    if (!isValidDateText(input.date)) {
-        problem_ = input.date.trimmed().isEmpty()
-            ? QStringLiteral("请填写进货日期。")
-            : QStringLiteral("进货日期“%1”不是一个日期，请写成 2011-03-05 这样。").arg(input.date);
-        return false;
-    }
+    if (!isValidDateText(input.date))
+        return Failure::refused(
+            Refusal::NotADate,
+            input.date.trimmed().isEmpty()
+                ? QStringLiteral("请填写进货日期。")
+                : QStringLiteral("进货日期“%1”不是一个日期，请写成 2011-03-05 这样。").arg(input.date));
     const std::optional<qint64> q = purchaseQuantity(input.quantity);
-    if (!q) {
-        problem_ = QStringLiteral("本次进货数必须是一个整数。");
-        return false;
-    }
-    if (input.number.size() > kTextLength) {
-        problem_ = QStringLiteral("进货单号最多%1个字，现在有%2个字。")
-                       .arg(kTextLength)
-                       .arg(input.number.size());
-        return false;
-    }
-    *quantity = *q;
-    return true;
+    if (!q)
+        return Failure::refused(Refusal::NotANumber, QStringLiteral("本次进货数必须是一个整数。"));
+    if (input.number.size() > kTextLength)
+        return Failure::refused(Refusal::TooLong,
+                                QStringLiteral("进货单号最多%1个字，现在有%2个字。")
+                                    .arg(kTextLength)
+                                    .arg(input.number.size()));
+    return *q;
 }
 
-PurchaseResult PurchaseStore::addPurchase(const PurchaseInput &input)
+// A price and its row's amounts that the book's money columns can hold.
+Done checkedAmounts(double price, const money::Amounts &a)
+{
+    if (!money::inRange(price))
+        return Failure::refused(
+            Refusal::TooLarge,
+            QStringLiteral("产品定价 %1 超出了可以记下的金额。").arg(money::numberText(price)));
+    if (!money::inRange(a.amount) || !money::inRange(a.netAmount))
+        return Failure::refused(Refusal::TooLarge,
+                                QStringLiteral("进货合计 %1 超出了可以记下的金额。")
+                                    .arg(money::numberText(a.amount)));
+    return {};
+}
+
+} // namespace
+
+Done PurchaseStore::addPurchase(const PurchaseInput &input)
 {
     // Run again when another desk's action crossed it (a shared book).
-    return retryCrossedAction(db_, [&]() -> PurchaseResult {
-        problem_.clear();
-        qint64 q = 0;
-        if (!checkInput(input, &q))
-            return PurchaseResult::Invalid;
+    return retryCrossedAction(db_, [&]() -> Done {
+        const Result<qint64> q = checkedQuantity(input);
+        if (!q)
+            return q.failure();
         if (input.product.isEmpty())
-            return refuse(PurchaseResult::NoProduct, QStringLiteral("请先选择要进货的产品。"));
+            return Failure::refused(Refusal::NoSuchProduct,
+                                    QStringLiteral("请先选择要进货的产品。"));
 
         Transaction tx(db_);
         if (!tx.isActive())
-            return failed();
+            return Failure::of(db_);
         const Result<std::optional<BookedProduct>> product = bookedProduct(db_, input.product);
         if (!product)
-            return refuse(PurchaseResult::Failed, product.reason());
+            return product.failure();
         if (!*product)
-            return refuse(
-                PurchaseResult::NoProduct,
+            return Failure::refused(
+                Refusal::NoSuchProduct,
                 QStringLiteral("产品“%1”不在产品目录中，请从列表中选择产品。").arg(input.product));
         const double price = input.price.value_or((*product)->price);
-
-        const money::Amounts a = money::amounts(price, q);
-        if (!money::inRange(price))
-            return refuse(
-                PurchaseResult::Invalid,
-                QStringLiteral("产品定价 %1 超出了可以记下的金额。").arg(money::numberText(price)));
-        if (!money::inRange(a.amount) || !money::inRange(a.netAmount))
-            return refuse(PurchaseResult::Invalid,
-                          QStringLiteral("进货合计 %1 超出了可以记下的金额。")
-                              .arg(money::numberText(a.amount)));
+        if (const Done fits = checkedAmounts(price, money::amounts(price, *q)); !fits)
+            return fits;
         if (const Done booked =
-                book(**product, {ToDateText(input.date), price, q, input.remark, input.number});
+                book(**product, {ToDateText(input.date), price, *q, input.remark, input.number});
             !booked)
-            return refuse(PurchaseResult::Failed, booked.reason());
-        return tx.commit() ? PurchaseResult::Ok : failed();
+            return booked;
+        if (!tx.commit())
+            return Failure::of(db_);
+        return {};
     });
 }
 
@@ -136,19 +133,18 @@ Done PurchaseStore::book(const BookedProduct &p, const PurchaseBooking &b)
     return {};
 }
 
-PurchaseResult PurchaseStore::modifyPurchase(const PurchaseRow &shown, const PurchaseInput &input)
+Done PurchaseStore::modifyPurchase(const PurchaseRow &shown, const PurchaseInput &input)
 {
     const qint64 id = shown.id;
     // Run again when another desk's action crossed it (a shared book).
-    return retryCrossedAction(db_, [&]() -> PurchaseResult {
-        problem_.clear();
-        qint64 q = 0;
-        if (!checkInput(input, &q))
-            return PurchaseResult::Invalid;
+    return retryCrossedAction(db_, [&]() -> Done {
+        const Result<qint64> q = checkedQuantity(input);
+        if (!q)
+            return q.failure();
 
         Transaction tx(db_);
         if (!tx.isActive())
-            return failed();
+            return Failure::of(db_);
         // The purchase as stored, held until the action ends: one changed
         // since the window read it is not written over.
         std::optional<PurchaseRow> now;
@@ -159,49 +155,43 @@ PurchaseResult PurchaseStore::modifyPurchase(const PurchaseRow &shown, const Pur
                           {id}),
                 [&now](PurchaseRow &&r) { now = std::move(r); });
             !read)
-            return failed();
+            return read;
         if (!now)
-            return refuse(PurchaseResult::NotFound, QStringLiteral("这条进货记录已经不在了。"));
-        if (*now != shown) {
-            // `shown` may be stored_ itself (saved again against it): said first.
-            refuse(PurchaseResult::Changed,
-                   changedMeanwhileText(purchaseTexts(shown), purchaseTexts(*now)));
-            stored_ = *now;
-            return PurchaseResult::Changed;
-        }
+            return Failure::refused(Refusal::NotFound, QStringLiteral("这条进货记录已经不在了。"));
+        if (*now != shown)
+            return Failure::refused(Refusal::Changed,
+                                    changedMeanwhileText(purchaseTexts(shown), purchaseTexts(*now)),
+                                    *now);
         const QString name = now->product;
         const qint64 old = now->quantity;
 
         Recordset product =
             db_.Query(QStringLiteral("select 产品定价 from 产品 where 产品名称=?"), {name});
         if (!product.isValid())
-            return failed();
+            return Failure::of(product, db_);
         // The purchase is priced again at its product's price: with the product
         // gone there is no price, and zero amounts would be stored.
         if (product.IsEOF())
-            return refuse(PurchaseResult::NoProduct,
-                          QStringLiteral("产品“%1”已不在产品目录中，这条进货不能修改。").arg(name));
+            return Failure::refused(
+                Refusal::NoSuchProduct,
+                QStringLiteral("产品“%1”已不在产品目录中，这条进货不能修改。").arg(name));
         const double price = input.price.value_or(product.number(QStringLiteral("产品定价")));
         product.CloseRecordset();
 
-        const money::Amounts a = money::amounts(price, q);
-        if (!money::inRange(price))
-            return refuse(
-                PurchaseResult::Invalid,
-                QStringLiteral("产品定价 %1 超出了可以记下的金额。").arg(money::numberText(price)));
-        if (!money::inRange(a.amount))
-            return refuse(PurchaseResult::Invalid,
-                          QStringLiteral("进货合计 %1 超出了可以记下的金额。")
-                              .arg(money::numberText(a.amount)));
+        const money::Amounts a = money::amounts(price, *q);
+        if (const Done fits = checkedAmounts(price, a); !fits)
+            return fits;
         const bool ok =
             db_.ExecuteSql(
                 QStringLiteral("update 进货 set 本次进货=?,进货日期=?,备注=?,产品定价=?,净额=?,"
                                "进货合计=?,进货净额=? where id=?"),
-                {q, ToDateText(input.date), input.remark, a.price, a.net, a.amount,
+                {*q, ToDateText(input.date), input.remark, a.price, a.net, a.amount,
                  a.netAmount, id})
             && db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where 产品名称=?"),
-                              {q - old, name});
-        return ok && tx.commit() ? PurchaseResult::Ok : failed();
+                              {*q - old, name});
+        if (!ok || !tx.commit())
+            return Failure::of(db_);
+        return {};
     });
 }
 
@@ -218,23 +208,23 @@ FieldTexts purchaseTexts(const PurchaseRow &r)
             {QStringLiteral("类别"), r.category}};
 }
 
-PurchaseResult PurchaseStore::deleteRows(const QList<qint64> &ids, bool missingIsOk)
+Done PurchaseStore::deleteRows(const QList<qint64> &ids, bool missingIsOk)
 {
     // Run again when another desk's action crossed it (a shared book).
-    return retryCrossedAction(db_, [&]() -> PurchaseResult {
-        problem_.clear();
+    return retryCrossedAction(db_, [&]() -> Done {
         Transaction tx(db_);
         if (!tx.isActive())
-            return failed();
+            return Failure::of(db_);
         for (const qint64 id : ids) {
             Recordset row =
                 db_.Query(QStringLiteral("select 产品名称,本次进货 from 进货 where id=?"), {id});
             if (!row.isValid())
-                return failed();
+                return Failure::of(row, db_);
             if (row.IsEOF()) {
                 if (missingIsOk)
                     continue; // deleted meanwhile, its stock already restored
-                return refuse(PurchaseResult::NotFound, QStringLiteral("这条进货记录已经不在了。"));
+                return Failure::refused(Refusal::NotFound,
+                                        QStringLiteral("这条进货记录已经不在了。"));
             }
             const QString name = row.text(QStringLiteral("产品名称"));
             const qint64 n = row.integer(QStringLiteral("本次进货"));
@@ -242,18 +232,17 @@ PurchaseResult PurchaseStore::deleteRows(const QList<qint64> &ids, bool missingI
             if (!db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数-? where 产品名称=?"),
                                 {n, name})
                 || !db_.ExecuteSql(QStringLiteral("delete from 进货 where id=?"), {id}))
-                return failed();
+                return Failure::of(db_);
         }
-        return tx.commit() ? PurchaseResult::Ok : failed();
+        if (!tx.commit())
+            return Failure::of(db_);
+        return {};
     });
 }
 
-PurchaseResult PurchaseStore::deletePurchase(qint64 id) { return deleteRows({id}, false); }
+Done PurchaseStore::deletePurchase(qint64 id) { return deleteRows({id}, false); }
 
-PurchaseResult PurchaseStore::deletePurchases(const QList<qint64> &ids)
-{
-    return deleteRows(ids, true);
-}
+Done PurchaseStore::deletePurchases(const QList<qint64> &ids) { return deleteRows(ids, true); }
 
 namespace {
 

@@ -63,16 +63,6 @@ struct PurchaseRow {
 Q_DECLARE_TYPEINFO(moquan::PurchaseRow, Q_RELOCATABLE_TYPE);
 namespace moquan {
 
-enum class PurchaseResult {
-    Ok,
-    NoProduct,  // the product named is not in the catalogue
-    Invalid,    // a box holds what its column cannot take (no date, not a whole number, too long)
-    NotFound,   // the purchase is no longer stored
-    Changed,    // modify: the purchase was changed elsewhere after it was read;
-                // nothing was changed (problem() says what is stored, stored() has it)
-    Failed,     // the database refused; nothing was changed
-};
-
 // The purchases of a list's view for the export: every column of 进货 in
 // stored order, newest first, read by the purchase store.
 ExportQuery purchaseExport(const ListFilter &view, Database &db = database());
@@ -97,10 +87,14 @@ public:
     // moves the stored stock, never a figure read earlier, so another window's
     // change in between is kept.  The stock may go below zero.
 
+    // A refusal has its code (Refusal: NoSuchProduct, NotADate, NotANumber,
+    // TooLong, TooLarge, NotFound, Changed) and the words for the user; a
+    // database failure keeps its kind.  Nothing is changed then.
+
     // Adds a purchase of the product named in `input` at the input's price,
     // or at the product's current price when it has none, priced by the
     // money module's row rule (money::amounts).
-    PurchaseResult addPurchase(const PurchaseInput &input);
+    Done addPurchase(const PurchaseInput &input);
     // Books a purchase of `product` (read by bookedProduct in the caller's
     // transaction) inside that transaction: the one statement that writes a
     // purchase.  The row copies the product's name, number, category and
@@ -111,16 +105,15 @@ public:
     // Changes the quantity, date and remark of the purchase `shown` was read
     // from and prices it again at the input's price, or at its product's
     // current price when it has none; the product stays the one it names.
-    // Changed when the stored purchase is no longer `shown`.
-    PurchaseResult modifyPurchase(const PurchaseRow &shown, const PurchaseInput &input);
-    // The purchase as stored when modifyPurchase refused a change as Changed.
-    const PurchaseRow &stored() const { return stored_; }
+    // Refused as Changed when the stored purchase is no longer `shown`; the
+    // failure then holds the purchase as stored (storedAs<PurchaseRow>()).
+    Done modifyPurchase(const PurchaseRow &shown, const PurchaseInput &input);
     // Deletes a purchase and lowers its product's stock by its quantity.  A
     // product renamed since keeps its stock; the purchase goes all the same.
-    PurchaseResult deletePurchase(qint64 id);
+    Done deletePurchase(qint64 id);
     // Deletes every purchase of the list, or none.  Purchases already gone
     // are passed over.
-    PurchaseResult deletePurchases(const QList<qint64> &ids);
+    Done deletePurchases(const QList<qint64> &ids);
 
     // A purchase as stored; nullopt when there is none of that ID.
     Result<std::optional<PurchaseRow>> purchase(qint64 id) const;
@@ -139,19 +132,10 @@ public:
     Done forEachStoredPurchase(const ListFilter &view, const TakeTableRow &take) const;
     Result<qint64> storedPurchaseCount(const ListFilter &view) const;
 
-    // Why the last purchase action was refused or failed, in Chinese.
-    QString problem() const { return problem_; }
-
 private:
-    PurchaseResult refuse(PurchaseResult result, const QString &why);
-    PurchaseResult failed();
-    // The checks of the typed boxes; sets problem_ on a refusal.
-    bool checkInput(const PurchaseInput &input, qint64 *quantity);
-    PurchaseResult deleteRows(const QList<qint64> &ids, bool missingIsOk);
+    Done deleteRows(const QList<qint64> &ids, bool missingIsOk);
 
     Database &db_;
-    QString problem_;
-    PurchaseRow stored_;
 };
 
 // The fields of a purchase with the words of its list, for a refusal that

@@ -13,7 +13,6 @@
 #include "customers/CustomerEditWindow.h"
 #include "customers/CustomerStore.h"
 #include "stock/SaleStore.h"
-#include "stock/SalesListWindow.h"
 #include "stock/StockStore.h"
 #include "store/DateText.h"
 #include "store/Money.h"
@@ -120,6 +119,12 @@ QString newSaleNumber(const QDateTime &now)
 SaleEntryWindow::SaleEntryWindow(Mode mode, qint64 saleId, QWidget *parent)
     : SaleEntryWindow(mode, saleId, QString(), parent)
 {
+}
+
+SaleEntryWindow::SaleEntryWindow(Mode mode, qint64 saleId, QWidget *beside, QWidget *parent)
+    : SaleEntryWindow(mode, saleId, QString(), parent)
+{
+    beside_ = beside;
 }
 
 SaleEntryWindow::SaleEntryWindow(Mode mode, qint64 saleId, const QString &presetDate,
@@ -397,8 +402,8 @@ void SaleEntryWindow::showPopup()
     if (name.isEmpty() || name == kNoProduct)
         return;
     // The window takes its place first, so that the popup opens beside it.
-    if (SalesListWindow *list = openWindow<SalesListWindow>())
-        move(list->frameGeometry().x() + 30, y());
+    if (beside_)
+        move(beside_->frameGeometry().x() + 30, y());
     if (ProductInfoPopup *popup = ProductInfoPopup::show(name, this))
         popup->follow(this);
 }
@@ -556,11 +561,8 @@ void SaleEntryWindow::save()
         return;
     }
 
-    // Every amount counts at the price in the box as it is now, to the cent,
-    // as the sale store prices it.  The catalogue takes the price only when
-    // one other than the shown one was typed, so a sale at the list price
-    // leaves the list price as it is.
-    const money::Amounts amounts = money::amounts(*price, *quantity);
+    // The store prices the sale from the price in the box as it is now, and
+    // decides from the price shown what the sale does to the list price.
     SaleFields s;
     s.customer = customer;
     s.product = product;
@@ -570,55 +572,40 @@ void SaleEntryWindow::save()
     s.quantity = *quantity;
     s.comment = comment_->text();
     s.saleNumber = saleNumber_->text();
-    if (*price == shownPrice_) {
-        s.listPriceChange = SaleFields::ListPrice::Keep;
-    } else {
-        s.listPriceChange = SaleFields::ListPrice::Given;
-        s.listPrice = *price;
-    }
-    if (!money::inRange(amounts.amount)) {
-        dialogs().messageBox(
-            this,
-            QStringLiteral("总金额 %1 超出了可以记下的金额。").arg(money::numberText(amounts.amount)),
-            kFailed);
-        return;
-    }
+    s.shownListPrice = shownPrice_;
 
     const bool adding = mode_ == Mode::New;
     SaleStore store;
-    SaleResult r = adding ? store.addSale(s) : store.modifySale(shown_, s);
+    Result<qint64> r = adding ? store.addSale(s) : Result<qint64>(saleId_);
+    if (!adding)
+        if (const Done modified = store.modifySale(shown_, s); !modified)
+            r = modified.failure();
     // Another desk saved the sale after it was shown: the user sees what is
     // stored now and takes it, or saves what they typed over it.
-    while (r == SaleResult::Changed) {
-        const messages::ChangedChoice choice = messages::changedMeanwhile(this, store.problem());
+    while (const Sale *stored = r ? nullptr : r.failure().storedAs<Sale>()) {
+        const messages::ChangedChoice choice = messages::changedMeanwhile(this, r.reason());
         if (choice == messages::ChangedChoice::Neither)
             return;
         if (choice == messages::ChangedChoice::TakeStored) {
-            showSale(store.stored());
+            showSale(*stored);
             return;
         }
-        shown_ = store.stored();
-        r = store.modifySale(shown_, s);
+        shown_ = *stored;
+        const Done again = store.modifySale(shown_, s);
+        r = again ? Result<qint64>(saleId_) : Result<qint64>(again.failure());
     }
-    switch (r) {
-    case SaleResult::Ok:
-        break;
-    case SaleResult::Changed: // answered above
-        return;
-    case SaleResult::NoSuchProduct:
-    case SaleResult::NoSuchCustomer:
-        dialogs().messageBox(this, store.problem(), kFailed);
-        return;
-    case SaleResult::NoSuchSale:
-    case SaleResult::Failed:
-        if (adding)
-            messages::addFailed(this, store.problem());
+    if (!r) {
+        if (r.refusal() == Refusal::NoSuchProduct || r.refusal() == Refusal::NoSuchCustomer
+            || r.refusal() == Refusal::TooLarge)
+            dialogs().messageBox(this, r.reason(), kFailed);
+        else if (adding)
+            messages::addFailed(this, r.reason());
         else
-            messages::changeFailed(this, store.problem());
+            messages::changeFailed(this, r.reason());
         return;
     }
     if (adding) {
-        saleId_ = store.lastSaleId();
+        saleId_ = *r;
         messages::added(this);
     } else {
         messages::changed(this);
@@ -632,9 +619,8 @@ void SaleEntryWindow::deleteSale()
         return;
     if (!messages::confirmDelete(this))
         return;
-    SaleStore store;
-    if (store.deleteSale(saleId_) != SaleResult::Ok) {
-        messages::deleteFailed(this, store.problem());
+    if (const Done deleted = SaleStore().deleteSale(saleId_); !deleted) {
+        messages::deleteFailed(this, deleted.reason());
         return;
     }
     messages::deleted(this);

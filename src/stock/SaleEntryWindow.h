@@ -31,6 +31,9 @@ public:
     SaleEntryWindow(Mode mode, qint64 saleId, QWidget *parent);
     // A new sale dated `presetDate` (a date text) when it is not empty.
     SaleEntryWindow(Mode mode, qint64 saleId, const QString &presetDate, QWidget *parent);
+    // Opened over the sales list `beside`: the window sits beside it, so
+    // that it and the product's popup leave the list's rows in sight.
+    SaleEntryWindow(Mode mode, qint64 saleId, QWidget *beside, QWidget *parent);
     ~SaleEntryWindow() override;
 
     Mode mode() const { return mode_; }
@@ -80,6 +83,7 @@ private:
 
     Mode mode_;
     qint64 saleId_ = 0;
+    QWidget *beside_ = nullptr;
     // The sale as read when the boxes were filled (Modify), so that another
     // desk's change is never written over unseen.
     Sale shown_;

@@ -195,48 +195,37 @@ Done SaleStore::forEachSaleEntry(const ListFilter &view,
 
 // ---- Changing --------------------------------------------------------------
 
-SaleResult SaleStore::failed()
+bool SaleStore::moveStock(const std::optional<BookedProduct> &product, qint64 delta)
 {
-    problem_ = Failure::of(db_).reason;
-    return SaleResult::Failed;
-}
-
-bool SaleStore::moveStock(const QString &product, qint64 delta)
-{
-    if (delta == 0)
+    // A product deleted since has no stock to move.
+    if (delta == 0 || !product)
         return true;
-    return db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where 产品名称=?"),
-                          {delta, product});
+    return db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where ID=?"),
+                          {delta, product->id});
 }
 
-// `key` names the column `product` is found by: ID for a booking, 产品名称
-// for a change of a sale.
-bool SaleStore::setListPrice(const SaleFields &sale, const QString &key, const QVariant &product)
+bool SaleStore::setListPrice(const SaleFields &sale, qint64 productId)
 {
-    if (sale.listPriceChange == SaleFields::ListPrice::Keep)
+    // Selling at the list price shown leaves the list price as the catalogue
+    // holds it (it may have more than cents, which the window's box did not
+    // show).
+    if (sale.shownListPrice && sale.price == *sale.shownListPrice)
         return true;
-    const double price =
-        sale.listPriceChange == SaleFields::ListPrice::Given ? sale.listPrice : sale.price;
-    return db_.ExecuteSql(QStringLiteral("update 产品 set 产品定价=? where %1=?").arg(key),
-                          {money::rounded(price), product});
+    return db_.ExecuteSql(QStringLiteral("update 产品 set 产品定价=? where ID=?"),
+                          {money::rounded(sale.price), productId});
 }
 
-bool SaleStore::checkSaleFields(const SaleFields &sale, SaleResult *refusal)
+Done SaleStore::checkSaleFields(const SaleFields &sale)
 {
     const Result<bool> known = CustomerStore(db_).isBuyer(sale.customer);
-    if (!known) {
-        // Not knowing whether the customer is registered is no answer that
-        // they are not.
-        problem_ = known.reason();
-        *refusal = SaleResult::Failed;
-        return false;
-    }
-    if (!*known) {
-        problem_ = sale.customer + QStringLiteral(" 用户不存在");
-        *refusal = SaleResult::NoSuchCustomer;
-        return false;
-    }
-    return true;
+    // Not knowing whether the customer is registered is no answer that they
+    // are not.
+    if (!known)
+        return known.failure();
+    if (!*known)
+        return Failure::refused(Refusal::NoSuchCustomer,
+                                sale.customer + QStringLiteral(" 用户不存在"));
+    return {};
 }
 
 namespace {
@@ -245,34 +234,25 @@ const QString kSaleValues = QStringLiteral(
     "购买顾客=?,购买产品=?,产品编号=?,购买日期=?,预期用至=?,产品定价=?,总金额=?,数量=?,"
     "净额=?,总净额=?,客户意见=?,销售单号=?,类别=?");
 
-struct CatalogProduct {
-    QString number;
-    QString category;
-};
-
-// The catalogue's fields of the sale's product; nullopt when there is no
-// product of that name.
-Result<std::optional<CatalogProduct>> catalogProduct(Database &db, const QString &name)
+// A sale whose amounts the book's money columns can hold.
+Done checkedAmounts(const SaleFields &s)
 {
-    if (name.isEmpty())
-        return std::optional<CatalogProduct>();
-    Recordset rs =
-        db.Query(QStringLiteral("select 产品编号,类别 from 产品 where 产品名称=?"), {name});
-    if (!rs.isValid())
-        return Failure::of(rs, db);
-    if (rs.IsEOF())
-        return std::optional<CatalogProduct>();
-    return std::optional<CatalogProduct>(CatalogProduct{rs.textAt(1), rs.textAt(2)});
+    const money::Amounts a = money::amounts(s.price, s.quantity);
+    if (!money::inRange(a.amount) || !money::inRange(a.netAmount))
+        return Failure::refused(Refusal::TooLarge,
+                                QStringLiteral("总金额 %1 超出了可以记下的金额。")
+                                    .arg(money::numberText(a.amount)));
+    return {};
 }
 
 // The row is priced here, by the money module's one rule, from its price
 // and quantity: no caller can store amounts that are not its price times
 // its quantity.
-QVariantList saleParams(const SaleFields &s, const QString &product, const CatalogProduct &p)
+QVariantList saleParams(const SaleFields &s, const BookedProduct &p)
 {
     const money::Amounts a = money::amounts(s.price, s.quantity);
     return {s.customer,
-            product,
+            p.name,
             p.number,
             s.date,
             s.useUntil,
@@ -288,40 +268,34 @@ QVariantList saleParams(const SaleFields &s, const QString &product, const Catal
 
 } // namespace
 
-SaleResult SaleStore::addSale(const SaleFields &sale)
+Result<qint64> SaleStore::addSale(const SaleFields &sale)
 {
     // Run again when another desk's action crossed it (a shared book).
-    return retryCrossedAction(db_, [&]() -> SaleResult {
-        problem_.clear();
-        SaleResult refusal = SaleResult::Ok;
-        if (!checkSaleFields(sale, &refusal))
-            return refusal;
+    return retryCrossedAction(db_, [&]() -> Result<qint64> {
+        if (const Done checked = checkSaleFields(sale); !checked)
+            return checked.failure();
         Transaction tx(db_);
         if (!tx.isActive())
-            return failed();
+            return Failure::of(db_);
         const Result<std::optional<BookedProduct>> product = bookedProduct(db_, sale.product);
-        if (!product) {
-            problem_ = product.reason();
-            return SaleResult::Failed;
-        }
-        if (!*product) {
-            problem_ = sale.product + QStringLiteral(" 产品不存在");
-            return SaleResult::NoSuchProduct;
-        }
+        if (!product)
+            return product.failure();
+        if (!*product)
+            return Failure::refused(Refusal::NoSuchProduct,
+                                    sale.product + QStringLiteral(" 产品不存在"));
         const Result<qint64> id = book(**product, sale);
-        if (!id) {
-            problem_ = id.reason();
-            return SaleResult::Failed;
-        }
+        if (!id)
+            return id;
         if (!tx.commit())
-            return failed();
-        lastSaleId_ = *id;
-        return SaleResult::Ok;
+            return Failure::of(db_);
+        return id;
     });
 }
 
 Result<qint64> SaleStore::book(const BookedProduct &product, const SaleFields &sale)
 {
+    if (const Done fits = checkedAmounts(sale); !fits)
+        return fits.failure();
     // A savepoint: called alone, it still writes the whole sale or nothing.
     Transaction tx(db_);
     if (!tx.isActive())
@@ -331,124 +305,112 @@ Result<qint64> SaleStore::book(const BookedProduct &product, const SaleFields &s
                                       "预期用至,产品定价,总金额,数量,净额,总净额,客户意见,"
                                       "销售单号,类别) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)")
                            + QString::fromUtf8(db_.dialect().returningId),
-                       saleParams(sale, product.name, {product.number, product.category}));
+                       saleParams(sale, product));
     if (!ok)
         return Failure::of(db_);
     const qint64 id = db_.lastInsertId();
     if (!db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数-? where ID=?"),
                         {sale.quantity, product.id})
-        || !setListPrice(sale, QStringLiteral("ID"), product.id) || !tx.commit())
+        || !setListPrice(sale, product.id) || !tx.commit())
         return Failure::of(db_);
     return id;
 }
 
-SaleResult SaleStore::modifySale(const Sale &shown, const SaleFields &sale)
+Done SaleStore::modifySale(const Sale &shown, const SaleFields &sale)
 {
     const qint64 id = shown.id;
     // Run again when another desk's action crossed it (a shared book).
-    return retryCrossedAction(db_, [&]() -> SaleResult {
-        problem_.clear();
-        SaleResult refusal = SaleResult::Ok;
-        if (!checkSaleFields(sale, &refusal))
-            return refusal;
+    return retryCrossedAction(db_, [&]() -> Done {
+        if (const Done checked = checkSaleFields(sale); !checked)
+            return checked;
+        if (const Done fits = checkedAmounts(sale); !fits)
+            return fits;
         Transaction tx(db_);
         if (!tx.isActive())
-            return failed();
+            return Failure::of(db_);
         // The sale as stored, held until the action ends: one changed since
         // the window read it is not written over.
         const Result<std::optional<Sale>> old =
             readSale(db_, heldRow(db_, QStringLiteral("select * from 销售 where ID=?")), id);
-        if (!old) {
-            problem_ = old.reason();
-            return SaleResult::Failed;
-        }
-        if (!*old) {
-            problem_ = QStringLiteral("这条销售记录已被删除");
-            return SaleResult::NoSuchSale;
-        }
-        if (**old != shown) {
-            // `shown` may be stored_ itself (saved again against it): said first.
-            problem_ = changedMeanwhileText(saleTexts(shown), saleTexts(**old));
-            stored_ = **old;
-            return SaleResult::Changed;
-        }
-        const Result<std::optional<CatalogProduct>> product = catalogProduct(db_, sale.product);
-        if (!product) {
-            problem_ = product.reason();
-            return SaleResult::Failed;
-        }
-        if (!*product) {
-            problem_ = sale.product + QStringLiteral(" 产品不存在");
-            return SaleResult::NoSuchProduct;
-        }
-        QVariantList params = saleParams(sale, sale.product, **product);
+        if (!old)
+            return old.failure();
+        if (!*old)
+            return Failure::refused(Refusal::NotFound, QStringLiteral("这条销售记录已被删除"));
+        if (**old != shown)
+            return Failure::refused(Refusal::Changed,
+                                    changedMeanwhileText(saleTexts(shown), saleTexts(**old)),
+                                    **old);
+        // The products whose stock moves, held and found by their IDs before
+        // anything is written: a product renamed by another desk meanwhile
+        // still gets its stock back.
+        const Result<std::optional<BookedProduct>> product = bookedProduct(db_, sale.product);
+        if (!product)
+            return product.failure();
+        if (!*product)
+            return Failure::refused(Refusal::NoSuchProduct,
+                                    sale.product + QStringLiteral(" 产品不存在"));
+        const Sale &was = **old;
+        const Result<std::optional<BookedProduct>> oldProduct =
+            was.product == sale.product ? product : bookedProduct(db_, was.product);
+        if (!oldProduct)
+            return oldProduct.failure();
+        QVariantList params = saleParams(sale, **product);
         params << id;
         if (!db_.ExecuteSql(QStringLiteral("update 销售 set ") + kSaleValues
                                 + QStringLiteral(" where ID=?"),
                             params))
-            return failed();
+            return Failure::of(db_);
         // The old quantity goes back to the product it was taken from and the new
         // one is taken from the sale's product: for the same product that is the
         // rule's S − (Q − O).
-        const Sale &was = **old;
-        if (was.product == sale.product) {
-            if (!moveStock(sale.product, was.quantity - sale.quantity))
-                return failed();
-        } else if (!moveStock(was.product, was.quantity)
-                   || !moveStock(sale.product, -sale.quantity)) {
-            return failed();
-        }
-        if (!setListPrice(sale, QStringLiteral("产品名称"), sale.product))
-            return failed();
-        if (!tx.commit())
-            return failed();
-        return SaleResult::Ok;
+        const bool moved = was.product == sale.product
+            ? moveStock(*product, was.quantity - sale.quantity)
+            : moveStock(*oldProduct, was.quantity) && moveStock(*product, -sale.quantity);
+        if (!moved || !setListPrice(sale, (*product)->id) || !tx.commit())
+            return Failure::of(db_);
+        return {};
     });
 }
 
-SaleResult SaleStore::deleteSale(qint64 id)
+Done SaleStore::deleteSale(qint64 id)
 {
     // Run again when another desk's action crossed it (a shared book).
-    return retryCrossedAction(db_, [&]() -> SaleResult {
-        problem_.clear();
+    return retryCrossedAction(db_, [&]() -> Done {
         Transaction tx(db_);
         if (!tx.isActive())
-            return failed();
-        const Result<std::optional<Sale>> old = sale(id);
-        if (!old) {
-            problem_ = old.reason();
-            return SaleResult::Failed;
-        }
-        if (!*old) {
-            problem_ = QStringLiteral("这条销售记录已被删除");
-            return SaleResult::NoSuchSale;
-        }
-        if (!moveStock((*old)->product, (*old)->quantity))
-            return failed();
-        if (!db_.ExecuteSql(QStringLiteral("delete from 销售 where ID=?"), {id}))
-            return failed();
-        if (!tx.commit())
-            return failed();
-        return SaleResult::Ok;
+            return Failure::of(db_);
+        // The sale and its product held, the product found by its ID before
+        // the sale goes: a product renamed by another desk meanwhile still
+        // gets its stock back.
+        const Result<std::optional<Sale>> old =
+            readSale(db_, heldRow(db_, QStringLiteral("select * from 销售 where ID=?")), id);
+        if (!old)
+            return old.failure();
+        if (!*old)
+            return Failure::refused(Refusal::NotFound, QStringLiteral("这条销售记录已被删除"));
+        const Result<std::optional<BookedProduct>> product = bookedProduct(db_, (*old)->product);
+        if (!product)
+            return product.failure();
+        if (!db_.ExecuteSql(QStringLiteral("delete from 销售 where ID=?"), {id})
+            || !moveStock(*product, (*old)->quantity) || !tx.commit())
+            return Failure::of(db_);
+        return {};
     });
 }
 
-SaleResult SaleStore::deleteSales(const QList<qint64> &ids)
+Done SaleStore::deleteSales(const QList<qint64> &ids)
 {
     // Run again when another desk's action crossed it (a shared book).
-    return retryCrossedAction(db_, [&]() -> SaleResult {
-        problem_.clear();
+    return retryCrossedAction(db_, [&]() -> Done {
         Transaction tx(db_);
         if (!tx.isActive())
-            return failed();
-        for (qint64 id : ids) {
-            const SaleResult r = deleteSale(id);
-            if (r != SaleResult::Ok)
-                return r;
-        }
+            return Failure::of(db_);
+        for (qint64 id : ids)
+            if (const Done deleted = deleteSale(id); !deleted)
+                return deleted;
         if (!tx.commit())
-            return failed();
-        return SaleResult::Ok;
+            return Failure::of(db_);
+        return {};
     });
 }
 

@@ -25,19 +25,19 @@ struct SaleFields {
     QString product;      // 购买产品, a product of the catalogue
     QString date;         // 购买日期, a DateText
     QString useUntil;     // 预期用至, a DateText
-    // 产品定价 of the sale (see listPriceChange for the product's); the sale
+    // 产品定价 of the sale (see shownListPrice for the product's); the sale
     // is stored priced from it by money::amounts (产品定价 to the cent, 净额,
     // 总金额, 总净额).
     double price = 0;
     qint64 quantity = 0;  // 数量
     QString comment;      // 客户意见
     QString saleNumber;   // 销售单号
-    // What the sale does to its product's list price: by default the sale's
-    // price becomes it; Keep leaves it as it is; Given makes it `listPrice`
-    // (a price typed over the one shown, fraction and all).
-    enum class ListPrice { FromSale, Keep, Given };
-    ListPrice listPriceChange = ListPrice::FromSale;
-    double listPrice = 0;
+    // The product's list price as the window showed it beside the sale.  The
+    // store decides what the sale does to the list price: a sale at the
+    // price shown leaves it as it is; a price typed over it becomes the
+    // product's, fraction and all.  Unset, the sale's price becomes the
+    // product's.
+    std::optional<double> shownListPrice;
 };
 
 // A sale row as stored.
@@ -55,16 +55,6 @@ struct Sale {
     QString category;
 
     bool operator==(const Sale &) const = default;
-};
-
-enum class SaleResult {
-    Ok,
-    NoSuchProduct,  // the product is not in the catalogue
-    NoSuchCustomer, // a customer name that is not in the register
-    NoSuchSale,     // the sale was deleted meanwhile
-    Changed,        // modify: the sale was changed elsewhere after it was read;
-                    // nothing was changed (problem() says what is stored, stored() has it)
-    Failed,         // the database refused a statement; nothing was changed
 };
 
 // One row of the sales list: what its twelve columns are made from.
@@ -137,10 +127,13 @@ public:
     // a change from O to Q by Q − O, a deletion of N raises it by N, always
     // relative to the stock stored at that moment.  Adding and changing a sale
     // also change the product's list price as the sale says (by default its
-    // price becomes the product's).  Each call is one
-    // transaction (a savepoint inside a caller's).  Failed and the refusals
-    // leave their reason in problem().
-    SaleResult addSale(const SaleFields &sale);
+    // price becomes the product's).  Each call is one transaction (a
+    // savepoint inside a caller's).  A refusal has its code (NoSuchProduct,
+    // NoSuchCustomer, NotFound, Changed) and the words for the user; a
+    // database failure keeps its kind; nothing is changed then.
+
+    // Adds a sale; the new sale's ID.
+    Result<qint64> addSale(const SaleFields &sale);
     // Books a sale of `product` (read by bookedProduct in the caller's
     // transaction) inside that transaction: the one statement that writes a
     // sale.  The row copies the product's name, number and category and is
@@ -150,19 +143,13 @@ public:
     // and its price stay on the product read.  `sale.product` is not used;
     // the caller has checked that the buyer is registered.  The new sale's ID.
     Result<qint64> book(const BookedProduct &product, const SaleFields &sale);
-    // Saves `sale` over the sale `shown` was read from; Changed when the
-    // stored sale is no longer `shown` (another desk or window saved it).
-    SaleResult modifySale(const Sale &shown, const SaleFields &sale);
-    // The sale as stored when modifySale refused a change as Changed.
-    const Sale &stored() const { return stored_; }
-    SaleResult deleteSale(qint64 id);
+    // Saves `sale` over the sale `shown` was read from; refused as Changed
+    // when the stored sale is no longer `shown` (another desk or window saved
+    // it), the failure then holding the sale as stored (storedAs<Sale>()).
+    Done modifySale(const Sale &shown, const SaleFields &sale);
+    Done deleteSale(qint64 id);
     // Deletes the sales, each with its stock restored, all or none.
-    SaleResult deleteSales(const QList<qint64> &ids);
-    // Why the last sale action was refused or failed, in Chinese; empty
-    // after a success.
-    QString problem() const { return problem_; }
-    // The ID of the sale addSale stored last.
-    qint64 lastSaleId() const { return lastSaleId_; }
+    Done deleteSales(const QList<qint64> &ids);
 
     // A sale as stored; nullopt when there is none of that ID.
     Result<std::optional<Sale>> sale(qint64 id) const;
@@ -182,16 +169,12 @@ public:
     Result<qint64> storedSaleCount(const ListFilter &view) const;
 
 private:
-    SaleResult failed();
     // Moves a product's stock by `delta` (relative to what is stored).
-    bool moveStock(const QString &product, qint64 delta);
-    bool checkSaleFields(const SaleFields &sale, SaleResult *refusal);
-    bool setListPrice(const SaleFields &sale, const QString &key, const QVariant &product);
+    bool moveStock(const std::optional<BookedProduct> &product, qint64 delta);
+    Done checkSaleFields(const SaleFields &sale);
+    bool setListPrice(const SaleFields &sale, qint64 productId);
 
     Database &db_;
-    QString problem_;
-    qint64 lastSaleId_ = 0;
-    Sale stored_;
 };
 
 // The fields of a sale with the words of its list, for a refusal that says

@@ -102,18 +102,12 @@ Done SalesListWindow::readRows(const ListFilter &view, ReportRows &rows, MonthLi
 
 Done SalesListWindow::deleteRow(qint64 id)
 {
-    SaleStore store;
-    if (store.deleteSale(id) != SaleResult::Ok)
-        return Failure::refused(store.problem());
-    return {};
+    return SaleStore().deleteSale(id);
 }
 
 Done SalesListWindow::deleteRows(const QList<qint64> &ids)
 {
-    SaleStore store;
-    if (store.deleteSales(ids) != SaleResult::Ok)
-        return Failure::refused(store.problem());
-    return {};
+    return SaleStore().deleteSales(ids);
 }
 
 ExportQuery SalesListWindow::exportQuery(const ListFilter &view) const { return salesExport(view); }
@@ -122,12 +116,14 @@ ExportQuery SalesListWindow::exportQuery(const ListFilter &view) const { return 
 
 int SalesListWindow::editRow(int row)
 {
-    return openModal<SaleEntryWindow>(this, SaleEntryWindow::Mode::Modify, model()->value(row));
+    return openModal<SaleEntryWindow>(this, SaleEntryWindow::Mode::Modify, model()->value(row),
+                                      static_cast<QWidget *>(this));
 }
 
 void SalesListWindow::sell()
 {
-    refillIfAccepted(openModal<SaleEntryWindow>(this, SaleEntryWindow::Mode::New, qint64(0)));
+    refillIfAccepted(openModal<SaleEntryWindow>(this, SaleEntryWindow::Mode::New, qint64(0),
+                                                static_cast<QWidget *>(this)));
 }
 
 } // namespace moquan

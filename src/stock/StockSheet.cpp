@@ -1,6 +1,5 @@
 #include "stock/StockSheet.h"
 
-#include "stock/StockStore.h"
 #include "store/Money.h"
 
 #include <QDate>

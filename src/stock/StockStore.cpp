@@ -47,24 +47,47 @@ bool holdProducts(Database &db, QList<qint64> ids)
 
 } // namespace
 
-CorrectionResult StockStore::saveProductCorrections(const QList<ProductCorrection> &corrections,
-                                                    const QString &today)
+namespace {
+
+// The question put when corrections were made against figures that another
+// desk or window changed since the list showed them.
+QString staleQuestion(const QList<StaleStock> &stale)
+{
+    QStringList lines{kChangedMeanwhile + QStringLiteral("。现在保存的是：")};
+    for (const StaleStock &s : stale)
+        lines << QStringLiteral("产品“%1”：库存 %2（列表中是 %3），使用天数 %4（列表中是 %5）")
+                     .arg(s.product)
+                     .arg(s.storedStock)
+                     .arg(s.listedStock)
+                     .arg(s.storedDays)
+                     .arg(s.listedDays);
+    lines << QStringLiteral("所有修改都还没有保存。");
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+Result<StockCorrections> StockStore::saveProductCorrections(
+    const QList<ProductCorrection> &corrections, const QString &today)
 {
     // Run again when another desk's action crossed it (a shared book).
-    return retryCrossedAction(db_, [&]() -> CorrectionResult {
-        CorrectionResult result;
+    return retryCrossedAction(db_, [&]() -> Result<StockCorrections> {
+        StockCorrections done;
+        QList<StaleStock> stale;
         Database &db = db_;
         Transaction tx(db);
-        if (!tx.isActive()) {
-            result.failure = Failure::of(db);
-            return result;
-        }
-        auto fail = [&](const QString &name) {
-            result.failure = Failure::of(db);
-            result.failedProduct = name;
-            result.daysChanged = result.purchasesBooked = 0;
-            return result;
+        // The database's failure, its kind kept; nothing was written, which
+        // the reason says with the product whose change was refused.
+        auto fail = [&db](const QString &name) {
+            Failure f = Failure::of(db);
+            if (!name.isEmpty())
+                f.reason = QStringLiteral("产品“%1”的修改没有被保存，所有修改都已撤回。\n")
+                               .arg(name)
+                    + f.reason;
+            return f;
         };
+        if (!tx.isActive())
+            return fail(QString());
         QList<qint64> ids;
         for (const ProductCorrection &c : corrections)
             if (c.stock != c.listedStock || c.days != c.listedDays)
@@ -74,7 +97,7 @@ CorrectionResult StockStore::saveProductCorrections(const QList<ProductCorrectio
         for (const ProductCorrection &c : corrections) {
             const Result<std::optional<BookedProduct>> read = bookedProduct(db, c.id);
             if (!read)
-                return fail(QString());
+                return read.failure();
             const std::optional<BookedProduct> &p = *read;
             if (!p)
                 continue; // deleted since it was listed: nothing to correct
@@ -83,30 +106,33 @@ CorrectionResult StockStore::saveProductCorrections(const QList<ProductCorrectio
                 || (c.days != c.listedDays && p->days != c.listedDays)) {
                 // Changed elsewhere since it was listed: the correction was made
                 // against a figure that no longer holds.
-                result.stale.append(
-                    {c.id, p->name, c.listedStock, p->stock, p->days, c.listedDays});
+                stale.append({c.id, p->name, c.listedStock, p->stock, p->days, c.listedDays});
                 continue;
             }
             if (c.days != c.listedDays) {
                 if (!db.ExecuteSql(QStringLiteral("update 产品 set 使用天数=? where id=?"),
                                    {c.days, c.id}))
                     return fail(p->name);
-                ++result.daysChanged;
+                ++done.daysChanged;
             }
             if (c.stock != c.listedStock) {
-                if (!PurchaseStore(db).book(*p, {today, p->price, c.stock - c.listedStock, {}, {}}))
-                    return fail(p->name);
-                ++result.purchasesBooked;
+                if (const Done booked = PurchaseStore(db).book(
+                        *p, {today, p->price, c.stock - c.listedStock, {}, {}});
+                    !booked) {
+                    Failure f = booked.failure();
+                    f.reason = QStringLiteral("产品“%1”的修改没有被保存，所有修改都已撤回。\n")
+                                   .arg(p->name)
+                        + f.reason;
+                    return f;
+                }
+                ++done.purchasesBooked;
             }
         }
-        if (!result.stale.isEmpty()) {
-            result.daysChanged = result.purchasesBooked = 0;
-            return result; // the transaction is rolled back
-        }
+        if (!stale.isEmpty()) // the transaction is rolled back
+            return Failure::refused(Refusal::Changed, staleQuestion(stale), stale);
         if (!tx.commit())
             return fail(QString());
-        result.ok = true;
-        return result;
+        return done;
     });
 }
 
@@ -206,37 +232,31 @@ Result<std::optional<StockProduct>> StockStore::stockProduct(qint64 id)
     return found;
 }
 
-StockRecordResult StockStore::recordStockRows(StockMode mode, const QList<StockRecordRow> &rows)
+Result<StockRecorded> StockStore::recordStockRows(StockMode mode,
+                                                 const QList<StockRecordRow> &rows)
 {
     // Run again when another desk's action crossed it (a shared book).
-    return retryCrossedAction(db_, [&]() -> StockRecordResult {
-        StockRecordResult result;
+    return retryCrossedAction(db_, [&]() -> Result<StockRecorded> {
+        StockRecorded result;
         // A refusal or failure of one row leaves every row unrecorded; the
-        // reason names the product.
-        auto refuse = [&result](const QString &product, const QString &why) {
-            result.problem = QStringLiteral("产品“%1”：%2").arg(product, why);
-            result.recorded = 0;
-            result.missing.clear();
-            return result;
+        // reason names the product, the failure keeps its kind and code.
+        const auto refuse = [](const QString &product, Failure why) {
+            why.reason = QStringLiteral("产品“%1”：%2").arg(product, why.reason);
+            return why;
         };
-        const auto failed = [this] { return Failure::of(db_).reason; };
         Transaction tx(db_);
-        if (!tx.isActive()) {
-            result.problem = failed();
-            return result;
-        }
+        if (!tx.isActive())
+            return Failure::of(db_);
         QList<qint64> ids;
         for (const StockRecordRow &row : rows)
             ids << row.productId;
-        if (!holdProducts(db_, ids)) {
-            result.problem = failed();
-            return result;
-        }
+        if (!holdProducts(db_, ids))
+            return Failure::of(db_);
         for (const StockRecordRow &row : rows) {
             // By ID, so that a product renamed since it was listed is still found.
             const Result<std::optional<BookedProduct>> read = bookedProduct(db_, row.productId);
             if (!read)
-                return refuse(row.product, read.reason());
+                return refuse(row.product, read.failure());
             const std::optional<BookedProduct> &p = *read;
             if (!p) {
                 result.missing.append(row.product);
@@ -244,24 +264,27 @@ StockRecordResult StockStore::recordStockRows(StockMode mode, const QList<StockR
             }
             const QString &name = p->name;
             if (!isValidDateText(row.date))
-                return refuse(name, QStringLiteral("日期“%1”不是一个日期。").arg(row.date));
+                return refuse(name, Failure::refused(Refusal::NotADate,
+                                                     QStringLiteral("日期“%1”不是一个日期。")
+                                                         .arg(row.date)));
             const money::Amounts priced = money::amounts(row.price, row.quantity);
             if (!money::inRange(priced.amount) || !money::inRange(priced.netAmount))
-                return refuse(name,
-                              QStringLiteral("总金额 %1 超出了可以记下的金额。")
-                                  .arg(money::numberText(priced.amount)));
+                return refuse(name, Failure::refused(Refusal::TooLarge,
+                                                     QStringLiteral("总金额 %1 超出了可以记下的金额。")
+                                                         .arg(money::numberText(priced.amount))));
             const QString date = ToDateText(row.date);
             if (mode == StockMode::Purchasing) {
                 if (const Done booked =
                         PurchaseStore(db_).book(*p, {date, row.price, row.quantity, {}, {}});
                     !booked)
-                    return refuse(name, booked.reason());
+                    return refuse(name, booked.failure());
             } else {
                 const Result<bool> known = CustomerStore(db_).isBuyer(row.buyer);
                 if (!known)
-                    return refuse(name, known.reason());
+                    return refuse(name, known.failure());
                 if (!*known)
-                    return refuse(name, row.buyer + QStringLiteral(" 用户不存在"));
+                    return refuse(name, Failure::refused(Refusal::NoSuchCustomer,
+                                                         row.buyer + QStringLiteral(" 用户不存在")));
                 SaleFields sale;
                 sale.customer = row.buyer;
                 sale.date = date;
@@ -270,21 +293,15 @@ StockRecordResult StockStore::recordStockRows(StockMode mode, const QList<StockR
                 sale.quantity = row.quantity;
                 // The listed price is the catalogue's to the cent: only a
                 // price the user typed replaces the catalogue's, as typed.
-                sale.listPriceChange =
-                    row.priceTyped ? SaleFields::ListPrice::Given : SaleFields::ListPrice::Keep;
-                sale.listPrice = row.price;
+                if (!row.priceTyped)
+                    sale.shownListPrice = row.price;
                 if (const Result<qint64> booked = SaleStore(db_).book(*p, sale); !booked)
-                    return refuse(name, booked.reason());
+                    return refuse(name, booked.failure());
             }
             ++result.recorded;
         }
-        if (!tx.commit()) {
-            result.problem = failed();
-            result.recorded = 0;
-            result.missing.clear();
-            return result;
-        }
-        result.ok = true;
+        if (!tx.commit())
+            return Failure::of(db_);
         return result;
     });
 }

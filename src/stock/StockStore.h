@@ -18,7 +18,7 @@
 
 namespace moquan {
 
-// The corrections of the product list (ProductCorrection, CorrectionResult)
+// The corrections of the product list (ProductCorrection, StockCorrections)
 // and parseCorrectionNumber are the catalogue's (catalog/ProductSearch.h).
 
 // The first and last DateText of a month.
@@ -34,20 +34,19 @@ struct StockRecordRow {
     QString product;     // the name as listed, to name a product that is gone
     qint64 quantity = 0;
     QString date;        // the date cell: a date in one of the accepted forms
-    double price = 0;    // P: the row's price (a sale's price, which becomes the product's)
-    double amount = 0;   // the row's amount (总金额 / 进货合计)
-    double netAmount = 0; // its net (总净额 / 进货净额)
+    // P: the row's price; the store prices the row from it (its amounts
+    // are P × quantity by money::amounts), so no amount is handed over.
+    double price = 0;
     QString buyer;       // 购买顾客 of a sale; may be empty
     // Whether the price was typed over the one listed: only then does a sale
     // make it the product's price.
     bool priceTyped = false;
 };
 
-struct StockRecordResult {
-    bool ok = false;
+// What recordStockRows recorded.
+struct StockRecorded {
     int recorded = 0;     // rows recorded
     QStringList missing;  // products no longer in the catalogue, passed over
-    QString problem;      // why nothing was recorded, in Chinese
 };
 
 class StockStore {
@@ -61,11 +60,12 @@ public:
     // (money::amounts: 产品定价 P, 净额 P×kNetFactor, 进货合计 P×(N−O),
     // 进货净额 P×(N−O)×kNetFactor, with the product's
     // name, number, category and brand) and moves the stock by N − O.  A stock
-    // correction of a product whose stored stock is no longer O is refused
-    // (named in `stale`), and then nothing at all is written.  Either every
-    // change is written or none is.
-    CorrectionResult saveProductCorrections(const QList<ProductCorrection> &corrections,
-                                            const QString &today);
+    // correction of a product whose stored stock (or days of use) is no
+    // longer the one listed is refused as Changed (the failure's storedAs<QList<StaleStock>>() names them),
+    // and then nothing at all is written.  Either every change is written or
+    // none is; a database failure names the product whose change it refused.
+    Result<StockCorrections> saveProductCorrections(const QList<ProductCorrection> &corrections,
+                                                    const QString &today);
 
     // ---- The stock window ----
     // The products the window lists in `mode` with `selection` (see
@@ -86,8 +86,9 @@ public:
     // row is recorded or none.  A row whose product was deleted
     // since it was listed is passed over and named in `missing`.  A sale
     // keeps its use-until date as a DateText (its date plus the product's
-    // days of use), so that the reminder list finds it.
-    StockRecordResult recordStockRows(StockMode mode, const QList<StockRecordRow> &rows);
+    // days of use), so that the reminder list finds it.  A row refused or
+    // failed leaves every row unrecorded; the reason names its product.
+    Result<StockRecorded> recordStockRows(StockMode mode, const QList<StockRecordRow> &rows);
 
 private:
     Database &db_;

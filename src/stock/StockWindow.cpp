@@ -667,12 +667,12 @@ void StockWindow::recordRows()
         r.date = line->date;
         r.price = line->price;
         r.priceTyped = line->priceTyped;
-        r.amount = stockAmount(*line, mode_).value_or(0);
-        r.netAmount = stockNetAmount(*line, mode_).value_or(0);
         r.buyer = line->buyer;
         rows.append(r);
         ++batch.rows;
-        batch.amount += r.amount;
+        // The sum asked about is the rows' amounts as the store will price
+        // them (the store prices each row itself, from its price).
+        batch.amount += stockAmount(*line, mode_).value_or(0);
     }
     if (rows.isEmpty()) {
         QString text = QStringLiteral("没有要记录的行：请先在“%1”列输入数量。")
@@ -684,12 +684,13 @@ void StockWindow::recordRows()
     }
     if (!dialogs().confirm(this, stockBatchQuestion(batch, mode_), kTitle))
         return;
-    const StockRecordResult result = StockStore().recordStockRows(mode_, rows);
-    if (!result.ok) {
+    const Result<StockRecorded> recorded = StockStore().recordStockRows(mode_, rows);
+    if (!recorded) {
         // Nothing was recorded: the rows keep what was typed, to be put right.
-        messages::changeFailed(this, result.problem + QStringLiteral("\n所有的行都没有记录。"));
+        messages::changeFailed(this, recorded.reason() + QStringLiteral("\n所有的行都没有记录。"));
         return;
     }
+    const StockRecorded &result = *recorded;
     if (result.recorded > 0)
         changed_ = true;
     fillList();

@@ -4,12 +4,15 @@
 #include "store/Database.h"
 #include "store/Money.h"
 #include "store/Schema.h"
+#include "support/DoneCheck.h"
 #include "support/Seed.h"
 #include "support/Sql.h"
 #include "support/TestHome.h"
 
 #include <QTest>
 #include <memory>
+
+Q_DECLARE_METATYPE(moquan::Refusal)
 
 using namespace moquan;
 using namespace moquan::testing;
@@ -54,8 +57,7 @@ PurchaseInput input(const QString &product, const QString &quantity,
 qint64 purchase(const QString &product, qint64 quantity,
                 const QString &date = QStringLiteral("2011-03-05"))
 {
-    if (PurchaseStore().addPurchase(input(product, QString::number(quantity), date))
-        != PurchaseResult::Ok)
+    if (!PurchaseStore().addPurchase(input(product, QString::number(quantity), date)))
         return 0;
     return database().lastInsertId();
 }
@@ -78,9 +80,8 @@ private Q_SLOTS:
     {
         CHECKED(addProduct(QStringLiteral("蛋白粉"), 99.9, 10));
         PurchaseStore store;
-        QCOMPARE(store.addPurchase(input(QStringLiteral("蛋白粉"), QStringLiteral("3"),
-                                         QStringLiteral("2011-3-5"))),
-                 PurchaseResult::Ok);
+        QVERIFY_DONE(store.addPurchase(input(QStringLiteral("蛋白粉"), QStringLiteral("3"),
+                                             QStringLiteral("2011-3-5"))));
         Recordset rs = database().Query(QStringLiteral("select * from 进货"));
         QVERIFY(!rs.IsEOF());
         QCOMPARE(rs.number(QStringLiteral("产品定价")), 99.9);
@@ -118,10 +119,10 @@ private Q_SLOTS:
         EXEC(QStringLiteral("update 产品 set 库存数=?"), {stockBefore});
         EXEC(QStringLiteral("update 产品 set 产品定价=99.9"));
         PurchaseStore store;
-        QCOMPARE(store.modifyPurchase(shownPurchase(id),
-                                      input(QStringLiteral("蛋白粉"), QString::number(newQuantity),
-                                            QStringLiteral("2011-04-01"))),
-                 PurchaseResult::Ok);
+        QVERIFY_DONE(store.modifyPurchase(shownPurchase(id),
+                                          input(QStringLiteral("蛋白粉"),
+                                                QString::number(newQuantity),
+                                                QStringLiteral("2011-04-01"))));
         QCOMPARE(stockOf(QStringLiteral("蛋白粉")), stockAfter);
         const Result<std::optional<PurchaseRow>> read = store.purchase(id);
         QVERIFY(read && *read);
@@ -139,10 +140,10 @@ private Q_SLOTS:
         const qint64 id = purchase(QStringLiteral("蛋白粉"), 5);
         EXEC(QStringLiteral("update 产品 set 库存数=3"));
         PurchaseStore store;
-        QCOMPARE(store.deletePurchase(id), PurchaseResult::Ok);
+        QVERIFY_DONE(store.deletePurchase(id));
         QCOMPARE(stockOf(QStringLiteral("蛋白粉")), -2);
         QCOMPARE(one(QStringLiteral("select count(*) from 进货")), QStringLiteral("0"));
-        QCOMPARE(store.deletePurchase(id), PurchaseResult::NotFound);
+        QCOMPARE(store.deletePurchase(id).refusal(), Refusal::NotFound);
         QCOMPARE(stockOf(QStringLiteral("蛋白粉")), -2);
     }
 
@@ -151,7 +152,7 @@ private Q_SLOTS:
         CHECKED(addProduct(QStringLiteral("蛋白粉"), 10, 0));
         const qint64 id = purchase(QStringLiteral("蛋白粉"), 4);
         EXEC(QStringLiteral("update 产品 set 产品名称='新蛋白粉'"));
-        QCOMPARE(PurchaseStore().deletePurchase(id), PurchaseResult::Ok);
+        QVERIFY_DONE(PurchaseStore().deletePurchase(id));
         QCOMPARE(stockOf(QStringLiteral("新蛋白粉")), 4);
         QCOMPARE(one(QStringLiteral("select count(*) from 进货")), QStringLiteral("0"));
     }
@@ -164,7 +165,7 @@ private Q_SLOTS:
         const qint64 b = purchase(QStringLiteral("蛋白粉"), 4);
         const qint64 c = purchase(QStringLiteral("钙片"), 7);
         purchase(QStringLiteral("钙片"), 1);
-        QCOMPARE(PurchaseStore().deletePurchases({a, b, c, 9999}), PurchaseResult::Ok);
+        QVERIFY_DONE(PurchaseStore().deletePurchases({a, b, c, 9999}));
         QCOMPARE(stockOf(QStringLiteral("蛋白粉")), 0);
         QCOMPARE(stockOf(QStringLiteral("钙片")), 1);
         QCOMPARE(one(QStringLiteral("select count(*) from 进货")), QStringLiteral("1"));
@@ -176,29 +177,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("number");
-        QTest::addColumn<int>("result");
+        QTest::addColumn<Refusal>("refusal");
         QTest::addColumn<QString>("problemPart");
         const QString p = QStringLiteral("蛋白粉");
         const QString d = QStringLiteral("2011-03-05");
         const QString n = QStringLiteral("1");
-        const int invalid = int(PurchaseResult::Invalid);
         QTest::newRow("unknown product")
             << "没有的产品"
-            << "3" << d << n << int(PurchaseResult::NoProduct) << "没有的产品";
+            << "3" << d << n << Refusal::NoSuchProduct << "没有的产品";
         QTest::newRow("no product") << ""
-                                    << "3" << d << n << int(PurchaseResult::NoProduct) << "选择";
+                                    << "3" << d << n << Refusal::NoSuchProduct << "选择";
         QTest::newRow("empty date") << p << "3"
-                                    << "" << n << invalid << "进货日期";
+                                    << "" << n << Refusal::NotADate << "进货日期";
         QTest::newRow("not a date") << p << "3"
-                                    << "2011-02-30" << n << invalid << "进货日期";
-        QTest::newRow("letters") << p << "abc" << d << n << invalid << "本次进货数";
-        QTest::newRow("empty quantity") << p << "" << d << n << invalid << "本次进货数";
-        QTest::newRow("fraction") << p << "2.5" << d << n << invalid << "本次进货数";
+                                    << "2011-02-30" << n << Refusal::NotADate << "进货日期";
+        QTest::newRow("letters") << p << "abc" << d << n << Refusal::NotANumber << "本次进货数";
+        QTest::newRow("empty quantity") << p << "" << d << n << Refusal::NotANumber << "本次进货数";
+        QTest::newRow("fraction") << p << "2.5" << d << n << Refusal::NotANumber << "本次进货数";
         QTest::newRow("beyond the column")
-            << p << "3000000000" << d << n << invalid << "本次进货数";
-        QTest::newRow("amount too large") << p << "2000000000" << d << n << invalid << "进货合计";
+            << p << "3000000000" << d << n << Refusal::NotANumber << "本次进货数";
+        QTest::newRow("amount too large")
+            << p << "2000000000" << d << n << Refusal::TooLarge << "进货合计";
         QTest::newRow("number too long")
-            << p << "3" << d << QString(51, QLatin1Char('9')) << invalid << "进货单号";
+            << p << "3" << d << QString(51, QLatin1Char('9')) << Refusal::TooLong << "进货单号";
     }
     void refusedInputWritesNothing()
     {
@@ -206,14 +207,15 @@ private Q_SLOTS:
         QFETCH(QString, quantity);
         QFETCH(QString, date);
         QFETCH(QString, number);
-        QFETCH(int, result);
+        QFETCH(Refusal, refusal);
         QFETCH(QString, problemPart);
         CHECKED(addProduct(QStringLiteral("蛋白粉"), 99.9, 10));
-        PurchaseStore store;
         PurchaseInput in = input(product, quantity, date);
         in.number = number;
-        QCOMPARE(int(store.addPurchase(in)), result);
-        QVERIFY2(store.problem().contains(problemPart), qPrintable(store.problem()));
+        const Done added = PurchaseStore().addPurchase(in);
+        QCOMPARE(added.kind(), DbFailure::Refused);
+        QCOMPARE(added.refusal(), refusal);
+        QVERIFY2(added.reason().contains(problemPart), qPrintable(added.reason()));
         QCOMPARE(one(QStringLiteral("select count(*) from 进货")), QStringLiteral("0"));
         QCOMPARE(stockOf(QStringLiteral("蛋白粉")), 10);
     }
@@ -229,12 +231,15 @@ private Q_SLOTS:
         EXEC(QStringLiteral("create temp trigger no_stock before update of 库存数 on 产品 "
                             "begin select raise(abort, 'refused'); end"));
         PurchaseStore store;
-        QCOMPARE(store.addPurchase(input(QStringLiteral("蛋白粉"), QStringLiteral("2"))),
-                 PurchaseResult::Failed);
-        // The reason goes on the failure message's second line.
-        QVERIFY(!store.problem().isEmpty());
-        QCOMPARE(store.modifyPurchase(shownPurchase(a), input(QStringLiteral("蛋白粉"), QStringLiteral("9"))),
-                 PurchaseResult::Failed);
+        // The database's failure keeps its kind; its reason goes on the
+        // failure message's second line.
+        const Done added = store.addPurchase(input(QStringLiteral("蛋白粉"), QStringLiteral("2")));
+        QVERIFY(!added.ok());
+        QCOMPARE(added.kind(), DbFailure::Constraint);
+        QVERIFY(!added.reason().isEmpty());
+        const Done modified =
+            store.modifyPurchase(shownPurchase(a), input(QStringLiteral("蛋白粉"), QStringLiteral("9")));
+        QCOMPARE(modified.kind(), DbFailure::Constraint);
         QCOMPARE(store.purchase(a).value()->quantity, 3);
         QCOMPARE(one(QStringLiteral("select count(*) from 进货")), QStringLiteral("2"));
         EXEC(QStringLiteral("drop trigger no_stock"));
@@ -243,7 +248,7 @@ private Q_SLOTS:
         EXEC(QStringLiteral("create temp trigger no_delete before delete on 进货 when old.id=? "
                             "begin select raise(abort, 'refused'); end")
                  .replace(QStringLiteral("?"), QString::number(b)));
-        QCOMPARE(store.deletePurchases({a, b}), PurchaseResult::Failed);
+        QCOMPARE(store.deletePurchases({a, b}).kind(), DbFailure::Constraint);
         QCOMPARE(one(QStringLiteral("select count(*) from 进货")), QStringLiteral("2"));
         QCOMPARE(stockOf(QStringLiteral("蛋白粉")), 3);
         QCOMPARE(stockOf(QStringLiteral("钙片")), 4);

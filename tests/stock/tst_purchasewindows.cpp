@@ -47,6 +47,15 @@ qint64 stockOf(const QString &name)
     return one(QStringLiteral("select 库存数 from 产品 where 产品名称=?"), {name}).toLongLong();
 }
 
+// The purchase list with its store calls in reach, to see the failure a
+// delete hands the window.
+class ListProbe : public List {
+public:
+    using List::List;
+    using List::deleteRow;
+    using List::deleteRows;
+};
+
 qint64 purchase(const QString &product, qint64 quantity, const QString &date,
                 const QString &remark = {})
 {
@@ -56,7 +65,7 @@ qint64 purchase(const QString &product, qint64 quantity, const QString &date,
     in.quantity = QString::number(quantity);
     in.remark = remark;
     in.number = QStringLiteral("7");
-    return PurchaseStore().addPurchase(in) == PurchaseResult::Ok ? database().lastInsertId() : 0;
+    return PurchaseStore().addPurchase(in).ok() ? database().lastInsertId() : 0;
 }
 
 QString text(QWidget *w, const char *name)
@@ -510,6 +519,30 @@ private Q_SLOTS:
         dlg->clear();
         click(&l, "删除");
         QVERIFY(dlg->shown.isEmpty());
+    }
+
+    // A delete from the list on a book another program holds fails as busy
+    // (not as a refusal of the store) and the window says why in those words.
+    void aDeleteOnALockedBookSaysItIsBusy()
+    {
+        CHECKED(addProduct(QStringLiteral("钙片"), QStringLiteral("C1"), QString(), 10, 0));
+        const qint64 a = purchase(QStringLiteral("钙片"), 3, todayDateText());
+        const qint64 b = purchase(QStringLiteral("钙片"), 4, todayDateText());
+        QVERIFY(a > 0 && b > 0);
+        ListProbe l;
+        l.view()->setCurrentRow(0);
+        {
+            LockedBook lock;
+            QVERIFY(lock.isHeld());
+            const Done single = l.deleteRow(a);
+            QCOMPARE(single.kind(), DbFailure::Busy);
+            QCOMPARE(single.reason(), failureText(DbFailure::Busy));
+            QCOMPARE(l.deleteRows({a, b}).kind(), DbFailure::Busy);
+            dlg->clear();
+            click(&l, "删除");
+            QCOMPARE(dlg->messages().last(), "删除失败\n" + failureText(DbFailure::Busy));
+        }
+        QCOMPARE(stockOf(QStringLiteral("钙片")), 7);
     }
 
     // A book another program holds is said, and the list keeps no purchase

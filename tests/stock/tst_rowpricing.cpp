@@ -8,6 +8,7 @@
 #include "stock/StockStore.h"
 #include "store/Money.h"
 #include "support/BothEngines.h"
+#include "support/DoneCheck.h"
 #include "support/Seed.h"
 #include "support/Sql.h"
 #include "stock/PricedRows.h"
@@ -49,7 +50,7 @@ SaleFields saleOf(const QString &name, double price, qint64 quantity)
     s.useUntil = QStringLiteral("2027-01-12");
     s.price = price;
     s.quantity = quantity;
-    s.listPriceChange = SaleFields::ListPrice::Keep;
+    s.shownListPrice = price; // sold at the price shown: the list price stays
     return s;
 }
 
@@ -97,46 +98,42 @@ private Q_SLOTS:
         // A purchase at the catalogue's price (the purchase entry, quick or
         // from the editor's "+"), and one at the price its window showed.
         product("进货", price, 0);
-        QCOMPARE(PurchaseStore().addPurchase(purchaseOf("进货", quantity)), PurchaseResult::Ok);
+        QVERIFY_DONE(PurchaseStore().addPurchase(purchaseOf("进货", quantity)));
         CHECKED(checkPricedRow("addPurchase", false, "进货"));
         product("进货价", 1, 0);
         PurchaseInput shown = purchaseOf("进货价", quantity);
         shown.price = price;
-        QCOMPARE(PurchaseStore().addPurchase(shown), PurchaseResult::Ok);
+        QVERIFY_DONE(PurchaseStore().addPurchase(shown));
         CHECKED(checkPricedRow("addPurchase at the shown price", false, "进货价"));
 
         // A purchase changed after its product's price changed: priced again.
         product("改进货", 1, 0);
-        QCOMPARE(PurchaseStore().addPurchase(purchaseOf("改进货", 1)), PurchaseResult::Ok);
+        QVERIFY_DONE(PurchaseStore().addPurchase(purchaseOf("改进货", 1)));
         const qint64 purchaseId = database().lastInsertId();
         EXEC("update 产品 set 产品定价=? where 产品名称='改进货'", {price});
-        QCOMPARE(PurchaseStore().modifyPurchase(**PurchaseStore().purchase(purchaseId),
-                                                 purchaseOf("改进货", quantity)),
-                 PurchaseResult::Ok);
+        QVERIFY_DONE(PurchaseStore().modifyPurchase(**PurchaseStore().purchase(purchaseId),
+                                                    purchaseOf("改进货", quantity)));
         CHECKED(checkPricedRow("modifyPurchase", false, "改进货"));
 
         // A sale, added and changed.
         product("销售", 1, 0);
         SaleStore sales;
-        QCOMPARE(sales.addSale(saleOf("销售", price, quantity)), SaleResult::Ok);
+        QVERIFY_DONE(sales.addSale(saleOf("销售", price, quantity)));
         CHECKED(checkPricedRow("addSale", true, "销售"));
         product("改销售", 1, 0);
-        QCOMPARE(sales.addSale(saleOf("改销售", 1, 1)), SaleResult::Ok);
-        QCOMPARE(sales.modifySale(**sales.sale(sales.lastSaleId()),
-                                  saleOf("改销售", price, quantity)),
-                 SaleResult::Ok);
+        const Result<qint64> saleId = sales.addSale(saleOf("改销售", 1, 1));
+        QVERIFY2(saleId.ok(), qPrintable(saleId.reason()));
+        QVERIFY_DONE(sales.modifySale(**sales.sale(*saleId), saleOf("改销售", price, quantity)));
         CHECKED(checkPricedRow("modifySale", true, "改销售"));
 
         // The stock window's rows, in both modes.
         const qint64 bought = product("库存进货", 1, 0);
-        StockRecordResult r = StockStore().recordStockRows(
-            StockMode::Purchasing, {stockRow(bought, "库存进货", price, quantity)});
-        QVERIFY2(r.ok, qPrintable(r.problem));
+        QVERIFY_DONE(StockStore().recordStockRows(
+            StockMode::Purchasing, {stockRow(bought, "库存进货", price, quantity)}));
         CHECKED(checkPricedRow("recordStockRows purchasing", false, "库存进货"));
         const qint64 sold = product("库存销售", 1, quantity);
-        r = StockStore().recordStockRows(StockMode::Selling,
-                                         {stockRow(sold, "库存销售", price, quantity)});
-        QVERIFY2(r.ok, qPrintable(r.problem));
+        QVERIFY_DONE(StockStore().recordStockRows(StockMode::Selling,
+                                                  {stockRow(sold, "库存销售", price, quantity)}));
         CHECKED(checkPricedRow("recordStockRows selling", true, "库存销售"));
 
         // The product list's stock correction from 0 to the quantity.
@@ -144,9 +141,7 @@ private Q_SLOTS:
         c.id = product("盘点", price, 0);
         c.listedDays = c.days = 30;
         c.stock = quantity;
-        const CorrectionResult corrected =
-            StockStore().saveProductCorrections({c}, QString::fromLatin1(kDate));
-        QVERIFY2(corrected.ok, qPrintable(corrected.failure.reason));
+        QVERIFY_DONE(StockStore().saveProductCorrections({c}, QString::fromLatin1(kDate)));
         CHECKED(checkPricedRow("saveProductCorrections", false, "盘点"));
 
         // A product saved at a new price re-prices its purchases and sales.
@@ -168,7 +163,7 @@ private Q_SLOTS:
         EXEC("insert into 销售 (购买产品,产品定价,净额,数量,总金额,总净额) "
              "values ('维生素C',12.0,10.2,4,48,40.8)");
         product("钙片", 99.9, 0);
-        QCOMPARE(PurchaseStore().addPurchase(purchaseOf("钙片", 20)), PurchaseResult::Ok);
+        QVERIFY_DONE(PurchaseStore().addPurchase(purchaseOf("钙片", 20)));
         QCOMPARE(column("select 产品名称||'/'||进货合计||'/'||进货净额 from 进货 order by id"),
                  realsAsWritten(QStringList{"蛋白粉/1980.0/1683.0", "钙片/1998.0/1698.3"}));
         QCOMPARE(column("select 总金额||'/'||总净额 from 销售"),
@@ -184,12 +179,12 @@ private Q_SLOTS:
     void anAmountPastTheLargestIsRefused()
     {
         const qint64 id = product("蛋白粉", 99.9, 0);
-        QCOMPARE(PurchaseStore().addPurchase(purchaseOf("蛋白粉", 100000000)),
-                 PurchaseResult::Invalid);
-        const StockRecordResult r = StockStore().recordStockRows(
+        QCOMPARE(PurchaseStore().addPurchase(purchaseOf("蛋白粉", 100000000)).refusal(),
+                 Refusal::TooLarge);
+        const Result<StockRecorded> r = StockStore().recordStockRows(
             StockMode::Purchasing, {stockRow(id, "蛋白粉", 99.9, 100000000)});
-        QVERIFY(!r.ok);
-        QVERIFY2(r.problem.contains(QStringLiteral("超出了可以记下的金额")), qPrintable(r.problem));
+        QCOMPARE(r.refusal(), Refusal::TooLarge);
+        QVERIFY2(r.reason().contains(QStringLiteral("超出了可以记下的金额")), qPrintable(r.reason()));
         QCOMPARE(one("select count(*) from 进货"), QString("0"));
     }
 };

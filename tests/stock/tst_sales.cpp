@@ -82,6 +82,15 @@ private:
     std::function<void(QWidget *)> seen_;
 };
 
+// The sales list with its store calls in reach, to see the failure a delete
+// hands the window.
+class SalesListProbe : public SalesListWindow {
+public:
+    using SalesListWindow::SalesListWindow;
+    using SalesListWindow::deleteRow;
+    using SalesListWindow::deleteRows;
+};
+
 qint64 addStoredSale(const QString &product, qint64 quantity, const QString &date,
                      double price = 99)
 {
@@ -360,6 +369,9 @@ private Q_SLOTS:
             << "产品定价必须是一个数字（不超过±999999999.9999）";
         QTest::newRow("quantity not whole") << true << "张三" << "购买数量" << "1.5"
                                             << "购买数量必须是一个整数";
+        // Refused by the sale store, in the same words and under the same title.
+        QTest::newRow("amount past the largest") << true << "张三" << "购买数量" << "100000000"
+                                                 << "总金额 9990000000 超出了可以记下的金额。";
         QTest::newRow("no date") << true << "张三" << "购买日期" << "" << "购买日期不是一个有效的日期";
         QTest::newRow("no use-until date") << true << "张三" << "预期用至" << "明天"
                                            << "预期用至不是一个有效的日期";
@@ -595,6 +607,29 @@ private Q_SLOTS:
         QVERIFY(!checkAll->isChecked());
     }
 
+    // A delete from the list on a book another program holds fails as busy
+    // (not as a refusal of the store) and the window says why in those words.
+    void aDeleteOnALockedBookSaysItIsBusy()
+    {
+        const qint64 a = addStoredSale("雅姿乳液", 1, "2011-03-05");
+        const qint64 b = addStoredSale("雅姿乳液", 2, "2011-03-06");
+        SalesListProbe list(nullptr);
+        child<QCheckBox>(&list, "显示全部")->click();
+        list.view()->setCurrentRow(0);
+        {
+            LockedBook lock;
+            QVERIFY(lock.isHeld());
+            const Done single = list.deleteRow(a);
+            QCOMPARE(single.kind(), DbFailure::Busy);
+            QCOMPARE(single.reason(), failureText(DbFailure::Busy));
+            QCOMPARE(list.deleteRows({a, b}).kind(), DbFailure::Busy);
+            dlg->clear();
+            click(&list, "删除");
+            QCOMPARE(dlg->messages().last(), "删除失败\n" + failureText(DbFailure::Busy));
+        }
+        QCOMPARE(one("select count(*) from 销售"), QString("2"));
+    }
+
     // A book another program holds is said, and the list keeps no sale or
     // total that would pass for the view's.
     void aLockedBookIsSaidNotListedAsEmpty()
@@ -719,6 +754,31 @@ private Q_SLOTS:
         QVERIFY(ProductInfoPopup::current());
         const QRect entry = w.frameGeometry();
         QCOMPARE(shownAt, QPoint(entry.x() + entry.width(), entry.y()));
+    }
+
+    // Opened over the sales list, the entry sits beside the list it was
+    // handed (30 pixels in), whatever other window is open; opened alone it
+    // stays where it was put.
+    void theEntrySitsBesideTheListItWasOpenedOver()
+    {
+        SalesListWindow list(nullptr);
+        list.move(200, 40);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        SaleEntryWindow beside(SaleEntryWindow::Mode::New, 0, &list, nullptr);
+        beside.move(10, 60);
+        beside.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&beside));
+        beside.pickProduct(QStringLiteral("雅姿乳液"));
+        QCOMPARE(beside.frameGeometry().x(), list.frameGeometry().x() + 30);
+        beside.close();
+
+        SaleEntryWindow alone(SaleEntryWindow::Mode::New, 0, nullptr);
+        alone.move(10, 60);
+        alone.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&alone));
+        alone.pickProduct(QStringLiteral("雅姿乳液"));
+        QCOMPARE(alone.frameGeometry().x(), 10);
     }
 
     void aDeletionShowsTheSameFilterAgain()

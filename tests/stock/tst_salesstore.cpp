@@ -8,6 +8,7 @@
 #include "store/Money.h"
 #include "store/Schema.h"
 #include "support/BothEngines.h"
+#include "support/DoneCheck.h"
 #include "support/Seed.h"
 #include "support/Sql.h"
 
@@ -18,6 +19,15 @@ using namespace moquan;
 using namespace moquan::testing;
 
 Q_DECLARE_METATYPE(moquan::ListFilter)
+Q_DECLARE_METATYPE(moquan::Refusal)
+Q_DECLARE_METATYPE(std::optional<double>)
+
+// A sale added through the store; its ID as `id`, or the test fails with the
+// store's reason.
+#define ADD_SALE(id, call)                                                                        \
+    const Result<qint64> id##Added = (call);                                                      \
+    QVERIFY2(id##Added.ok(), qPrintable(id##Added.reason()));                                     \
+    const qint64 id = *id##Added
 
 namespace {
 
@@ -101,31 +111,29 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("sale");
         QTest::addColumn<QString>("otherDesk");
-        QTest::addColumn<int>("result");
+        QTest::addColumn<Refusal>("result"); // None: saved
         QTest::addColumn<QString>("problem");
         const QString changed = "这条记录在您打开后已被另一台电脑修改。现在保存的是：\n";
-        QTest::newRow("sale: nobody changed it") << true << "" << int(SaleResult::Ok) << "";
+        QTest::newRow("sale: nobody changed it") << true << "" << Refusal::None << "";
         QTest::newRow("sale: another quantity")
-            << true << "update 销售 set 数量 = 5" << int(SaleResult::Changed) << changed + "数量：5";
+            << true << "update 销售 set 数量 = 5" << Refusal::Changed << changed + "数量：5";
         QTest::newRow("sale: another buyer and comment")
             << true << "update 销售 set 购买顾客 = 'Lily', 客户意见 = '很好'"
-            << int(SaleResult::Changed) << changed + "购买顾客：Lily\n客户意见：很好";
-        QTest::newRow("sale: deleted") << true << "delete from 销售" << int(SaleResult::NoSuchSale)
+            << Refusal::Changed << changed + "购买顾客：Lily\n客户意见：很好";
+        QTest::newRow("sale: deleted") << true << "delete from 销售" << Refusal::NotFound
                                        << "这条销售记录已被删除";
-        QTest::newRow("purchase: nobody changed it")
-            << false << "" << int(PurchaseResult::Ok) << "";
+        QTest::newRow("purchase: nobody changed it") << false << "" << Refusal::None << "";
         QTest::newRow("purchase: another remark")
-            << false << "update 进货 set 备注 = '补货'" << int(PurchaseResult::Changed)
+            << false << "update 进货 set 备注 = '补货'" << Refusal::Changed
             << changed + "备注：补货";
-        QTest::newRow("purchase: deleted") << false << "delete from 进货"
-                                           << int(PurchaseResult::NotFound)
+        QTest::newRow("purchase: deleted") << false << "delete from 进货" << Refusal::NotFound
                                            << "这条进货记录已经不在了。";
     }
     void aSaveAgainstAStaleSaleOrPurchaseIsRefused()
     {
         QFETCH(bool, sale);
         QFETCH(QString, otherDesk);
-        QFETCH(int, result);
+        QFETCH(Refusal, result);
         QFETCH(QString, problem);
         SaleStore sales;
         PurchaseStore purchases;
@@ -136,10 +144,11 @@ private Q_SLOTS:
         typed.price = 99.9;
         qint64 id = 0;
         if (sale) {
-            QCOMPARE(sales.addSale(saleOf("雅姿乳液", 2)), SaleResult::Ok);
-            id = sales.lastSaleId();
+            const Result<qint64> added = sales.addSale(saleOf("雅姿乳液", 2));
+            QVERIFY2(added.ok(), qPrintable(added.reason()));
+            id = *added;
         } else {
-            QCOMPARE(purchases.addPurchase(typed), PurchaseResult::Ok);
+            QVERIFY_DONE(purchases.addPurchase(typed));
             id = one("select max(id) from 进货").toLongLong();
         }
         const Sale shownSaleRow = shownSale(id);
@@ -152,32 +161,37 @@ private Q_SLOTS:
             + column("select 本次进货 || '/' || 备注 || '/' || 进货日期 from 进货 order by id");
 
         typed.quantity = "4";
+        Done saved;
         const auto save = [&](bool again) {
             if (sale)
-                return int(sales.modifySale(again ? sales.stored() : shownSaleRow,
-                                            saleOf("雅姿乳液", 4)));
-            return int(purchases.modifyPurchase(again ? purchases.stored() : *shownPurchaseRow,
-                                                typed));
+                saved = sales.modifySale(again ? *saved.failure().storedAs<Sale>() : shownSaleRow,
+                                         saleOf("雅姿乳液", 4));
+            else
+                saved = purchases.modifyPurchase(
+                    again ? *saved.failure().storedAs<PurchaseRow>() : *shownPurchaseRow, typed);
+            return saved.refusal();
         };
         QCOMPARE(save(false), result);
-        QCOMPARE(sale ? sales.problem() : purchases.problem(), problem);
+        QCOMPARE(saved.reason(), problem);
+        QCOMPARE(saved.kind(), result == Refusal::None ? DbFailure::None : DbFailure::Refused);
         QVERIFY(!database().inTransaction());
         const QString quantity = sale ? "select 数量 from 销售" : "select 本次进货 from 进货";
-        if (result == int(SaleResult::Ok)) {
+        if (result == Refusal::None) {
             QCOMPARE(one(quantity), QString("4"));
             return;
         }
         QCOMPARE(snapshot()
                      + column("select 本次进货 || '/' || 备注 || '/' || 进货日期 from 进货 order by id"),
                  before);
-        if (result != (sale ? int(SaleResult::Changed) : int(PurchaseResult::Changed)))
+        if (result != Refusal::Changed)
             return;
         // What the other desk stored is handed back whole, to save over.
         if (sale)
-            QVERIFY(sales.stored() == shownSale(id));
+            QVERIFY(*saved.failure().storedAs<Sale>() == shownSale(id));
         else
-            QVERIFY(purchases.stored() == *PurchaseStore().purchase(id).value());
-        QCOMPARE(save(true), int(SaleResult::Ok));
+            QVERIFY(*saved.failure().storedAs<PurchaseRow>()
+                    == *PurchaseStore().purchase(id).value());
+        QCOMPARE(save(true), Refusal::None);
         QCOMPARE(one(quantity), QString("4"));
     }
 
@@ -185,10 +199,10 @@ private Q_SLOTS:
     {
         SaleStore store;
         SaleFields s = saleOf("雅姿乳液", 2, 99);
-        QCOMPARE(store.addSale(s), SaleResult::Ok);
+        ADD_SALE(id, store.addSale(s));
         QCOMPARE(stockOf("雅姿乳液"), QString("8"));
         QCOMPARE(one("select 产品定价 from 产品 where 产品名称='雅姿乳液'").toDouble(), 99.0);
-        const Result<std::optional<Sale>> read = store.sale(store.lastSaleId());
+        const Result<std::optional<Sale>> read = store.sale(id);
         QVERIFY(read && *read);
         const std::optional<Sale> &stored = *read;
         QCOMPARE(stored->productNumber, QString("A-雅姿")); // from the catalogue
@@ -198,7 +212,7 @@ private Q_SLOTS:
                  realsAsWritten("84.15/198.0/168.3"));
 
         // A typed price of 120 becomes the product's price.
-        QCOMPARE(store.addSale(saleOf("雅姿乳液", 1, 120)), SaleResult::Ok);
+        QVERIFY_DONE(store.addSale(saleOf("雅姿乳液", 1, 120)));
         QCOMPARE(one("select 产品定价 from 产品 where 产品名称='雅姿乳液'").toDouble(), 120.0);
         QCOMPARE(stockOf("雅姿乳液"), QString("7"));
     }
@@ -206,15 +220,14 @@ private Q_SLOTS:
     void changingASaleMovesTheStockByTheDifference()
     {
         SaleStore store;
-        QCOMPARE(store.addSale(saleOf("雅姿乳液", 5)), SaleResult::Ok); // 10 → 5
-        const qint64 id = store.lastSaleId();
+        ADD_SALE(id, store.addSale(saleOf("雅姿乳液", 5))); // 10 → 5
         EXEC("update 产品 set 库存数=10 where 产品名称='雅姿乳液'"); // changed elsewhere meanwhile
-        QCOMPARE(store.modifySale(shownSale(id), saleOf("雅姿乳液", 3)), SaleResult::Ok);
+        QVERIFY_DONE(store.modifySale(shownSale(id), saleOf("雅姿乳液", 3)));
         QCOMPARE(stockOf("雅姿乳液"), QString("12"));
         QCOMPARE(store.sale(id).value()->quantity, qint64(3));
 
         // Moved to another product: the old one gets its 3 back, the new one loses 4.
-        QCOMPARE(store.modifySale(shownSale(id), saleOf("中国茶", 4, 50)), SaleResult::Ok);
+        QVERIFY_DONE(store.modifySale(shownSale(id), saleOf("中国茶", 4, 50)));
         QCOMPARE(stockOf("雅姿乳液"), QString("15"));
         QCOMPARE(stockOf("中国茶"), QString("-4"));
     }
@@ -222,54 +235,152 @@ private Q_SLOTS:
     void deletingSalesRestoresTheStock()
     {
         SaleStore store;
-        QCOMPARE(store.addSale(saleOf("中国茶", 4, 50)), SaleResult::Ok);
-        const qint64 four = store.lastSaleId();
+        ADD_SALE(four, store.addSale(saleOf("中国茶", 4, 50)));
         EXEC("update 产品 set 库存数=1 where 产品名称='中国茶'");
-        QCOMPARE(store.deleteSale(four), SaleResult::Ok);
+        QVERIFY_DONE(store.deleteSale(four));
         QCOMPARE(stockOf("中国茶"), QString("5"));
         QCOMPARE(one("select count(*) from 销售"), QString("0"));
-        QCOMPARE(store.deleteSale(four), SaleResult::NoSuchSale);
+        QCOMPARE(store.deleteSale(four).refusal(), Refusal::NotFound);
 
         // Two checked sales of one product, of 1 and 2 units: the stock rises by 3.
-        QCOMPARE(store.addSale(saleOf("雅姿乳液", 1)), SaleResult::Ok);
-        const qint64 a = store.lastSaleId();
-        QCOMPARE(store.addSale(saleOf("雅姿乳液", 2)), SaleResult::Ok);
-        const qint64 b = store.lastSaleId();
+        ADD_SALE(a, store.addSale(saleOf("雅姿乳液", 1)));
+        ADD_SALE(b, store.addSale(saleOf("雅姿乳液", 2)));
         QCOMPARE(stockOf("雅姿乳液"), QString("7"));
-        QCOMPARE(store.deleteSales({a, b}), SaleResult::Ok);
+        QVERIFY_DONE(store.deleteSales({a, b}));
         QCOMPARE(stockOf("雅姿乳液"), QString("10"));
         QCOMPARE(one("select count(*) from 销售"), QString("0"));
+    }
+
+    // The store, not the window, decides what a sale does to its product's
+    // list price: sold at the price shown, the catalogue keeps its own
+    // (fraction and all); a price typed over it becomes the list price; a
+    // sale made with no price shown sets it.  Added and changed alike.
+    void theStoreDecidesTheListPrice_data()
+    {
+        QTest::addColumn<bool>("modify");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<std::optional<double>>("shown");
+        QTest::addColumn<double>("listPrice");
+        for (const bool modify : {false, true}) {
+            const char *how = modify ? "modify: " : "add: ";
+            QTest::addRow("%sat the price shown", how)
+                << modify << 12.35 << std::optional<double>(12.35) << 12.345;
+            QTest::addRow("%sa price typed over it", how)
+                << modify << 13.5 << std::optional<double>(12.35) << 13.5;
+            QTest::addRow("%sno price shown", how)
+                << modify << 12.35 << std::optional<double>() << 12.35;
+        }
+    }
+    void theStoreDecidesTheListPrice()
+    {
+        QFETCH(bool, modify);
+        QFETCH(double, price);
+        QFETCH(std::optional<double>, shown);
+        QFETCH(double, listPrice);
+        CHECKED(addProductWith("燕麦片", "12.345", "10"));
+        SaleStore store;
+        SaleFields s = saleOf("燕麦片", 2, price);
+        s.shownListPrice = shown;
+        if (modify) {
+            SaleFields first = saleOf("燕麦片", 1, 12.345);
+            first.shownListPrice = 12.345;
+            ADD_SALE(id, store.addSale(first));
+            QCOMPARE(one("select 产品定价 from 产品 where 产品名称='燕麦片'").toDouble(), 12.345);
+            QVERIFY_DONE(store.modifySale(shownSale(id), s));
+        } else {
+            QVERIFY_DONE(store.addSale(s));
+        }
+        QCOMPARE(one("select 产品定价 from 产品 where 产品名称='燕麦片'").toDouble(), listPrice);
+        // The sale itself is priced from its price, to the cent.
+        QCOMPARE(one("select 总金额 from 销售 order by ID desc").toDouble(),
+                 money::amounts(price, 2).amount);
+    }
+
+    // A sale whose amount passes the largest the book keeps is refused by the
+    // store, added or changed, and nothing is stored.
+    void aSalePastTheLargestAmountIsRefused()
+    {
+        SaleStore store;
+        ADD_SALE(id, store.addSale(saleOf("雅姿乳液", 1)));
+        const QStringList before = snapshot();
+        const SaleFields huge = saleOf("雅姿乳液", 100000000, 99.9);
+        const QString words = QStringLiteral("总金额 %1 超出了可以记下的金额。")
+                                  .arg(money::numberText(money::amounts(99.9, 100000000).amount));
+        const Result<qint64> added = store.addSale(huge);
+        QCOMPARE(added.refusal(), Refusal::TooLarge);
+        QCOMPARE(added.reason(), words);
+        const Done modified = store.modifySale(shownSale(id), huge);
+        QCOMPARE(modified.refusal(), Refusal::TooLarge);
+        QCOMPARE(modified.reason(), words);
+        QCOMPARE(snapshot(), before);
+    }
+
+    // Another desk renames the product while a sale of it is changed or
+    // deleted (a trigger renames it right after the sale's own statement):
+    // the stock still moves, on the product found by its ID.
+    void aProductRenamedMeanwhileKeepsItsStockMove_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("stockAfter"); // 雅姿乳液 (renamed) / 中国茶
+        QTest::newRow("modify, same product") << "modify"
+                                              << "7/0";  // 10 − 2, then 2 back and 3 out
+        QTest::newRow("modify, to another product") << "move"
+                                                    << "10/-3";
+        QTest::newRow("delete") << "delete"
+                                << "10/0";
+    }
+    void aProductRenamedMeanwhileKeepsItsStockMove()
+    {
+        FILE_BOOK_ONLY("a temporary trigger stands for the other desk's rename");
+        QFETCH(QString, action);
+        QFETCH(QString, stockAfter);
+        SaleStore store;
+        ADD_SALE(id, store.addSale(saleOf("雅姿乳液", 2)));
+        const char *when = action == "delete" ? "after delete" : "after update";
+        EXEC(QStringLiteral("create temp trigger renamed %1 on 销售 begin "
+                            "update 产品 set 产品名称='新雅姿乳液' where 产品名称='雅姿乳液'; end")
+                 .arg(QLatin1String(when)));
+        if (action == "delete")
+            QVERIFY_DONE(store.deleteSale(id));
+        else
+            QVERIFY_DONE(store.modifySale(
+                shownSale(id), saleOf(action == "move" ? "中国茶" : "雅姿乳液", 3)));
+        EXEC("drop trigger renamed");
+        QCOMPARE(stockOf("新雅姿乳液") + "/" + stockOf("中国茶"), stockAfter);
     }
 
     void refusalsStoreNothing_data()
     {
         QTest::addColumn<QString>("product");
         QTest::addColumn<QString>("customer");
-        QTest::addColumn<SaleResult>("result");
+        QTest::addColumn<Refusal>("result");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("no product") << "" << "张三" << SaleResult::NoSuchProduct << " 产品不存在";
-        QTest::newRow("typed name") << "雅姿" << "张三" << SaleResult::NoSuchProduct
+        QTest::newRow("no product") << "" << "张三" << Refusal::NoSuchProduct << " 产品不存在";
+        QTest::newRow("typed name") << "雅姿" << "张三" << Refusal::NoSuchProduct
                                     << "雅姿 产品不存在";
-        QTest::newRow("unknown customer") << "雅姿乳液" << "李四" << SaleResult::NoSuchCustomer
+        QTest::newRow("unknown customer") << "雅姿乳液" << "李四" << Refusal::NoSuchCustomer
                                           << "李四 用户不存在";
-        QTest::newRow("customer in other case") << "雅姿乳液" << "lily" << SaleResult::NoSuchCustomer
+        QTest::newRow("customer in other case") << "雅姿乳液" << "lily" << Refusal::NoSuchCustomer
                                                 << "lily 用户不存在";
     }
     void refusalsStoreNothing()
     {
         QFETCH(QString, product);
         QFETCH(QString, customer);
-        QFETCH(SaleResult, result);
+        QFETCH(Refusal, result);
         QFETCH(QString, problem);
         SaleStore store;
-        QCOMPARE(store.addSale(saleOf("雅姿乳液", 1)), SaleResult::Ok);
-        const qint64 id = store.lastSaleId();
+        ADD_SALE(id, store.addSale(saleOf("雅姿乳液", 1)));
         const QStringList before = snapshot();
         SaleFields s = saleOf(product, 2);
         s.customer = customer;
-        QCOMPARE(store.addSale(s), result);
-        QCOMPARE(store.problem(), problem);
-        QCOMPARE(store.modifySale(shownSale(id), s), result);
+        const Result<qint64> added = store.addSale(s);
+        QCOMPARE(added.kind(), DbFailure::Refused);
+        QCOMPARE(added.refusal(), result);
+        QCOMPARE(added.reason(), problem);
+        const Done modified = store.modifySale(shownSale(id), s);
+        QCOMPARE(modified.refusal(), result);
+        QCOMPARE(modified.reason(), problem);
         QCOMPARE(snapshot(), before);
     }
 
@@ -278,7 +389,7 @@ private Q_SLOTS:
         SaleStore store;
         SaleFields s = saleOf("雅姿乳液", 1);
         s.customer.clear();
-        QCOMPARE(store.addSale(s), SaleResult::Ok);
+        QVERIFY_DONE(store.addSale(s));
         QCOMPARE(one("select count(*) from 销售 where 购买顾客=''"), QString("1"));
         QCOMPARE(CustomerStore().customerNames().value(), (QStringList{"张三", "Lily"}));
     }
@@ -293,8 +404,9 @@ private Q_SLOTS:
         {
             LockedBook lock;
             QVERIFY(lock.isHeld());
-            QCOMPARE(store.addSale(saleOf("雅姿乳液", 1)), SaleResult::Failed);
-            QCOMPARE(store.problem(), failureText(DbFailure::Busy));
+            const Result<qint64> added = store.addSale(saleOf("雅姿乳液", 1));
+            QCOMPARE(added.kind(), DbFailure::Busy);
+            QCOMPARE(added.reason(), failureText(DbFailure::Busy));
         }
         QCOMPARE(snapshot(), before);
     }
@@ -315,10 +427,8 @@ private Q_SLOTS:
         QFETCH(QString, action);
         QFETCH(QString, broken);
         SaleStore store;
-        QCOMPARE(store.addSale(saleOf("雅姿乳液", 1)), SaleResult::Ok);
-        const qint64 a = store.lastSaleId();
-        QCOMPARE(store.addSale(saleOf("中国茶", 2, 50)), SaleResult::Ok);
-        const qint64 b = store.lastSaleId();
+        ADD_SALE(a, store.addSale(saleOf("雅姿乳液", 1)));
+        ADD_SALE(b, store.addSale(saleOf("中国茶", 2, 50)));
         const QStringList before = snapshot();
         if (broken == "second")
             QVERIFY(refuseRows(QStringLiteral("delete"), QStringLiteral("销售"),
@@ -326,17 +436,21 @@ private Q_SLOTS:
         else
             CHECKED(breakUpdatesOf(broken));
 
-        SaleResult r = SaleResult::Ok;
-        if (action == "add")
-            r = store.addSale(saleOf("雅姿乳液", 3));
-        else if (action == "modify")
+        Done r;
+        if (action == "add") {
+            if (const Result<qint64> added = store.addSale(saleOf("雅姿乳液", 3)); !added)
+                r = added.failure();
+        } else if (action == "modify") {
             r = store.modifySale(shownSale(a), saleOf("雅姿乳液", 3));
-        else if (action == "delete")
+        } else if (action == "delete") {
             r = store.deleteSale(a);
-        else
+        } else {
             r = store.deleteSales({a, b});
-        QCOMPARE(r, SaleResult::Failed);
-        QVERIFY(!store.problem().isEmpty());
+        }
+        // The database's failure, its kind kept: not a refusal of the store.
+        QVERIFY(!r.ok());
+        QVERIFY(r.kind() != DbFailure::Refused);
+        QVERIFY(!r.reason().isEmpty());
         QVERIFY(!database().inTransaction());
         QCOMPARE(snapshot(), before);
     }

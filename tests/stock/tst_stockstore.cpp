@@ -97,9 +97,8 @@ private Q_SLOTS:
             << StoreRead([] { return outcome(StockStore().stockProduct(1)); });
         // The corrections read each product before they change it.
         QTest::newRow("saveProductCorrections") << StoreRead([] {
-            const CorrectionResult r = StockStore().saveProductCorrections(
-                {{1, 40, 8, 30, 5}}, QStringLiteral("2011-03-05"));
-            return r.ok ? Done() : Done(r.failure);
+            return outcome(StockStore().saveProductCorrections({{1, 40, 8, 30, 5}},
+                                                              QStringLiteral("2011-03-05")));
         });
         QTest::newRow("customerNames")
             << StoreRead([] { return outcome(CustomerStore().customerNames()); });
@@ -155,11 +154,11 @@ private Q_SLOTS:
     {
         const qint64 id = insertProduct("中国茶", "A12", "ZGC", 99.5, 5, 30, "茶", "天狮");
         const qint64 other = insertProduct("安利", "B1", "AL", 10, 1, 20);
-        const CorrectionResult r =
+        const Result<StockCorrections> r =
             StockStore().saveProductCorrections({{id, 30, 3, 30, 5}, {other, 45, 1, 20, 1}}, "2011-03-05");
-        QVERIFY2(r.ok, qPrintable(r.failure.reason));
-        QCOMPARE(r.purchasesBooked, 1);
-        QCOMPARE(r.daysChanged, 1);
+        QVERIFY2(r.ok(), qPrintable(r.reason()));
+        QCOMPARE(r->purchasesBooked, 1);
+        QCOMPARE(r->daysChanged, 1);
         QCOMPARE(one("select 库存数 from 产品 where id=?", {id}), QString("3"));
         QCOMPARE(one("select 使用天数 from 产品 where id=?", {other}), QString("45"));
         QCOMPARE(one("select count(*) from 进货"), QString("1"));
@@ -199,11 +198,11 @@ private Q_SLOTS:
         row.date = "2011-03-05";
         row.price = 12.5;
         row.priceTyped = true;
-        const StockRecordResult r = StockStore().recordStockRows(
+        const Result<StockRecorded> r = StockStore().recordStockRows(
             selling ? StockMode::Selling : StockMode::Purchasing, {row});
-        QVERIFY2(r.ok, qPrintable(r.problem));
-        QCOMPARE(r.recorded, 1);
-        QVERIFY(r.missing.isEmpty());
+        QVERIFY2(r.ok(), qPrintable(r.reason()));
+        QCOMPARE(r->recorded, 1);
+        QVERIFY(r->missing.isEmpty());
         const QString table = selling ? "销售" : "进货";
         const QString nameColumn = selling ? "购买产品" : "产品名称";
         QCOMPARE(one(QString("select %1||'/'||产品编号||'/'||类别 from %2").arg(nameColumn, table)),
@@ -219,11 +218,11 @@ private Q_SLOTS:
     void unchangedAndVanishedProductsWriteNothing()
     {
         const qint64 id = insertProduct("p", "1", "P", 10, 5, 30);
-        const CorrectionResult r = StockStore().saveProductCorrections({{id, 30, 5, 30, 5}, {id + 100, 1, 1, 2, 2}},
-                                                          todayDateText());
-        QVERIFY(r.ok);
-        QCOMPARE(r.purchasesBooked, 0);
-        QCOMPARE(r.daysChanged, 0);
+        const Result<StockCorrections> r = StockStore().saveProductCorrections(
+            {{id, 30, 5, 30, 5}, {id + 100, 1, 1, 2, 2}}, todayDateText());
+        QVERIFY(r.ok());
+        QCOMPARE(r->purchasesBooked, 0);
+        QCOMPARE(r->daysChanged, 0);
         QCOMPARE(one("select count(*) from 进货"), QString("0"));
         QCOMPARE(one("select count(*) from 产品"), QString("1"));
     }
@@ -234,10 +233,14 @@ private Q_SLOTS:
         const qint64 b = insertProduct("b", "2", "B", 10, 5, 30);
         // The second product's purchase row is refused by the database.
         QVERIFY(refuseRows("insert", "进货", "new.产品名称='b'"));
-        const CorrectionResult r = StockStore().saveProductCorrections({{a, 40, 8, 30, 5}, {b, 30, 1, 30, 5}}, "2011-03-05");
-        QVERIFY(!r.ok);
-        QCOMPARE(r.failedProduct, QString("b"));
-        QCOMPARE(r.failure.kind, DbFailure::Constraint);
+        const Result<StockCorrections> r = StockStore().saveProductCorrections(
+            {{a, 40, 8, 30, 5}, {b, 30, 1, 30, 5}}, "2011-03-05");
+        QVERIFY(!r.ok());
+        // The reason names the product the database refused.
+        QVERIFY2(r.reason().startsWith(
+                     QStringLiteral("产品“b”的修改没有被保存，所有修改都已撤回。\n")),
+                 qPrintable(r.reason()));
+        QCOMPARE(r.kind(), DbFailure::Constraint);
         QCOMPARE(one("select 库存数 from 产品 where id=?", {a}), QString("5"));
         QCOMPARE(one("select 使用天数 from 产品 where id=?", {a}), QString("30"));
         QCOMPARE(one("select count(*) from 进货"), QString("0"));

@@ -7,6 +7,7 @@
 #include "store/Database.h"
 #include "store/Restore.h"
 #include "store/Schema.h"
+#include "support/DoneCheck.h"
 #include "support/Sql.h"
 #include "support/TestHome.h"
 
@@ -376,21 +377,19 @@ private Q_SLOTS:
         sale.useUntil = "2026-12-31";
         sale.price = 99;
         sale.quantity = 3;
-        QCOMPARE(SaleStore().addSale(sale), SaleResult::Ok);
+        QVERIFY_DONE(SaleStore().addSale(sale));
         PurchaseInput purchase;
         purchase.product = "产品1";
         purchase.date = "2026-12-02";
         purchase.quantity = "5";
-        QCOMPARE(PurchaseStore().addPurchase(purchase), PurchaseResult::Ok);
+        QVERIFY_DONE(PurchaseStore().addPurchase(purchase));
         StockRecordRow batch;
         batch.productId = 1;
         batch.product = "产品0";
         batch.quantity = 7;
         batch.date = "2026-12-03";
         batch.price = 99;
-        batch.amount = 693;
-        batch.netAmount = 589.05;
-        QVERIFY(StockStore().recordStockRows(StockMode::Purchasing, {batch}).ok);
+        QVERIFY_DONE(StockStore().recordStockRows(StockMode::Purchasing, {batch}));
         QCOMPARE(rowCount("进货"), purchases + 2);
         QCOMPARE(rowCount("销售"), sales + 1);
         Recordset left = database().Query(

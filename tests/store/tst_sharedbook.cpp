@@ -8,6 +8,7 @@
 #include "store/Database.h"
 #include "store/PgConnection.h"
 #include "store/SharedBook.h"
+#include "support/DoneCheck.h"
 #include "support/PgCluster.h"
 #include "tools/deskload/DeskLoad.h"
 
@@ -180,7 +181,7 @@ private Q_SLOTS:
         Database db;
         QVERIFY(db.openShared(book).ok());
         const QList<StockRecordRow> rows = batch(db, 4000);
-        StockRecordResult result;
+        Result<StockRecorded> result = StockRecorded{};
         std::atomic<bool> done{false};
         std::thread desk([&] {
             result = StockStore(db).recordStockRows(StockMode::Selling, rows);
@@ -192,9 +193,8 @@ private Q_SLOTS:
         desk.join();
         QVERIFY(cluster_->start());
         if (stoppedMidway) {
-            QVERIFY(!result.ok);
-            QCOMPARE(result.recorded, 0);
-            QVERIFY2(result.problem.contains(QStringLiteral("服务器")), qPrintable(result.problem));
+            QVERIFY(!result.ok());
+            QVERIFY2(result.reason().contains(QStringLiteral("服务器")), qPrintable(result.reason()));
         } else {
             qWarning("the batch ended before the server stopped; checking it whole");
         }
@@ -205,7 +205,7 @@ private Q_SLOTS:
         s.date = QStringLiteral("2026-12-13");
         s.price = 10;
         s.quantity = 1;
-        QCOMPARE(sales.addSale(s), SaleResult::Ok);
+        QVERIFY_DONE(sales.addSale(s));
         const qint64 sold = count(db, QStringLiteral("select count(*) from 销售"));
         QVERIFY2(sold == 1 || sold == 1 + rows.size(), qPrintable(QString::number(sold)));
         deskload::Tally t;

@@ -235,7 +235,7 @@ bool performStockCorrection(Database &db, const QJsonObject &f)
     const ProductCorrection c{f[QStringLiteral("id")].toInteger(),
                               f[QStringLiteral("days")].toInteger(),
                               f[QStringLiteral("to")].toInteger()};
-    return StockStore(db).saveProductCorrections({c}, todayDateText()).ok;
+    return StockStore(db).saveProductCorrections({c}, todayDateText()).ok();
 }
 
 Finding checkStockCorrection(Database &db, const QJsonObject &f)
@@ -369,7 +369,7 @@ bool performPurchase(Database &db, const QJsonObject &f)
     in.date = todayDateText();
     in.quantity = QString::number(f[QStringLiteral("quantity")].toInteger());
     in.number = f[QStringLiteral("number")].toString();
-    return PurchaseStore(db).addPurchase(in) == PurchaseResult::Ok;
+    return PurchaseStore(db).addPurchase(in).ok();
 }
 
 Finding checkPurchase(Database &db, const QJsonObject &f)
@@ -396,8 +396,7 @@ std::optional<QJsonObject> preparePurchaseDelete(Database &db, QRandomGenerator 
 
 bool performPurchaseDelete(Database &db, const QJsonObject &f)
 {
-    return PurchaseStore(db).deletePurchase(f[QStringLiteral("id")].toInteger())
-        == PurchaseResult::Ok;
+    return PurchaseStore(db).deletePurchase(f[QStringLiteral("id")].toInteger()).ok();
 }
 
 Finding checkPurchaseDelete(Database &db, const QJsonObject &f)
@@ -430,7 +429,7 @@ bool performSale(Database &db, const QJsonObject &f)
     sale.price = f[QStringLiteral("price")].toDouble();
     sale.quantity = f[QStringLiteral("quantity")].toInteger();
     sale.saleNumber = f[QStringLiteral("number")].toString();
-    return SaleStore(db).addSale(sale) == SaleResult::Ok;
+    return SaleStore(db).addSale(sale).ok();
 }
 
 Finding checkSale(Database &db, const QJsonObject &f)
@@ -456,7 +455,7 @@ std::optional<QJsonObject> prepareSaleDelete(Database &db, QRandomGenerator &rng
 
 bool performSaleDelete(Database &db, const QJsonObject &f)
 {
-    return SaleStore(db).deleteSale(f[QStringLiteral("id")].toInteger()) == SaleResult::Ok;
+    return SaleStore(db).deleteSale(f[QStringLiteral("id")].toInteger()).ok();
 }
 
 Finding checkSaleDelete(Database &db, const QJsonObject &f)

@@ -243,12 +243,12 @@ Tally runDesk(Database &db, int desk, int actions, unsigned seed)
             s.useUntil = QStringLiteral("2027-01-12");
             s.price = 10;
             s.quantity = q;
-            s.listPriceChange = SaleFields::ListPrice::Keep;
-            if (store.addSale(s) == SaleResult::Ok) {
+            s.shownListPrice = s.price;
+            if (const Result<qint64> added = store.addSale(s)) {
                 ++t.stored;
                 ++t.saleRows;
             } else {
-                failed(QStringLiteral("销售：") + store.problem());
+                failed(QStringLiteral("销售：") + added.reason());
             }
         } else if (kind < 65) {
             PurchaseStore store(db);
@@ -257,11 +257,11 @@ Tally runDesk(Database &db, int desk, int actions, unsigned seed)
             in.date = kDate;
             in.quantity = QString::number(q);
             in.price = 10;
-            if (store.addPurchase(in) == PurchaseResult::Ok) {
+            if (const Done added = store.addPurchase(in)) {
                 ++t.stored;
                 ++t.purchaseRows;
             } else {
-                failed(QStringLiteral("进货：") + store.problem());
+                failed(QStringLiteral("进货：") + added.reason());
             }
         } else if (kind < 85) {
             const StockMode mode = pick(2) ? StockMode::Selling : StockMode::Purchasing;
@@ -277,12 +277,12 @@ Tally runDesk(Database &db, int desk, int actions, unsigned seed)
                 row.price = 10;
                 rows << row;
             }
-            const StockRecordResult r = StockStore(db).recordStockRows(mode, rows);
-            if (r.ok && r.missing.isEmpty()) {
+            const Result<StockRecorded> r = StockStore(db).recordStockRows(mode, rows);
+            if (r && r->missing.isEmpty()) {
                 ++t.stored;
-                (mode == StockMode::Selling ? t.saleRows : t.purchaseRows) += r.recorded;
+                (mode == StockMode::Selling ? t.saleRows : t.purchaseRows) += r->recorded;
             } else {
-                failed(QStringLiteral("库存批量：") + r.problem);
+                failed(QStringLiteral("库存批量：") + r.reason());
             }
         } else {
             StockStore stock(db);
@@ -297,14 +297,14 @@ Tally runDesk(Database &db, int desk, int actions, unsigned seed)
             c.days = c.listedDays = shown.days;
             c.listedStock = shown.stock;
             c.stock = shown.stock + (pick(2) ? q : -q);
-            const CorrectionResult r = stock.saveProductCorrections({c}, kDate);
-            if (r.ok) {
+            const Result<StockCorrections> r = stock.saveProductCorrections({c}, kDate);
+            if (r) {
                 ++t.stored;
-                t.purchaseRows += r.purchasesBooked;
-            } else if (!r.stale.isEmpty()) {
+                t.purchaseRows += r->purchasesBooked;
+            } else if (r.refusal() == Refusal::Changed) {
                 ++t.stale;
             } else {
-                failed(QStringLiteral("库存修正：") + r.failure.reason);
+                failed(QStringLiteral("库存修正：") + r.reason());
             }
         }
     }
