@@ -56,16 +56,17 @@ void BrandWindow::addBrand()
     const std::optional<QString> name = dialogs().inputText(this, QString(), QString(), QString(), false);
     if (!name)
         return;
-    CatalogStore store;
-    switch (store.addBrand(*name)) {
-    case CatalogResult::Exists:
-        messages::nameExists(this, *name);
+    const Done added = CatalogStore().addBrand(*name);
+    switch (added.refusal()) {
+    case Refusal::NameTaken:
+    case Refusal::NameMissing:
+        messages::nameRefused(this, added.reason());
         return;
-    case CatalogResult::Ok:
-        messages::added(this);
-        break;
     default:
-        messages::addFailed(this, store.problem());
+        if (added)
+            messages::added(this);
+        else
+            messages::addFailed(this, added.reason());
         break;
     }
     loadBrands();
@@ -80,16 +81,17 @@ void BrandWindow::renameBrand()
         dialogs().inputText(this, QString(), QString(), oldName, false);
     if (!newName)
         return;
-    CatalogStore store;
-    switch (store.renameBrand(oldName, *newName)) {
-    case CatalogResult::Exists:
-        messages::nameExists(this, *newName);
+    const Done renamed = CatalogStore().renameBrand(oldName, *newName);
+    switch (renamed.refusal()) {
+    case Refusal::NameTaken:
+    case Refusal::NameMissing:
+        messages::nameRefused(this, renamed.reason());
         return;
-    case CatalogResult::Ok:
-        messages::changed(this);
-        break;
     default:
-        messages::changeFailed(this, store.problem());
+        if (renamed)
+            messages::changed(this);
+        else
+            messages::changeFailed(this, renamed.reason());
         break;
     }
     loadBrands();

@@ -37,17 +37,16 @@ struct ProductValues {
     qint64 daysOfUse = 0;
 };
 
-// The number fields as typed, or the problem of the first one that is not
+// The number fields as typed, or the refusal of the first one that is not
 // such a number.  A price must be a finite amount within the money range: a
 // price of 1e308 would be stored as Inf and re-price every sale of the product.
-std::optional<ProductValues> productValues(const ProductFields &f, QString *problem)
+Result<ProductValues> productValues(const ProductFields &f)
 {
     const std::optional<double> price = money::parse(f.price);
-    if (!price) {
-        *problem = QStringLiteral("产品定价必须是一个不超过 %1 的数字。")
-                       .arg(money::numberText(money::kLargestTyped));
-        return std::nullopt;
-    }
+    if (!price)
+        return Failure::refused(Refusal::NotANumber,
+                                QStringLiteral("产品定价必须是一个不超过 %1 的数字。")
+                                    .arg(money::numberText(money::kLargestTyped)));
     const QList<std::pair<QString, const QString *>> whole = {
         {QStringLiteral("库存数"), &f.stock},
         {QStringLiteral("警戒库存"), &f.alertLevel},
@@ -55,13 +54,45 @@ std::optional<ProductValues> productValues(const ProductFields &f, QString *prob
     qint64 values[3] = {};
     for (int i = 0; i < 3; ++i) {
         const std::optional<qint64> v = parseLong(*whole[i].second);
-        if (!v) {
-            *problem = whole[i].first + QStringLiteral("必须是一个整数。");
-            return std::nullopt;
-        }
+        if (!v)
+            return Failure::refused(Refusal::NotANumber,
+                                    whole[i].first + QStringLiteral("必须是一个整数。"));
         values[i] = *v;
     }
     return ProductValues{money::rounded(*price), values[0], values[1], values[2]};
+}
+
+// TooLong, naming the field, when a text exceeds its column.
+std::optional<Failure> tooLong(const QString &field, const QString &text)
+{
+    // Characters as the column's check counts them: an emoji is one.
+    const qsizetype n = text.toUcs4().size();
+    if (n <= kTextLength)
+        return std::nullopt;
+    return Failure::refused(
+        Refusal::TooLong,
+        QStringLiteral("%1最多%2个字，现在有%3个字。").arg(field).arg(kTextLength).arg(n));
+}
+
+// The first of the texts of a product that exceeds its column.  The name is
+// held in 50 characters by the purchase and sale rows too.
+std::optional<Failure> productTooLong(const ProductFields &f)
+{
+    if (auto refused = tooLong(QStringLiteral("产品名称"), f.name))
+        return refused;
+    if (auto refused = tooLong(QStringLiteral("产品编号"), f.number))
+        return refused;
+    return tooLong(QStringLiteral("快速助记词"), f.quickCode);
+}
+
+// A name refused as taken, in the words of the window that typed it: the
+// name, then "已经存在拉!" (the category editor puts a blank between).  An
+// empty name is refused in the same words, as the catalogue always has.
+Failure nameRefused(const QString &name, bool blank = false)
+{
+    return Failure::refused(name.isEmpty() ? Refusal::NameMissing : Refusal::NameTaken,
+                            name + (blank ? QStringLiteral(" ") : QString())
+                                + QStringLiteral("已经存在拉!"));
 }
 
 } // namespace
@@ -94,12 +125,6 @@ Result<bool> CatalogStore::nameTaken(const QString &table, const QString &column
     return !rs.IsEOF();
 }
 
-CatalogResult CatalogStore::failed()
-{
-    problem_ = Failure::of(db_).reason;
-    return CatalogResult::Failed;
-}
-
 // Brands ----------------------------------------------------------------
 
 Result<QStringList> CatalogStore::brands() const
@@ -117,43 +142,31 @@ Result<bool> CatalogStore::isBrand(const QString &name) const
     return !rs.IsEOF();
 }
 
-bool CatalogStore::fits(const QString &field, const QString &text)
+Done CatalogStore::addBrand(const QString &name)
 {
-    // Characters as the column's check counts them: an emoji is one.
-    const qsizetype n = text.toUcs4().size();
-    if (n <= kTextLength)
-        return true;
-    problem_ = QStringLiteral("%1最多%2个字，现在有%3个字。").arg(field).arg(kTextLength).arg(n);
-    return false;
-}
-
-CatalogResult CatalogStore::addBrand(const QString &name)
-{
-    problem_.clear();
-    if (!fits(QStringLiteral("品牌名称"), name))
-        return CatalogResult::TooLong;
+    if (auto refused = tooLong(QStringLiteral("品牌名称"), name))
+        return *refused;
     if (name.isEmpty())
-        return CatalogResult::Exists;
+        return nameRefused(name);
     const Result<bool> taken = nameTaken(QStringLiteral("品牌"), QStringLiteral("品牌"), name, {});
     if (!taken)
-        return failed();
+        return taken.failure();
     if (*taken)
-        return CatalogResult::Exists;
-    return db_.ExecuteSql(QStringLiteral("insert into 品牌 (品牌) values (?)"), {name})
-        ? CatalogResult::Ok
-        : failed();
+        return nameRefused(name);
+    if (!db_.ExecuteSql(QStringLiteral("insert into 品牌 (品牌) values (?)"), {name}))
+        return Failure::of(db_);
+    return {};
 }
 
-CatalogResult CatalogStore::renameBrand(const QString &oldName, const QString &newName)
+Done CatalogStore::renameBrand(const QString &oldName, const QString &newName)
 {
-    problem_.clear();
-    if (!fits(QStringLiteral("品牌名称"), newName))
-        return CatalogResult::TooLong;
+    if (auto refused = tooLong(QStringLiteral("品牌名称"), newName))
+        return *refused;
     if (newName.isEmpty() || newName == oldName)
-        return CatalogResult::Exists;
+        return nameRefused(newName);
     Transaction tx(db_);
     if (!tx.isActive())
-        return failed();
+        return Failure::of(db_);
     // The brand exactly as the list showed it: one renamed (if only in
     // letter case) or deleted elsewhere since is not renamed over that.
     Recordset shown = db_.Query(heldRow(db_, QStringLiteral("select 品牌 from 品牌 where 品牌 = ?1 "
@@ -161,24 +174,26 @@ CatalogResult CatalogStore::renameBrand(const QString &oldName, const QString &n
                                                  .arg(db_.dialect().exactText(QStringLiteral("品牌")))),
                                 {oldName});
     if (!shown.isValid())
-        return failed();
-    if (shown.IsEOF()) {
-        problem_ = QStringLiteral("品牌“%1”在您打开后已被另一台电脑改名或删除。").arg(oldName);
-        return CatalogResult::Changed;
-    }
+        return Failure::of(shown, db_);
+    if (shown.IsEOF())
+        return Failure::refused(
+            Refusal::NotFound,
+            QStringLiteral("品牌“%1”在您打开后已被另一台电脑改名或删除。").arg(oldName));
     shown.CloseRecordset();
     const Result<bool> taken =
         nameTaken(QStringLiteral("品牌"), QStringLiteral("品牌"), newName, oldName);
     if (!taken)
-        return failed();
+        return taken.failure();
     if (*taken)
-        return CatalogResult::Exists;
+        return nameRefused(newName);
     const QVariantList p{newName, oldName};
     const bool ok = db_.ExecuteSql(QStringLiteral("update 品牌 set 品牌 = ? where 品牌 = ?"), p)
         && db_.ExecuteSql(QStringLiteral("update 产品 set 大类别 = ? where 大类别 = ?"), p)
         && db_.ExecuteSql(QStringLiteral("update 类别 set 所属品牌 = ? where 所属品牌 = ?"), p)
         && db_.ExecuteSql(QStringLiteral("update 进货 set 大类别 = ? where 大类别 = ?"), p);
-    return ok && tx.commit() ? CatalogResult::Ok : failed();
+    if (!ok || !tx.commit())
+        return Failure::of(db_);
+    return {};
 }
 
 Done CatalogStore::deleteBrand(const QString &name)
@@ -229,77 +244,87 @@ Result<std::optional<Category>> CatalogStore::category(const QString &name) cons
                                             rs.text(QStringLiteral("所属品牌"))}};
 }
 
-CatalogResult CatalogStore::addCategory(const QString &brand, const QString &name,
-                                        const QString &ratio)
+namespace {
+
+std::optional<Failure> categoryTooLong(const QString &name, const QString &ratio)
 {
-    problem_.clear();
-    if (!fits(QStringLiteral("类别名称"), name) || !fits(QStringLiteral("静额比例"), ratio))
-        return CatalogResult::TooLong;
+    if (auto refused = tooLong(QStringLiteral("类别名称"), name))
+        return refused;
+    return tooLong(QStringLiteral("静额比例"), ratio);
+}
+
+// A category's brand that is not a brand, in the words of the category editor.
+Failure noSuchBrand()
+{
+    return Failure::refused(Refusal::NoSuchBrand, QStringLiteral("不存在此品牌!!!"));
+}
+
+} // namespace
+
+Done CatalogStore::addCategory(const QString &brand, const QString &name, const QString &ratio)
+{
+    if (auto refused = categoryTooLong(name, ratio))
+        return *refused;
     const Result<bool> brandKnown = isBrand(brand);
     if (!brandKnown)
-        return failed();
+        return brandKnown.failure();
     if (!*brandKnown)
-        return CatalogResult::NoSuchBrand;
+        return noSuchBrand();
     if (name.isEmpty())
-        return CatalogResult::Exists;
+        return nameRefused(name, true);
     const Result<bool> taken =
         nameTaken(QStringLiteral("类别"), QStringLiteral("类别名称"), name, {});
     if (!taken)
-        return failed();
+        return taken.failure();
     if (*taken)
-        return CatalogResult::Exists;
+        return nameRefused(name, true);
     const QString storedRatio = ratio.isEmpty() ? QStringLiteral("0") : ratio;
-    return db_.ExecuteSql(
-               QStringLiteral("insert into 类别 (所属品牌, 类别名称, 净额比例) values (?, ?, ?)"),
-               {brand, name, storedRatio})
-        ? CatalogResult::Ok
-        : failed();
+    if (!db_.ExecuteSql(
+            QStringLiteral("insert into 类别 (所属品牌, 类别名称, 净额比例) values (?, ?, ?)"),
+            {brand, name, storedRatio}))
+        return Failure::of(db_);
+    return {};
 }
 
-CatalogResult CatalogStore::editCategory(const Category &shown, const QString &brand,
-                                         const QString &newName, const QString &ratio)
+Done CatalogStore::editCategory(const Category &shown, const QString &brand,
+                                const QString &newName, const QString &ratio)
 {
-    problem_.clear();
-    if (!fits(QStringLiteral("类别名称"), newName) || !fits(QStringLiteral("静额比例"), ratio))
-        return CatalogResult::TooLong;
+    if (auto refused = categoryTooLong(newName, ratio))
+        return *refused;
     Transaction tx(db_);
     if (!tx.isActive())
-        return failed();
+        return Failure::of(db_);
     const Result<bool> brandKnown = isBrand(brand);
     if (!brandKnown)
-        return failed();
+        return brandKnown.failure();
     if (!*brandKnown)
-        return CatalogResult::NoSuchBrand;
+        return noSuchBrand();
     // An empty name is refused as adding refuses it.
     if (newName.isEmpty())
-        return CatalogResult::Exists;
+        return nameRefused(newName, true);
     const QString oldName = shown.name;
     Recordset rs = db_.Query(
         heldRow(db_, QStringLiteral("select 类别名称, 净额比例, 所属品牌 from 类别 "
                                     "where 类别名称 = ? order by rowid limit 1")),
         {oldName});
     if (!rs.isValid())
-        return failed();
-    if (rs.IsEOF()) {
-        problem_ = QStringLiteral("类别“%1”在您打开后已被另一台电脑改名或删除。").arg(oldName);
-        storedCategory_.reset();
-        return CatalogResult::Changed;
-    }
+        return Failure::of(rs, db_);
+    if (rs.IsEOF())
+        return Failure::refused(
+            Refusal::NotFound,
+            QStringLiteral("类别“%1”在您打开后已被另一台电脑改名或删除。").arg(oldName));
     const Category now{rs.text(QStringLiteral("类别名称")), rs.text(QStringLiteral("净额比例")),
                        rs.text(QStringLiteral("所属品牌"))};
     rs.CloseRecordset();
-    if (now != shown) {
-        // `shown` may be storedCategory_ itself (saved again against it): said first.
-        problem_ = changedMeanwhileText(categoryTexts(shown), categoryTexts(now));
-        storedCategory_ = now;
-        return CatalogResult::Changed;
-    }
+    if (now != shown)
+        return Failure::refused(Refusal::Changed,
+                                changedMeanwhileText(categoryTexts(shown), categoryTexts(now)), now);
     const Result<bool> taken =
         nameTaken(QStringLiteral("类别"), QStringLiteral("类别名称"), newName, oldName);
     if (!taken)
-        return failed();
+        return taken.failure();
     if (*taken)
-        return CatalogResult::Exists;
+        return nameRefused(newName, true);
     const QString storedRatio = ratio.isEmpty() ? QStringLiteral("0") : ratio;
     const QVariantList p{newName, oldName};
     const bool ok =
@@ -309,7 +334,9 @@ CatalogResult CatalogStore::editCategory(const Category &shown, const QString &b
         && db_.ExecuteSql(QStringLiteral("update 产品 set 类别 = ? where 类别 = ?"), p)
         && db_.ExecuteSql(QStringLiteral("update 进货 set 类别 = ? where 类别 = ?"), p)
         && db_.ExecuteSql(QStringLiteral("update 销售 set 类别 = ? where 类别 = ?"), p);
-    return ok && tx.commit() ? CatalogResult::Ok : failed();
+    if (!ok || !tx.commit())
+        return Failure::of(db_);
+    return {};
 }
 
 FieldTexts categoryTexts(const Category &c)
@@ -389,71 +416,71 @@ Result<bool> CatalogStore::productExists(const QString &name) const
     return nameTaken(QStringLiteral("产品"), QStringLiteral("产品名称"), name, {});
 }
 
-CatalogResult CatalogStore::addProduct(const ProductFields &f)
+Result<qint64> CatalogStore::addProduct(const ProductFields &f)
 {
-    problem_.clear();
-    // The name is held in 50 characters by the purchase and sale rows.
-    if (!fits(QStringLiteral("产品名称"), f.name) || !fits(QStringLiteral("产品编号"), f.number)
-        || !fits(QStringLiteral("快速助记词"), f.quickCode))
-        return CatalogResult::TooLong;
-    const std::optional<ProductValues> v = productValues(f, &problem_);
+    if (auto refused = productTooLong(f))
+        return *refused;
+    const Result<ProductValues> v = productValues(f);
     if (!v)
-        return CatalogResult::Invalid;
+        return v.failure();
+    // The check and the insert together, so no other product of the name
+    // can come between them.
+    Transaction tx(db_);
+    if (!tx.isActive())
+        return Failure::of(db_);
     const Result<bool> exists = productExists(f.name);
     if (!exists)
-        return failed();
+        return exists.failure();
     if (*exists)
-        return CatalogResult::Exists;
-    const bool ok = db_.ExecuteSqlWithBytes(
-        QStringLiteral("insert into 产品 (产品图片, 产品名称, 产品编号, 产品介绍, 快速取编号, "
-                       "使用天数, 产品定价, 库存数, 警戒库存, 类别, 大类别) "
-                       "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        f.picture,
-        {f.name, f.number, f.introduction, storedQuickCode(f.quickCode), v->daysOfUse, v->price,
-         v->stock, v->alertLevel, f.category, f.brand});
-    return ok ? CatalogResult::Ok : failed();
+        return nameRefused(f.name);
+    if (!db_.ExecuteSqlWithBytes(
+            QStringLiteral("insert into 产品 (产品图片, 产品名称, 产品编号, 产品介绍, 快速取编号, "
+                           "使用天数, 产品定价, 库存数, 警戒库存, 类别, 大类别) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                + QString::fromUtf8(db_.dialect().returningId),
+            f.picture,
+            {f.name, f.number, f.introduction, storedQuickCode(f.quickCode), v->daysOfUse,
+             v->price, v->stock, v->alertLevel, f.category, f.brand}))
+        return Failure::of(db_);
+    const qint64 id = db_.lastInsertId();
+    if (!tx.commit())
+        return Failure::of(db_);
+    return id;
 }
 
-CatalogResult CatalogStore::saveProduct(const Product &shown, const ProductFields &f)
+Done CatalogStore::saveProduct(const Product &shown, const ProductFields &f)
 {
-    problem_.clear();
-    // The name is held in 50 characters by the purchase and sale rows.
-    if (!fits(QStringLiteral("产品名称"), f.name) || !fits(QStringLiteral("产品编号"), f.number)
-        || !fits(QStringLiteral("快速助记词"), f.quickCode))
-        return CatalogResult::TooLong;
-    const std::optional<ProductValues> v = productValues(f, &problem_);
+    if (auto refused = productTooLong(f))
+        return *refused;
+    const Result<ProductValues> v = productValues(f);
     if (!v)
-        return CatalogResult::Invalid;
+        return v.failure();
 
     Transaction tx(db_);
     if (!tx.isActive())
-        return failed();
+        return Failure::of(db_);
     // The editor shows every column, stock included: a product changed in
     // any of them since (a sale elsewhere moves its stock) is not written
     // over with what the editor read.
     Recordset held = db_.Query(heldRow(db_, QStringLiteral("select * from 产品 where ID = ?")),
                                {shown.id});
     if (!held.isValid())
-        return failed();
-    if (held.IsEOF()) { // deleted meanwhile
-        problem_ = QStringLiteral("产品“%1”已不存在。").arg(shown.name);
-        return CatalogResult::Failed;
-    }
+        return Failure::of(held, db_);
+    if (held.IsEOF()) // deleted meanwhile
+        return Failure::refused(Refusal::NotFound,
+                                QStringLiteral("产品“%1”已不存在。").arg(shown.name));
     const Product now = readProduct(held);
     held.CloseRecordset();
-    if (now != shown) {
-        // `shown` may be storedProduct_ itself (saved again against it): said first.
-        problem_ = changedMeanwhileText(productTexts(shown), productTexts(now));
-        storedProduct_ = now;
-        return CatalogResult::Changed;
-    }
+    if (now != shown)
+        return Failure::refused(Refusal::Changed,
+                                changedMeanwhileText(productTexts(shown), productTexts(now)), now);
     const QString keyName = now.name;
     const Result<bool> taken =
         nameTaken(QStringLiteral("产品"), QStringLiteral("产品名称"), f.name, keyName);
     if (!taken)
-        return failed();
+        return taken.failure();
     if (*taken)
-        return CatalogResult::Exists;
+        return nameRefused(f.name);
     if (!db_.ExecuteSqlWithBytes(
             QStringLiteral("update 产品 set 产品图片 = ?, 产品名称 = ?, 类别 = ?, 大类别 = ?, "
                            "产品定价 = ?, 库存数 = ?, 警戒库存 = ?, 产品编号 = ?, 使用天数 = ?, "
@@ -461,7 +488,7 @@ CatalogResult CatalogStore::saveProduct(const Product &shown, const ProductField
             f.picture,
             {f.name, f.category, f.brand, v->price, v->stock, v->alertLevel, f.number, v->daysOfUse,
              f.introduction, storedQuickCode(f.quickCode), shown.id}))
-        return failed();
+        return Failure::of(db_);
 
     // Each purchase and sale row keeps its own quantity; its amounts follow
     // the price by the one rule of every purchase and sale row: priced at the
@@ -471,7 +498,7 @@ CatalogResult CatalogStore::saveProduct(const Product &shown, const ProductField
         QVariant quantity; // null when the row has none
     };
     auto rowsOf = [this](const QString &sql, const QString &quantityColumn,
-                         const QString &key) -> std::optional<QList<Row>> {
+                         const QString &key) -> Result<QList<Row>> {
         Recordset rs = db_.Query(sql, {key});
         QList<Row> rows;
         for (; rs.isValid() && !rs.IsEOF(); rs.MoveNext()) {
@@ -480,7 +507,7 @@ CatalogResult CatalogStore::saveProduct(const Product &shown, const ProductField
                         q.typeId() == QMetaType::QString ? QVariant() : q};
         }
         if (!rs.isValid())
-            return std::nullopt;
+            return Failure::of(rs, db_);
         return rows;
     };
     // The stored values of a row: its price and net, then its amount and the
@@ -493,11 +520,11 @@ CatalogResult CatalogStore::saveProduct(const Product &shown, const ProductField
         return {a.price, a.net, a.amount, a.netAmount};
     };
 
-    const std::optional<QList<Row>> purchases = rowsOf(
+    const Result<QList<Row>> purchases = rowsOf(
         QStringLiteral("select id, 本次进货 from 进货 where 产品名称 = ?"),
         QStringLiteral("本次进货"), keyName);
     if (!purchases)
-        return failed();
+        return purchases.failure();
     for (const Row &r : *purchases) {
         if (!db_.ExecuteSql(
                 QStringLiteral("update 进货 set 产品名称 = ?, 产品编号 = ?, 产品定价 = ?, "
@@ -505,14 +532,14 @@ CatalogResult CatalogStore::saveProduct(const Product &shown, const ProductField
                                "where id = ?"),
                 QVariantList{f.name, f.number} + pricedRow(r.quantity)
                     + QVariantList{f.category, r.id}))
-            return failed();
+            return Failure::of(db_);
     }
 
-    const std::optional<QList<Row>> sales = rowsOf(
+    const Result<QList<Row>> sales = rowsOf(
         QStringLiteral("select ID as id, 数量 from 销售 where 购买产品 = ?"), QStringLiteral("数量"),
         keyName);
     if (!sales)
-        return failed();
+        return sales.failure();
     for (const Row &r : *sales) {
         if (!db_.ExecuteSql(
                 QStringLiteral("update 销售 set 购买产品 = ?, 产品编号 = ?, 产品定价 = ?, "
@@ -520,9 +547,11 @@ CatalogResult CatalogStore::saveProduct(const Product &shown, const ProductField
                                "where ID = ?"),
                 QVariantList{f.name, f.number} + pricedRow(r.quantity)
                     + QVariantList{f.category, r.id}))
-            return failed();
+            return Failure::of(db_);
     }
-    return tx.commit() ? CatalogResult::Ok : failed();
+    if (!tx.commit())
+        return Failure::of(db_);
+    return {};
 }
 
 FieldTexts productTexts(const Product &p)

@@ -18,17 +18,6 @@
 
 namespace moquan {
 
-enum class CatalogResult {
-    Ok,
-    Exists,       // the name is taken (or empty where a name is required)
-    NoSuchBrand,  // a category's brand is not a brand
-    Invalid,      // a number field holds text that is not such a number
-    TooLong,      // a text is longer than its column holds
-    Failed,       // the database refused a statement; nothing was changed
-    Changed,      // the record was changed elsewhere after the window read it;
-                  // nothing was changed (problem() says what is stored now)
-};
-
 struct Category {
     QString name;   // 类别名称
     QString ratio;  // 净额比例, free text
@@ -80,13 +69,14 @@ public:
     Result<QStringList> brands() const;
     // Whether a brand of exactly this name (byte for byte) exists.
     Result<bool> isBrand(const QString &name) const;
-    // Exists when the name is empty or a brand of that name exists.
-    CatalogResult addBrand(const QString &name);
-    // Exists when newName equals oldName or names another brand; otherwise
-    // 品牌, 产品.大类别, 类别.所属品牌 and 进货.大类别 take the new name together.
-    // Changed when no brand is named oldName exactly any more (renamed or
-    // deleted elsewhere since the list showed it).
-    CatalogResult renameBrand(const QString &oldName, const QString &newName);
+    // Refused NameTaken when a brand of that name exists, NameMissing when
+    // the name is empty, TooLong beyond its column.
+    Done addBrand(const QString &name);
+    // NameTaken when newName equals oldName or names another brand (NameMissing
+    // when it is empty); otherwise 品牌, 产品.大类别, 类别.所属品牌 and 进货.大类别
+    // take the new name together.  NotFound when no brand is named oldName
+    // exactly any more (renamed or deleted elsewhere since the list showed it).
+    Done renameBrand(const QString &oldName, const QString &newName);
     // Deletes the brand only; its categories, products and purchases keep the name.
     Done deleteBrand(const QString &name);
 
@@ -98,17 +88,17 @@ public:
     Result<QStringList> categoryNames(const QString &brand, bool eachOnce = true) const;
     // nullopt when there is no such category.
     Result<std::optional<Category>> category(const QString &name) const;
-    // An empty ratio is stored as "0".  NoSuchBrand unless the brand is a
-    // brand exactly; Exists when the name is empty or taken.
-    CatalogResult addCategory(const QString &brand, const QString &name, const QString &ratio);
+    // An empty ratio is stored as "0".  Refused NoSuchBrand unless the brand
+    // is a brand exactly; NameTaken when the name is taken, NameMissing when
+    // it is empty.
+    Done addCategory(const QString &brand, const QString &name, const QString &ratio);
     // Changes the category `shown` was read from: brand, name and ratio of
     // its row, and its name in 产品, 进货 and 销售, in one transaction.
-    // Exists when newName belongs to another category; Changed when the
-    // stored category is no longer `shown` (storedCategory() then has it, or
-    // nothing when it is gone).
-    CatalogResult editCategory(const Category &shown, const QString &brand,
-                               const QString &newName, const QString &ratio);
-    const std::optional<Category> &storedCategory() const { return storedCategory_; }
+    // NameTaken when newName belongs to another category; Changed when the
+    // stored category is no longer `shown` (the failure's storedAs<Category>()
+    // has it); NotFound when no category has shown's name any more.
+    Done editCategory(const Category &shown, const QString &brand, const QString &newName,
+                      const QString &ratio);
     Done deleteCategory(const QString &name);
     // Deletes all the named categories, or none.
     Done deleteCategories(const QStringList &names);
@@ -118,18 +108,18 @@ public:
     Result<std::optional<Product>> product(const QString &name) const;
     Result<std::optional<Product>> productById(qint64 id) const;
     Result<bool> productExists(const QString &name) const;
-    // Adds a product; Exists when a product of that name exists.  The stock
-    // typed becomes the product's stock directly.
-    CatalogResult addProduct(const ProductFields &fields);
+    // Adds a product and gives its ID; NameTaken when a product of that name
+    // exists, NotANumber or TooLong for a field that cannot be stored as typed.
+    // The stock typed becomes the product's stock directly.
+    Result<qint64> addProduct(const ProductFields &fields);
     // Saves the product `shown` was read from, picture included, and carries
     // its name, number, price and category into its purchase and sales rows,
     // which are priced again at the new price P to the cent (money::amounts:
     // 产品定价 P, 净额 P×kNetFactor, their amounts P × their quantity and its net).
-    // Exists when fields.name belongs to another product; Changed when the
-    // stored product is no longer `shown` (storedProduct() then has it);
-    // Failed when the product is gone.
-    CatalogResult saveProduct(const Product &shown, const ProductFields &fields);
-    const Product &storedProduct() const { return storedProduct_; }
+    // NameTaken when fields.name belongs to another product; Changed when the
+    // stored product is no longer `shown` (the failure's storedAs<Product>()
+    // has it); NotFound when the product is gone.
+    Done saveProduct(const Product &shown, const ProductFields &fields);
     Done deleteProduct(const QString &name);
     // Deletes products by ID in one transaction: all of them, or none.
     Done deleteProducts(const QList<qint64> &ids);
@@ -144,23 +134,11 @@ public:
     // Every row of what a product list lists, in its order.
     Result<QList<ProductListEntry>> productEntries(const ProductListing &listing) const;
 
-    // Why the last add or change was refused (Invalid, TooLong, naming the
-    // field) or failed (Failed, the database's reason), in Chinese; empty
-    // after a success.
-    QString problem() const { return problem_; }
-
 private:
     Result<QStringList> firstColumn(const QString &sql, const QVariantList &params) const;
     Result<bool> nameTaken(const QString &table, const QString &column, const QString &name,
                            const QString &except) const;
-    // Failed, with the database's reason as the problem.
-    CatalogResult failed();
-    // TooLong (and the problem named) when a text exceeds its column.
-    bool fits(const QString &field, const QString &text);
     Database &db_;
-    QString problem_;
-    std::optional<Category> storedCategory_;
-    Product storedProduct_;
 };
 
 // The fields of a product and of a category with the words of their

@@ -100,31 +100,37 @@ void CategoryEditWindow::save()
         return;
     }
     const bool editing = mode_ == Mode::Edit;
-    CatalogResult result = editing ? store.editCategory(shown_, brand, name, ratio)
-                                   : store.addCategory(brand, name, ratio);
+    Done result = editing ? store.editCategory(shown_, brand, name, ratio)
+                          : store.addCategory(brand, name, ratio);
     // Another desk saved the category after it was shown: the user sees
     // what is stored now and takes it, or saves what they typed over it; one
     // renamed or deleted meanwhile is only told.
-    while (result == CatalogResult::Changed && store.storedCategory()) {
-        const messages::ChangedChoice choice = messages::changedMeanwhile(this, store.problem());
+    while (result.refusal() == Refusal::Changed && result.failure().storedAs<Category>()) {
+        const Category stored = *result.failure().storedAs<Category>();
+        const messages::ChangedChoice choice = messages::changedMeanwhile(this, result.reason());
         if (choice == messages::ChangedChoice::Neither)
             return;
         if (choice == messages::ChangedChoice::TakeStored) {
-            showCategory(*store.storedCategory());
+            showCategory(stored);
             return;
         }
-        shown_ = *store.storedCategory();
+        shown_ = stored;
         result = store.editCategory(shown_, brand, name, ratio);
     }
-    if (result == CatalogResult::Exists) {
-        messages::nameExists(this, name, messages::Blank::Leading);
+    switch (result.refusal()) {
+    case Refusal::NameTaken:
+    case Refusal::NameMissing:
+    case Refusal::NoSuchBrand:
+        messages::nameRefused(this, result.reason());
         return;
+    default:
+        break;
     }
-    if (result != CatalogResult::Ok) {
+    if (!result) {
         if (editing)
-            messages::changeFailed(this, store.problem());
+            messages::changeFailed(this, result.reason());
         else
-            messages::addFailed(this, store.problem());
+            messages::addFailed(this, result.reason());
         return;
     }
     if (editing)

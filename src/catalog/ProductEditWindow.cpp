@@ -280,14 +280,18 @@ void ProductEditWindow::save()
         messages::changeFailed(this, QStringLiteral("产品“%1”已不存在。").arg(keyName_));
         return;
     }
-    CatalogResult result = adding ? store.addProduct(f) : store.saveProduct(*shown_, f);
+    Done result;
+    if (!adding)
+        result = store.saveProduct(*shown_, f);
+    else if (const Result<qint64> added = store.addProduct(f); !added)
+        result = added.failure();
     // Another desk saved the product after it was shown: the user sees what
     // is stored now and takes it, or saves what they typed over it.
-    while (result == CatalogResult::Changed) {
-        const messages::ChangedChoice choice = messages::changedMeanwhile(this, store.problem());
+    while (result.refusal() == Refusal::Changed && result.failure().storedAs<Product>()) {
+        const messages::ChangedChoice choice = messages::changedMeanwhile(this, result.reason());
         if (choice == messages::ChangedChoice::Neither)
             return;
-        shown_ = std::make_shared<const Product>(store.storedProduct());
+        shown_ = std::make_shared<const Product>(*result.failure().storedAs<Product>());
         keyName_ = shown_->name;
         if (choice == messages::ChangedChoice::TakeStored) {
             showProduct(*shown_);
@@ -296,15 +300,15 @@ void ProductEditWindow::save()
         }
         result = store.saveProduct(*shown_, f);
     }
-    if (result == CatalogResult::Exists) {
-        messages::nameExists(this, f.name);
+    if (result.refusal() == Refusal::NameTaken) {
+        messages::nameRefused(this, result.reason());
         return;
     }
-    if (result != CatalogResult::Ok) {
+    if (!result) {
         if (adding)
-            messages::addFailed(this, store.problem());
+            messages::addFailed(this, result.reason());
         else
-            messages::changeFailed(this, store.problem());
+            messages::changeFailed(this, result.reason());
         return;
     }
     changed_ = true;

@@ -79,4 +79,9 @@ void nameExists(QWidget *parent, const QString &name, Blank blank)
     dialogs().messageBox(parent, name + gap + QStringLiteral("已经存在拉!"), QStringLiteral("失败"));
 }
 
+void nameRefused(QWidget *parent, const QString &reason)
+{
+    dialogs().messageBox(parent, reason, QStringLiteral("失败"));
+}
+
 } // namespace moquan::messages

@@ -33,6 +33,9 @@ void nothingTicked(QWidget *parent);
 // between the two; that blank is part of their message.
 enum class Blank { None, Leading };
 void nameExists(QWidget *parent, const QString &name, Blank blank = Blank::None);
+// The same box for a name a store refused (taken, or empty): the store's
+// reason holds the words, title "失败".
+void nameRefused(QWidget *parent, const QString &reason);
 
 // A save refused because the record changed after the window showed it:
 // `refusal` (the store's words, naming what is stored now) with the two

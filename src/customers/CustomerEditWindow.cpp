@@ -209,32 +209,37 @@ void CustomerEditWindow::save()
         messages::changeFailed(this, QStringLiteral("找不到这位顾客，可能已被删除。"));
         return;
     }
-    CustomerResult result = adding ? store.add(f) : store.modify(*shown_, f);
+    Done result;
+    if (!adding)
+        result = store.modify(*shown_, f);
+    else if (const Result<qint64> added = store.add(f); !added)
+        result = added.failure();
     // Another desk saved the customer after it was shown: the user sees
     // what is stored now and takes it, or saves what they typed over it.
-    while (result == CustomerResult::Changed) {
-        switch (messages::changedMeanwhile(this, store.problem())) {
+    while (result.refusal() == Refusal::Changed && result.failure().storedAs<Customer>()) {
+        const Customer stored = *result.failure().storedAs<Customer>();
+        switch (messages::changedMeanwhile(this, result.reason())) {
         case messages::ChangedChoice::TakeStored:
-            showCustomer(store.stored());
+            showCustomer(stored);
             return;
         case messages::ChangedChoice::KeepMine:
-            *shown_ = store.stored();
+            *shown_ = stored;
             result = store.modify(*shown_, f);
             break;
         case messages::ChangedChoice::Neither:
             return;
         }
     }
-    if (result == CustomerResult::Exists) {
-        messages::nameExists(this, f.name);
+    if (result.refusal() == Refusal::NameTaken) {
+        messages::nameRefused(this, result.reason());
         return;
     }
-    if (result != CustomerResult::Ok) {
+    if (!result) {
         // The window stays open with what was typed, to be put right.
         if (adding)
-            messages::addFailed(this, store.problem());
+            messages::addFailed(this, result.reason());
         else
-            messages::changeFailed(this, store.problem());
+            messages::changeFailed(this, result.reason());
         return;
     }
     savedName_ = f.name;

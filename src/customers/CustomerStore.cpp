@@ -129,22 +129,18 @@ Result<std::optional<Customer>> CustomerStore::customer(const QString &name)
 
 // ---- Changing --------------------------------------------------------------
 
-std::optional<CustomerStore::Dates> CustomerStore::check(const CustomerFields &f)
+Result<CustomerStore::Dates> CustomerStore::check(const CustomerFields &f)
 {
-    problem_.clear();
     // The name is the customer's key in the sales: a customer without one
     // could never be picked as a buyer.
-    if (f.name.trimmed().isEmpty()) {
-        problem_ = QStringLiteral("请填写姓名。");
-        return std::nullopt;
-    }
+    if (f.name.trimmed().isEmpty())
+        return Failure::refused(Refusal::NameMissing, QStringLiteral("请填写姓名。"));
     for (const auto &[text, word] : shortTexts(f)) {
         const qsizetype n = characters(*text);
-        if (n > kTextLength) {
-            problem_ =
-                QStringLiteral("%1最多%2个字，现在有%3个字。").arg(word).arg(kTextLength).arg(n);
-            return std::nullopt;
-        }
+        if (n > kTextLength)
+            return Failure::refused(
+                Refusal::TooLong,
+                QStringLiteral("%1最多%2个字，现在有%3个字。").arg(word).arg(kTextLength).arg(n));
     }
     // A text that is no date would be stored as 100-01-01.  A seller often
     // does not know a customer's birthday: an empty one is stored empty.
@@ -154,12 +150,11 @@ std::optional<CustomerStore::Dates> CustomerStore::check(const CustomerFields &f
     for (const auto &[text, word] : dates) {
         if (text == &f.birthday && noBirthday)
             continue;
-        if (!isValidDateText(*text)) {
-            problem_ = text->trimmed().isEmpty()
-                ? QStringLiteral("请填写%1。").arg(word)
-                : QStringLiteral("%1“%2”不是日期。").arg(word, *text);
-            return std::nullopt;
-        }
+        if (!isValidDateText(*text))
+            return Failure::refused(Refusal::NotADate,
+                                    text->trimmed().isEmpty()
+                                        ? QStringLiteral("请填写%1。").arg(word)
+                                        : QStringLiteral("%1“%2”不是日期。").arg(word, *text));
     }
     return Dates{ToDateText(f.joined), noBirthday ? QString() : ToDateText(f.birthday)};
 }
@@ -173,30 +168,32 @@ Result<bool> CustomerStore::nameTaken(const QString &name, qint64 exceptId)
     return !rs.IsEOF();
 }
 
-CustomerResult CustomerStore::failed()
+namespace {
+
+// A name that belongs to another customer, in the editor's words.
+Failure nameTakenRefusal(const QString &name)
 {
-    problem_ = db_.failureText();
-    return CustomerResult::Failed;
+    return Failure::refused(Refusal::NameTaken, name + QStringLiteral("已经存在拉!"));
 }
 
-CustomerResult CustomerStore::add(const CustomerFields &f)
+} // namespace
+
+Result<qint64> CustomerStore::add(const CustomerFields &f)
 {
-    const std::optional<Dates> dates = check(f);
+    const Result<Dates> dates = check(f);
     if (!dates)
-        return CustomerResult::Invalid;
+        return dates.failure();
     // The check and the insert together, so no other customer of the name
     // can come between them.
     Transaction tx(db_);
     if (!tx.isActive())
-        return failed();
+        return Failure::of(db_);
     // A check that could not read is no licence to add a second of the name.
     const Result<bool> taken = nameTaken(f.name, 0);
-    if (!taken) {
-        problem_ = taken.reason();
-        return CustomerResult::Failed;
-    }
+    if (!taken)
+        return taken.failure();
     if (*taken)
-        return CustomerResult::Exists;
+        return nameTakenRefusal(f.name);
     const bool ok = db_.ExecuteSqlWithBytes(
         QStringLiteral("insert into 顾客 (相片, 姓名, 性别, 顾客卡号, 所属部门, 身份证, 加入日期, "
                        "职业, 生日, 工作单位, QQ, 联系电话, 电子邮件, 家住地址, 备注) "
@@ -205,44 +202,42 @@ CustomerResult CustomerStore::add(const CustomerFields &f)
         f.photo,
         {f.name, f.sex, f.cardNumber, f.department, f.idNumber, dates->joined, f.occupation,
          dates->birthday, f.workplace, f.qq, f.phone, f.email, f.address, f.remark});
-    return ok && tx.commit() ? CustomerResult::Ok : failed();
+    if (!ok)
+        return Failure::of(db_);
+    const qint64 id = db_.lastInsertId();
+    if (!tx.commit())
+        return Failure::of(db_);
+    return id;
 }
 
-CustomerResult CustomerStore::modify(const Customer &shown, const CustomerFields &f)
+Done CustomerStore::modify(const Customer &shown, const CustomerFields &f)
 {
-    problem_.clear();
     const qint64 id = shown.id;
     Transaction tx(db_);
     if (!tx.isActive())
-        return failed();
+        return Failure::of(db_);
     // A customer deleted meanwhile (or a name that named none) is said first:
     // nothing typed could put that right.
     Recordset rs = db_.Query(heldRow(db_, QStringLiteral("select * from 顾客 where id = ?")), {id});
     if (!rs.isValid())
-        return failed();
-    if (rs.IsEOF()) {
-        problem_ = QStringLiteral("找不到这位顾客，可能已被删除。");
-        return CustomerResult::Failed;
-    }
+        return Failure::of(rs, db_);
+    if (rs.IsEOF())
+        return Failure::refused(Refusal::NotFound, QStringLiteral("找不到这位顾客，可能已被删除。"));
     const Customer now = readCustomer(rs);
     rs.CloseRecordset();
-    if (now.fields != shown.fields) {
-        // `shown` may be stored_ itself (saved again against it): said first.
-        problem_ = changedMeanwhileText(customerTexts(shown.fields), customerTexts(now.fields));
-        stored_ = now;
-        return CustomerResult::Changed;
-    }
+    if (now.fields != shown.fields)
+        return Failure::refused(
+            Refusal::Changed,
+            changedMeanwhileText(customerTexts(shown.fields), customerTexts(now.fields)), now);
     const QString oldName = now.fields.name;
-    const std::optional<Dates> dates = check(f);
+    const Result<Dates> dates = check(f);
     if (!dates)
-        return CustomerResult::Invalid;
+        return dates.failure();
     const Result<bool> taken = nameTaken(f.name, id);
-    if (!taken) {
-        problem_ = taken.reason();
-        return CustomerResult::Failed;
-    }
+    if (!taken)
+        return taken.failure();
     if (*taken)
-        return CustomerResult::Exists;
+        return nameTakenRefusal(f.name);
 
     if (!db_.ExecuteSqlWithBytes(
             QStringLiteral("update 顾客 set 相片 = ?, 姓名 = ?, 性别 = ?, 顾客卡号 = ?, "
@@ -252,7 +247,7 @@ CustomerResult CustomerStore::modify(const Customer &shown, const CustomerFields
             f.photo,
             {f.name, f.sex, f.cardNumber, f.department, f.idNumber, dates->joined, f.occupation,
              dates->birthday, f.workplace, f.qq, f.phone, f.email, f.address, f.remark, id}))
-        return failed();
+        return Failure::of(db_);
     // A sale names its buyer exactly as a customer's name (the sale entry
     // checks it byte for byte); a sale of an earlier customer whose name
     // differed in letter case only is not this customer's.
@@ -261,8 +256,10 @@ CustomerResult CustomerStore::modify(const Customer &shown, const CustomerFields
                                           "and %1 = ?2")
                                .arg(db_.dialect().exactText(QStringLiteral("购买顾客"))),
                            {f.name, oldName}))
-        return failed();
-    return tx.commit() ? CustomerResult::Ok : failed();
+        return Failure::of(db_);
+    if (!tx.commit())
+        return Failure::of(db_);
+    return {};
 }
 
 FieldTexts customerTexts(const CustomerFields &f)

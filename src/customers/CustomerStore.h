@@ -20,15 +20,6 @@
 
 namespace moquan {
 
-enum class CustomerResult {
-    Ok,
-    Exists,  // the name belongs to another customer
-    Invalid, // a field cannot be stored as typed (see problem())
-    Failed,  // the database refused; nothing was changed (see problem())
-    Changed, // modify: the customer was changed elsewhere after it was read;
-             // nothing was changed (problem() says what is stored, stored() has it)
-};
-
 // A customer as the editor shows and types it.  The two dates are texts as
 // typed; the store turns them into DateText.
 struct CustomerFields {
@@ -91,23 +82,20 @@ public:
     // The first customer of that name, as the database compares names; none
     // when there is no such customer.
     Result<std::optional<Customer>> customer(const QString &name);
-    // Exists when another customer has the name; Invalid when the name is
-    // empty, a text is longer than its column or a date box holds no date.
-    CustomerResult add(const CustomerFields &fields);
+    // Adds the customer and gives its id.  Refused NameTaken when another
+    // customer has the name; NameMissing when the name is empty, TooLong when
+    // a text is longer than its column, NotADate when a date box holds no
+    // date (the reason names the box).
+    Result<qint64> add(const CustomerFields &fields);
     // Writes every field of the customer `shown` was read from, photo
     // included, and carries a new name into the buyer of every sale of the
-    // old name, in one transaction.  Changed when the stored customer is no
-    // longer `shown` (another desk or window saved it meanwhile); Exists when
-    // another customer has the new name; Failed when the customer is gone.
-    CustomerResult modify(const Customer &shown, const CustomerFields &fields);
-    // The customer as stored when modify refused a change as Changed.
-    const Customer &stored() const { return stored_; }
+    // old name, in one transaction.  Refused Changed when the stored customer
+    // is no longer `shown` (another desk or window saved it meanwhile; the
+    // failure's storedAs<Customer>() has it); NameTaken when another customer
+    // has the new name; NotFound when the customer is gone.
+    Done modify(const Customer &shown, const CustomerFields &fields);
     // Deletes the customer; the sales keep the buyer's name.
     Done remove(qint64 id);
-
-    // Why the last add or modify was refused or failed, in Chinese, naming
-    // the field where one is at fault.
-    QString problem() const { return problem_; }
 
     // ---- The buyers of sales ----
     // The names of all customers in the order written (the buyer lists of
@@ -123,14 +111,11 @@ private:
         QString joined;
         QString birthday;
     };
-    // The two dates as stored, or nullopt (with problem()) when a field
-    // cannot be stored as typed.
-    std::optional<Dates> check(const CustomerFields &fields);
+    // The two dates as stored, or the refusal of a field that cannot be
+    // stored as typed.
+    static Result<Dates> check(const CustomerFields &fields);
     Result<bool> nameTaken(const QString &name, qint64 exceptId);
-    CustomerResult failed();
     Database &db_;
-    QString problem_;
-    Customer stored_;
 };
 
 // The fields of a customer with the words of the editor's boxes, for a

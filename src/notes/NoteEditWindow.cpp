@@ -148,11 +148,11 @@ void NoteEditWindow::save()
                     return;
                 }
             }
-            const std::optional<QString> kept = store.keepAudio(chosen);
+            const Result<QString> kept = store.keepAudio(chosen);
             if (!kept) {
                 // Saving the course without its audio would lose it unseen.
-                const QString reason = store.problem();
-                adding ? messages::addFailed(this, reason) : messages::changeFailed(this, reason);
+                adding ? messages::addFailed(this, kept.reason())
+                       : messages::changeFailed(this, kept.reason());
                 return;
             }
             n.audioPath = *kept;
@@ -160,36 +160,29 @@ void NoteEditWindow::save()
     }
 
     shown_.id = id_;
-    NoteResult result = adding ? store.add(n) : store.modify(shown_, n);
+    Done result = adding ? store.add(n) : store.modify(shown_, n);
     // Another desk saved the note after it was shown: the user sees what is
     // stored now and takes it, or saves what they typed over it.
-    while (result == NoteResult::Changed) {
-        const messages::ChangedChoice choice = messages::changedMeanwhile(this, store.problem());
+    while (result.refusal() == Refusal::Changed && result.failure().storedAs<Note>()) {
+        const Note stored = *result.failure().storedAs<Note>();
+        const messages::ChangedChoice choice = messages::changedMeanwhile(this, result.reason());
         if (choice == messages::ChangedChoice::Neither)
             return;
         if (choice == messages::ChangedChoice::TakeStored) {
-            showNote(store.stored());
+            showNote(stored);
             return;
         }
-        shown_ = store.stored();
+        shown_ = stored;
         result = store.modify(shown_, n);
     }
-    switch (result) {
-    case NoteResult::Ok:
+    if (result) {
         adding ? messages::added(this) : messages::changed(this);
         accept();
-        return;
-    case NoteResult::Exists:
-        messages::nameExists(this, n.subject, messages::Blank::Leading);
-        return;
-    case NoteResult::Changed: // answered above
-        return;
-    case NoteResult::Refused:
-        adding ? messages::addFailed(this, store.problem()) : messages::changeFailed(this, store.problem());
-        return;
-    case NoteResult::Failed:
-        adding ? messages::addFailed(this, store.lastError()) : messages::changeFailed(this, store.lastError());
-        return;
+    } else if (result.refusal() == Refusal::NameTaken) {
+        messages::nameRefused(this, result.reason());
+    } else {
+        adding ? messages::addFailed(this, result.reason())
+               : messages::changeFailed(this, result.reason());
     }
 }
 

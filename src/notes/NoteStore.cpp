@@ -7,6 +7,7 @@
 #include "store/Schema.h"
 
 #include <QDir>
+#include <cerrno>
 #include <QFile>
 #include <QFileInfo>
 
@@ -93,8 +94,6 @@ QString NoteStore::table() const
     return kind_ == NoteKind::Memo ? QStringLiteral("备忘") : QStringLiteral("课程");
 }
 
-QString NoteStore::lastError() const { return failure_.isEmpty() ? db_.failureText() : failure_; }
-
 Result<QList<Note>> NoteStore::notes() const
 {
     QList<Note> out;
@@ -133,48 +132,56 @@ Result<bool> NoteStore::subjectExists(const QString &subject) const
     return false;
 }
 
-bool NoteStore::check(const Note &note)
+namespace {
+
+// Why a note cannot be stored as typed; none when it can.
+std::optional<Failure> refusalOf(const Note &note)
 {
-    problem_.clear();
     const QList<std::pair<QString, QString>> texts = {
         {QStringLiteral("时间"), note.time},
         {QStringLiteral("主题"), note.subject},
         {QStringLiteral("演讲人"), note.speaker},
     };
-    if (note.subject.trimmed().isEmpty()) {
-        problem_ = kSubjectMissing;
-        return false;
-    }
+    if (note.subject.trimmed().isEmpty())
+        return Failure::refused(Refusal::NameMissing, kSubjectMissing);
     // The column's limit counts characters, as SQLite's length() does: an
     // emoji is one character though it takes two UTF-16 units.
     for (const auto &[field, text] : texts)
-        if (const qsizetype n = text.toUcs4().size(); n > kTextLength) {
-            problem_ =
-                QStringLiteral("%1最多%2个字，现在有%3个字。").arg(field).arg(kTextLength).arg(n);
-            return false;
-        }
+        if (const qsizetype n = text.toUcs4().size(); n > kTextLength)
+            return Failure::refused(
+                Refusal::TooLong,
+                QStringLiteral("%1最多%2个字，现在有%3个字。").arg(field).arg(kTextLength).arg(n));
     // 发布时间 is the DateText of 时间: a 时间 that is no date would be stored
     // as 100-01-01 and sort below every other note.
-    if (!isValidDateText(note.time)) {
-        problem_ = QStringLiteral("时间“%1”不是有效的日期。").arg(note.time);
-        return false;
-    }
-    return true;
+    if (!isValidDateText(note.time))
+        return Failure::refused(Refusal::NotADate,
+                                QStringLiteral("时间“%1”不是有效的日期。").arg(note.time));
+    return std::nullopt;
 }
 
-NoteResult NoteStore::add(const Note &note)
+Failure subjectTaken(const QString &subject)
 {
-    failure_.clear();
-    if (!check(note))
-        return NoteResult::Refused;
+    // The editor's words, with the blank it has always put after the subject.
+    return Failure::refused(Refusal::NameTaken, subject + QStringLiteral(" 已经存在拉!"));
+}
+
+} // namespace
+
+Done NoteStore::add(const Note &note)
+{
+    if (auto refused = refusalOf(note))
+        return *refused;
+    // The check and the insert together, so no other note of the subject
+    // can come between them.
+    Transaction tx(db_);
+    if (!tx.isActive())
+        return Failure::of(db_);
     // A subject check that could not read is no licence to add a twin.
     const Result<bool> exists = subjectExists(note.subject);
-    if (!exists) {
-        failure_ = exists.reason();
-        return NoteResult::Failed;
-    }
+    if (!exists)
+        return exists.failure();
     if (*exists)
-        return NoteResult::Exists;
+        return subjectTaken(note.subject);
     const QString published = ToDateText(note.time);
     const bool ok =
         kind_ == NoteKind::Memo
@@ -183,33 +190,30 @@ NoteResult NoteStore::add(const Note &note)
             : db_.ExecuteSql(QStringLiteral("insert into 课程 (主题, 内容, 演讲人, 时间, 发布时间, 文件路径) "
                                             "values (?, ?, ?, ?, ?, ?)"),
                              {note.subject, note.body, note.speaker, note.time, published, note.audioPath});
-    return ok ? NoteResult::Ok : NoteResult::Failed;
+    if (!ok || !tx.commit())
+        return Failure::of(db_);
+    return {};
 }
 
-NoteResult NoteStore::modify(const Note &shown, const Note &note)
+Done NoteStore::modify(const Note &shown, const Note &note)
 {
-    failure_.clear();
-    if (!check(note))
-        return NoteResult::Refused;
+    if (auto refused = refusalOf(note))
+        return *refused;
     Transaction tx(db_);
     if (!tx.isActive())
-        return NoteResult::Failed;
+        return Failure::of(db_);
     Recordset rs =
         db_.Query(heldRow(db_, QStringLiteral("select * from %1 where id = ?").arg(table())), {shown.id});
     if (!rs)
-        return NoteResult::Failed;
-    if (rs.IsEOF()) {
-        problem_ = QStringLiteral("这条记录已经不存在了。");
-        return NoteResult::Refused;
-    }
+        return Failure::of(rs, db_);
+    if (rs.IsEOF())
+        return Failure::refused(Refusal::NotFound, QStringLiteral("这条记录已经不存在了。"));
     const Note now = noteOf(rs, kind_);
     rs.CloseRecordset();
-    if (now != shown) {
-        // `shown` may be stored_ itself (saved again against it): said first.
-        problem_ = changedMeanwhileText(noteTexts(shown, kind_), noteTexts(now, kind_));
-        stored_ = now;
-        return NoteResult::Changed;
-    }
+    if (now != shown)
+        return Failure::refused(Refusal::Changed,
+                                changedMeanwhileText(noteTexts(shown, kind_), noteTexts(now, kind_)),
+                                now);
     const QString published = ToDateText(note.time);
     const bool ok =
         kind_ == NoteKind::Memo
@@ -219,7 +223,9 @@ NoteResult NoteStore::modify(const Note &shown, const Note &note)
                                             "发布时间 = ?, 文件路径 = ? where id = ?"),
                              {note.subject, note.body, note.speaker, note.time, published, note.audioPath,
                               shown.id});
-    return ok && tx.commit() ? NoteResult::Ok : NoteResult::Failed;
+    if (!ok || !tx.commit())
+        return Failure::of(db_);
+    return {};
 }
 
 FieldTexts noteTexts(const Note &n, NoteKind kind)
@@ -239,20 +245,17 @@ Done NoteStore::remove(qint64 id)
     return {};
 }
 
-std::optional<QString> NoteStore::keepAudio(const QString &chosenFile)
+Result<QString> NoteStore::keepAudio(const QString &chosenFile) const
 {
-    problem_.clear();
     const QFileInfo source(chosenFile);
     const QString name = source.fileName();
-    if (name.isEmpty() || !source.isFile()) {
-        problem_ = QStringLiteral("找不到音频文件“%1”。").arg(chosenFile);
-        return std::nullopt;
-    }
+    if (name.isEmpty() || !source.isFile())
+        return Failure::refused(Refusal::NotFound,
+                                QStringLiteral("找不到音频文件“%1”。").arg(chosenFile));
     QDir data(dataDirectory());
-    if (!data.mkpath(kAudioFolder)) {
-        problem_ = QStringLiteral("无法建立文件夹“%1”。").arg(data.filePath(kAudioFolder));
-        return std::nullopt;
-    }
+    if (!data.mkpath(kAudioFolder))
+        return Failure(DbFailure::IoError,
+                       QStringLiteral("无法建立文件夹“%1”。").arg(data.filePath(kAudioFolder)));
     const QDir folder(data.filePath(kAudioFolder));
     // Two courses may bring different recordings of the same name; each
     // keeps its own copy, and the same recording is kept once.
@@ -262,18 +265,19 @@ std::optional<QString> NoteStore::keepAudio(const QString &chosenFile)
         const QString target = folder.filePath(candidate);
         const QFileInfo there(target);
         if (!there.exists() && !there.isSymLink()) {
-            if (const WriteResult copied = copyFileChecked(chosenFile, target); !copied) {
-                problem_ = QStringLiteral("无法复制音频文件到“%1”：%2。")
-                               .arg(QDir::toNativeSeparators(target), copied.reason);
-                return std::nullopt;
-            }
+            if (const WriteResult copied = copyFileChecked(chosenFile, target); !copied)
+                return Failure(copied.error == ENOSPC || copied.error == EDQUOT
+                                   ? DbFailure::DiskFull
+                                   : DbFailure::IoError,
+                               QStringLiteral("无法复制音频文件到“%1”：%2。")
+                                   .arg(QDir::toNativeSeparators(target), copied.reason));
             kept = candidate;
         } else if (there.isFile() && sameBytes(chosenFile, target)) {
             kept = candidate;
         } else if (n >= kMaxAudioNumber) {
-            problem_ = QStringLiteral("文件夹“%1”中同名的音频文件太多。")
-                           .arg(QDir::toNativeSeparators(folder.path()));
-            return std::nullopt;
+            return Failure::refused(Refusal::TooLarge,
+                                    QStringLiteral("文件夹“%1”中同名的音频文件太多。")
+                                        .arg(QDir::toNativeSeparators(folder.path())));
         }
     }
     return storedAudioPath(kept);

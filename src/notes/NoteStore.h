@@ -29,15 +29,6 @@ struct Note {
 // Why a note without a subject (or only blanks) is refused.
 extern const QString kSubjectMissing;
 
-enum class NoteResult {
-    Ok,
-    Exists,  // add: a note of that subject exists
-    Refused, // a value does not fit (problem() says which)
-    Failed,  // the database refused (or could not be read); lastError() says why
-    Changed, // modify: the note was changed elsewhere after it was read; nothing
-             // was changed (problem() says what is stored, stored() has it)
-};
-
 // The stored form of a course's audio: the file name under wav/, written
 // after "\wav\" as the program has always stored it.
 QString storedAudioPath(const QString &fileName);
@@ -54,37 +45,29 @@ public:
     // The note of an id; none when there is no such note.
     Result<std::optional<Note>> note(qint64 id) const;
     Result<bool> subjectExists(const QString &subject) const;
-    // Adds a note; Exists when a note of kind has the same subject exactly.
-    NoteResult add(const Note &note);
+    // Adds a note.  Refused NameTaken when a note of kind has the same subject
+    // exactly; NameMissing, TooLong or NotADate for a value that does not fit.
+    Done add(const Note &note);
     // Saves `note` over the note `shown` was read from; the subject may be
-    // that of another note.  Changed when the stored note is no longer
-    // `shown`; Refused when it is gone.
-    NoteResult modify(const Note &shown, const Note &note);
-    // The note as stored when modify refused a change as Changed.
-    const Note &stored() const { return stored_; }
+    // that of another note.  Refused Changed when the stored note is no
+    // longer `shown` (the failure's storedAs<Note>() has it); NotFound when
+    // it is gone.
+    Done modify(const Note &shown, const Note &note);
     Done remove(qint64 id);
 
     // Copies the chosen audio file into wav/ of the data directory under its
     // own name.  A copy never replaces another file: where the name holds a
     // different recording the copy is numbered ("lesson (2).wav", ...), and a
     // recording already kept under the name or a numbered one is not copied
-    // again.  Gives the stored 文件路径, or nothing when the copy failed
-    // (problem() says why).
-    std::optional<QString> keepAudio(const QString &chosenFile);
-
-    // Why add, modify or keepAudio refused a value.
-    QString problem() const { return problem_; }
-    // Why the database failed (NoteResult::Failed).
-    QString lastError() const;
+    // again.  Gives the stored 文件路径, or why the file could not be kept: a
+    // refusal when there is no such file or no free number, DiskFull or
+    // IoError when the copy failed.
+    Result<QString> keepAudio(const QString &chosenFile) const;
 
 private:
-    bool check(const Note &note);
     QString table() const;
     Database &db_;
     NoteKind kind_;
-    QString problem_;
-    QString failure_; // a read's reason, when a read failed under add
-    Note stored_;
 };
 
 // The fields of a note with the words of its editor, for a refusal that

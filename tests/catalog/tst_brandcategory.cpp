@@ -90,6 +90,34 @@ private Q_SLOTS:
         QCOMPARE(dlg->shown[0].kind, QString("input"));
     }
 
+    // Another program holding the book while a brand is added or renamed:
+    // the window says the book is busy, in the words of the failure's kind.
+    void aWriteUnderALockSaysWhy_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("expected");
+        const QString busy = "数据库正被其他程序占用，请稍后再试";
+        QTest::newRow("add") << "增加品牌" << "添加失败\n" + busy;
+        QTest::newRow("rename") << "修改品牌" << "修改失败\n" + busy;
+    }
+    void aWriteUnderALockSaysWhy()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, expected);
+        CHECKED(seed());
+        BrandWindow w;
+        child<QListWidget>(&w, "品牌列表")->setCurrentRow(0);
+        const QStringList before = column("select 品牌 from 品牌 order by rowid");
+        {
+            const LockedBook lock;
+            QVERIFY(lock.isHeld());
+            dlg->answerText("新品牌");
+            click(&w, qPrintable(button));
+        }
+        QVERIFY2(dlg->messages().contains(expected), qPrintable(dlg->messages().join('|')));
+        QCOMPARE(column("select 品牌 from 品牌 order by rowid"), before);
+    }
+
     void renameBrandThroughTheList()
     {
         CHECKED(seed());
@@ -341,7 +369,7 @@ private Q_SLOTS:
     void deleteSelectedAndTicked()
     {
         CHECKED(seed());
-        QCOMPARE(store.addCategory("雅芳", "眼影", ""), CatalogResult::Ok);
+        QVERIFY(store.addCategory("雅芳", "眼影", "").ok());
         CategoryWindow w;
         // No tick: says so, asks nothing, deletes nothing.
         click(&w, "删除选中");

@@ -5,6 +5,7 @@
 #include "platform/DataDirectory.h"
 #include "store/Database.h"
 #include "support/BothEngines.h"
+#include "support/Outcome.h"
 #include "support/Seed.h"
 #include "support/Sql.h"
 
@@ -153,20 +154,24 @@ private Q_SLOTS:
     void brandNamesAreUnique_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("result");
-        QTest::newRow("new") << "雅芳" << int(CatalogResult::Ok);
-        QTest::newRow("same") << "Amway" << int(CatalogResult::Exists);
-        QTest::newRow("other case") << "AMWAY" << int(CatalogResult::Exists);
-        QTest::newRow("empty") << "" << int(CatalogResult::Exists);
-        QTest::newRow("quote and percent") << "O'Neil 100%" << int(CatalogResult::Ok);
+        QTest::addColumn<WriteOutcome>("result");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("new") << "雅芳" << kDone << "";
+        QTest::newRow("same") << "Amway" << refusedAs(Refusal::NameTaken) << "Amway已经存在拉!";
+        QTest::newRow("other case") << "AMWAY" << refusedAs(Refusal::NameTaken) << "AMWAY已经存在拉!";
+        QTest::newRow("empty") << "" << refusedAs(Refusal::NameMissing) << "已经存在拉!";
+        QTest::newRow("quote and percent") << "O'Neil 100%" << kDone << "";
     }
     void brandNamesAreUnique()
     {
         QFETCH(QString, name);
-        QFETCH(int, result);
-        QCOMPARE(store.addBrand("Amway"), CatalogResult::Ok);
-        QCOMPARE(int(store.addBrand(name)), result);
-        const QStringList expected = result == int(CatalogResult::Ok)
+        QFETCH(WriteOutcome, result);
+        QFETCH(QString, reason);
+        QVERIFY(store.addBrand("Amway").ok());
+        const Done added = store.addBrand(name);
+        QCOMPARE(outcomeOf(added), result);
+        QCOMPARE(added.reason(), reason);
+        const QStringList expected = result == kDone
             ? QStringList{"Amway", name}
             : QStringList{"Amway"};
         QCOMPARE(store.brands().value(), expected);
@@ -175,18 +180,19 @@ private Q_SLOTS:
     void renameBrandCarriesTheName()
     {
         CHECKED(seed());
-        QCOMPARE(store.renameBrand("安利", "安利中国"), CatalogResult::Ok);
+        QVERIFY(store.renameBrand("安利", "安利中国").ok());
         QCOMPARE(store.brands().value(), QStringList({"安利中国", "雅芳"}));
         QCOMPARE(one("select 大类别 from 产品 where 产品名称='雪花膏'"), QString("安利中国"));
         QCOMPARE(one("select 所属品牌 from 类别 where 类别名称='面霜'"), QString("安利中国"));
         QCOMPARE(one("select 大类别 from 进货"), QString("安利中国"));
         QCOMPARE(one("select 所属品牌 from 类别 where 类别名称='口红'"), QString("雅芳"));
         // Refused: the unchanged name, another brand's name, the empty name.
-        for (const QString &name : {QString("安利中国"), QString("雅芳"), QString()})
-            QCOMPARE(store.renameBrand("安利中国", name), CatalogResult::Exists);
+        for (const QString &name : {QString("安利中国"), QString("雅芳")})
+            QCOMPARE(outcomeOf(store.renameBrand("安利中国", name)), refusedAs(Refusal::NameTaken));
+        QCOMPARE(outcomeOf(store.renameBrand("安利中国", QString())), refusedAs(Refusal::NameMissing));
         // Letter case alone may change.
-        QCOMPARE(store.addBrand("amway"), CatalogResult::Ok);
-        QCOMPARE(store.renameBrand("amway", "Amway"), CatalogResult::Ok);
+        QVERIFY(store.addBrand("amway").ok());
+        QVERIFY(store.renameBrand("amway", "Amway").ok());
     }
 
     void failedRenameChangesNothing_data()
@@ -207,9 +213,9 @@ private Q_SLOTS:
         const QStringList before = snapshot();
         breakUpdatesOf(brokenTable);
         if (brand)
-            QCOMPARE(store.renameBrand("安利", "新品牌"), CatalogResult::Failed);
+            QVERIFY(failedInDatabase(store.renameBrand("安利", "新品牌")));
         else
-            QCOMPARE(store.editCategory(shownCategory("面霜"), "安利", "晚霜", "0.5"), CatalogResult::Failed);
+            QVERIFY(failedInDatabase(store.editCategory(shownCategory("面霜"), "安利", "晚霜", "0.5")));
         QCOMPARE(snapshot(), before);
         QVERIFY(!database().inTransaction());
     }
@@ -217,32 +223,38 @@ private Q_SLOTS:
     void categoryBrandIsCheckedExactly_data()
     {
         QTest::addColumn<QString>("brand");
-        QTest::addColumn<int>("result");
-        QTest::newRow("exact, a longer brand listed first") << "A" << int(CatalogResult::Ok);
-        QTest::newRow("part of a brand") << "B" << int(CatalogResult::NoSuchBrand);
-        QTest::newRow("other case") << "a" << int(CatalogResult::NoSuchBrand);
-        QTest::newRow("empty") << "" << int(CatalogResult::NoSuchBrand);
+        QTest::addColumn<WriteOutcome>("result");
+        QTest::newRow("exact, a longer brand listed first") << "A" << kDone;
+        QTest::newRow("part of a brand") << "B" << refusedAs(Refusal::NoSuchBrand);
+        QTest::newRow("other case") << "a" << refusedAs(Refusal::NoSuchBrand);
+        QTest::newRow("empty") << "" << refusedAs(Refusal::NoSuchBrand);
     }
     void categoryBrandIsCheckedExactly()
     {
         QFETCH(QString, brand);
-        QFETCH(int, result);
-        QCOMPARE(store.addBrand("AB"), CatalogResult::Ok);
-        QCOMPARE(store.addBrand("A"), CatalogResult::Ok);
-        QCOMPARE(int(store.addCategory(brand, "面霜", "")), result);
-        QCOMPARE(int(store.editCategory(shownCategory("面霜"), brand, "面霜", "")), result);
+        QFETCH(WriteOutcome, result);
+        QVERIFY(store.addBrand("AB").ok());
+        QVERIFY(store.addBrand("A").ok());
+        const Done added = store.addCategory(brand, "面霜", "");
+        QCOMPARE(outcomeOf(added), result);
+        // The editor's words for a brand that is none, not a bare failure.
+        QCOMPARE(added.reason(), result == kDone ? QString() : QString("不存在此品牌!!!"));
+        QCOMPARE(outcomeOf(store.editCategory(shownCategory("面霜"), brand, "面霜", "")), result);
     }
 
     void categoryNamesAreUnique()
     {
         CHECKED(seed());
         QCOMPARE(store.categories()->first().ratio, QString("0")); // empty ratio stored as 0
-        QCOMPARE(store.addCategory("雅芳", "面霜", "1"), CatalogResult::Exists);
-        QCOMPARE(store.addCategory("雅芳", "", "1"), CatalogResult::Exists);
-        QCOMPARE(store.editCategory(shownCategory("面霜"), "安利", "口红", "1"), CatalogResult::Exists);
+        const Done taken = store.addCategory("雅芳", "面霜", "1");
+        QCOMPARE(outcomeOf(taken), refusedAs(Refusal::NameTaken));
+        QCOMPARE(taken.reason(), QString("面霜 已经存在拉!"));
+        QCOMPARE(outcomeOf(store.addCategory("雅芳", "", "1")), refusedAs(Refusal::NameMissing));
+        QCOMPARE(outcomeOf(store.editCategory(shownCategory("面霜"), "安利", "口红", "1")),
+                 refusedAs(Refusal::NameTaken));
         QCOMPARE(store.categories()->size(), 2);
         // Keeping its own name and changing the ratio and brand is fine.
-        QCOMPARE(store.editCategory(shownCategory("面霜"), "雅芳", "面霜", "abc"), CatalogResult::Ok);
+        QVERIFY(store.editCategory(shownCategory("面霜"), "雅芳", "面霜", "abc").ok());
         QCOMPARE(store.category("面霜").value()->ratio, QString("abc"));
         QCOMPARE(store.categoryNames("雅芳").value(), QStringList({"面霜", "口红"}));
     }
@@ -250,7 +262,7 @@ private Q_SLOTS:
     void editCategoryCarriesTheName()
     {
         CHECKED(seed());
-        QCOMPARE(store.editCategory(shownCategory("面霜"), "安利", "晚霜", "0.5"), CatalogResult::Ok);
+        QVERIFY(store.editCategory(shownCategory("面霜"), "安利", "晚霜", "0.5").ok());
         QCOMPARE(one("select count(*) from 类别 where 类别名称='晚霜' and 净额比例='0.5'"), QString("1"));
         QCOMPARE(one("select 类别 from 产品"), QString("晚霜"));
         QCOMPARE(one("select 类别 from 进货"), QString("晚霜"));
@@ -276,26 +288,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("result");
-        QTest::newRow("price with fraction") << "price" << "99.5" << int(CatalogResult::Ok);
-        QTest::newRow("blank-padded stock") << "stock" << " 7 " << int(CatalogResult::Ok);
-        QTest::newRow("price text") << "price" << "abc" << int(CatalogResult::Invalid);
-        QTest::newRow("empty price") << "price" << "" << int(CatalogResult::Invalid);
-        QTest::newRow("fraction of stock") << "stock" << "1.5" << int(CatalogResult::Invalid);
-        QTest::newRow("empty days") << "days" << "" << int(CatalogResult::Invalid);
-        QTest::newRow("alert beyond long") << "alert" << "3000000000" << int(CatalogResult::Invalid);
+        QTest::addColumn<WriteOutcome>("result");
+        const WriteOutcome notANumber = refusedAs(Refusal::NotANumber);
+        QTest::newRow("price with fraction") << "price" << "99.5" << kDone;
+        QTest::newRow("blank-padded stock") << "stock" << " 7 " << kDone;
+        QTest::newRow("price text") << "price" << "abc" << notANumber;
+        QTest::newRow("empty price") << "price" << "" << notANumber;
+        QTest::newRow("fraction of stock") << "stock" << "1.5" << notANumber;
+        QTest::newRow("empty days") << "days" << "" << notANumber;
+        QTest::newRow("alert beyond long") << "alert" << "3000000000" << notANumber;
     }
     void productNumbersMustBeNumbers()
     {
         QFETCH(QString, field);
         QFETCH(QString, text);
-        QFETCH(int, result);
+        QFETCH(WriteOutcome, result);
         ProductFields f = fields("雪花膏");
         (field == "price" ? f.price : field == "stock" ? f.stock
                                     : field == "days"  ? f.daysOfUse
                                                        : f.alertLevel) = text;
-        QCOMPARE(int(store.addProduct(f)), result);
-        QCOMPARE(store.productExists("雪花膏").value(), result == int(CatalogResult::Ok));
+        const Result<qint64> added = store.addProduct(f);
+        QCOMPARE(outcomeOf(added), result);
+        QCOMPARE(store.productExists("雪花膏").value(), result == kDone);
+        if (added)
+            QCOMPARE(store.product("雪花膏").value()->id, *added);
     }
 
     void addProductStoresWhatWasTyped()
@@ -304,34 +320,37 @@ private Q_SLOTS:
         // A text longer than its column is refused with the field named,
         // never cut to fit.
         f.quickCode = QString(51, 'Q');
-        QCOMPARE(store.addProduct(f), CatalogResult::TooLong);
-        QCOMPARE(store.problem(), QString("快速助记词最多50个字，现在有51个字。"));
+        const Result<qint64> tooLong = store.addProduct(f);
+        QCOMPARE(outcomeOf(tooLong), refusedAs(Refusal::TooLong));
+        QCOMPARE(tooLong.reason(), QString("快速助记词最多50个字，现在有51个字。"));
         QVERIFY(!store.productExists("产品'A_%").value());
         // An emoji as the 50th character is one character, as in the column.
         f.quickCode = QString(49, 'Q') + QString::fromUtf8("😀");
         f.picture = QByteArray("GIF89a\x01\x00\x01\x00\x00\xff\x00", 13);
-        QCOMPARE(store.addProduct(f), CatalogResult::Ok);
-        QVERIFY(store.problem().isEmpty());
+        const Result<qint64> added = store.addProduct(f);
+        QVERIFY2(added.ok(), qPrintable(added.reason()));
         const std::optional<Product> p = store.product("产品'A_%").value();
         QVERIFY(p);
         QCOMPARE(p->quickCode, QString(49, 'Q') + QString::fromUtf8("😀"));
         QCOMPARE(p->picture, f.picture);
         QCOMPARE(p->stock, 5);
         QCOMPARE(p->daysOfUse, 30);
-        QCOMPARE(store.addProduct(fields("产品'a_%")), CatalogResult::Exists);
+        const Result<qint64> taken = store.addProduct(fields("产品'a_%"));
+        QCOMPARE(outcomeOf(taken), refusedAs(Refusal::NameTaken));
+        QCOMPARE(taken.reason(), QString("产品'a_%已经存在拉!"));
     }
 
     void saveProductRepricesPurchasesAndSales()
     {
         CHECKED(seed());
-        QCOMPARE(store.addProduct(fields("口红一号")), CatalogResult::Ok);
+        QVERIFY(store.addProduct(fields("口红一号")).ok());
         addPurchase("雪花膏", 5, "面霜", "安利");
         addPurchase("口红一号", 4, "口红", "雅芳");
         ProductFields f = fields("雪花膏二代", "99.5");
         f.number = "X2";
         f.category = "晚霜";
         f.brand = "雅芳";
-        QCOMPARE(store.saveProduct(shownProduct("雪花膏"), f), CatalogResult::Ok);
+        QVERIFY(store.saveProduct(shownProduct("雪花膏"), f).ok());
 
         const std::optional<Product> p = store.product("雪花膏二代").value();
         QVERIFY(p);
@@ -357,12 +376,14 @@ private Q_SLOTS:
     void saveProductRefusesAnotherProductsName()
     {
         CHECKED(seed());
-        QCOMPARE(store.addProduct(fields("口红一号")), CatalogResult::Ok);
-        QCOMPARE(store.saveProduct(shownProduct("雪花膏"), fields("口红一号")), CatalogResult::Exists);
-        QCOMPARE(store.saveProduct(shownProduct("雪花膏"), fields("雪花膏", "12")), CatalogResult::Ok);
+        QVERIFY(store.addProduct(fields("口红一号")).ok());
+        QCOMPARE(outcomeOf(store.saveProduct(shownProduct("雪花膏"), fields("口红一号"))),
+                 refusedAs(Refusal::NameTaken));
+        QVERIFY(store.saveProduct(shownProduct("雪花膏"), fields("雪花膏", "12")).ok());
         QCOMPARE(store.product("雪花膏").value()->price, 12.0);
         // A product that is not there (deleted meanwhile) is not reported saved.
-        QCOMPARE(store.saveProduct(shownProduct("没有"), fields("没有")), CatalogResult::Failed);
+        QCOMPARE(outcomeOf(store.saveProduct(shownProduct("没有"), fields("没有"))),
+                 refusedAs(Refusal::NotFound));
         QVERIFY(!store.productExists("没有").value());
     }
 
@@ -374,38 +395,39 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("record");
         QTest::addColumn<QString>("otherDesk");
-        QTest::addColumn<int>("result");
+        QTest::addColumn<WriteOutcome>("result");
         QTest::addColumn<QString>("problem");
         const QString changed = "这条记录在您打开后已被另一台电脑修改。现在保存的是：\n";
         const auto row = [](const char *name, const char *record, const char *sql,
-                            CatalogResult result, const QString &problem) {
-            QTest::newRow(name) << QString(record) << QString(sql) << int(result) << problem;
+                            WriteOutcome result, const QString &problem) {
+            QTest::newRow(name) << QString(record) << QString(sql) << result << problem;
         };
-        row("product: nobody changed it", "产品", "", CatalogResult::Ok, "");
-        row("product: sold elsewhere", "产品", "update 产品 set 库存数 = 4", CatalogResult::Changed,
+        const WriteOutcome stale = refusedAs(Refusal::Changed);
+        const WriteOutcome gone = refusedAs(Refusal::NotFound);
+        row("product: nobody changed it", "产品", "", kDone, "");
+        row("product: sold elsewhere", "产品", "update 产品 set 库存数 = 4", stale,
             changed + "库存数：4");
         row("product: number and introduction", "产品",
-            "update 产品 set 产品编号 = 'P2', 产品介绍 = '新介绍'", CatalogResult::Changed,
+            "update 产品 set 产品编号 = 'P2', 产品介绍 = '新介绍'", stale,
             changed + "产品编号：P2\n产品介绍：新介绍");
-        row("product: deleted", "产品", "delete from 产品", CatalogResult::Failed,
-            "产品“雪花膏”已不存在。");
-        row("category: nobody changed it", "类别", "", CatalogResult::Ok, "");
+        row("product: deleted", "产品", "delete from 产品", gone, "产品“雪花膏”已不存在。");
+        row("category: nobody changed it", "类别", "", kDone, "");
         row("category: another ratio", "类别",
-            "update 类别 set 净额比例 = '0.5' where 类别名称 = '面霜'", CatalogResult::Changed,
+            "update 类别 set 净额比例 = '0.5' where 类别名称 = '面霜'", stale,
             changed + "净额比例：0.5");
         row("category: renamed", "类别", "update 类别 set 类别名称 = '晚霜' where 类别名称 = '面霜'",
-            CatalogResult::Changed, "类别“面霜”在您打开后已被另一台电脑改名或删除。");
-        row("brand: nobody changed it", "品牌", "", CatalogResult::Ok, "");
+            gone, "类别“面霜”在您打开后已被另一台电脑改名或删除。");
+        row("brand: nobody changed it", "品牌", "", kDone, "");
         row("brand: renamed", "品牌", "update 品牌 set 品牌 = '安利中国' where 品牌 = '安利'",
-            CatalogResult::Changed, "品牌“安利”在您打开后已被另一台电脑改名或删除。");
-        row("brand: deleted", "品牌", "delete from 品牌 where 品牌 = '安利'", CatalogResult::Changed,
+            gone, "品牌“安利”在您打开后已被另一台电脑改名或删除。");
+        row("brand: deleted", "品牌", "delete from 品牌 where 品牌 = '安利'", gone,
             "品牌“安利”在您打开后已被另一台电脑改名或删除。");
     }
     void aSaveAgainstAStaleRecordIsRefused()
     {
         QFETCH(QString, record);
         QFETCH(QString, otherDesk);
-        QFETCH(int, result);
+        QFETCH(WriteOutcome, result);
         QFETCH(QString, problem);
         CHECKED(seed());
         const Product product = shownProduct("雪花膏");
@@ -422,29 +444,34 @@ private Q_SLOTS:
         const QStringList before = everything();
 
         const ProductFields typed = fields("雪花膏", "20");
-        const auto save = [&]() -> CatalogResult {
+        const auto save = [&]() -> Done {
             if (record == "产品")
                 return store.saveProduct(product, typed);
             if (record == "类别")
                 return store.editCategory(category, "安利", "面霜", "0.2");
             return store.renameBrand("安利", "安利一");
         };
-        QCOMPARE(int(save()), result);
-        QCOMPARE(store.problem(), problem);
+        const Done saved = save();
+        QCOMPARE(outcomeOf(saved), result);
+        QCOMPARE(saved.reason(), problem);
         QVERIFY(!database().inTransaction());
-        if (result == int(CatalogResult::Ok))
+        if (result == kDone)
             return;
         QCOMPARE(everything(), before);
-        // What the other desk stored is handed back whole, to take or save over.
-        if (record == "产品" && result == int(CatalogResult::Changed)) {
-            QVERIFY(store.storedProduct() == shownProduct("雪花膏"));
-            QCOMPARE(store.saveProduct(store.storedProduct(), typed), CatalogResult::Ok);
+        // What the other desk stored is handed back whole, to take or save
+        // over; a record that is gone hands back nothing.
+        const Product *storedProduct = saved.failure().storedAs<Product>();
+        const Category *storedCategory = saved.failure().storedAs<Category>();
+        QCOMPARE(storedProduct != nullptr, record == "产品" && result == refusedAs(Refusal::Changed));
+        QCOMPARE(storedCategory != nullptr, record == "类别" && result == refusedAs(Refusal::Changed));
+        if (storedProduct) {
+            QVERIFY(*storedProduct == shownProduct("雪花膏"));
+            QVERIFY(store.saveProduct(*storedProduct, typed).ok());
             QCOMPARE(one("select 产品编号 || '/' || 库存数 || '/' || 产品介绍 from 产品"),
                      QString("P1/5/介绍"));
-        } else if (record == "类别" && store.storedCategory()) {
-            QVERIFY(*store.storedCategory() == shownCategory("面霜"));
-            QCOMPARE(store.editCategory(*store.storedCategory(), "安利", "面霜", "0.2"),
-                     CatalogResult::Ok);
+        } else if (storedCategory) {
+            QVERIFY(*storedCategory == shownCategory("面霜"));
+            QVERIFY(store.editCategory(*storedCategory, "安利", "面霜", "0.2").ok());
             QCOMPARE(store.category("面霜").value()->ratio, QString("0.2"));
         }
     }
@@ -461,7 +488,7 @@ private Q_SLOTS:
         CHECKED(seed());
         const QStringList before = snapshot();
         breakUpdatesOf(brokenTable);
-        QCOMPARE(store.saveProduct(shownProduct("雪花膏"), fields("新名字", "50")), CatalogResult::Failed);
+        QVERIFY(failedInDatabase(store.saveProduct(shownProduct("雪花膏"), fields("新名字", "50"))));
         QCOMPARE(snapshot(), before);
     }
 
@@ -507,7 +534,7 @@ private Q_SLOTS:
         QFETCH(int, change);
         CHECKED(seed());
         const QStringList before = snapshot();
-        CatalogResult result = CatalogResult::Ok;
+        Done result;
         {
             const LockedBook lock;
             QVERIFY(lock.isHeld());
@@ -522,7 +549,8 @@ private Q_SLOTS:
                 result = store.editCategory(shownCategory("面霜"), "安利", "晚霜", "0");
                 break;
             case 3:
-                result = store.addProduct(fields("新产品"));
+                if (const Result<qint64> added = store.addProduct(fields("新产品")); !added)
+                    result = added.failure();
                 break;
             case 4:
                 result = store.saveProduct(shownProduct("雪花膏"), fields("雪花膏", "50"));
@@ -532,17 +560,17 @@ private Q_SLOTS:
                 break;
             }
         }
-        QCOMPARE(result, CatalogResult::Failed);
-        QVERIFY(store.problem().contains("其他程序"));
+        QCOMPARE(outcomeOf(result), failedAs(DbFailure::Busy));
+        QVERIFY(result.reason().contains("其他程序"));
         QCOMPARE(snapshot(), before);
     }
 
     void closedDatabaseFails()
     {
         database().close();
-        QCOMPARE(store.addBrand("A"), CatalogResult::Failed);
-        QCOMPARE(store.renameBrand("A", "B"), CatalogResult::Failed);
-        QCOMPARE(store.addProduct(fields("x")), CatalogResult::Failed);
+        QCOMPARE(outcomeOf(store.addBrand("A")), failedAs(DbFailure::NotOpen));
+        QCOMPARE(outcomeOf(store.renameBrand("A", "B")), failedAs(DbFailure::NotOpen));
+        QCOMPARE(outcomeOf(store.addProduct(fields("x"))), failedAs(DbFailure::NotOpen));
         QVERIFY(!store.deleteProduct("x"));
         QCOMPARE(store.brands().kind(), DbFailure::NotOpen);
         QCOMPARE(store.productCount().kind(), DbFailure::NotOpen);

@@ -394,7 +394,7 @@ private Q_SLOTS:
         }
         // CategoryWindow closing lists this brand's categories again.
         auto driver = whenOpen<CategoryWindow>([this](CategoryWindow *) {
-            QCOMPARE(store.addCategory("安利", "精华", ""), CatalogResult::Ok);
+            QVERIFY(store.addCategory("安利", "精华", "").ok());
         });
         click(w.get(), "增加类别");
         QCOMPARE(items(combo(w.get(), "所属类别")), QStringList({"面霜", "洗发水", "精华"}));

@@ -3,6 +3,7 @@
 // list with its search.
 #include "customers/CustomerStore.h"
 #include "support/BothEngines.h"
+#include "support/Outcome.h"
 #include "support/Sql.h"
 
 #include <QTest>
@@ -75,10 +76,10 @@ class TestCustomerStore : public QObject {
 
     qint64 add(const CustomerFields &f)
     {
-        const CustomerResult r = store.add(f);
-        if (r != CustomerResult::Ok)
-            qWarning("add %s: %s", qPrintable(f.name), qPrintable(store.problem()));
-        return r == CustomerResult::Ok ? database().lastInsertId() : 0;
+        const Result<qint64> r = store.add(f);
+        if (!r)
+            qWarning("add %s: %s", qPrintable(f.name), qPrintable(r.reason()));
+        return r ? *r : 0;
     }
 
 private Q_SLOTS:
@@ -140,19 +141,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("problem");
+        QTest::addColumn<WriteOutcome>("refusal");
         const QString tooLong = QString(51, QChar(u'长'));
-        QTest::newRow("empty name") << "name" << "" << "请填写姓名。";
-        QTest::newRow("blank name") << "name" << "   " << "请填写姓名。";
-        QTest::newRow("long name") << "name" << tooLong << "姓名最多50个字，现在有51个字。";
-        QTest::newRow("long phone") << "phone" << tooLong << "联系电话最多50个字，现在有51个字。";
+        const WriteOutcome missing = refusedAs(Refusal::NameMissing);
+        const WriteOutcome longer = refusedAs(Refusal::TooLong);
+        const WriteOutcome noDate = refusedAs(Refusal::NotADate);
+        QTest::newRow("empty name") << "name" << "" << "请填写姓名。" << missing;
+        QTest::newRow("blank name") << "name" << "   " << "请填写姓名。" << missing;
+        QTest::newRow("long name") << "name" << tooLong << "姓名最多50个字，现在有51个字。" << longer;
+        QTest::newRow("long phone")
+            << "phone" << tooLong << "联系电话最多50个字，现在有51个字。" << longer;
         QTest::newRow("long address")
-            << "address" << tooLong << "家住地址最多50个字，现在有51个字。";
+            << "address" << tooLong << "家住地址最多50个字，现在有51个字。" << longer;
         QTest::newRow("joined not a date")
-            << "joined" << "2011-02-30" << "加入日期“2011-02-30”不是日期。";
-        QTest::newRow("birthday not a date") << "birthday" << "abc" << "生日“abc”不是日期。";
+            << "joined" << "2011-02-30" << "加入日期“2011-02-30”不是日期。" << noDate;
+        QTest::newRow("birthday not a date") << "birthday" << "abc" << "生日“abc”不是日期。" << noDate;
         QTest::newRow("birthday 30 February") << "birthday"
                                               << "1980-02-30"
-                                              << "生日“1980-02-30”不是日期。";
+                                              << "生日“1980-02-30”不是日期。" << noDate;
     }
     void fieldsThatCannotBeStoredAreRefused()
     {
@@ -169,10 +175,13 @@ private Q_SLOTS:
                                           : &f.birthday;
         *target = text;
         const QStringList before = snapshot();
-        QCOMPARE(store.add(f), CustomerResult::Invalid);
-        QCOMPARE(store.problem(), problem);
-        QCOMPARE(store.modify(shown(id), f), CustomerResult::Invalid);
-        QCOMPARE(store.problem(), problem);
+        QFETCH(WriteOutcome, refusal);
+        const Result<qint64> added = store.add(f);
+        QCOMPARE(outcomeOf(added), refusal);
+        QCOMPARE(added.reason(), problem);
+        const Done modified = store.modify(shown(id), f);
+        QCOMPARE(outcomeOf(modified), refusal);
+        QCOMPARE(modified.reason(), problem);
         QCOMPARE(snapshot(), before);
     }
 
@@ -196,13 +205,15 @@ private Q_SLOTS:
         QVERIFY(amy > 0 && bob > 0);
         // As the database compares names: another letter case is the same name.
         for (const QString &name : {QString("Amy"), QString("AMY")}) {
-            QCOMPARE(store.add(fields(name)), CustomerResult::Exists);
-            QCOMPARE(store.modify(shown(bob), fields(name)), CustomerResult::Exists);
+            const Result<qint64> added = store.add(fields(name));
+            QCOMPARE(outcomeOf(added), refusedAs(Refusal::NameTaken));
+            QCOMPARE(added.reason(), name + "已经存在拉!");
+            QCOMPARE(outcomeOf(store.modify(shown(bob), fields(name))), refusedAs(Refusal::NameTaken));
         }
         QCOMPARE(store.customerNames().value(), QStringList({"Amy", "Bob"}));
         // A customer keeps its own name, and may change its letter case.
-        QCOMPARE(store.modify(shown(amy), fields("Amy")), CustomerResult::Ok);
-        QCOMPARE(store.modify(shown(amy), fields("AMY")), CustomerResult::Ok);
+        QVERIFY(store.modify(shown(amy), fields("Amy")).ok());
+        QVERIFY(store.modify(shown(amy), fields("AMY")).ok());
         QCOMPARE(store.customerNames().value(), QStringList({"AMY", "Bob"}));
         QVERIFY(store.isBuyer("AMY").value());
         QVERIFY(!store.isBuyer("Amy").value());
@@ -219,7 +230,7 @@ private Q_SLOTS:
         CHECKED(addSale("amy", "口红")); // a sale of an earlier customer, deleted since
         CustomerFields f = fields("Amy Chen");
         f.phone = "139";
-        QCOMPARE(store.modify(shown(amy), f), CustomerResult::Ok);
+        QVERIFY(store.modify(shown(amy), f).ok());
         QCOMPARE(column("select 购买顾客 from 销售 order by ID"),
                  QStringList({"Amy Chen", "王丽", "Amy Chen", "amy"}));
         QCOMPARE(found(store.customerById(amy)).fields.phone, QString("139"));
@@ -233,7 +244,7 @@ private Q_SLOTS:
         QVERIFY(add(fields("王丽")) > 0);
         CustomerFields f = fields(" 王丽 ");
         f.photo = "photo bytes";
-        QCOMPARE(store.modify(shown(id), f), CustomerResult::Ok);
+        QVERIFY(store.modify(shown(id), f).ok());
         QCOMPARE(found(store.customerById(id)).fields.photo, QByteArray("photo bytes"));
         QCOMPARE(found(store.customerById(id)).fields.name, QString(" 王丽 "));
         const Customer plain = found(store.customer("王丽"));
@@ -258,8 +269,9 @@ private Q_SLOTS:
         CustomerFields f = fields("Amy Chen");
         f.phone = "139";
         f.photo = "photo";
-        QCOMPARE(store.modify(shown(amy), f), CustomerResult::Failed);
-        QVERIFY(!store.problem().isEmpty());
+        const Done modified = store.modify(shown(amy), f);
+        QVERIFY(failedInDatabase(modified));
+        QVERIFY(!modified.reason().isEmpty());
         QCOMPARE(snapshot(), before);
         QVERIFY(!database().inTransaction());
     }
@@ -269,8 +281,9 @@ private Q_SLOTS:
         const qint64 id = add(fields("Amy"));
         CHECKED(addSale("Amy", "面霜"));
         QVERIFY(store.remove(id));
-        QCOMPARE(store.modify(shown(id), fields("Bob")), CustomerResult::Failed);
-        QCOMPARE(store.problem(), QString("找不到这位顾客，可能已被删除。"));
+        const Done modified = store.modify(shown(id), fields("Bob"));
+        QCOMPARE(outcomeOf(modified), refusedAs(Refusal::NotFound));
+        QCOMPARE(modified.reason(), QString("找不到这位顾客，可能已被删除。"));
         QVERIFY(store.customerNames().value().isEmpty());
         // Deleting a customer keeps the sales and the buyer's name on them.
         QCOMPARE(column("select 购买顾客 from 销售"), QStringList({"Amy"}));
@@ -283,28 +296,27 @@ private Q_SLOTS:
     void aSaveAgainstAStaleCustomerIsRefused_data()
     {
         QTest::addColumn<QString>("otherDesk");
-        QTest::addColumn<int>("result");
+        QTest::addColumn<WriteOutcome>("result");
         QTest::addColumn<QString>("problem");
         const QString changed = "这条记录在您打开后已被另一台电脑修改。现在保存的是：\n";
-        QTest::newRow("nobody changed it") << "" << int(CustomerResult::Ok) << "";
+        const WriteOutcome stale = refusedAs(Refusal::Changed);
+        QTest::newRow("nobody changed it") << "" << kDone << "";
         QTest::newRow("another phone")
-            << "update 顾客 set 联系电话 = '13900000000'" << int(CustomerResult::Changed)
+            << "update 顾客 set 联系电话 = '13900000000'" << stale
             << changed + "联系电话：13900000000";
         QTest::newRow("the name in another letter case")
-            << "update 顾客 set 姓名 = 'ZHANG Yan'" << int(CustomerResult::Changed)
-            << changed + "姓名：ZHANG Yan";
+            << "update 顾客 set 姓名 = 'ZHANG Yan'" << stale << changed + "姓名：ZHANG Yan";
         QTest::newRow("a remark emptied")
-            << "update 顾客 set 备注 = ''" << int(CustomerResult::Changed) << changed + "备注：（空）";
+            << "update 顾客 set 备注 = ''" << stale << changed + "备注：（空）";
         QTest::newRow("another photo")
-            << "update 顾客 set 相片 = ?" << int(CustomerResult::Changed)
-            << changed + "相片：（3 字节的图片）";
-        QTest::newRow("deleted") << "delete from 顾客" << int(CustomerResult::Failed)
+            << "update 顾客 set 相片 = ?" << stale << changed + "相片：（3 字节的图片）";
+        QTest::newRow("deleted") << "delete from 顾客" << refusedAs(Refusal::NotFound)
                                  << "找不到这位顾客，可能已被删除。";
     }
     void aSaveAgainstAStaleCustomerIsRefused()
     {
         QFETCH(QString, otherDesk);
-        QFETCH(int, result);
+        QFETCH(WriteOutcome, result);
         QFETCH(QString, problem);
         CustomerFields f = fields("Zhang Yan");
         f.phone = "13800000000";
@@ -325,21 +337,24 @@ private Q_SLOTS:
 
         CustomerFields typed = mine.fields;
         typed.address = "杭州";
-        QCOMPARE(int(store.modify(mine, typed)), result);
-        QCOMPARE(store.problem(), problem);
+        const Done modified = store.modify(mine, typed);
+        QCOMPARE(outcomeOf(modified), result);
+        QCOMPARE(modified.reason(), problem);
         QVERIFY(!database().inTransaction());
-        if (result == int(CustomerResult::Ok)) {
+        if (result == kDone) {
             QCOMPARE(found(store.customerById(id)).fields, typed);
             return;
         }
         QCOMPARE(snapshot(), before);
-        if (result != int(CustomerResult::Changed))
+        const Customer *stored = modified.failure().storedAs<Customer>();
+        QCOMPARE(stored != nullptr, result == refusedAs(Refusal::Changed));
+        if (!stored)
             return;
         // What the other desk stored is handed back whole, to take or save over.
         const Customer now = shown(id);
-        QCOMPARE(store.stored().id, id);
-        QVERIFY(store.stored().fields == now.fields);
-        QCOMPARE(store.modify(store.stored(), typed), CustomerResult::Ok);
+        QCOMPARE(stored->id, id);
+        QVERIFY(stored->fields == now.fields);
+        QVERIFY(store.modify(*stored, typed).ok());
         QVERIFY(found(store.customerById(id)).fields == typed);
         // The sale follows the name this desk saved, whatever the other desk wrote.
         QCOMPARE(column("select 购买顾客 from 销售"), QStringList{"Zhang Yan"});
@@ -417,17 +432,17 @@ private Q_SLOTS:
         row("by id", [](CustomerStore &s) { return failureOf(s.customerById(1)); });
         row("by name", [](CustomerStore &s) { return failureOf(s.customer("王丽")); });
         row("delete", [](CustomerStore &s) { return failureOf(s.remove(1)); });
-        // The changes keep their own result, with the reason beside it.
+        // The changes keep the kind too, with the reason that names it.
         for (const bool adding : {true, false})
             row(adding ? "add" : "modify", [adding](CustomerStore &s) {
                 CustomerFields f;
                 f.name = "李明";
                 f.joined = "2011-03-05";
-                const CustomerResult r = adding ? s.add(f) : s.modify(Customer{1, f}, f);
-                return r == CustomerResult::Failed
-                        && s.problem() == "数据库正被其他程序占用，请稍后再试"
-                    ? DbFailure::Busy
-                    : DbFailure::None;
+                const auto said = [](const auto &r) {
+                    return r.reason() == "数据库正被其他程序占用，请稍后再试" ? r.kind()
+                                                                               : DbFailure::None;
+                };
+                return adding ? said(s.add(f)) : said(s.modify(Customer{1, f}, f));
             });
     }
     // Another program holding the book: every call says so, and no read

@@ -56,10 +56,10 @@ qint64 addCustomer(const QString &name, const QString &phone = {}, const QString
     f.joined = QStringLiteral("2011-03-05");
     f.birthday = QStringLiteral("1980-12-01");
     f.photo = photo;
-    CustomerStore store;
-    if (store.add(f) != CustomerResult::Ok)
-        qFatal("cannot add %s: %s", qPrintable(name), qPrintable(store.problem()));
-    return database().lastInsertId();
+    const Result<qint64> added = CustomerStore().add(f);
+    if (!added)
+        qFatal("cannot add %s: %s", qPrintable(name), qPrintable(added.reason()));
+    return *added;
 }
 
 void addSale(const QString &buyer)

@@ -160,8 +160,9 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         // The store is asked directly: the edit box itself stops typing at 50.
         NoteStore store(NoteKind::Memo, database());
-        QCOMPARE(store.add({0, time, subject, {}, {}, {}}), NoteResult::Refused);
-        QCOMPARE(store.problem(), reason);
+        const Done added = store.add({0, time, subject, {}, {}, {}});
+        QCOMPARE(added.kind(), DbFailure::Refused);
+        QCOMPARE(added.reason(), reason);
         QCOMPARE(one("select count(*) from 备忘"), QString("0"));
     }
 
@@ -191,10 +192,9 @@ private Q_SLOTS:
         // An add whose subject check could not read fails; it is not taken
         // for a subject that is free.
         row("add", [](NoteStore &s) {
-            return s.add({0, "2011-01-06", "新的", {}, {}, {}}) == NoteResult::Failed
-                    && s.lastError() == "数据库正被其他程序占用，请稍后再试"
-                ? DbFailure::Busy
-                : DbFailure::None;
+            const Done added = s.add({0, "2011-01-06", "新的", {}, {}, {}});
+            return added.reason() == "数据库正被其他程序占用，请稍后再试" ? added.kind()
+                                                                           : DbFailure::None;
         });
     }
     // Another program holding the book: every call says so.
@@ -323,8 +323,8 @@ private Q_SLOTS:
             const QString path = elsewhere.filePath(c.section('=', 0, 0));
             QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
             CHECKED(writeFile(path, c.section('=', 1).toUtf8()));
-            const std::optional<QString> kept = store.keepAudio(path);
-            QVERIFY2(kept, qPrintable(store.problem()));
+            const Result<QString> kept = store.keepAudio(path);
+            QVERIFY2(kept, qPrintable(kept.reason()));
             got << *kept;
         }
         QCOMPARE(got, stored);
@@ -337,7 +337,9 @@ private Q_SLOTS:
         // The copy itself chosen again is the copy, not a new one.
         const QString first =
             folder.filePath(QFileInfo(chosen.first().section('=', 0, 0)).fileName());
-        QCOMPARE(store.keepAudio(first), std::optional<QString>(stored.first()));
+        const Result<QString> again = store.keepAudio(first);
+        QVERIFY2(again, qPrintable(again.reason()));
+        QCOMPARE(*again, stored.first());
         QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden).size(), wav.size());
     }
 
@@ -507,8 +509,9 @@ private Q_SLOTS:
         Note n;
         n.time = "2011-01-05";
         n.subject = subject;
-        QCOMPARE(store.add(n), NoteResult::Refused);
-        QCOMPARE(store.problem(), QString("主题不能为空，请输入主题。"));
+        const Done added = store.add(n);
+        QCOMPARE(added.refusal(), Refusal::NameMissing);
+        QCOMPARE(added.reason(), QString("主题不能为空，请输入主题。"));
     }
 
     // A subject of 50 characters whose last is an emoji is kept whole.

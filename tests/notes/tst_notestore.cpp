@@ -3,6 +3,7 @@
 #include "notes/NoteStore.h"
 #include "store/Database.h"
 #include "support/BothEngines.h"
+#include "support/Outcome.h"
 #include "support/Sql.h"
 
 #include <QTest>
@@ -31,30 +32,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("course");
         QTest::addColumn<QString>("otherDesk");
-        QTest::addColumn<int>("result");
+        QTest::addColumn<WriteOutcome>("result");
         QTest::addColumn<QString>("problem");
         const QString changed = "这条记录在您打开后已被另一台电脑修改。现在保存的是：\n";
         for (const bool course : {false, true}) {
             const QString table = course ? "课程" : "备忘";
-            const auto row = [&](const char *name, const QString &sql, NoteResult result,
+            const auto row = [&](const char *name, const QString &sql, WriteOutcome result,
                                  const QString &problem) {
                 QTest::newRow(qPrintable(table + ": " + name))
-                    << course << sql.arg(table) << int(result) << problem;
+                    << course << sql.arg(table) << result << problem;
             };
-            row("nobody changed it", "", NoteResult::Ok, "");
-            row("another body", "update %1 set 内容 = '改过的内容'", NoteResult::Changed,
+            row("nobody changed it", "", kDone, "");
+            row("another body", "update %1 set 内容 = '改过的内容'", refusedAs(Refusal::Changed),
                 changed + "内容：改过的内容");
-            row("deleted", "delete from %1", NoteResult::Refused, "这条记录已经不存在了。");
+            row("deleted", "delete from %1", refusedAs(Refusal::NotFound), "这条记录已经不存在了。");
         }
         QTest::newRow("课程: another speaker")
-            << true << "update 课程 set 演讲人 = '王老师'" << int(NoteResult::Changed)
+            << true << "update 课程 set 演讲人 = '王老师'" << refusedAs(Refusal::Changed)
             << changed + "演讲人：王老师";
     }
     void aSaveAgainstAStaleNoteIsRefused()
     {
         QFETCH(bool, course);
         QFETCH(QString, otherDesk);
-        QFETCH(int, result);
+        QFETCH(WriteOutcome, result);
         QFETCH(QString, problem);
         NoteStore store(course ? NoteKind::Course : NoteKind::Memo, database());
         Note typed;
@@ -62,7 +63,7 @@ private Q_SLOTS:
         typed.subject = "讲座";
         typed.body = "内容";
         typed.speaker = course ? "李老师" : "";
-        QCOMPARE(store.add(typed), NoteResult::Ok);
+        QVERIFY(store.add(typed).ok());
         const QList<Note> listed = store.notes().value();
         QCOMPARE(listed.size(), 1);
         const Note shown = listed.first();
@@ -78,18 +79,21 @@ private Q_SLOTS:
 
         typed.id = shown.id;
         typed.subject = "新讲座";
-        QCOMPARE(int(store.modify(shown, typed)), result);
-        QCOMPARE(store.problem(), problem);
+        const Done modified = store.modify(shown, typed);
+        QCOMPARE(outcomeOf(modified), result);
+        QCOMPARE(modified.reason(), problem);
         QVERIFY(!database().inTransaction());
-        if (result == int(NoteResult::Ok)) {
+        if (result == kDone) {
             QCOMPARE(stored(), QStringList{"新讲座/内容"});
             return;
         }
         QCOMPARE(stored(), before);
-        if (result != int(NoteResult::Changed))
+        const Note *storedNow = modified.failure().storedAs<Note>();
+        QCOMPARE(storedNow != nullptr, result == refusedAs(Refusal::Changed));
+        if (!storedNow)
             return;
-        QVERIFY(store.stored() == store.note(shown.id).value().value());
-        QCOMPARE(store.modify(store.stored(), typed), NoteResult::Ok);
+        QVERIFY(*storedNow == store.note(shown.id).value().value());
+        QVERIFY(store.modify(*storedNow, typed).ok());
         QCOMPARE(stored(), QStringList{"新讲座/内容"});
     }
 };

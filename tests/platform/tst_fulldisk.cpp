@@ -234,9 +234,9 @@ private Q_SLOTS:
             message = dlg->lastMessage();
         } else if (writer == "audio") {
             NoteStore store(NoteKind::Course, database());
-            const std::optional<QString> kept = store.keepAudio(chosenAudio);
-            written = kept.has_value();
-            message = store.problem();
+            const Result<QString> kept = store.keepAudio(chosenAudio);
+            written = kept.ok();
+            message = kept.reason();
         } else if (writer == "backup") {
             const BackupResult made = makeBackup(database(), QDate::currentDate());
             written = made.ok();

@@ -149,7 +149,7 @@ private Q_SLOTS:
         CHECKED(addPurchaseRow("改价", quantity, "护肤", "安利", 1.0));
         CHECKED(addSaleRow("改价", quantity, "护肤", 1.0));
         CatalogStore catalog;
-        QCOMPARE(catalog.saveProduct(**catalog.product("改价"), savedAt("改价", price)), CatalogResult::Ok);
+        QVERIFY(catalog.saveProduct(**catalog.product("改价"), savedAt("改价", price)).ok());
         CHECKED(checkPricedRow("saveProduct, its purchase", false, "改价"));
         CHECKED(checkPricedRow("saveProduct, its sale", true, "改价"));
     }

@@ -773,8 +773,7 @@ private Q_SLOTS:
             f.alertLevel = "0";
             f.number = "N1";
             f.daysOfUse = "30";
-            QCOMPARE(CatalogStore().saveProduct(*CatalogStore().product(n).value(), f),
-                     CatalogResult::Ok);
+            QVERIFY(CatalogStore().saveProduct(*CatalogStore().product(n).value(), f).ok());
         }
         const bool sales = table == QStringLiteral("销售");
         Recordset rs = database().Query(

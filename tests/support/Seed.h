@@ -16,13 +16,16 @@ namespace moquan::testing {
 
 inline void addBrands(const QStringList &names)
 {
-    for (const QString &n : names)
-        QCOMPARE(CatalogStore().addBrand(n), CatalogResult::Ok);
+    for (const QString &n : names) {
+        const Done added = CatalogStore().addBrand(n);
+        QVERIFY2(added.ok(), qPrintable(n + QStringLiteral("：") + added.reason()));
+    }
 }
 
 inline void addCategory(const QString &brand, const QString &name, const QString &ratio = {})
 {
-    QCOMPARE(CatalogStore().addCategory(brand, name, ratio), CatalogResult::Ok);
+    const Done added = CatalogStore().addCategory(brand, name, ratio);
+    QVERIFY2(added.ok(), qPrintable(added.reason()));
 }
 
 // A product of a category, with every number field 1 unless set.
@@ -39,7 +42,8 @@ inline ProductFields productFields(const QString &name, const QString &brand = {
 
 inline void addProduct(const ProductFields &f)
 {
-    QCOMPARE(CatalogStore().addProduct(f), CatalogResult::Ok);
+    const Result<qint64> added = CatalogStore().addProduct(f);
+    QVERIFY2(added.ok(), qPrintable(added.reason()));
 }
 
 // A row of 产品 as a test seeds it.  Each field holds what most tests want

@@ -99,9 +99,9 @@ std::optional<QJsonObject> prepareBrandRename(Database &db, QRandomGenerator &rn
 
 bool performBrandRename(Database &db, const QJsonObject &f)
 {
-    return CatalogStore(db).renameBrand(f[QStringLiteral("from")].toString(),
-                                        f[QStringLiteral("to")].toString())
-        == CatalogResult::Ok;
+    return CatalogStore(db)
+        .renameBrand(f[QStringLiteral("from")].toString(), f[QStringLiteral("to")].toString())
+        .ok();
 }
 
 // Category renames (through the category editor's save) --------------------
@@ -126,9 +126,9 @@ bool performCategoryRename(Database &db, const QJsonObject &f)
     // what it showed.
     const Category shown{f[QStringLiteral("from")].toString(), f[QStringLiteral("ratio")].toString(),
                          f[QStringLiteral("brand")].toString()};
-    return CatalogStore(db).editCategory(shown, shown.brand, f[QStringLiteral("to")].toString(),
-                                         shown.ratio)
-        == CatalogResult::Ok;
+    return CatalogStore(db)
+        .editCategory(shown, shown.brand, f[QStringLiteral("to")].toString(), shown.ratio)
+        .ok();
 }
 
 // Product saves: a new name and price, carried into every purchase and sale
@@ -182,7 +182,7 @@ bool performProductSave(Database &db, const QJsonObject &f)
     fields.introduction = p->introduction;
     fields.quickCode = p->quickCode;
     fields.picture = p->picture;
-    return store.saveProduct(*p, fields) == CatalogResult::Ok;
+    return store.saveProduct(*p, fields).ok();
 }
 
 Finding checkProductSave(Database &db, const QJsonObject &f)

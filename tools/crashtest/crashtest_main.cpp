@@ -100,10 +100,17 @@ int setup()
     QList<Item> products;
     for (int b = 1; b <= 6; ++b) {
         const QString brand = QStringLiteral("品牌%1").arg(b);
-        store.addBrand(brand);
+        if (const Done added = store.addBrand(brand); !added) {
+            say(QStringLiteral("FAIL seeding %1: %2").arg(brand, added.reason()));
+            return 1;
+        }
         for (int c = 1; c <= 4; ++c) {
             const QString category = QStringLiteral("类别%1-%2").arg(b).arg(c);
-            store.addCategory(brand, category, QStringLiteral("0.3"));
+            if (const Done added = store.addCategory(brand, category, QStringLiteral("0.3"));
+                !added) {
+                say(QStringLiteral("FAIL seeding %1: %2").arg(category, added.reason()));
+                return 1;
+            }
             for (int p = 1; p <= 5; ++p) {
                 ProductFields f;
                 f.name = QStringLiteral("产品%1-%2-%3").arg(b).arg(c).arg(p);
@@ -114,8 +121,8 @@ int setup()
                 f.daysOfUse = QStringLiteral("30");
                 f.category = category;
                 f.brand = brand;
-                if (store.addProduct(f) != CatalogResult::Ok) {
-                    say(QStringLiteral("FAIL seeding %1: %2").arg(f.name, db.lastError()));
+                if (const Result<qint64> added = store.addProduct(f); !added) {
+                    say(QStringLiteral("FAIL seeding %1: %2").arg(f.name, added.reason()));
                     return 1;
                 }
                 products << Item{f.name, category, brand, 50.0 + 10 * p};

@@ -87,8 +87,8 @@ bool seedBook(Database &db, QString *why)
         f.stock = QString::number(kOpeningStock);
         f.alertLevel = QStringLiteral("0");
         f.daysOfUse = QStringLiteral("30");
-        if (catalog.addProduct(f) != CatalogResult::Ok) {
-            *why = catalog.problem();
+        if (const Result<qint64> added = catalog.addProduct(f); !added) {
+            *why = added.reason();
             return false;
         }
     }
@@ -97,8 +97,8 @@ bool seedBook(Database &db, QString *why)
         CustomerFields f;
         f.name = customerName(i);
         f.joined = kDate;
-        if (customers.add(f) != CustomerResult::Ok) {
-            *why = customers.problem();
+        if (const Result<qint64> added = customers.add(f); !added) {
+            *why = added.reason();
             return false;
         }
     }
@@ -160,14 +160,14 @@ Tally runEditDesk(Database &db, int desk, int actions, unsigned seed)
             (pick(2) ? f.phone : f.address) = token;
             f.remark = token;
             typing();
-            const CustomerResult r = store.modify(shown, f);
-            if (r == CustomerResult::Ok) {
+            const Done r = store.modify(shown, f);
+            if (r) {
                 ++t.edited;
                 t.edits << QStringLiteral("顾客 %1 %2 %3").arg(id).arg(tokenText(shown.fields.remark), token);
-            } else if (r == CustomerResult::Changed) {
+            } else if (r.refusal() == Refusal::Changed) {
                 ++t.stale;
             } else {
-                failed(QStringLiteral("修改顾客：") + store.problem());
+                failed(QStringLiteral("修改顾客：") + r.reason());
             }
         } else {
             CatalogStore store(db);
@@ -192,14 +192,14 @@ Tally runEditDesk(Database &db, int desk, int actions, unsigned seed)
             f.quickCode = shown.quickCode;
             f.picture = shown.picture;
             typing();
-            const CatalogResult r = store.saveProduct(shown, f);
-            if (r == CatalogResult::Ok) {
+            const Done r = store.saveProduct(shown, f);
+            if (r) {
                 ++t.edited;
                 t.edits << QStringLiteral("产品 %1 %2 %3").arg(id).arg(tokenText(shown.introduction), token);
-            } else if (r == CatalogResult::Changed) {
+            } else if (r.refusal() == Refusal::Changed) {
                 ++t.stale;
             } else {
-                failed(QStringLiteral("修改产品：") + store.problem());
+                failed(QStringLiteral("修改产品：") + r.reason());
             }
         }
     }
