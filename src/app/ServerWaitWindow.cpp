@@ -158,7 +158,6 @@ bool WorkWait::waitFor(QFutureWatcherBase &watcher)
             window_->setAttribute(Qt::WA_DeleteOnClose, false);
             window_->setWindowModality(Qt::ApplicationModal);
             window_->show();
-            window_->raise();
             // From now on the window takes the clicks (its 取消); the
             // windows under it are blocked by its modality.
             loop.exit(0);
