@@ -7,6 +7,8 @@
 #include "app/BookChoice.h"
 #include "app/DataManagementWindow.h"
 #include "app/MainWindow.h"
+#include "app/ServerWaitWindow.h"
+#include "chrome/WindowRegistry.h"
 #include "catalog/BrandWindow.h"
 #include "app/ProgramEnd.h"
 #include "platform/DataDirectory.h"
@@ -19,6 +21,7 @@
 #include "support/PgCluster.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHome.h"
+#include "support/WhenOpen.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -536,6 +539,68 @@ private Q_SLOTS:
             });
             dataManagement(main)->trigger();
         }
+    }
+
+    // A copy into the shared book stopped with 取消 half-way leaves the
+    // book as it was: the copy's own transaction is rolled back.
+    void aStoppedCopyLeavesTheBookAsItWas_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("上传") << false;
+        QTest::newRow("还原") << true;
+    }
+    void aStoppedCopyLeavesTheBookAsItWas()
+    {
+        QFETCH(bool, restore);
+        DatabaseHome home;
+        const QString target = restore ? "stopr" : "stopu";
+        QVERIFY(cluster_->admin("CREATE DATABASE " + target + " OWNER kassa"));
+        if (restore) {
+            Database made;
+            QVERIFY(made.createShared(book(target)).ok());
+            QVERIFY(made.ExecuteSql("insert into 品牌 (品牌) values ('旧')"));
+        }
+        // Rows enough for a copy of a few hundred batches.
+        QVERIFY(database().ExecuteSql(
+            "with recursive n(i) as (select 1 union all select i+1 from n where i < 200000) "
+            "insert into 销售 (购买产品, 数量) select '产品0', i from n"));
+        QVERIFY(makeBackup(database(), QDate(2026, 1, 4)).ok());
+        if (restore) {
+            database().close();
+            QVERIFY(database().openShared(book(target)).ok());
+        }
+
+        DataManagementWindow w;
+        w.show();
+        fillForm(&w, book(target));
+        if (restore)
+            child<QListWidget>(&w, "备份列表")->setCurrentRow(0);
+        dlg->answer(DialogAnswer::Yes);
+        dlg->answerText(kUser);
+        dlg->answerText(kPassword);
+        QString shown;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            ServerWaitWindow *work = openWindow<ServerWaitWindow>();
+            if (!shown.isEmpty() || !work || !work->isVisible())
+                return;
+            const QString words = child<QLabel>(work, "等待提示")->text();
+            if (!words.contains("已复制"))
+                return;
+            shown = words;
+            click(work, "取消");
+        });
+        watch.start(10);
+        click(&w, restore ? "还原数据" : "上传本机账本到共享账本");
+        watch.stop();
+        QVERIFY2(!shown.isEmpty(), "the copy was never seen under way");
+        QCOMPARE(dlg->lastMessage(),
+                 restore ? QString("还原失败：已取消，什么也没有复制。\n共享账本没有改动。")
+                         : QString("上传失败：已取消，什么也没有复制"));
+        Database check;
+        QVERIFY(check.openShared(book(target)).ok());
+        QCOMPARE(check.Query("select count(*) from 销售").integerAt(1), 0);
+        QCOMPARE(check.Query("select count(*) from 品牌").integerAt(1), restore ? 1 : 0);
     }
 };
 
