@@ -151,12 +151,24 @@ bool WorkWait::waitFor(QFutureWatcherBase &watcher)
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, [&] { loop.exit(1); });
     QElapsedTimer since;
     since.start();
+    // Connected as the window is made: its 取消 may be chosen in the same
+    // pass of the loop that shows it.
+    const auto cancel = [&] {
+        control_->cancel();
+        if (how_ == WorkCancel::Abandon) {
+            abandoned = true;
+            loop.exit(1);
+        } else {
+            window_->showCancelling();
+        }
+    };
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
         if (!window_ && since.elapsed() >= kWorkWindowAfterMs) {
             window_ = new ServerWaitWindow(title_, control_->words(), parent_);
             window_->setAttribute(Qt::WA_DeleteOnClose, false);
             window_->setWindowModality(Qt::ApplicationModal);
+            QObject::connect(window_, &ServerWaitWindow::cancelRequested, &loop, cancel);
             window_->show();
             // From now on the window takes the clicks (its 取消); the
             // windows under it are blocked by its modality.
@@ -166,21 +178,9 @@ bool WorkWait::waitFor(QFutureWatcherBase &watcher)
             window_->showWork(*control_);
     });
     tick.start(50);
-    while (!watcher.isFinished()) {
-        QMetaObject::Connection cancel;
-        if (window_)
-            cancel = QObject::connect(window_, &ServerWaitWindow::cancelRequested, &loop, [&] {
-                control_->cancel();
-                if (how_ == WorkCancel::Abandon) {
-                    abandoned = true;
-                    loop.exit(1);
-                } else {
-                    window_->showCancelling();
-                }
-            });
+    while (!watcher.isFinished() && !abandoned) {
         const int ended =
             loop.exec(window_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-        QObject::disconnect(cancel);
         if (ended == 1)
             break;
     }
