@@ -49,9 +49,9 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-// The bar of a copy between the desk's file and the shared book, with a
-// button that stops it (nothing of a stopped copy is kept).  It shows only
-// when the copy lasts.
+// The bar of a restore of the desk's file, with a button that stops it
+// (nothing of a stopped copy is kept): a copy between files on the desk,
+// run here with the bar letting the window's events through.
 class CopyProgress {
 public:
     CopyProgress(QWidget *parent, const QString &what,
@@ -314,14 +314,26 @@ void DataManagementWindow::backUp()
     if (!dialogs().askYesNo(this, QStringLiteral("真的要备份数据么？"), kAsk))
         return;
     if (database().isShared()) {
-        const BookCopyResult copied = [this] {
+        // Read on the copy's thread through a connection of its own.
+        const PgSettings book = database().sharedSettings();
+        const QDate today = QDate::currentDate();
+        const std::optional<BookCopyResult> copied = [&] {
             CopyRunning running(this);
-            CopyProgress progress(this, QStringLiteral("正在备份共享账本……"));
-            return backUpSharedBook(QDate::currentDate(), progress.callback());
+            const QString what = QStringLiteral("正在备份共享账本……");
+            return runOffThread<BookCopyResult>(
+                this, kSharedTitle, what, WorkCancel::Stop,
+                [book, today, what](WorkControl &work) {
+                    Database from;
+                    const PgOpenResult opened = from.openShared(book);
+                    const BookCopyResult r = opened.ok()
+                        ? backUpSharedBook(from, today, copySteps(work, what))
+                        : BookCopyResult{BookCopyFailure::CannotOpen, opened.text()};
+                    return stoppedIfCancelled(r, work);
+                });
         }();
         fillList();
-        if (!copied.ok())
-            say(this, QStringLiteral("备份失败：") + copied.reason(), QStringLiteral("失败"),
+        if (!copied->ok())
+            say(this, QStringLiteral("备份失败：") + copied->reason(), QStringLiteral("失败"),
                 DialogIcon::Warning);
         else
             tellBackupMade();

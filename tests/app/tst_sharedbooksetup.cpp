@@ -541,31 +541,46 @@ private Q_SLOTS:
         }
     }
 
-    // A copy into the shared book stopped with 取消 half-way leaves the
-    // book as it was: the copy's own transaction is rolled back.
+    // A copy stopped with 取消 half-way leaves everything as it was: the
+    // shared book (an upload into it, a restore of it: the copy's own
+    // transaction is rolled back) and databak/ (the shared book's backup).
     void aStoppedCopyLeavesTheBookAsItWas_data()
     {
-        QTest::addColumn<bool>("restore");
-        QTest::newRow("上传") << false;
-        QTest::newRow("还原") << true;
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("target"); // the shared book's database
+        QTest::newRow("上传") << "上传本机账本到共享账本" << "上传失败：已取消，什么也没有复制"
+                            << "stopupload";
+        QTest::newRow("还原") << "还原数据"
+                            << "还原失败：已取消，什么也没有复制。\n共享账本没有改动。"
+                            << "stoprestore";
+        QTest::newRow("备份") << "备份数据" << "备份失败：已取消，什么也没有复制"
+                            << "stopbackup";
     }
     void aStoppedCopyLeavesTheBookAsItWas()
     {
-        QFETCH(bool, restore);
+        QFETCH(QString, button);
+        QFETCH(QString, told);
+        QFETCH(QString, target);
+        const bool upload = button == "上传本机账本到共享账本";
+        const bool backup = button == "备份数据";
         DatabaseHome home;
-        const QString target = restore ? "stopr" : "stopu";
         QVERIFY(cluster_->admin("CREATE DATABASE " + target + " OWNER kassa"));
-        if (restore) {
+        // Rows enough for a copy of a few hundred batches.
+        const QString rows = "with recursive n(i) as (select 1 union all select i+1 from n "
+                             "where i < 200000) insert into 销售 (购买产品, 数量) "
+                             "select '产品0', i from n";
+        if (!upload) {
             Database made;
             QVERIFY(made.createShared(book(target)).ok());
             QVERIFY(made.ExecuteSql("insert into 品牌 (品牌) values ('旧')"));
+            if (backup)
+                QVERIFY(made.ExecuteSql(rows));
         }
-        // Rows enough for a copy of a few hundred batches.
-        QVERIFY(database().ExecuteSql(
-            "with recursive n(i) as (select 1 union all select i+1 from n where i < 200000) "
-            "insert into 销售 (购买产品, 数量) select '产品0', i from n"));
+        QVERIFY(database().ExecuteSql(rows));
         QVERIFY(makeBackup(database(), QDate(2026, 1, 4)).ok());
-        if (restore) {
+        const QStringList backupsBefore = backupSet();
+        if (!upload) {
             database().close();
             QVERIFY(database().openShared(book(target)).ok());
         }
@@ -573,8 +588,7 @@ private Q_SLOTS:
         DataManagementWindow w;
         w.show();
         fillForm(&w, book(target));
-        if (restore)
-            child<QListWidget>(&w, "备份列表")->setCurrentRow(0);
+        child<QListWidget>(&w, "备份列表")->setCurrentRow(0);
         dlg->answer(DialogAnswer::Yes);
         dlg->answerText(kUser);
         dlg->answerText(kPassword);
@@ -591,16 +605,15 @@ private Q_SLOTS:
             click(work, "取消");
         });
         watch.start(10);
-        click(&w, restore ? "还原数据" : "上传本机账本到共享账本");
+        click(&w, button.toUtf8().constData());
         watch.stop();
         QVERIFY2(!shown.isEmpty(), "the copy was never seen under way");
-        QCOMPARE(dlg->lastMessage(),
-                 restore ? QString("还原失败：已取消，什么也没有复制。\n共享账本没有改动。")
-                         : QString("上传失败：已取消，什么也没有复制"));
+        QCOMPARE(dlg->lastMessage(), told);
         Database check;
         QVERIFY(check.openShared(book(target)).ok());
-        QCOMPARE(check.Query("select count(*) from 销售").integerAt(1), 0);
-        QCOMPARE(check.Query("select count(*) from 品牌").integerAt(1), restore ? 1 : 0);
+        QCOMPARE(check.Query("select count(*) from 销售").integerAt(1), backup ? 200000 : 0);
+        QCOMPARE(check.Query("select count(*) from 品牌").integerAt(1), upload ? 0 : 1);
+        QCOMPARE(backupSet(), backupsBefore);
     }
 };
 
