@@ -602,6 +602,8 @@ private Q_SLOTS:
             if (!words.contains("已复制"))
                 return;
             shown = words;
+            // What it does, how far it is and its 取消, each whole.
+            checkControlsShowWhole(work, {"等待提示", "进度条", "取消"});
             click(work, "取消");
         });
         watch.start(10);
