@@ -114,12 +114,18 @@ bool openBookAtStart(const QString &address)
 
 BookCopyResult backUpSharedBook(const QDate &today, const BookCopyProgress &progress)
 {
+    return backUpSharedBook(database(), today, progress);
+}
+
+BookCopyResult backUpSharedBook(Database &from, const QDate &today,
+                                const BookCopyProgress &progress)
+{
     const QString folder = backupDirectory();
     if (!QDir().mkpath(folder))
         return {BookCopyFailure::WriteFailed,
                 QStringLiteral("无法建立备份文件夹 %1").arg(QDir::toNativeSeparators(folder))};
     BookCopyResult r =
-        saveSharedBook(database(), QDir(folder).filePath(backupFileName(today)), progress);
+        saveSharedBook(from, QDir(folder).filePath(backupFileName(today)), progress);
     if (r.ok())
         pruneBackups();
     return r;

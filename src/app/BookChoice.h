@@ -40,6 +40,10 @@ bool openBookAtStart(const QString &address);
 // backups take), and the backup set pruned as for them once the copy is in
 // place.  A failed copy prunes nothing.
 BookCopyResult backUpSharedBook(const QDate &today, const BookCopyProgress &progress = {});
+// The same, read through `from`, a connection to the shared book of the
+// caller's own (a worker thread's).
+BookCopyResult backUpSharedBook(Database &from, const QDate &today,
+                                const BookCopyProgress &progress = {});
 
 // The open book in words for the main window's title: "共享账本
 // user@host:port/db" or "本机账本"; never the password.

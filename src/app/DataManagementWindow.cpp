@@ -1,6 +1,7 @@
 #include "app/DataManagementWindow.h"
 
 #include "app/BookChoice.h"
+#include "app/ServerWaitWindow.h"
 #include "chrome/DialogService.h"
 #include "chrome/FormKit.h"
 #include "platform/DataDirectory.h"
@@ -48,9 +49,9 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-// The bar of a copy between the desk's file and the shared book, with a
-// button that stops it (nothing of a stopped copy is kept).  It shows only
-// when the copy lasts.
+// The bar of a restore of the desk's file, with a button that stops it
+// (nothing of a stopped copy is kept): a copy between files on the desk,
+// run here with the bar letting the window's events through.
 class CopyProgress {
 public:
     CopyProgress(QWidget *parent, const QString &what,
@@ -90,6 +91,38 @@ private:
     QString what_;
     QProgressDialog dialog_;
 };
+
+const QString kSharedTitle = QStringLiteral("共享账本");
+
+// A copy's progress told to the window waiting for it: the rows copied
+// under `what` (a copy of millions of rows takes minutes, and a count that
+// grows shows it is not stuck), and its 取消 asked between batches.
+BookCopyProgress copySteps(WorkControl &work, const QString &what)
+{
+    return [&work, what](qint64 done, qint64 total) {
+        work.setWords(what + QStringLiteral("\n已复制 %1 行，共 %2 行").arg(done).arg(total));
+        work.setSteps(done, total);
+        return !work.cancelled();
+    };
+}
+
+// A copy the user stopped ends as stopped, whichever statement it was in
+// (a wait for the server ends as cancelled too): nothing of it is kept.
+BookCopyResult stoppedIfCancelled(BookCopyResult r, const WorkControl &work)
+{
+    if (!r.ok() && work.cancelled())
+        return {BookCopyFailure::Cancelled, {}};
+    return r;
+}
+
+// A connection made and checked on a thread of its own: "测试连接" and the
+// test before "使用共享账本".  Nullopt when the user gave it up.
+std::optional<PgOpenResult> testOffThread(QWidget *parent, const PgSettings &s)
+{
+    return runOffThread<PgOpenResult>(
+        parent, kSharedTitle, QStringLiteral("正在连接共享账本 %1……").arg(s.displayName()),
+        WorkCancel::Abandon, [s](WorkControl &) { return testSharedBook(s); });
+}
 
 } // namespace
 
@@ -281,14 +314,26 @@ void DataManagementWindow::backUp()
     if (!dialogs().askYesNo(this, QStringLiteral("真的要备份数据么？"), kAsk))
         return;
     if (database().isShared()) {
-        const BookCopyResult copied = [this] {
+        // Read on the copy's thread through a connection of its own.
+        const PgSettings book = database().sharedSettings();
+        const QDate today = QDate::currentDate();
+        const std::optional<BookCopyResult> copied = [&] {
             CopyRunning running(this);
-            CopyProgress progress(this, QStringLiteral("正在备份共享账本……"));
-            return backUpSharedBook(QDate::currentDate(), progress.callback());
+            const QString what = QStringLiteral("正在备份共享账本……");
+            return runOffThread<BookCopyResult>(
+                this, kSharedTitle, what, WorkCancel::Stop,
+                [book, today, what](WorkControl &work) {
+                    Database from;
+                    const PgOpenResult opened = from.openShared(book);
+                    const BookCopyResult r = opened.ok()
+                        ? backUpSharedBook(from, today, copySteps(work, what))
+                        : BookCopyResult{BookCopyFailure::CannotOpen, opened.text()};
+                    return stoppedIfCancelled(r, work);
+                });
         }();
         fillList();
-        if (!copied.ok())
-            say(this, QStringLiteral("备份失败：") + copied.reason(), QStringLiteral("失败"),
+        if (!copied->ok())
+            say(this, QStringLiteral("备份失败：") + copied->reason(), QStringLiteral("失败"),
                 DialogIcon::Warning);
         else
             tellBackupMade();
@@ -360,17 +405,22 @@ void DataManagementWindow::restoreShared(const QString &file)
     PgSettings owner = database().sharedSettings();
     if (!askOwner(owner, QString()))
         return;
-    const BookCopyResult r = [this, &file, &owner] {
+    // On a connection of its own, on the copy's thread.
+    const std::optional<BookCopyResult> r = [this, &file, &owner] {
         CopyRunning running(this);
-        CopyProgress progress(this, QStringLiteral("正在还原共享账本……"));
-        return restoreIntoShared(owner, file, progress.callback());
+        const QString what = QStringLiteral("正在还原共享账本……");
+        return runOffThread<BookCopyResult>(
+            this, kSharedTitle, what, WorkCancel::Stop, [owner, file, what](WorkControl &work) {
+                return stoppedIfCancelled(restoreIntoShared(owner, file, copySteps(work, what)),
+                                          work);
+            });
     }();
     fillList();
-    if (r.ok())
+    if (r->ok())
         say(this, QStringLiteral("还原完毕"), QStringLiteral("恭喜"), DialogIcon::Information);
     else
         say(this,
-            QStringLiteral("还原失败：") + r.reason() + QStringLiteral("。\n共享账本没有改动。"),
+            QStringLiteral("还原失败：") + r->reason() + QStringLiteral("。\n共享账本没有改动。"),
             QStringLiteral("失败"), DialogIcon::Warning);
 }
 
@@ -496,14 +546,16 @@ void DataManagementWindow::testConnection()
     PgSettings s;
     if (!formSettings(s))
         return;
-    const PgOpenResult r = [&s] {
-        WaitCursor wait;
-        return testSharedBook(s);
+    const std::optional<PgOpenResult> r = [this, &s] {
+        CopyRunning running(this);
+        return testOffThread(this, s);
     }();
-    if (r.ok())
+    if (!r)
+        return; // given up by the user
+    if (r->ok())
         say(this, QStringLiteral("连接成功"), QStringLiteral("提示"), DialogIcon::Information);
     else
-        say(this, r.text(), QStringLiteral("提示"), DialogIcon::Warning);
+        say(this, r->text(), QStringLiteral("提示"), DialogIcon::Warning);
 }
 
 void DataManagementWindow::useSharedBook()
@@ -511,12 +563,14 @@ void DataManagementWindow::useSharedBook()
     PgSettings s;
     if (!formSettings(s))
         return;
-    const PgOpenResult tested = [&s] {
-        WaitCursor wait;
-        return testSharedBook(s);
+    const std::optional<PgOpenResult> tested = [this, &s] {
+        CopyRunning running(this);
+        return testOffThread(this, s);
     }();
-    if (!tested.ok()) {
-        say(this, tested.text(), QStringLiteral("提示"), DialogIcon::Warning);
+    if (!tested)
+        return; // given up by the user
+    if (!tested->ok()) {
+        say(this, tested->text(), QStringLiteral("提示"), DialogIcon::Warning);
         return;
     }
     const WriteResult saved = settings::setSharedBook(storedSettings(s, true));
@@ -526,7 +580,10 @@ void DataManagementWindow::useSharedBook()
         return;
     }
     // Nothing else holds the book while this window is open: the desk's file
-    // is closed already, and every list window is closed.
+    // is closed already, and every list window is closed.  The program's own
+    // connection is opened here, on its thread, just after the test found
+    // the server answering; its waits keep the window painted and offer
+    // 取消 (ServerWaitWindow).
     const PgOpenResult opened = [&s] {
         WaitCursor wait;
         return database().openShared(s);
@@ -573,25 +630,34 @@ void DataManagementWindow::uploadLocalBook()
     // The tables are made and numbered by the book's owner.
     if (!askOwner(s, s.user))
         return;
-    // Read through a connection of its own: the program's is closed (the
-    // desk's file) or holds the shared book.
-    Database local;
-    if (!QFileInfo::exists(databasePath())
-        || !local.openForReading(databasePath(), Database::Reading::Shared)) {
+    // Read through a connection of its own, on the copy's thread: the
+    // program's is closed (the desk's file) or holds the shared book.
+    struct Uploaded {
+        bool localOpened = false;
+        BookCopyResult copy;
+    };
+    const QString localPath = databasePath();
+    const std::optional<Uploaded> r = [&] {
+        CopyRunning running(this);
+        const QString what = QStringLiteral("正在上传本机账本……");
+        return runOffThread<Uploaded>(
+            this, kSharedTitle, what, WorkCancel::Stop,
+            [localPath, s, what](WorkControl &work) -> Uploaded {
+                Database local;
+                if (!QFileInfo::exists(localPath)
+                    || !local.openForReading(localPath, Database::Reading::Shared))
+                    return {};
+                return {true, stoppedIfCancelled(uploadBook(local, s, copySteps(work, what)), work)};
+            });
+    }();
+    if (!r->localOpened)
         say(this, QStringLiteral("上传失败：本机账本文件无法打开。"), QStringLiteral("失败"),
             DialogIcon::Warning);
-        return;
-    }
-    const BookCopyResult r = [&] {
-        CopyRunning running(this);
-        CopyProgress progress(this, QStringLiteral("正在上传本机账本……"));
-        return uploadBook(local, s, progress.callback());
-    }();
-    if (r.ok())
-        say(this, QStringLiteral("上传完毕，共复制 %1 行。").arg(r.rows), QStringLiteral("恭喜"),
-            DialogIcon::Information);
+    else if (r->copy.ok())
+        say(this, QStringLiteral("上传完毕，共复制 %1 行。").arg(r->copy.rows),
+            QStringLiteral("恭喜"), DialogIcon::Information);
     else
-        say(this, QStringLiteral("上传失败：") + r.reason(), QStringLiteral("失败"),
+        say(this, QStringLiteral("上传失败：") + r->copy.reason(), QStringLiteral("失败"),
             DialogIcon::Warning);
 }
 
@@ -611,29 +677,40 @@ void DataManagementWindow::saveSharedBookAs()
                                QStringLiteral("账本文件 (*.kemotari);;所有文件 (*)"), suggested);
     if (path.isEmpty())
         return;
-    Database other;
-    if (!inUse) {
-        const PgOpenResult opened = [&] {
-            WaitCursor wait;
-            return other.openShared(s);
-        }();
-        if (!opened.ok()) {
-            say(this, QStringLiteral("保存失败：") + opened.text(), QStringLiteral("失败"),
-                DialogIcon::Warning);
-            return;
-        }
-    }
-    const BookCopyResult r = [&] {
+    // The copy reads through a connection of its own, on its thread, also
+    // when the program holds the book: the program's connection is never
+    // used off its thread.
+    if (inUse)
+        s = database().sharedSettings();
+    struct Saved {
+        PgOpenResult opened;
+        BookCopyResult copy;
+    };
+    const std::optional<Saved> r = [&] {
         CopyRunning running(this);
-        CopyProgress progress(this, QStringLiteral("正在保存共享账本……"));
-        return saveSharedBook(inUse ? database() : other, path, progress.callback());
+        const QString what = QStringLiteral("正在保存共享账本……");
+        return runOffThread<Saved>(
+            this, kSharedTitle, what, WorkCancel::Stop, [s, path, what](WorkControl &work) {
+                Saved out;
+                Database from;
+                out.opened = from.openShared(s);
+                if (out.opened.ok())
+                    out.copy = saveSharedBook(from, path, copySteps(work, what));
+                // Stopped while connecting or copying: told as the stopped copy.
+                if (work.cancelled() && !(out.opened.ok() && out.copy.ok()))
+                    out = {{}, {BookCopyFailure::Cancelled, {}}};
+                return out;
+            });
     }();
     fillList();
-    if (r.ok())
+    if (!r->opened.ok())
+        say(this, QStringLiteral("保存失败：") + r->opened.text(), QStringLiteral("失败"),
+            DialogIcon::Warning);
+    else if (r->copy.ok())
         say(this, QStringLiteral("保存完毕：") + QDir::toNativeSeparators(path),
             QStringLiteral("恭喜"), DialogIcon::Information);
     else
-        say(this, QStringLiteral("保存失败：") + r.reason(), QStringLiteral("失败"),
+        say(this, QStringLiteral("保存失败：") + r->copy.reason(), QStringLiteral("失败"),
             DialogIcon::Warning);
 }
 

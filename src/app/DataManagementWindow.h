@@ -7,7 +7,9 @@
 // file.  The desk's file is closed while the window is open, so a restore
 // can replace it, and opened again when it closes; a shared book stays open
 // (its restore and the upload run on a connection of their own, as the
-// book's owner, whose name and password are asked for each time).
+// book's owner, whose name and password are asked for each time).  Every
+// step that reaches the server runs on a worker thread behind a modal
+// window with 取消 (runOffThread), on connections the worker opens itself.
 #include "chrome/FramedWindow.h"
 
 class QComboBox;

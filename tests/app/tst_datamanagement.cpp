@@ -1,8 +1,12 @@
 #include "app/DataManagementWindow.h"
 #include "app/MainWindow.h"
+#include "app/ServerWaitWindow.h"
+#include "chrome/WindowRegistry.h"
 #include "platform/DataDirectory.h"
+#include "platform/Settings.h"
 #include "store/Backup.h"
 #include "store/Database.h"
+#include "store/PgConnection.h"
 #include "support/Drive.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Seed.h"
@@ -11,14 +15,23 @@
 #include "support/Unwritable.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QApplication>
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace moquan;
 using namespace moquan::testing;
@@ -50,6 +63,46 @@ void addProduct(const QString &name)
 
 QStringList products() { return column("select 产品名称 from 产品 order by 产品名称"); }
 
+// A server that takes connections (the system's queue does) and never says
+// a word: a hung server, or one behind a broken network, that keeps a
+// connection attempt waiting until its timeout.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof at;
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr *>(&at), size) == 0
+            && ::listen(fd_, 8) == 0
+            && ::getsockname(fd_, reinterpret_cast<sockaddr *>(&at), &size) == 0)
+            port_ = ntohs(at.sin_port);
+    }
+    ~SilentServer()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    SilentServer(const SilentServer &) = delete;
+    SilentServer &operator=(const SilentServer &) = delete;
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// The program's wait for a server, as the program installs it, for one test.
+class ProgramServerWait {
+public:
+    ProgramServerWait() { installWindowServerWait(); }
+    ~ProgramServerWait() { installServerWait(nullptr); }
+    ProgramServerWait(const ProgramServerWait &) = delete;
+    ProgramServerWait &operator=(const ProgramServerWait &) = delete;
+};
+
 } // namespace
 
 class TestDataManagement : public QObject {
@@ -58,6 +111,7 @@ private:
     ScriptedDialogs *dlg = nullptr;
 
 private Q_SLOTS:
+    void initTestCase() { useLinkedSharedEngine(&moquan_new_pg_connection); }
     void init() { dlg = ScriptedDialogs::installNew(); }
 
     // The connection is closed while the window is open, so a restore can
@@ -403,6 +457,99 @@ private Q_SLOTS:
         for (const QString &text : seen)
             QVERIFY2(count.match(text).hasMatch(), qPrintable(text));
         QVERIFY(count.match(seen.last()).captured(1).toInt() >= 10000);
+    }
+
+    // Each step that waits for the shared book's server runs off the
+    // window's thread: while a server that never answers keeps it waiting,
+    // the window's timers go on, a window says what is being done, and its
+    // 取消 ends the step at once (the attempt given up, a copy stopped with
+    // nothing kept), with nothing switched, saved or written.
+    void serverStepsLeaveTheWindowAnswering_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("doing");
+        QTest::addColumn<QStringList>("told");
+        QTest::newRow("测试连接") << "测试连接" << "正在连接共享账本 " << QStringList{};
+        QTest::newRow("使用共享账本") << "使用共享账本" << "正在连接共享账本 " << QStringList{};
+        QTest::newRow("上传")
+            << "上传本机账本到共享账本" << "正在上传本机账本……"
+            << QStringList{"把本机账本上传到共享账本 kassa@127.0.0.1:%1/laden 吗？\n"
+                           "共享账本必须是空的；本机账本不会改动。",
+                           "上传失败：已取消，什么也没有复制"};
+        QTest::newRow("保存") << "把共享账本保存到本机" << "正在保存共享账本……"
+                            << QStringList{"保存失败：已取消，什么也没有复制"};
+    }
+    void serverStepsLeaveTheWindowAnswering()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, doing);
+        QFETCH(QStringList, told);
+        DatabaseHome home;
+        const QByteArray settingsBefore = fileBytes(home.file("rivi.kemotari"));
+        ProgramServerWait programWait;
+        SilentServer silent;
+        QVERIFY(silent.port() > 0);
+        DataManagementWindow w;
+        w.show();
+        child<QLineEdit>(&w, "服务器")->setText("127.0.0.1");
+        child<QLineEdit>(&w, "端口")->setText(QString::number(silent.port()));
+        child<QLineEdit>(&w, "数据库")->setText("laden");
+        child<QLineEdit>(&w, "用户名")->setText("kassa");
+        child<QLineEdit>(&w, "密码")->setText("geheim");
+        const QString copy = home.file("店里.kemotari");
+        dlg->answer(DialogAnswer::Yes); // the upload's question
+        dlg->answerText("kassa");        // its owner
+        dlg->answerText("geheim");
+        if (button == "把共享账本保存到本机") {
+            dlg->clear();
+            dlg->answerFile(copy);
+        }
+
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(20);
+        QElapsedTimer clock;
+        qint64 cancelledAt = -1;
+        int ticksThen = 0;
+        QString shown;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            ServerWaitWindow *work = openWindow<ServerWaitWindow>();
+            if (!work || !work->isVisible() || cancelledAt >= 0 || clock.elapsed() < 1500)
+                return;
+            QVERIFY(work->isModal());
+            shown = child<QLabel>(work, "等待提示")->text();
+            ticksThen = ticks;
+            cancelledAt = clock.elapsed();
+            click(work, "取消");
+        });
+        watch.start(50);
+        const int askedBefore = int(dlg->messages().size());
+        clock.start();
+        click(&w, button.toUtf8().constData());
+        const qint64 took = clock.elapsed();
+        watch.stop();
+        ticker.stop();
+
+        QVERIFY2(cancelledAt >= 0, "the work's window never showed");
+        QVERIFY2(shown.startsWith(doing), qPrintable(shown));
+        // 1.5 s of a 20-ms timer: it fired all along, not only at the end.
+        QVERIFY2(ticksThen >= 30, qPrintable(QString::number(ticksThen)));
+        QVERIFY2(took < cancelledAt + 1500, qPrintable(QString::number(took)));
+        for (QString &text : told)
+            if (text.contains("%1"))
+                text = text.arg(silent.port());
+        QCOMPARE(dlg->messages().mid(askedBefore), told);
+        QVERIFY(!openWindow<ServerWaitWindow>());
+        // The work itself ended with the 取消, not at the server's timeout.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(1500));
+        QVERIFY(!database().isShared());
+        QCOMPARE(fileBytes(home.file("rivi.kemotari")), settingsBefore);
+        QVERIFY(!settings::sharedBook().use);
+        QVERIFY(!QFileInfo::exists(copy));
+        // Every control of the window answers again.
+        QVERIFY(child<QPushButton>(&w, button.toUtf8().constData())->isEnabled());
     }
 };
 

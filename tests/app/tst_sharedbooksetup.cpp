@@ -7,6 +7,8 @@
 #include "app/BookChoice.h"
 #include "app/DataManagementWindow.h"
 #include "app/MainWindow.h"
+#include "app/ServerWaitWindow.h"
+#include "chrome/WindowRegistry.h"
 #include "catalog/BrandWindow.h"
 #include "app/ProgramEnd.h"
 #include "platform/DataDirectory.h"
@@ -19,6 +21,7 @@
 #include "support/PgCluster.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHome.h"
+#include "support/WhenOpen.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -536,6 +539,83 @@ private Q_SLOTS:
             });
             dataManagement(main)->trigger();
         }
+    }
+
+    // A copy stopped with 取消 half-way leaves everything as it was: the
+    // shared book (an upload into it, a restore of it: the copy's own
+    // transaction is rolled back) and databak/ (the shared book's backup).
+    void aStoppedCopyLeavesTheBookAsItWas_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("target"); // the shared book's database
+        QTest::newRow("上传") << "上传本机账本到共享账本" << "上传失败：已取消，什么也没有复制"
+                            << "stopupload";
+        QTest::newRow("还原") << "还原数据"
+                            << "还原失败：已取消，什么也没有复制。\n共享账本没有改动。"
+                            << "stoprestore";
+        QTest::newRow("备份") << "备份数据" << "备份失败：已取消，什么也没有复制"
+                            << "stopbackup";
+    }
+    void aStoppedCopyLeavesTheBookAsItWas()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, told);
+        QFETCH(QString, target);
+        const bool upload = button == "上传本机账本到共享账本";
+        const bool backup = button == "备份数据";
+        DatabaseHome home;
+        QVERIFY(cluster_->admin("CREATE DATABASE " + target + " OWNER kassa"));
+        // Rows enough for a copy of a few hundred batches.
+        const QString rows = "with recursive n(i) as (select 1 union all select i+1 from n "
+                             "where i < 200000) insert into 销售 (购买产品, 数量) "
+                             "select '产品0', i from n";
+        if (!upload) {
+            Database made;
+            QVERIFY(made.createShared(book(target)).ok());
+            QVERIFY(made.ExecuteSql("insert into 品牌 (品牌) values ('旧')"));
+            if (backup)
+                QVERIFY(made.ExecuteSql(rows));
+        }
+        QVERIFY(database().ExecuteSql(rows));
+        QVERIFY(makeBackup(database(), QDate(2026, 1, 4)).ok());
+        const QStringList backupsBefore = backupSet();
+        if (!upload) {
+            database().close();
+            QVERIFY(database().openShared(book(target)).ok());
+        }
+
+        DataManagementWindow w;
+        w.show();
+        fillForm(&w, book(target));
+        child<QListWidget>(&w, "备份列表")->setCurrentRow(0);
+        dlg->answer(DialogAnswer::Yes);
+        dlg->answerText(kUser);
+        dlg->answerText(kPassword);
+        QString shown;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            ServerWaitWindow *work = openWindow<ServerWaitWindow>();
+            if (!shown.isEmpty() || !work || !work->isVisible())
+                return;
+            const QString words = child<QLabel>(work, "等待提示")->text();
+            if (!words.contains("已复制"))
+                return;
+            shown = words;
+            // What it does, how far it is and its 取消, each whole.
+            checkControlsShowWhole(work, {"等待提示", "进度条", "取消"});
+            click(work, "取消");
+        });
+        watch.start(10);
+        click(&w, button.toUtf8().constData());
+        watch.stop();
+        QVERIFY2(!shown.isEmpty(), "the copy was never seen under way");
+        QCOMPARE(dlg->lastMessage(), told);
+        Database check;
+        QVERIFY(check.openShared(book(target)).ok());
+        QCOMPARE(check.Query("select count(*) from 销售").integerAt(1), backup ? 200000 : 0);
+        QCOMPARE(check.Query("select count(*) from 品牌").integerAt(1), upload ? 0 : 1);
+        QCOMPARE(backupSet(), backupsBefore);
     }
 };
 
