@@ -95,7 +95,7 @@ enum SaleListColumn {
 
 // The twelve cells of a sale's row.  The money columns come from the price
 // by the row rule (money::amounts), not from the amounts stored with the
-// sale: ￥P, ￥P×0.85, the quantity, ￥P×Q, ￥P×Q×0.85.
+// sale: ￥P, ￥P.net(), the quantity, ￥P×Q, ￥(P×Q).net().
 // The amounts are kept as numbers and written out only when a cell is shown.
 QList<ListCell> saleListRow(const SaleListEntry &entry);
 QStringList saleListCells(const SaleListEntry &entry);

@@ -163,7 +163,9 @@ private Q_SLOTS:
         const ProductTotals t = totalsOf({first, productListRowCells(e)});
         QCOMPARE(stockTotalText(t), QString("总进货数量:13"));
         QCOMPARE(valueTotalText(t), QString("总进货金额:￥12345968.50元"));
-        QCOMPARE(netTotalText(t), QString("总净额:￥10494073.22元"));
+        // 253.725 + 10493819.5 is 10494073.225: half a cent, rounded up (the
+        // sum in doubles fell below it and showed .22).
+        QCOMPARE(netTotalText(t), QString("总净额:￥10494073.23元"));
         QCOMPARE(stockTotalText(totalsOf({})), QString("总进货数量:0"));
         // Amounts past 13 digits are written with all their digits and still add up.
         QCOMPARE(stockValueCell(5000000_yuan, 4000000).text(), QString("￥20000000000000"));
