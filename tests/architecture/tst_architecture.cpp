@@ -162,7 +162,7 @@ void tst_Architecture::includesFollowTheOrder()
 // its own folder.  Add a folder here once its cycles are gone.
 const QStringList &acyclicFolders()
 {
-    static const QStringList folders = {QStringLiteral("store")};
+    static const QStringList folders = {QStringLiteral("store"), QStringLiteral("stock")};
     return folders;
 }
 
