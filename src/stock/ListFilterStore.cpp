@@ -1,8 +1,26 @@
 #include "stock/ListFilterStore.h"
 
-#include "stock/StockStore.h"
+#include "store/DateText.h"
+
+#include <QDate>
 
 namespace moquan {
+
+namespace {
+
+// The first and last DateText of a month.
+QString monthStart(int year, int month)
+{
+    return dateText(QDate(year, month, 1));
+}
+
+QString monthEnd(int year, int month)
+{
+    const QDate first(year, month, 1);
+    return dateText(first.addDays(first.daysInMonth() - 1));
+}
+
+} // namespace
 
 TableRows filteredRows(const ListFilter &view, const FilteredTable &t)
 {

@@ -136,17 +136,6 @@ Result<StockCorrections> StockStore::saveProductCorrections(
     });
 }
 
-QString monthStart(int year, int month)
-{
-    return dateText(QDate(year, month, 1));
-}
-
-QString monthEnd(int year, int month)
-{
-    const QDate first(year, month, 1);
-    return dateText(first.addDays(first.daysInMonth() - 1));
-}
-
 // ---- The stock window's rows -------------------------------------------------
 
 namespace {

@@ -21,9 +21,6 @@ namespace moquan {
 // The corrections of the product list (ProductCorrection, StockCorrections)
 // and parseCorrectionNumber are the catalogue's (catalog/ProductSearch.h).
 
-// The first and last DateText of a month.
-QString monthStart(int year, int month);
-QString monthEnd(int year, int month);
 
 // ---- The stock window's rows -------------------------------------------------
 

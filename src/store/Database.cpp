@@ -1,108 +1,18 @@
 #include "store/Database.h"
 
-#include "store/BoundValue.h"
-#include "store/Result.h"
 #include "store/Schema.h"
 #include "store/ServerWait.h"
 #include "store/SharedBook.h"
 #include "store/SqlDialect.h"
-#include "store/TextPool.h"
+#include "store/SqliteConnection.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
-#include <QUrl>
 #include <algorithm>
 #include <atomic>
-#include <sqlite3.h>
-#include <unistd.h>
 
 namespace moquan {
-
-namespace {
-
-struct Classified {
-    DbFailure failure;
-    QString column;
-};
-
-// The table whose numbering (AUTOINCREMENT) has reached the highest number;
-// empty when none has.  SQLite reports such a table's next insert as
-// SQLITE_FULL, the code of a full disk: the counters tell the two apart.
-QString tableOutOfNumbers(sqlite3 *db)
-{
-    sqlite3_stmt *stmt = nullptr;
-    QString table;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT name FROM sqlite_sequence WHERE seq >= 9223372036854775807 "
-                           "LIMIT 1",
-                           -1, &stmt, nullptr)
-            == SQLITE_OK
-        && sqlite3_step(stmt) == SQLITE_ROW)
-        table = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
-    return table;
-}
-
-// The kind of a failure from the extended result code that SQLite left on
-// the connection, and the column its message names where the user can act on it.
-Classified classify(sqlite3 *db)
-{
-    const int code = sqlite3_extended_errcode(db);
-    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-    switch (code & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return {DbFailure::Busy, {}};
-    case SQLITE_FULL:
-        if (const QString table = tableOutOfNumbers(db); !table.isEmpty())
-            return {DbFailure::NumbersUsedUp, table};
-        return {DbFailure::DiskFull, {}};
-    case SQLITE_READONLY:
-        return {DbFailure::ReadOnly, {}};
-    case SQLITE_CANTOPEN: {
-        // On an open connection this is the journal that could not be made
-        // beside the file, usually in a folder that cannot be written.
-        const char *file = sqlite3_db_filename(db, "main");
-        const QString folder = QFileInfo(QString::fromUtf8(file ? file : "")).absolutePath();
-        if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
-            return {DbFailure::ReadOnly, {}};
-        return {DbFailure::IoError, {}};
-    }
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        return {DbFailure::Damaged, {}};
-    case SQLITE_IOERR:
-        return {DbFailure::IoError, {}};
-    case SQLITE_MISMATCH:
-        return {DbFailure::NotANumber, {}};
-    case SQLITE_CONSTRAINT:
-        if (code == SQLITE_CONSTRAINT_CHECK) {
-            // The only CHECKs of our tables are the text lengths:
-            // 'CHECK constraint failed: length("产品编号") <= 50'.
-            static const QRegularExpression length(QStringLiteral("length\\(\"?([^\")]+)\"?\\)"));
-            const QRegularExpressionMatch m = length.match(message);
-            if (m.hasMatch())
-                return {DbFailure::TooLong, m.captured(1)};
-            return {DbFailure::Constraint, {}};
-        }
-#ifdef SQLITE_CONSTRAINT_DATATYPE
-        if (code == SQLITE_CONSTRAINT_DATATYPE) {
-            // STRICT tables: 'cannot store TEXT value in INTEGER column 产品.库存数'.
-            const int dot = message.lastIndexOf(QLatin1Char('.'));
-            return {DbFailure::NotANumber, dot < 0 ? QString() : message.mid(dot + 1)};
-        }
-#endif
-        return {DbFailure::Constraint, {}};
-    default:
-        return {DbFailure::Other, {}};
-    }
-}
-
-} // namespace
 
 QString failureText(DbFailure failure, const QString &column)
 {
@@ -152,218 +62,6 @@ QString failureText(DbFailure failure, const QString &column)
     return QString();
 }
 
-// ---- Recordset -------------------------------------------------------------
-
-Recordset::Recordset(sqlite3_stmt *stmt) : stmt_(stmt)
-{
-    const int n = sqlite3_column_count(stmt_);
-    for (int i = 0; i < n; ++i) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(stmt_, i)).toLower();
-        if (!columns_.contains(name))
-            columns_.insert(name, i);
-    }
-    MoveFirst();
-}
-
-Recordset::Recordset(std::unique_ptr<SharedRows> rows) : rows_(std::move(rows)) {}
-
-Recordset::~Recordset() { CloseRecordset(); }
-
-Recordset::Recordset(Recordset &&other) noexcept
-    : stmt_(other.stmt_), rows_(std::move(other.rows_)), onRow_(other.onRow_),
-      failure_(other.failure_), failureColumn_(std::move(other.failureColumn_)),
-      columns_(std::move(other.columns_))
-{
-    other.stmt_ = nullptr;
-    other.onRow_ = false;
-    other.failure_ = DbFailure::None;
-}
-
-Recordset &Recordset::operator=(Recordset &&other) noexcept
-{
-    if (this != &other) {
-        CloseRecordset();
-        stmt_ = other.stmt_;
-        rows_ = std::move(other.rows_);
-        onRow_ = other.onRow_;
-        failure_ = other.failure_;
-        failureColumn_ = std::move(other.failureColumn_);
-        columns_ = std::move(other.columns_);
-        other.stmt_ = nullptr;
-        other.onRow_ = false;
-        other.failure_ = DbFailure::None;
-    }
-    return *this;
-}
-
-void Recordset::step()
-{
-    const int rc = sqlite3_step(stmt_);
-    onRow_ = rc == SQLITE_ROW;
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        const Classified c = classify(sqlite3_db_handle(stmt_));
-        failure_ = c.failure;
-        failureColumn_ = c.column;
-    }
-}
-
-void Recordset::MoveFirst()
-{
-    if (rows_)
-        rows_->MoveFirst();
-    if (!stmt_)
-        return;
-    sqlite3_reset(stmt_);
-    failure_ = DbFailure::None;
-    failureColumn_.clear();
-    step();
-}
-
-bool Recordset::IsEOF() const { return rows_ ? rows_->IsEOF() : !onRow_; }
-
-void Recordset::MoveNext()
-{
-    if (rows_)
-        rows_->MoveNext();
-    if (!stmt_ || !onRow_)
-        return;
-    step();
-}
-
-QVariant Recordset::ReadColByIndex(int column) const
-{
-    if (rows_)
-        return rows_->ReadColByIndex(column);
-    const int i = column - 1;
-    if (!stmt_ || !onRow_ || i < 0 || i >= sqlite3_column_count(stmt_))
-        return QString();
-    switch (sqlite3_column_type(stmt_, i)) {
-    case SQLITE_INTEGER:
-        return qint64(sqlite3_column_int64(stmt_, i));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(stmt_, i);
-    case SQLITE_TEXT:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt_, i)),
-                                 sqlite3_column_bytes(stmt_, i));
-    case SQLITE_BLOB: {
-        const void *p = sqlite3_column_blob(stmt_, i);
-        return QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(stmt_, i));
-    }
-    default:
-        return QString();
-    }
-}
-
-bool Recordset::isNullAt(int column) const
-{
-    if (rows_)
-        return rows_->isNullAt(column);
-    const int i = column - 1;
-    if (!stmt_ || !onRow_ || i < 0 || i >= sqlite3_column_count(stmt_))
-        return false;
-    return sqlite3_column_type(stmt_, i) == SQLITE_NULL;
-}
-
-qint64 Recordset::integerAt(int column) const
-{
-    if (rows_)
-        return rows_->integerAt(column);
-    const int i = column - 1;
-    if (!stmt_ || !onRow_ || i < 0 || i >= sqlite3_column_count(stmt_))
-        return 0;
-    return sqlite3_column_int64(stmt_, i);
-}
-
-double Recordset::numberAt(int column) const
-{
-    if (rows_)
-        return rows_->numberAt(column);
-    const int i = column - 1;
-    if (!stmt_ || !onRow_ || i < 0 || i >= sqlite3_column_count(stmt_))
-        return 0;
-    return sqlite3_column_double(stmt_, i);
-}
-
-QString Recordset::textAt(int column) const
-{
-    if (rows_)
-        return rows_->textAt(column);
-    const int i = column - 1;
-    if (!stmt_ || !onRow_ || i < 0 || i >= sqlite3_column_count(stmt_))
-        return QString();
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, i));
-    return text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt_, i)) : QString();
-}
-
-QString Recordset::textAt(int column, TextPool &pool) const
-{
-    if (rows_) {
-        int length = 0;
-        const char *text = rows_->rawText(column, &length);
-        return text ? pool.text(text, length) : QString();
-    }
-    const int i = column - 1;
-    if (!stmt_ || !onRow_ || i < 0 || i >= sqlite3_column_count(stmt_))
-        return QString();
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, i));
-    return text ? pool.text(text, sqlite3_column_bytes(stmt_, i)) : QString();
-}
-
-int Recordset::columnIndex(const QString &column) const
-{
-    if (rows_)
-        return rows_->columnIndex(column);
-    const auto it = columns_.constFind(column.toLower());
-    return it == columns_.cend() ? 0 : it.value() + 1;
-}
-
-QVariant Recordset::ReadColByName(const QString &column) const
-{
-    return ReadColByIndex(columnIndex(column));
-}
-
-qint64 Recordset::integer(const QString &column) const
-{
-    const QVariant v = ReadColByName(column);
-    if (v.typeId() == QMetaType::Double)
-        return qint64(v.toDouble());
-    return v.toLongLong();
-}
-
-double Recordset::number(const QString &column) const { return ReadColByName(column).toDouble(); }
-
-QByteArray Recordset::bytes(const QString &column) const
-{
-    const QVariant v = ReadColByName(column);
-    return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : QByteArray();
-}
-
-int Recordset::columnCount() const
-{
-    if (rows_)
-        return rows_->columnCount();
-    return stmt_ ? sqlite3_column_count(stmt_) : 0;
-}
-
-QString Recordset::columnName(int column) const
-{
-    if (rows_)
-        return rows_->columnName(column);
-    if (!stmt_ || column < 1 || column > columnCount())
-        return QString();
-    return QString::fromUtf8(sqlite3_column_name(stmt_, column - 1));
-}
-
-void Recordset::CloseRecordset()
-{
-    if (stmt_)
-        sqlite3_finalize(stmt_);
-    stmt_ = nullptr;
-    rows_.reset();
-    onRow_ = false;
-    failure_ = DbFailure::None;
-}
-
 // ---- Database --------------------------------------------------------------
 
 Database::Database() = default;
@@ -409,63 +107,29 @@ Database::OpenResult Database::open(const QString &path)
         lastError_ = probeResultText(openCheck_);
         return OpenResult::NotADatabase;
     }
-    sqlite3 *db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
-        lastError_ = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-        sqlite3_close(db);
+    auto file = std::make_unique<SqliteConnection>(lockWait());
+    const bool ok = file->open(path, create);
+    conn_ = std::move(file);
+    takeFailure();
+    if (!ok) {
+        conn_.reset();
         return OpenResult::CannotOpen;
     }
-    db_ = db;
     connection_ = nextConnection();
-    waitForLocks();
-    for (const QString &sql : SqlDialect::sqlite().connectionSetup)
-        run(sql);
-    // A file in WAL mode (copied in by hand) keeps committed changes in its
-    // -wal until a checkpoint, and a copy of the file alone (a backup, a
-    // restore) would lose them: the book is taken back to the rollback
-    // journal, which checkpoints the -wal into the file first.
-    if (!create) {
-        Recordset mode = Query(QStringLiteral("PRAGMA journal_mode"));
-        if (mode.isValid()
-            && mode.textAt(1).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
-            mode.CloseRecordset();
-            run(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        }
-        mode.CloseRecordset();
-        // Without them the dashboard's month sums read every row of the
-        // year; a book that cannot be written now (locked, read-only) gets
-        // them at a later start.
-        addMissingIndexes(*this);
-    }
-    if (create) {
-        if (!createSchema(*this)) {
-            close();
-            return OpenResult::CannotOpen;
-        }
-        return OpenResult::Created;
-    }
-    return OpenResult::Opened;
+    return create ? OpenResult::Created : OpenResult::Opened;
 }
 
 bool Database::openForReading(const QString &path, Reading reading)
 {
     close();
     path_ = path;
-    QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded()
-        + QByteArrayLiteral("?mode=ro");
-    if (reading == Reading::Frozen)
-        uri += QByteArrayLiteral("&immutable=1");
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
-        != SQLITE_OK) {
-        lastError_ = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-        sqlite3_close(db);
+    auto file = std::make_unique<SqliteConnection>(lockWait());
+    if (!file->openForReading(path, reading == Reading::Frozen)) {
+        lastError_ = file->lastError();
         return false;
     }
-    db_ = db;
+    conn_ = std::move(file);
     connection_ = nextConnection();
-    waitForLocks();
     return true;
 }
 
@@ -486,23 +150,26 @@ constexpr int kActionGapMs = 1000;
 // seeming to hang.  The wait is shared by all the statements of one user
 // action: opening a list or starting the program runs many, and each waiting
 // the whole time froze the window for 17 s under another program's lock.
-int Database::onBusy(void *self, int count)
+// Long enough to wait out another program's short write or our own backup's
+// read lock, short enough that a window answers with a message rather than
+// seeming to hang.  The wait is shared by all the statements of one user
+// action: opening a list or starting the program runs many, and each waiting
+// the whole time froze the window for 17 s under another program's lock.
+int Database::lockWaitMs(int count)
 {
-    auto *db = static_cast<Database *>(self);
-    if (db->lockWaitLimitMs_ <= 0)
+    if (lockWaitLimitMs_ <= 0)
         return 0;
-    if (count == 0 && !db->lockWaitRunning()) {
-        db->lockWaitTurn_ = g_actionTurn.load();
-        db->lockWait_.start();
+    if (count == 0 && !lockWaitRunning()) {
+        lockWaitTurn_ = g_actionTurn.load();
+        lockWait_.start();
         QCoreApplication *app = QCoreApplication::instance();
         if (app && QThread::currentThread() == app->thread())
             QTimer::singleShot(0, app, [] { ++g_actionTurn; });
     }
-    const qint64 left = qMin(kBusyTimeoutMs, db->lockWaitLimitMs_) - db->lockWait_.elapsed();
+    const qint64 left = qMin(kBusyTimeoutMs, lockWaitLimitMs_) - lockWait_.elapsed();
     if (left <= 0)
         return 0;
-    sqlite3_sleep(int(std::min<qint64>(left, count < 10 ? 5 : 25)));
-    return 1;
+    return int(std::min<qint64>(left, count < 10 ? 5 : 25));
 }
 
 bool Database::lockWaitRunning() const
@@ -511,7 +178,10 @@ bool Database::lockWaitRunning() const
         && lockWait_.elapsed() < kBusyTimeoutMs + kActionGapMs;
 }
 
-void Database::waitForLocks() { sqlite3_busy_handler(db_, &Database::onBusy, this); }
+LockWait Database::lockWait()
+{
+    return [this](int count) { return lockWaitMs(count); };
+}
 
 namespace {
 
@@ -529,38 +199,46 @@ bool writesRows(const QString &sql)
 }
 
 // Whether a statement changes rows or takes them for a change to come
-// (SqlDialect::lockRows): the first such statement of an action joins the
+// (SqlDialect::lockRows; empty: none): the first such statement of an action joins the
 // book (Database::joinSharedAction).
-bool holdsRows(const QString &sql)
+bool holdsRows(const QString &sql, const char *lockRows)
 {
     return writesRows(sql)
-        || sql.endsWith(QLatin1String(SqlDialect::postgres().lockRows), Qt::CaseInsensitive);
+        || sql.endsWith(QLatin1String(lockRows), Qt::CaseInsensitive);
 }
 
 } // namespace
 
-bool Database::joinSharedAction()
+bool Database::joinAction()
 {
-    if (sharedJoined_ || !*SqlDialect::postgres().joinAction)
+    const char *join = dialect().joinAction;
+    if (joined_ || !*join)
         return true;
-    std::unique_ptr<SharedRows> joined =
-        shared_->queryRows(QString::fromUtf8(SqlDialect::postgres().joinAction), {});
-    takeSharedFailure();
+    std::unique_ptr<Rows> joined = conn_->queryRows(QString::fromUtf8(join), {});
+    takeFailure();
     if (!joined)
         return false;
     if (joined->IsEOF() || joined->integerAt(1) == 0) {
         recordFailure(DbFailure::Restoring, QStringLiteral("the book is being restored"));
         return false;
     }
-    sharedJoined_ = true;
+    joined_ = true;
     return true;
 }
 
-QString Database::bookName() const { return shared_ ? sharedName_ : path_; }
+bool Database::changeNeedsAction() const { return depth_ == 0 && *dialect().bumpChangeStamp; }
+
+QString Database::bookName() const { return isShared() ? sharedName_ : path_; }
 
 const SqlDialect &Database::dialect() const
 {
-    return shared_ ? SqlDialect::postgres() : SqlDialect::sqlite();
+    return conn_ ? conn_->dialect() : SqlDialect::sqlite();
+}
+
+sqlite3 *Database::handle() const
+{
+    const auto *file = dynamic_cast<const SqliteConnection *>(conn_.get());
+    return file ? file->handle() : nullptr;
 }
 
 PgOpenResult Database::openShared(const PgSettings &settings)
@@ -576,18 +254,18 @@ PgOpenResult Database::createShared(const PgSettings &settings)
 PgOpenResult Database::openSharedBook(const PgSettings &settings, bool create)
 {
     close();
-    QString why;
-    std::unique_ptr<SharedConnection> c = newSharedConnection(&why);
+    PgOpenResult r;
+    std::unique_ptr<SharedConnection> c = newSharedConnection(&r);
     if (!c)
-        return {PgOpenFailure::NoEngine, why};
-    PgOpenResult r = create ? c->connectTo(settings) : c->open(settings);
-    if (r.ok() && create && !c->makeSchema())
+        return r;
+    r = create ? c->connectTo(settings) : c->open(settings);
+    if (r.ok() && create && !createSchema(*c))
         r = {PgOpenFailure::Other, c->lastError()};
     if (!r.ok()) {
         lastError_ = r.detail;
         return r;
     }
-    shared_ = std::move(c);
+    conn_ = std::move(c);
     sharedName_ = settings.displayName();
     sharedSettings_ = std::make_unique<PgSettings>(settings);
     path_.clear();
@@ -595,39 +273,35 @@ PgOpenResult Database::openSharedBook(const PgSettings &settings, bool create)
     return r;
 }
 
-void Database::takeSharedFailure()
+void Database::takeFailure()
 {
-    lastFailure_ = shared_->lastFailure();
-    failureColumn_ = shared_->failureColumn();
-    lastError_ = shared_->lastError();
-    failureSentence_ = shared_->failureSentence();
+    lastFailure_ = conn_->lastFailure();
+    failureColumn_ = conn_->failureColumn();
+    lastError_ = conn_->lastError();
+    failureSentence_ = conn_->failureSentence();
 }
 
-bool Database::waitingForServer() const { return shared_ && shared_->waitingForServer(); }
+bool Database::waitingForServer() const { return conn_ && conn_->waitingForServer(); }
 
 BackgroundReads::BackgroundReads(Database &db) : db_(db)
 {
-    if (db_.shared_)
-        db_.shared_->setAnswerWait(kBackgroundWaitMs);
+    if (db_.conn_)
+        db_.conn_->setAnswerWait(kBackgroundWaitMs);
 }
 
 BackgroundReads::~BackgroundReads()
 {
-    if (db_.shared_)
-        db_.shared_->setAnswerWait(-1);
+    if (db_.conn_)
+        db_.conn_->setAnswerWait(-1);
 }
 
 void Database::close()
 {
     depth_ = 0;
-    sharedWrote_ = false;
-    shared_.reset();
+    wrote_ = joined_ = false;
+    conn_.reset();
     sharedName_.clear();
     sharedSettings_.reset();
-    if (db_) {
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
-    }
 }
 
 void Database::recordFailure(DbFailure failure, const QString &message)
@@ -636,16 +310,6 @@ void Database::recordFailure(DbFailure failure, const QString &message)
     lastFailure_ = failure;
     failureColumn_.clear();
     lastError_ = message;
-}
-
-void Database::recordFailure()
-{
-    // SQLite's words first: classifying may run a statement of its own.
-    lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
-    const Classified c = classify(db_);
-    failureSentence_.clear();
-    lastFailure_ = c.failure;
-    failureColumn_ = c.column;
 }
 
 QString Database::failureText() const
@@ -658,158 +322,67 @@ QString Database::failureText() const
         : text;
 }
 
-// Every statement, begin() and commit() starts here, so lastFailure() always
-// speaks of the latest of them.
 bool Database::startStatement()
 {
-    if (!db_) {
-        recordFailure(DbFailure::NotOpen, QStringLiteral("the database is not open"));
-        return false;
-    }
-    if (transactionLost()) {
-        // Run now, the statement would be stored alone, outside the action it
-        // belongs to.  The failure that lost the transaction stays the reason.
-        if (lastFailure_ == DbFailure::None)
-            recordFailure(DbFailure::Other, QString());
-        lastError_ = QStringLiteral("the transaction was rolled back");
-        return false;
-    }
-    lastFailure_ = DbFailure::None;
-    failureColumn_.clear();
-    lastError_.clear();
-    failureSentence_.clear();
-    return true;
-}
-
-bool Database::run(const QString &sql, bool record)
-{
-    if (!db_)
-        return false;
-    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-        if (record)
-            recordFailure();
-        return false;
-    }
-    return true;
-}
-
-bool Database::bind(sqlite3_stmt *stmt, const QVariantList &params, int first)
-{
-    int index = first;
-    for (const QVariant &v : params) {
-        int rc = SQLITE_OK;
-        switch (boundKind(v)) {
-        case BoundKind::Null:
-            rc = sqlite3_bind_null(stmt, index);
-            break;
-        case BoundKind::Whole:
-            rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
-            break;
-        case BoundKind::Real:
-            rc = sqlite3_bind_double(stmt, index, v.toDouble());
-            break;
-        case BoundKind::Bytes: {
-            const QByteArray b = v.toByteArray();
-            rc = sqlite3_bind_blob64(stmt, index, b.constData(), sqlite3_uint64(b.size()),
-                                     SQLITE_TRANSIENT);
-            break;
-        }
-        case BoundKind::Text: {
-            const QByteArray t = v.toString().toUtf8();
-            rc = sqlite3_bind_text64(stmt, index, t.constData(), sqlite3_uint64(t.size()),
-                                     SQLITE_TRANSIENT, SQLITE_UTF8);
-        }
-        }
-        if (rc != SQLITE_OK) {
-            recordFailure();
-            return false;
-        }
-        ++index;
-    }
-    return true;
-}
-
-sqlite3_stmt *Database::prepare(const QString &sql, const QVariantList &params)
-{
-    if (!startStatement())
-        return nullptr;
-    if (sql.trimmed().isEmpty()) {
-        recordFailure(DbFailure::Other, QStringLiteral("empty statement"));
-        return nullptr;
-    }
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK
-        || !stmt) {
-        recordFailure();
-        sqlite3_finalize(stmt);
-        return nullptr;
-    }
-    if (!bind(stmt, params)) {
-        sqlite3_finalize(stmt);
-        return nullptr;
-    }
-    return stmt;
+    if (conn_)
+        return true;
+    recordFailure(DbFailure::NotOpen, QStringLiteral("the database is not open"));
+    return false;
 }
 
 Recordset Database::Query(const QString &sql, const QVariantList &params)
 {
-    if (shared_) {
-        if (depth_ > 0 && holdsRows(sql) && !joinSharedAction())
-            return Recordset();
-        std::unique_ptr<SharedRows> rows = shared_->queryRows(sql, params);
-        takeSharedFailure();
-        if (!rows)
-            return Recordset();
-        // An INSERT … RETURNING is read as a query.
-        if (depth_ > 0 && writesRows(sql))
-            sharedWrote_ = true;
-        return Recordset(std::move(rows));
-    }
-    sqlite3_stmt *stmt = prepare(sql, params);
-    if (!stmt)
+    if (!startStatement())
         return Recordset();
-    Recordset rs(stmt);
-    // A first row that could not be read (another program's lock, a damaged
-    // page) is a failed query, not an empty result.
-    if (rs.failure() != DbFailure::None) {
-        // As the row's step classified it: the classifying may have run a
-        // statement since, so the connection no longer holds the error.
-        lastFailure_ = rs.failure_;
-        failureColumn_ = rs.failureColumn_;
-        lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
+    if (depth_ > 0 && holdsRows(sql, dialect().lockRows) && !joinAction())
         return Recordset();
-    }
-    return rs;
+    std::unique_ptr<Rows> rows = conn_->queryRows(sql, params);
+    takeFailure();
+    if (!rows)
+        return Recordset();
+    // An INSERT … RETURNING is read as a query.
+    if (depth_ > 0 && writesRows(sql))
+        wrote_ = true;
+    return Recordset(std::move(rows));
 }
 
 bool Database::ExecuteSql(const QString &sql, const QVariantList &params)
 {
-    if (shared_) {
-        if (depth_ == 0) {
-            // A change on its own is an action of its own, so that it moves
-            // the book's change stamp like any other.
-            Transaction tx(*this);
-            return tx.isActive() && ExecuteSql(sql, params) && tx.commit();
-        }
-        if (holdsRows(sql) && !joinSharedAction())
-            return false;
-        const bool ok = shared_->ExecuteSql(sql, params);
-        takeSharedFailure();
-        if (ok && writesRows(sql))
-            sharedWrote_ = true;
-        return ok;
-    }
-    sqlite3_stmt *stmt = prepare(sql, params);
-    if (!stmt)
+    if (!startStatement())
         return false;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    if (changeNeedsAction()) {
+        // A change on its own is an action of its own, so that it moves
+        // the book's change stamp like any other.
+        Transaction tx(*this);
+        return tx.isActive() && ExecuteSql(sql, params) && tx.commit();
     }
-    if (rc != SQLITE_DONE)
-        recordFailure();
-    sqlite3_finalize(stmt);
-    return rc == SQLITE_DONE;
+    if (depth_ > 0 && holdsRows(sql, dialect().lockRows) && !joinAction())
+        return false;
+    const bool ok = conn_->ExecuteSql(sql, params);
+    takeFailure();
+    if (ok && depth_ > 0 && writesRows(sql))
+        wrote_ = true;
+    return ok;
+}
+
+std::optional<qint64> Database::insertReturningId(const QString &sql, const QVariantList &params)
+{
+    if (!startStatement())
+        return std::nullopt;
+    if (changeNeedsAction()) {
+        Transaction tx(*this);
+        if (!tx.isActive())
+            return std::nullopt;
+        const std::optional<qint64> id = insertReturningId(sql, params);
+        return id && tx.commit() ? id : std::nullopt;
+    }
+    if (depth_ > 0 && !joinAction())
+        return std::nullopt;
+    const std::optional<qint64> id = conn_->insertReturningId(sql, params);
+    takeFailure();
+    if (id && depth_ > 0)
+        wrote_ = true;
+    return id;
 }
 
 bool Database::ExecuteSqlWithBytes(const QString &sql, const QByteArray &bytes,
@@ -828,164 +401,71 @@ bool Database::insertRows(const QString &table, const QStringList &columns,
         recordFailure(DbFailure::Other, QStringLiteral("the values do not fill whole rows"));
         return false;
     }
-    if (shared_) {
-        if (depth_ == 0) {
-            Transaction tx(*this);
-            return tx.isActive() && insertRows(table, columns, values) && tx.commit();
-        }
-        if (!joinSharedAction())
-            return false;
-        const bool ok = shared_->insertRows(table, columns, values);
-        takeSharedFailure();
-        if (ok)
-            sharedWrote_ = true;
-        return ok;
+    if (!startStatement())
+        return false;
+    if (changeNeedsAction()) {
+        Transaction tx(*this);
+        return tx.isActive() && insertRows(table, columns, values) && tx.commit();
     }
-    QStringList marks;
-    marks.fill(QStringLiteral("?"), columns.size());
-    QStringList rows;
-    rows.fill(QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-              values.size() / columns.size());
-    return ExecuteSql(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                          .arg(table, columns.join(QLatin1Char(',')), rows.join(QLatin1Char(','))),
-                      values);
+    if (depth_ > 0 && !joinAction())
+        return false;
+    const bool ok = conn_->insertRows(table, columns, values);
+    takeFailure();
+    if (ok && depth_ > 0)
+        wrote_ = true;
+    return ok;
 }
 
-qint64 Database::lastInsertId() const
-{
-    if (shared_)
-        return shared_->lastInsertId();
-    return db_ ? sqlite3_last_insert_rowid(db_) : 0;
-}
+qint64 Database::lastInsertId() const { return conn_ ? conn_->lastInsertId() : 0; }
 
-int Database::changes() const
-{
-    if (shared_)
-        return shared_->changes();
-    return db_ ? sqlite3_changes(db_) : 0;
-}
-
-bool Database::transactionLost() const { return db_ && depth_ > 0 && sqlite3_get_autocommit(db_); }
+int Database::changes() const { return conn_ ? conn_->changes() : 0; }
 
 bool Database::begin()
 {
-    if (shared_) {
-        const bool ok = shared_->begin();
-        takeSharedFailure();
-        if (ok && depth_++ == 0)
-            sharedWrote_ = sharedJoined_ = false;
-        return ok;
-    }
     if (!startStatement())
         return false;
-    const bool ok = depth_ == 0 ? run(QString::fromUtf8(SqlDialect::sqlite().beginAction))
-                                : run(QStringLiteral("SAVEPOINT ") + savepointName(depth_));
-    if (ok)
-        ++depth_;
+    const bool ok = conn_->begin();
+    takeFailure();
+    if (ok && depth_++ == 0)
+        wrote_ = joined_ = false;
     return ok;
 }
 
 bool Database::commit()
 {
-    if (shared_ && depth_ > 0) {
-        // The outermost level of an action that changed rows moves the
-        // book's change stamp, last of all, so that the stamp's row is held
-        // only while the commit runs and every desk's refresh sees the
-        // action once it is stored.
-        bool ok = true;
-        if (depth_ == 1 && sharedWrote_
-            && !shared_->ExecuteSql(QString::fromUtf8(SqlDialect::postgres().bumpChangeStamp),
-                                    {})) {
-            takeSharedFailure();
-            shared_->rollback();
-            ok = false;
-        } else {
-            ok = shared_->commit();
-            takeSharedFailure();
-        }
-        --depth_;
-        return ok;
-    }
-    if (!db_ || depth_ == 0) {
-        recordFailure(db_ ? DbFailure::Other : DbFailure::NotOpen,
+    if (!conn_ || depth_ == 0) {
+        recordFailure(conn_ ? DbFailure::Other : DbFailure::NotOpen,
                       QStringLiteral("no transaction to commit"));
         return false;
     }
-    const bool lost = transactionLost();
+    // The outermost level of an action that changed rows moves the book's
+    // change stamp, where the book keeps one, last of all, so that the
+    // stamp's row is held only while the commit runs and every desk's
+    // refresh sees the action once it is stored.
+    const char *bump = dialect().bumpChangeStamp;
+    bool ok = true;
+    if (depth_ == 1 && wrote_ && *bump && !conn_->ExecuteSql(QString::fromUtf8(bump), {})) {
+        takeFailure();
+        conn_->rollback();
+        ok = false;
+    } else {
+        ok = conn_->commit();
+        takeFailure();
+    }
     --depth_;
-    if (lost)
-        return false; // the failure that lost it stays the reason
-    startStatement();
-    if (depth_ > 0)
-        return run(QStringLiteral("RELEASE ") + savepointName(depth_));
-    if (run(QStringLiteral("COMMIT")))
-        return true;
-    // A COMMIT that failed (busy, disk full) may leave the transaction open.
-    if (!sqlite3_get_autocommit(db_))
-        run(QStringLiteral("ROLLBACK"), false);
-    return false;
+    return ok;
 }
 
 void Database::rollback()
 {
-    if (shared_) {
-        if (depth_ > 0)
-            --depth_;
-        shared_->rollback();
-        return;
-    }
-    if (!db_)
+    if (!conn_)
         return;
     if (depth_ > 0)
         --depth_;
-    if (sqlite3_get_autocommit(db_))
-        return; // nothing open any more: SQLite already rolled it all back
-    if (depth_ > 0) {
-        const QString name = savepointName(depth_);
-        run(QStringLiteral("ROLLBACK TO ") + name, false);
-        run(QStringLiteral("RELEASE ") + name, false);
-    } else {
-        run(QStringLiteral("ROLLBACK"), false);
-    }
+    conn_->rollback();
 }
 
-Result<ChangeStamp> Database::changeStamp()
-{
-    if (shared_) {
-        // One round trip: the stamp every action that changed the book
-        // moved (commit()), ours included.
-        Recordset rs = Query(QString::fromUtf8(SqlDialect::postgres().changeStampQuery));
-        if (!rs.isValid() || rs.IsEOF())
-            return Failure::of(rs, *this);
-        ChangeStamp s;
-        s.connection = connection_;
-        s.changes = 0;
-        s.dataVersion = rs.integer(QStringLiteral("n"));
-        // Absent in a book no restore or upload has reached since this
-        // version: none counted yet.
-        s.restores = rs.integer(QStringLiteral("restores"));
-        return s;
-    }
-    if (!db_)
-        return Failure{DbFailure::NotOpen, moquan::failureText(DbFailure::NotOpen)};
-    ChangeStamp s;
-    s.connection = connection_;
-    s.changes = sqlite3_total_changes64(db_);
-    // One step of a tiny statement: the cheap way to learn of commits by
-    // others (our own ones are counted by the total of changes).
-    Recordset rs = Query(QStringLiteral("PRAGMA data_version"));
-    if (!rs.isValid() || rs.IsEOF())
-        return Failure::of(rs, *this);
-    s.dataVersion = rs.integerAt(1);
-    return s;
-}
-
-bool Database::engineIdle() const
-{
-    if (shared_)
-        return shared_->idleOnServer();
-    return !db_ || sqlite3_get_autocommit(db_);
-}
+bool Database::engineIdle() const { return !conn_ || conn_->engineIdle(); }
 
 PgSettings Database::sharedSettings() const
 {
@@ -994,9 +474,7 @@ PgSettings Database::sharedSettings() const
 
 bool Database::inTransaction() const
 {
-    if (shared_)
-        return depth_ > 0 || shared_->inTransaction();
-    return db_ && (depth_ > 0 || !sqlite3_get_autocommit(db_));
+    return conn_ && (depth_ > 0 || conn_->inTransaction());
 }
 
 Database &database()

@@ -2,8 +2,10 @@
 // The one connection to the program's SQLite database and the record access
 // every window uses.  Values are always bound as parameters ("?" in the SQL
 // text), never pasted into it.
+#include "store/Connection.h"
 #include "store/DatabaseProbe.h"
 #include "store/DbFailure.h"
+#include "store/Recordset.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -14,94 +16,14 @@
 #include <memory>
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace moquan {
 
-class Database;
-class SharedConnection;
-class SharedRows;
-class TextPool;
 struct PgOpenResult;
 struct PgSettings;
 struct SqlDialect;
 template <class T> class Result;
 
-
-// The rows of one query, positioned on at most one current row.  An invalid
-// Recordset stands for "no recordset": the query failed, the connection is
-// closed, or reading the rows stopped at an error.  A query that could not
-// be read is therefore never mistaken for one without rows: a list loader
-// checks isValid() after its walk (IsEOF() is also true on a failed one) and
-// says the list could not be read instead of showing it empty.
-// Move-only; closed when it goes out of scope.
-class Recordset {
-public:
-    Recordset() = default;
-    ~Recordset();
-    Recordset(Recordset &&other) noexcept;
-    Recordset &operator=(Recordset &&other) noexcept;
-    Recordset(const Recordset &) = delete;
-    Recordset &operator=(const Recordset &) = delete;
-
-    bool isValid() const
-    {
-        return (stmt_ != nullptr || rows_ != nullptr) && failure_ == DbFailure::None;
-    }
-    explicit operator bool() const { return isValid(); }
-
-    void MoveFirst();
-    bool IsEOF() const;
-    void MoveNext();
-    // The typed value of a column of the current row: integers as qint64, reals
-    // as double, text as QString, blobs as QByteArray.  A NULL, a missing column
-    // or no current row gives the empty text.
-    QVariant ReadColByName(const QString &column) const;
-    // Column numbers count from 1.
-    QVariant ReadColByIndex(int column) const;
-    // Typed reads by column number, for loops over long results: no QVariant
-    // on the way.  A NULL, a missing column or no current row gives 0 or the
-    // empty text; a column of another type is converted as SQLite does.
-    qint64 integerAt(int column) const;
-    double numberAt(int column) const;
-    QString textAt(int column) const;
-    // The same text, shared with the rows read before it that hold the same
-    // text (store/TextPool.h): for the repeated names of a long list.
-    QString textAt(int column, TextPool &pool) const;
-    // Whether a column of the current row holds NULL (an export writes an
-    // empty cell for it, not an empty text).
-    bool isNullAt(int column) const;
-    void CloseRecordset();
-
-    // Shorthands over ReadColByName.
-    QString text(const QString &column) const { return ReadColByName(column).toString(); }
-    qint64 integer(const QString &column) const;
-    double number(const QString &column) const;
-    QByteArray bytes(const QString &column) const;
-
-    int columnCount() const;
-    QString columnName(int column) const; // from 1
-    // The number (from 1) of a column by name, 0 when the result lacks it;
-    // reading column 0 gives the empty text, as a missing name does.
-    int columnIndex(const QString &column) const;
-
-    // Why reading stopped early (None while the rows read fine).
-    DbFailure failure() const { return failure_; }
-    QString failureText() const { return moquan::failureText(failure_, failureColumn_); }
-
-private:
-    friend class Database;
-    Recordset(sqlite3_stmt *stmt);
-    explicit Recordset(std::unique_ptr<SharedRows> rows);
-    void step();
-    sqlite3_stmt *stmt_ = nullptr;
-    // The rows of a shared book's query, all fetched (store/SharedBook.h).
-    std::unique_ptr<SharedRows> rows_;
-    bool onRow_ = false;
-    DbFailure failure_ = DbFailure::None;
-    QString failureColumn_;
-    QHash<QString, int> columns_; // lower-cased name -> index from 0
-};
 
 // Where the book stands: equal stamps mean nothing committed since, by us
 // or by another program, so a reader that shows the book can skip reading
@@ -153,11 +75,11 @@ public:
     // book copied up from a desk's file.
     PgOpenResult createShared(const PgSettings &settings);
     void close();
-    bool isOpen() const { return db_ != nullptr || shared_ != nullptr; }
+    bool isOpen() const { return conn_ != nullptr; }
     QString path() const { return path_; }
     // Whether the open book is a shared one, and its name for the title:
     // the file's path, or "user@server:port/database".
-    bool isShared() const { return shared_ != nullptr; }
+    bool isShared() const { return sharedSettings_ != nullptr; }
     // Where the open shared book is and who opened it; empty settings for a
     // file.
     PgSettings sharedSettings() const;
@@ -179,6 +101,12 @@ public:
     // call to some hundreds of rows, under SQLite's limit of 32 766 values
     // in one statement.
     bool insertRows(const QString &table, const QStringList &columns, const QVariantList &values);
+    // Runs one INSERT into a table the engine numbers and gives the new
+    // row's number (nullopt when it failed), whichever engine holds the book.
+    std::optional<qint64> insertReturningId(const QString &sql, const QVariantList &params = {});
+    // The number of the row the last INSERT added: for callers that append
+    // the dialect's returningId themselves; insertReturningId() says it in
+    // one call.
     qint64 lastInsertId() const;
     int changes() const;
     // SQLite's own words for the last failure (for logs and tests).
@@ -193,7 +121,6 @@ public:
     // before its statements fail as Busy: the first statement that meets the
     // lock may wait this long, and the later ones of the same action (until
     // the program's event loop runs again) only for what is left of it.
-    static constexpr int kBusyTimeoutMs = ::moquan::kBusyTimeoutMs;
     // How long the statements from now on may wait for a lock (see
     // LockWaitLimit); kBusyTimeoutMs unless limited.
     void setLockWaitLimit(int ms) { lockWaitLimitMs_ = ms; }
@@ -226,38 +153,38 @@ public:
     bool engineIdle() const;
 
     // A handle for the backup API; null for a shared book.
-    sqlite3 *handle() const { return db_; }
+    sqlite3 *handle() const;
     // The book's stamp now (store/Result.h for the result); fails when the
     // book is closed or another program's lock keeps it from being read.
     Result<ChangeStamp> changeStamp();
 
 private:
-    static int onBusy(void *self, int count);
+    // How long a statement that met another program's lock waits now
+    // (store/Connection.h, LockWait).
+    int lockWaitMs(int count);
     bool lockWaitRunning() const;
-    void waitForLocks();
-    sqlite3_stmt *prepare(const QString &sql, const QVariantList &params);
-    bool bind(sqlite3_stmt *stmt, const QVariantList &params, int first = 1);
-    bool run(const QString &sql, bool record = true);
-    bool transactionLost() const;
+    LockWait lockWait();
     bool startStatement();
-    void recordFailure();
     void recordFailure(DbFailure failure, const QString &message);
+    void takeFailure();
     PgOpenResult openSharedBook(const PgSettings &settings, bool create);
     friend class BackgroundReads;
-    void takeSharedFailure();
     // The open action of a shared book joins the desks' actions before its
     // first change, unless a restore holds the book alone: then it is
     // refused (DbFailure::Restoring) before it changed anything, rather than
     // waiting for the restore's locks or being stored only to be replaced.
     // Only then: a read-only action (a save's snapshot) may still set how it
-    // reads, which must come before any query.
-    bool joinSharedAction();
-    sqlite3 *db_ = nullptr;
-    std::unique_ptr<SharedConnection> shared_;
+    // reads, which must come before any query.  Nothing to join on an
+    // engine whose dialect has no joinAction.
+    bool joinAction();
+    // Whether a change made outside any action is made an action of its
+    // own: where the book keeps a change stamp that actions move.
+    bool changeNeedsAction() const;
+    std::unique_ptr<Connection> conn_;
     std::unique_ptr<PgSettings> sharedSettings_;
     QString sharedName_;
-    bool sharedWrote_ = false; // the open action has changed rows of the shared book
-    bool sharedJoined_ = false; // … and has joined the desks' actions (joinSharedAction)
+    bool wrote_ = false; // the open action has changed rows
+    bool joined_ = false; // … and has joined the other desks' actions (joinAction)
     quint64 connection_ = 0; // the number of this opening (ChangeStamp)
     int depth_ = 0;
     QString path_;

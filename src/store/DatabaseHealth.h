@@ -20,7 +20,7 @@
 // The check runs on a thread of its own over a read-only connection of its
 // own, so the window stays responsive; finished() arrives on the thread that
 // owns the DatabaseCheck.  While it reads, it holds SQLite's shared lock: a
-// save made at that moment waits for it (within Database::kBusyTimeoutMs;
+// save made at that moment waits for it (within kBusyTimeoutMs;
 // a database of 10 000 products is checked in well under a second).
 #include <QObject>
 #include <QString>

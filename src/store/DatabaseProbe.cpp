@@ -1,7 +1,8 @@
 #include "store/DatabaseProbe.h"
 
-#include "store/Database.h"
+#include "store/Recordset.h"
 #include "store/Schema.h"
+#include "store/SqliteConnection.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -93,10 +94,11 @@ ProbeResult probeRecoveredCopy(const QString &path)
 // lists them; a fresh database of ours holds exactly these.
 using SchemaRows = QSet<QString>;
 
-SchemaRows schemaRows(Database &db, bool *ok)
+SchemaRows schemaRows(SqliteConnection &db, bool *ok)
 {
     SchemaRows out;
-    Recordset rs = db.Query(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master"));
+    Recordset rs(
+        db.queryRows(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master"), {}));
     for (; rs.isValid() && !rs.IsEOF(); rs.MoveNext())
         out.insert(rs.textAt(1) + QChar(0) + rs.textAt(2) + QChar(0) + rs.textAt(3) + QChar(0)
                    + rs.textAt(4));
@@ -107,9 +109,9 @@ SchemaRows schemaRows(Database &db, bool *ok)
 const SchemaRows &ourSchemaRows()
 {
     static const SchemaRows rows = [] {
-        Database fresh;
+        SqliteConnection fresh;
         bool ok = false;
-        if (fresh.open(QStringLiteral(":memory:")) == Database::OpenResult::Created)
+        if (fresh.open(QStringLiteral(":memory:"), true))
             return schemaRows(fresh, &ok);
         return SchemaRows();
     }();
@@ -145,8 +147,8 @@ ProbeResult probe(const QString &path, ProbeDepth depth, bool logAllowed)
     if (header != ProbeResult::Good)
         return header;
 
-    Database db;
-    if (!db.openForReading(path, Database::Reading::Frozen))
+    SqliteConnection db;
+    if (!db.openForReading(path, true))
         return ProbeResult::Unreadable;
     const SchemaCheck schema = checkSchema(db);
     if (schema == SchemaCheck::MissingTables)
@@ -156,7 +158,7 @@ ProbeResult probe(const QString &path, ProbeDepth depth, bool logAllowed)
                                                                        : ProbeResult::NotADatabase;
     if (depth == ProbeDepth::Tables)
         return ProbeResult::Good;
-    Recordset rs = db.Query(QStringLiteral("PRAGMA integrity_check"));
+    Recordset rs(db.queryRows(QStringLiteral("PRAGMA integrity_check"), {}));
     if (!rs.isValid() || rs.IsEOF() || rs.ReadColByIndex(1).toString() != QLatin1String("ok"))
         return ProbeResult::Damaged;
     rs.CloseRecordset();

@@ -10,6 +10,10 @@ namespace moquan {
 // before it gives up as Busy.
 inline constexpr int kBusyTimeoutMs = 2500;
 
+// The characters a short text column holds (the names, numbers and dates of
+// every table); longer texts are refused by the database (TooLong).
+inline constexpr int kTextLength = 50;
+
 // Why a statement failed, from the SQLite result code or PostgreSQL's
 // SQLSTATE.
 enum class DbFailure {

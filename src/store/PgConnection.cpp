@@ -1,7 +1,6 @@
 #include "store/PgConnection.h"
 
 #include "store/BoundValue.h"
-#include "store/SchemaRun.h"
 #include "store/SqlDialect.h"
 
 #include <QElapsedTimer>
@@ -417,7 +416,9 @@ bool PgConnection::isOpen() const { return open_; }
 
 int PgConnection::serverVersion() const { return conn_ ? PQserverVersion(conn_) : 0; }
 
-bool PgConnection::idleOnServer() const
+const SqlDialect &PgConnection::dialect() const { return SqlDialect::postgres(); }
+
+bool PgConnection::engineIdle() const
 {
     return !conn_ || PQstatus(conn_) != CONNECTION_OK
         || PQtransactionStatus(conn_) == PQTRANS_IDLE;
@@ -967,10 +968,23 @@ PgRecordset PgConnection::Query(const QString &sql, const QVariantList &params)
     return res ? PgRecordset(res) : PgRecordset();
 }
 
-std::unique_ptr<SharedRows> PgConnection::queryRows(const QString &sql, const QVariantList &params)
+std::unique_ptr<Rows> PgConnection::queryRows(const QString &sql, const QVariantList &params)
 {
     PGresult *res = exec(sql, params);
-    return res ? std::unique_ptr<SharedRows>(new PgRecordset(res)) : nullptr;
+    return res ? std::unique_ptr<Rows>(new PgRecordset(res)) : nullptr;
+}
+
+std::optional<qint64> PgConnection::insertReturningId(const QString &sql,
+                                                      const QVariantList &params)
+{
+    PgRecordset rs = Query(sql + QString::fromUtf8(dialect().returningId), params);
+    if (!rs.isValid())
+        return std::nullopt;
+    if (rs.IsEOF()) {
+        recordFailure(DbFailure::Other, QStringLiteral("the INSERT gave back no number"));
+        return std::nullopt;
+    }
+    return rs.integerAt(1);
 }
 
 bool PgConnection::ExecuteSql(const QString &sql, const QVariantList &params)
@@ -1203,20 +1217,14 @@ void PgConnection::rollback()
         recordFailure(failure, error, sentence);
 }
 
-bool createSchema(PgConnection &db)
-{
-    return runSchemaStatements(db, schemaStatements(SqlDialect::postgres()));
-}
-
-SchemaCheck checkSchema(PgConnection &db) { return checkSchemaTables(db, SqlDialect::postgres()); }
-
-bool PgConnection::makeSchema() { return createSchema(*this); }
-
-SchemaCheck PgConnection::schemaCheck() { return checkSchema(*this); }
-
 } // namespace moquan
 
-// The engine plugin's one entry point (store/SharedBook.h).
+// The engine plugin's entry points (store/SharedBook.h).
+extern "C" __attribute__((visibility("default"))) int moquan_pg_engine_version()
+{
+    return moquan::kConnectionInterfaceVersion;
+}
+
 extern "C" __attribute__((visibility("default"))) moquan::SharedConnection *
 moquan_new_pg_connection()
 {

@@ -4,7 +4,7 @@
 // same statements written once with "?" for their values (bound, never
 // pasted), the same typed reads of a result, the same failure kinds, and
 // transactions that nest as savepoints.
-#include "store/Database.h"
+#include "store/Connection.h"
 #include "store/Schema.h"
 #include "store/ServerWait.h"
 #include "store/SharedBook.h"
@@ -31,7 +31,7 @@ QByteArray pgStatementText(const QString &sql);
 // SQLite's: positioned on at most one current row, typed reads by column
 // number from 1, columns found by name without regard to case.  An invalid
 // one stands for a query that failed.  Move-only.
-class PgRecordset final : public SharedRows {
+class PgRecordset final : public Rows {
 public:
     PgRecordset() = default;
     ~PgRecordset() override;
@@ -79,7 +79,7 @@ public:
     int columnIndex(const QString &column) const override;
 
     // All rows are read with the query: a walk never stops at an error.
-    DbFailure failure() const { return DbFailure::None; }
+    DbFailure failure() const override { return DbFailure::None; }
 
 private:
     friend class PgConnection;
@@ -109,9 +109,10 @@ public:
     void close() override;
     bool isOpen() const override;
     int serverVersion() const;
+    const SqlDialect &dialect() const override;
 
     PgRecordset Query(const QString &sql, const QVariantList &params = {});
-    std::unique_ptr<SharedRows> queryRows(const QString &sql, const QVariantList &params) override;
+    std::unique_ptr<Rows> queryRows(const QString &sql, const QVariantList &params) override;
     bool ExecuteSql(const QString &sql, const QVariantList &params = {}) override;
     bool ExecuteSqlWithBytes(const QString &sql, const QByteArray &bytes,
                              const QVariantList &paramsAfter = {});
@@ -120,8 +121,13 @@ public:
     // server would parse and plan one by one.
     bool insertRows(const QString &table, const QStringList &columns,
                     const QVariantList &values) override;
+    // The INSERT with the dialect's returningId appended, its answer read
+    // for the number.
+    std::optional<qint64> insertReturningId(const QString &sql,
+                                            const QVariantList &params) override;
     // The number the last INSERT … RETURNING id handed back
-    // (SqlDialect::returningId); 0 before any.
+    // (SqlDialect::returningId), for callers that append it themselves; 0
+    // before any.
     qint64 lastInsertId() const override { return lastInsertId_; }
     // Rows the last INSERT, UPDATE, DELETE or insertRows() changed.
     int changes() const override { return changes_; }
@@ -150,9 +156,7 @@ public:
     bool commit() override;
     void rollback() override;
     bool inTransaction() const override { return depth_ > 0; }
-    bool idleOnServer() const override;
-    bool makeSchema() override;
-    SchemaCheck schemaCheck() override;
+    bool engineIdle() const override;
     int transactionDepth() const { return depth_; }
 
     // The server process of this connection (for tests that cut it).
@@ -216,14 +220,10 @@ private:
     QHash<QString, QByteArray> statements_; // "?" text -> "$n" text
 };
 
-// The eight tables and their indexes made in an empty shared book, in one
-// transaction; and whether a shared book holds them (store/Schema.h has
-// the same two for the SQLite file).
-bool createSchema(PgConnection &db);
-SchemaCheck checkSchema(PgConnection &db);
-
 } // namespace moquan
 
-// The engine's entry point, as the plugin offers it (store/SharedBook.h); a
-// program that links the engine passes it to useLinkedSharedEngine().
+// The engine's entry points, as the plugin offers them (store/SharedBook.h);
+// a program that links the engine passes the second to
+// useLinkedSharedEngine().
+extern "C" int moquan_pg_engine_version();
 extern "C" moquan::SharedConnection *moquan_new_pg_connection();

@@ -1,7 +1,7 @@
 #include "store/Schema.h"
 
-#include "store/Database.h"
-#include "store/SchemaRun.h"
+#include "store/Connection.h"
+#include "store/Recordset.h"
 #include "store/SqlDialect.h"
 
 #include <QSet>
@@ -134,12 +134,12 @@ QString indexStatement(const QString &table, const char *index, bool ifMissing, 
 
 } // namespace
 
-bool addMissingIndexes(Database &db)
+bool addMissingIndexes(Connection &db)
 {
     // Read first: a write transaction at every start would wait for another
     // program's lock even when nothing is missing.
     const SqlDialect &d = SqlDialect::sqlite();
-    Recordset rs = db.Query(QString::fromUtf8(d.indexNamesQuery));
+    Recordset rs(db.queryRows(QString::fromUtf8(d.indexNamesQuery), {}));
     if (!rs.isValid())
         return false;
     QSet<QString> present;
@@ -156,14 +156,11 @@ bool addMissingIndexes(Database &db)
                                            + QString::fromUtf8(ix).section(QLatin1Char(':'), 0, 0));
     if (!missing)
         return true;
-    Transaction tx(db);
-    if (!tx.isActive())
-        return false;
+    QStringList statements;
     for (const Table &t : tables())
         for (const char *ix : t.indexes)
-            if (!db.ExecuteSql(indexStatement(QString::fromUtf8(t.name), ix, true, d)))
-                return false;
-    return tx.commit();
+            statements << indexStatement(QString::fromUtf8(t.name), ix, true, d);
+    return runSchemaStatements(db, statements);
 }
 
 QStringList tableNames()
@@ -224,11 +221,44 @@ QStringList schemaStatements(const SqlDialect &d)
     return out;
 }
 
-bool createSchema(Database &db)
+bool runSchemaStatements(Connection &db, const QStringList &statements)
 {
-    return runSchemaStatements(db, schemaStatements(SqlDialect::sqlite()));
+    if (!db.begin())
+        return false;
+    for (const QString &sql : statements)
+        if (!db.ExecuteSql(sql, {})) {
+            db.rollback();
+            return false;
+        }
+    return db.commit();
 }
 
-SchemaCheck checkSchema(Database &db) { return checkSchemaTables(db, SqlDialect::sqlite()); }
+bool createSchema(Connection &db) { return runSchemaStatements(db, schemaStatements(db.dialect())); }
+
+SchemaCheck checkSchema(Connection &db)
+{
+    const SqlDialect &d = db.dialect();
+    Recordset rs(db.queryRows(QString::fromUtf8(d.tableNamesQuery), {}));
+    if (!rs.isValid())
+        return SchemaCheck::NotADatabase;
+    QSet<QString> present;
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+        present.insert(rs.textAt(1).toLower());
+    rs.CloseRecordset();
+    if (*d.stampTable && !present.contains(QString::fromUtf8(d.stampTable)))
+        return SchemaCheck::MissingTables;
+    for (const QString &table : tableNames()) {
+        if (!present.contains(table.toLower()))
+            return SchemaCheck::MissingTables;
+        Recordset cols(db.queryRows(QString::fromUtf8(d.columnNamesQuery), {table}));
+        QSet<QString> names;
+        for (; !cols.IsEOF(); cols.MoveNext())
+            names.insert(cols.textAt(1).toLower());
+        for (const QString &c : tableColumns(table))
+            if (!names.contains(c.toLower()))
+                return SchemaCheck::MissingTables;
+    }
+    return SchemaCheck::Ok;
+}
 
 } // namespace moquan

@@ -1,17 +1,15 @@
 #pragma once
+#include "store/DbFailure.h" // kTextLength
+
 #include <QString>
 #include <QStringList>
 
 namespace moquan {
 
-class Database;
+class Connection;
 struct SqlDialect;
 
 enum class SchemaCheck { Ok, NotADatabase, MissingTables };
-
-// The characters a short text column holds (the names, numbers and dates of
-// every table); longer texts are refused by the database.
-inline constexpr int kTextLength = 50;
 
 // The eight tables, in the order they are created.
 QStringList tableNames();
@@ -24,13 +22,16 @@ QString numberColumn(const QString &table);
 // The statements that make the eight tables and their indexes in an empty
 // book of the dialect's engine.
 QStringList schemaStatements(const SqlDialect &dialect);
-// Creates the eight tables and their indexes in one transaction.
-bool createSchema(Database &db);
+// Runs the statements as one action of the connection.
+bool runSchemaStatements(Connection &db, const QStringList &statements);
+// Creates the eight tables and their indexes in one transaction, in the
+// connection's engine.
+bool createSchema(Connection &db);
 // Adds the indexes of the tables that a book made by an earlier version
 // lacks (the month sums' covering indexes); changes no stored row.
-bool addMissingIndexes(Database &db);
+bool addMissingIndexes(Connection &db);
 // Whether the open file (or shared database) holds our eight tables with
 // their columns.
-SchemaCheck checkSchema(Database &db);
+SchemaCheck checkSchema(Connection &db);
 
 } // namespace moquan

@@ -75,6 +75,10 @@ QString PgOpenResult::text() const
         return QStringLiteral("服务器的版本太旧，需要 PostgreSQL 12 或更新的版本");
     case PgOpenFailure::NoEngine:
         return QStringLiteral("本程序缺少共享账本的组件，请重新安装本程序");
+    case PgOpenFailure::WrongEngine:
+        // detail: "需要 N，找到 M" (the versions the program and the plugin
+        // were built with).
+        return QStringLiteral("共享账本的组件版本不对（%1），请重新安装程序").arg(detail);
     case PgOpenFailure::NoAnswer:
         return QStringLiteral("服务器没有回应：服务器可能停住了，或者网络不通");
     case PgOpenFailure::Cancelled:
@@ -106,7 +110,9 @@ SharedEngineMaker g_linked = nullptr;
 
 // The plugin's file, found beside the program (the build folder), in the
 // library folder of an installed program, or where MOQUAN_PG_ENGINE says.
-SharedEngineMaker loadEngine(QString *why)
+// A plugin of another version is refused before anything of it is called
+// but its version.
+SharedEngineMaker loadEngine(PgOpenResult *failure)
 {
     static SharedEngineMaker loaded = nullptr;
     if (loaded)
@@ -126,16 +132,29 @@ SharedEngineMaker loadEngine(QString *why)
             continue;
         QLibrary library(path);
         library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-        auto make =
-            reinterpret_cast<SharedEngineMaker>(library.resolve("moquan_new_pg_connection"));
+        const auto version =
+            reinterpret_cast<SharedEngineVersion>(library.resolve(kSharedEngineVersionSymbol));
+        // A plugin older than the version check has no version: 0.
+        const int found = version ? version() : 0;
+        if (library.isLoaded() && found != kConnectionInterfaceVersion) {
+            library.unload();
+            if (failure)
+                *failure = {PgOpenFailure::WrongEngine,
+                            QStringLiteral("需要 %1，找到 %2")
+                                .arg(kConnectionInterfaceVersion)
+                                .arg(found)};
+            return nullptr;
+        }
+        auto make = reinterpret_cast<SharedEngineMaker>(library.resolve(kSharedEngineMakerSymbol));
         if (make) {
             loaded = make; // the library stays loaded for the program's life
             return make;
         }
         errors += library.errorString() + QLatin1Char(' ');
     }
-    if (why)
-        *why = errors.isEmpty() ? QStringLiteral("%1 not found").arg(file) : errors.trimmed();
+    if (failure)
+        *failure = {PgOpenFailure::NoEngine,
+                    errors.isEmpty() ? QStringLiteral("%1 not found").arg(file) : errors.trimmed()};
     return nullptr;
 }
 
@@ -143,18 +162,18 @@ SharedEngineMaker loadEngine(QString *why)
 
 void useLinkedSharedEngine(SharedEngineMaker make) { g_linked = make; }
 
-std::unique_ptr<SharedConnection> newSharedConnection(QString *why)
+std::unique_ptr<SharedConnection> newSharedConnection(PgOpenResult *failure)
 {
-    const SharedEngineMaker make = g_linked ? g_linked : loadEngine(why);
+    const SharedEngineMaker make = g_linked ? g_linked : loadEngine(failure);
     return make ? std::unique_ptr<SharedConnection>(make()) : nullptr;
 }
 
 PgOpenResult testSharedBook(const PgSettings &settings)
 {
-    QString why;
-    std::unique_ptr<SharedConnection> c = newSharedConnection(&why);
+    PgOpenResult failure;
+    std::unique_ptr<SharedConnection> c = newSharedConnection(&failure);
     if (!c)
-        return {PgOpenFailure::NoEngine, why};
+        return failure;
     const PgOpenResult r = c->open(settings);
     c->close();
     return r;

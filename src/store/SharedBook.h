@@ -4,9 +4,10 @@
 //
 // The engine itself (libpq and the libraries it brings) is a plugin, loaded
 // the first time a shared book is opened or tried: a desk that keeps its own
-// file loads none of it.  Database holds the connection through the two
-// interfaces below and hands the store classes the same Recordset either way.
-#include "store/Database.h"
+// file loads none of it.  Database holds the connection through the
+// interfaces of store/Connection.h and hands the store classes the same
+// Recordset either way.
+#include "store/Connection.h"
 
 #include <QByteArray>
 #include <QString>
@@ -56,6 +57,7 @@ enum class PgOpenFailure {
     NotOurSchema,  // the database lacks the book's tables
     TooOld,        // the server is older than PostgreSQL 12
     NoEngine,      // this installation lacks the engine plugin
+    WrongEngine,   // the plugin found was built for another version of the program
     NoAnswer,      // the server did not answer in time (stopped, or the network is down)
     Cancelled,     // the user cancelled the wait
     TlsNotOffered, // encryption asked for, the server offers none
@@ -81,80 +83,30 @@ private:
 // The oldest server the book runs on.
 inline constexpr int kOldestPgServer = 120000;
 
-// The rows of one query on a shared book, all fetched with it, with a cursor
-// on at most one current row; columns count from 1.
-class SharedRows {
+// A connection to a shared book: a Connection that is opened with the
+// book's settings.
+class SharedConnection : public Connection {
 public:
-    virtual ~SharedRows() = default;
-    virtual void MoveFirst() = 0;
-    virtual bool IsEOF() const = 0;
-    virtual void MoveNext() = 0;
-    virtual QVariant ReadColByIndex(int column) const = 0;
-    virtual qint64 integerAt(int column) const = 0;
-    virtual double numberAt(int column) const = 0;
-    virtual QString textAt(int column) const = 0;
-    // The column's text as the server sent it (UTF-8); null for NULL.
-    virtual const char *rawText(int column, int *length) const = 0;
-    virtual bool isNullAt(int column) const = 0;
-    virtual int columnCount() const = 0;
-    virtual QString columnName(int column) const = 0;
-    virtual int columnIndex(const QString &column) const = 0;
-};
-
-// A connection to a shared book, as Database uses it.
-class SharedConnection {
-public:
-    virtual ~SharedConnection() = default;
     // Connects and checks the server's version (connectTo) and also that the
     // database holds the book (open).
     virtual PgOpenResult connectTo(const PgSettings &settings) = 0;
     virtual PgOpenResult open(const PgSettings &settings) = 0;
-    virtual void close() = 0;
-    virtual bool isOpen() const = 0;
-    // Null when the query failed (lastFailure() says why).
-    virtual std::unique_ptr<SharedRows> queryRows(const QString &sql,
-                                                  const QVariantList &params) = 0;
-    virtual bool ExecuteSql(const QString &sql, const QVariantList &params) = 0;
-    // Database::insertRows: the rows added in one go (changes() is then
-    // their number).
-    virtual bool insertRows(const QString &table, const QStringList &columns,
-                            const QVariantList &values) = 0;
-    virtual qint64 lastInsertId() const = 0;
-    virtual int changes() const = 0;
-    virtual QString lastError() const = 0;
-    virtual DbFailure lastFailure() const = 0;
-    virtual QString failureColumn() const = 0;
-    virtual bool begin() = 0;
-    virtual bool commit() = 0;
-    virtual void rollback() = 0;
-    virtual bool inTransaction() const = 0;
-    // Whether the server holds no transaction open on the connection (or
-    // there is none), whatever the count of levels says.
-    virtual bool idleOnServer() const = 0;
-    // The book's tables made in an empty database, in one transaction; and
-    // whether the database holds them.
-    virtual bool makeSchema() = 0;
-    virtual SchemaCheck schemaCheck() = 0;
-    // The sentence in Chinese for the last failure where the kind's own is
-    // not enough (a timed-out or cancelled statement, a refused login);
-    // empty otherwise.
-    virtual QString failureSentence() const = 0;
-    // A statement is out, waiting for the server (Database::waitingForServer).
-    virtual bool waitingForServer() const = 0;
-    // How long statements wait for the server from now on: negative for a
-    // user's action (the deadline, with the notice and 取消); otherwise so
-    // many ms, and a statement not answered by then fails as NoAnswer and
-    // its answer is taken by the next (BackgroundReads).
-    virtual void setAnswerWait(int ms) = 0;
 };
 
-// A new, unconnected connection from the engine plugin; null with *why set
-// when the plugin cannot be loaded.
-std::unique_ptr<SharedConnection> newSharedConnection(QString *why = nullptr);
+// The plugin's two entry points, resolved by these names: the version of
+// store/Connection.h it was built with, checked before the second is used.
+using SharedEngineVersion = int (*)();
+using SharedEngineMaker = SharedConnection *(*)();
+inline constexpr char kSharedEngineVersionSymbol[] = "moquan_pg_engine_version";
+inline constexpr char kSharedEngineMakerSymbol[] = "moquan_new_pg_connection";
+
+// A new, unconnected connection from the engine plugin; null, with
+// *failure saying why (NoEngine, WrongEngine), when the plugin cannot be
+// loaded or is of another version.
+std::unique_ptr<SharedConnection> newSharedConnection(PgOpenResult *failure = nullptr);
 
 // Makes newSharedConnection() use an engine linked into the program (the
 // tests link it) instead of loading the plugin.
-using SharedEngineMaker = SharedConnection *(*)();
 void useLinkedSharedEngine(SharedEngineMaker make);
 
 // Connects, checks the book's tables and closes: "测试连接".

@@ -1,6 +1,6 @@
 #include "store/SqlDialect.h"
 
-#include "store/Database.h"
+#include "store/DbFailure.h"
 
 namespace moquan {
 
@@ -70,9 +70,9 @@ const SqlDialect kPostgres{
     .rowidColumn = "rowid bigint GENERATED ALWAYS AS IDENTITY",
     .stampTable = "moquan_stamp",
     // A statement waits for another desk's row lock as long as a statement
-    // on the file waits for another program's (Database::kBusyTimeoutMs),
+    // on the file waits for another program's (kBusyTimeoutMs),
     // then fails as Busy.
-    .connectionSetup = {QStringLiteral("SET lock_timeout = %1").arg(Database::kBusyTimeoutMs)},
+    .connectionSetup = {QStringLiteral("SET lock_timeout = %1").arg(kBusyTimeoutMs)},
     // Statements change stock relative to the stored value, so the default
     // isolation (read committed) keeps every desk's sale; rows are locked as
     // they are written.

@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -116,6 +118,7 @@ class tst_Architecture : public QObject {
 private slots:
     void initTestCase();
     void includesFollowTheOrder();
+    void noIncludeCyclesInAFolder();
     void sqlOnlyInStores();
     void sqlShapedLiteralsAreSeen_data();
     void sqlShapedLiteralsAreSeen();
@@ -152,6 +155,63 @@ void tst_Architecture::includesFollowTheOrder()
         }
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
+}
+
+// The folders whose files form no cycle of includes: a header and its .cpp
+// count as one module, and no module reaches itself through the includes of
+// its own folder.  Add a folder here once its cycles are gone.
+const QStringList &acyclicFolders()
+{
+    static const QStringList folders = {QStringLiteral("store"), QStringLiteral("stock")};
+    return folders;
+}
+
+void tst_Architecture::noIncludeCyclesInAFolder()
+{
+    static const QRegularExpression include(
+        QStringLiteral("^\\s*#\\s*include\\s+\"([a-z]+)/([A-Za-z0-9_]+)\\.h\""),
+        QRegularExpression::MultilineOption);
+    QStringList cycles;
+    for (const QString &folder : acyclicFolders()) {
+        QHash<QString, QSet<QString>> uses; // module -> the modules of the folder it includes
+        for (const SourceFile &f : sources()) {
+            if (f.folder != folder)
+                continue;
+            const QString module = QFileInfo(f.path).completeBaseName();
+            QSet<QString> &out = uses[module];
+            for (auto m = include.globalMatch(f.text); m.hasNext();) {
+                const QRegularExpressionMatch hit = m.next();
+                if (hit.captured(1) == folder && hit.captured(2) != module)
+                    out.insert(hit.captured(2));
+            }
+        }
+        // A depth-first walk: a module met again while it is still on the
+        // path closes a cycle, named from it round to itself.
+        QHash<QString, int> state; // 1 on the path, 2 done
+        QStringList path;
+        std::function<void(const QString &)> visit = [&](const QString &module) {
+            state[module] = 1;
+            path << module;
+            QStringList next(uses.value(module).cbegin(), uses.value(module).cend());
+            next.sort();
+            for (const QString &to : next) {
+                if (state.value(to) == 1)
+                    cycles << folder + QStringLiteral(": ")
+                                  + path.mid(path.indexOf(to)).join(QStringLiteral(" -> "))
+                                  + QStringLiteral(" -> ") + to;
+                else if (state.value(to) == 0)
+                    visit(to);
+            }
+            path.removeLast();
+            state[module] = 2;
+        };
+        QStringList modules = uses.keys();
+        modules.sort();
+        for (const QString &module : modules)
+            if (state.value(module) == 0)
+                visit(module);
+    }
+    QVERIFY2(cycles.isEmpty(), qPrintable(cycles.join(QStringLiteral("\n"))));
 }
 
 void tst_Architecture::sqlOnlyInStores()

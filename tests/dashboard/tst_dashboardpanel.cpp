@@ -92,7 +92,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         main->refreshDashboard();
-        QVERIFY2(clock.elapsed() < Database::kBusyTimeoutMs / 2, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < kBusyTimeoutMs / 2, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(monthRow(3), QStringList({"3", "无法读取", "", "", ""}));
         QCOMPARE(child<QTreeWidget>(main.get(), "月统计")->toolTip(),
                  QString("无法读取月统计：数据库正被其他程序占用，请稍后再试"));

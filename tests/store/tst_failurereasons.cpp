@@ -161,8 +161,8 @@ private Q_SLOTS:
         const qint64 waited = clock.elapsed();
         QCOMPARE(db.lastFailure(), DbFailure::Busy);
         QCOMPARE(db.failureText(), busy);
-        QVERIFY2(waited >= Database::kBusyTimeoutMs - 200
-                     && waited < Database::kBusyTimeoutMs + 1500,
+        QVERIFY2(waited >= kBusyTimeoutMs - 200
+                     && waited < kBusyTimeoutMs + 1500,
                  qPrintable(QString::number(waited)));
         // The later statements of the same action have spent their wait: a
         // window opened under the lock answers after one wait, not one per
@@ -180,13 +180,13 @@ private Q_SLOTS:
         QCOMPARE(db.failureText(), busy);
         for (int i = 0; i < 5; ++i)
             QVERIFY(!db.Query("select count(*) from 品牌").isValid());
-        QVERIFY2(clock.elapsed() < Database::kBusyTimeoutMs / 2,
+        QVERIFY2(clock.elapsed() < kBusyTimeoutMs / 2,
                  qPrintable(QString::number(clock.elapsed())));
         // The next user action (the event loop ran between) waits again.
         QCoreApplication::processEvents();
         clock.restart();
         QVERIFY(!db.Query("select count(*) from 品牌").isValid());
-        QVERIFY2(clock.elapsed() >= Database::kBusyTimeoutMs - 200,
+        QVERIFY2(clock.elapsed() >= kBusyTimeoutMs - 200,
                  qPrintable(QString::number(clock.elapsed())));
 
         QVERIFY(exec(other, "COMMIT"));

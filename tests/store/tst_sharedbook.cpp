@@ -245,7 +245,7 @@ private Q_SLOTS:
         QCOMPARE(count(db,
                        QStringLiteral("select setting::bigint from pg_settings "
                                       "where name = 'lock_timeout'")),
-                 qint64(Database::kBusyTimeoutMs));
+                 qint64(kBusyTimeoutMs));
     }
 
     // The program opens a shared book through the engine plugin it loads,
