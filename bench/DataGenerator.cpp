@@ -31,7 +31,6 @@ constexpr int kCategoriesPerBrand = 5;
 // One product in this many is sold but never bought in (sold ahead of a
 // delivery), so the book has some stock below zero, as real books do.
 constexpr int kPresoldEvery = 100;
-constexpr double kNetFactor = 0.85;
 
 // splitmix64: small, fast and the same on every platform and library (the
 // standard distributions are not), so a seed always gives the same book.
@@ -125,9 +124,9 @@ public:
         sqlite3_bind_int64(stmt_, ++column_, v);
         return *this;
     }
-    Insert &money(double v)
+    Insert &money(money::Amount v)
     {
-        sqlite3_bind_double(stmt_, ++column_, money::rounded(v));
+        sqlite3_bind_double(stmt_, ++column_, v.toStored());
         return *this;
     }
     Insert &null()
@@ -161,7 +160,7 @@ struct Product {
     QByteArray number;
     QByteArray category;
     QByteArray brand;
-    double price = 0;
+    money::Amount price;
     qint64 days = 0;
     qint64 stock = 0;
     bool presold = false;
@@ -255,9 +254,9 @@ void planProducts(Book &b, qint64 count)
         p.brand = brand.toUtf8();
         // Prices of 19 to 2 999 yuan; one in five carries a fraction, which
         // the amounts drop.
-        p.price = double(b.rng.between(19, 2999));
+        p.price = money::Amount::fromYuan(b.rng.between(19, 2999));
         if (b.rng.chance(0.2))
-            p.price += b.rng.chance(0.5) ? 0.5 : 0.9;
+            p.price += money::Amount::fromCents(b.rng.chance(0.5) ? 50 : 90);
         p.days = 15 * b.rng.between(1, 12);
         p.presold = i % kPresoldEvery == kPresoldEvery - 1;
         b.products.append(std::move(p));
@@ -327,16 +326,16 @@ bool writePurchases(sqlite3 *db, Book &b, qint64 count, QString *error)
             at = (at + 1) % n; // never bought in: see kPresoldEvery
         Product &p = b.products[at];
         const qint64 q = b.rng.between(1, 10);
-        const double w = std::trunc(p.price);
+        const money::Amount w = p.price.wholeYuan();
         p.stock += q;
         ins.text(p.name)
             .text(p.number)
             .text(b.dayText[day])
             .money(p.price)
-            .money(w * kNetFactor)
+            .money(w.net())
             .integer(q)
-            .money(w * double(q))
-            .money(w * double(q) * kNetFactor)
+            .money(w * q)
+            .money((w * q).net())
             .text(b.rng.chance(0.05) ? QStringLiteral("补货").toUtf8() : QByteArray(""))
             .text(orderNumber(b.day(day), b.rng))
             .text(p.category)
@@ -361,7 +360,7 @@ bool writeSales(sqlite3 *db, Book &b, qint64 count, QString *error)
         Product &p = b.products[b.rng.skewed(n)];
         const QByteArray &customer = b.customers[b.rng.skewed(c)];
         const qint64 q = b.rng.between(1, 4);
-        const double w = std::trunc(p.price);
+        const money::Amount w = p.price.wholeYuan();
         p.stock -= q;
         const qint64 key = qint64(day) * 1000 + p.days;
         auto it = useUntil.find(key);
@@ -375,10 +374,10 @@ bool writeSales(sqlite3 *db, Book &b, qint64 count, QString *error)
             .text(b.dayText[day])
             .text(it.value())
             .money(w)
-            .money(w * double(q))
+            .money(w * q)
             .integer(q)
-            .money(w * kNetFactor)
-            .money(w * double(q) * kNetFactor)
+            .money(w.net())
+            .money((w * q).net())
             .text(b.rng.chance(0.05) ? s(b.rng.pick(kOpinions)).toUtf8() : QByteArray(""))
             .text(orderNumber(b.day(day), b.rng))
             .text(p.category);

@@ -560,7 +560,7 @@ void addSaleToday(std::vector<qint64> &added)
     sale.product = product;
     sale.date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     sale.useUntil = QDate::currentDate().addDays(30).toString(QStringLiteral("yyyy-MM-dd"));
-    sale.price = 100;
+    sale.price = money::Amount::fromYuan(100);
     sale.quantity = 1;
     sale.saleNumber = QStringLiteral("BENCH");
     sale.shownListPrice = sale.price;

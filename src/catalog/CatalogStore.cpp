@@ -31,7 +31,7 @@ std::optional<qint64> parseLong(const QString &text)
 }
 
 struct ProductValues {
-    double price = 0;
+    money::Amount price;
     qint64 stock = 0;
     qint64 alertLevel = 0;
     qint64 daysOfUse = 0;
@@ -42,11 +42,11 @@ struct ProductValues {
 // price of 1e308 would be stored as Inf and re-price every sale of the product.
 Result<ProductValues> productValues(const ProductFields &f)
 {
-    const std::optional<double> price = money::parse(f.price);
+    const std::optional<money::Amount> price = money::Amount::parse(f.price);
     if (!price)
         return Failure::refused(Refusal::NotANumber,
                                 QStringLiteral("产品定价必须是一个不超过 %1 的数字。")
-                                    .arg(money::numberText(money::kLargestTyped)));
+                                    .arg(money::Amount::largest().numberText()));
     const QList<std::pair<QString, const QString *>> whole = {
         {QStringLiteral("库存数"), &f.stock},
         {QStringLiteral("警戒库存"), &f.alertLevel},
@@ -59,7 +59,7 @@ Result<ProductValues> productValues(const ProductFields &f)
                                     whole[i].first + QStringLiteral("必须是一个整数。"));
         values[i] = *v;
     }
-    return ProductValues{money::rounded(*price), values[0], values[1], values[2]};
+    return ProductValues{*price, values[0], values[1], values[2]};
 }
 
 // TooLong, naming the field, when a text exceeds its column.
@@ -376,7 +376,7 @@ Product readProduct(const Recordset &rs)
     p.id = rs.integer(QStringLiteral("ID"));
     p.name = rs.text(QStringLiteral("产品名称"));
     p.number = rs.text(QStringLiteral("产品编号"));
-    p.price = rs.number(QStringLiteral("产品定价"));
+    p.price = money::Amount::fromStored(rs.number(QStringLiteral("产品定价")));
     p.stock = rs.integer(QStringLiteral("库存数"));
     p.alertLevel = rs.integer(QStringLiteral("警戒库存"));
     p.category = rs.text(QStringLiteral("类别"));
@@ -440,7 +440,7 @@ Result<qint64> CatalogStore::addProduct(const ProductFields &f)
                 + QString::fromUtf8(db_.dialect().returningId),
             f.picture,
             {f.name, f.number, f.introduction, storedQuickCode(f.quickCode), v->daysOfUse,
-             v->price, v->stock, v->alertLevel, f.category, f.brand}))
+             v->price.toStored(), v->stock, v->alertLevel, f.category, f.brand}))
         return Failure::of(db_);
     const qint64 id = db_.lastInsertId();
     if (!tx.commit())
@@ -486,7 +486,7 @@ Done CatalogStore::saveProduct(const Product &shown, const ProductFields &f)
                            "产品定价 = ?, 库存数 = ?, 警戒库存 = ?, 产品编号 = ?, 使用天数 = ?, "
                            "产品介绍 = ?, 快速取编号 = ? where ID = ?"),
             f.picture,
-            {f.name, f.category, f.brand, v->price, v->stock, v->alertLevel, f.number, v->daysOfUse,
+            {f.name, f.category, f.brand, v->price.toStored(), v->stock, v->alertLevel, f.number, v->daysOfUse,
              f.introduction, storedQuickCode(f.quickCode), shown.id}))
         return Failure::of(db_);
 
@@ -512,12 +512,12 @@ Done CatalogStore::saveProduct(const Product &shown, const ProductFields &f)
     };
     // The stored values of a row: its price and net, then its amount and the
     // amount's net (null without a quantity).
-    const double price = v->price;
+    const money::Amount price = v->price;
     auto pricedRow = [price](const QVariant &quantity) -> QVariantList {
-        const money::Amounts a = money::amounts(price, quantity.toLongLong());
+        const money::RowAmounts a = money::amounts(price, quantity.toLongLong());
         if (!quantity.isValid())
-            return {a.price, a.net, QVariant(), QVariant()};
-        return {a.price, a.net, a.amount, a.netAmount};
+            return {a.price.toStored(), a.net.toStored(), QVariant(), QVariant()};
+        return {a.price.toStored(), a.net.toStored(), a.amount.toStored(), a.netAmount.toStored()};
     };
 
     const Result<QList<Row>> purchases = rowsOf(
@@ -559,7 +559,7 @@ FieldTexts productTexts(const Product &p)
     return {{QStringLiteral("产品名称"), p.name},
             {QStringLiteral("所属品牌"), p.brand},
             {QStringLiteral("所属类别"), p.category},
-            {QStringLiteral("产品定价"), money::numberText(p.price)},
+            {QStringLiteral("产品定价"), p.price.numberText()},
             {QStringLiteral("库存数"), QString::number(p.stock)},
             {QStringLiteral("警戒库存"), QString::number(p.alertLevel)},
             {QStringLiteral("产品编号"), p.number},
@@ -691,7 +691,7 @@ Result<QList<ProductListEntry>> CatalogStore::productEntries(const ProductListin
         e.id = rs.integerAt(id);
         e.name = rs.textAt(name);
         e.number = rs.textAt(number);
-        e.price = rs.numberAt(price);
+        e.price = money::Amount::fromStored(rs.numberAt(price));
         e.stock = rs.integerAt(stock);
         e.days = rs.integerAt(days);
         e.category = rs.textAt(category);

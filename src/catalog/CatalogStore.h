@@ -31,7 +31,7 @@ struct Product {
     qint64 id = 0;
     QString name;
     QString number;
-    double price = 0;
+    money::Amount price;
     qint64 stock = 0;
     qint64 alertLevel = 0;
     QString category;
@@ -115,7 +115,7 @@ public:
     // Saves the product `shown` was read from, picture included, and carries
     // its name, number, price and category into its purchase and sales rows,
     // which are priced again at the new price P to the cent (money::amounts:
-    // 产品定价 P, 净额 P×kNetFactor, their amounts P × their quantity and its net).
+    // 产品定价 P, 净额 P.net(), their amounts P × their quantity and its net).
     // NameTaken when fields.name belongs to another product; Changed when the
     // stored product is no longer `shown` (the failure's storedAs<Product>()
     // has it); NotFound when the product is gone.

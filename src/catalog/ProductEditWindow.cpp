@@ -167,7 +167,7 @@ void ProductEditWindow::showProduct(const Product &shown)
     category_->setEditText(shown.category);
     // The price as stored: a box showing less would cut the fraction off the
     // product and every row re-priced with it on the next save.
-    price_->setText(money::numberText(shown.price));
+    price_->setText(shown.price.numberText());
     stock_->setText(QString::number(shown.stock));
     alertLevel_->setText(QString::number(shown.alertLevel));
     number_->setText(shown.number);
@@ -235,7 +235,7 @@ std::optional<QVariantList> productState(const QString &name)
     const std::optional<Product> &p = *read;
     if (!p)
         return QVariantList();
-    return QVariantList{p->name,       p->number,   p->price, p->stock,
+    return QVariantList{p->name,       p->number,   p->price.tenThousandths(), p->stock,
                         p->alertLevel, p->category, p->brand, p->daysOfUse};
 }
 

@@ -43,13 +43,13 @@ QIcon nodeIcon(TreeIcon normal)
 }
 
 // A running fingerprint of the price and stock of the rows in order.
-quint64 amountsMixed(quint64 h, double price, qint64 stock)
+quint64 amountsMixed(quint64 h, money::Amount price, qint64 stock)
 {
     const auto mix = [](quint64 x, quint64 v) {
         x ^= v + 0x9E3779B97F4A7C15ull + (x << 6) + (x >> 2);
         return x;
     };
-    return mix(mix(h, std::bit_cast<quint64>(price)), quint64(stock));
+    return mix(mix(h, quint64(price.tenThousandths())), quint64(stock));
 }
 
 } // namespace
@@ -328,9 +328,9 @@ void ProductListWindow::updateCounts()
 void ProductListWindow::updateTotals()
 {
     const ReportModel *m = model();
-    const ProductTotals t = productTotals(m->rowCount(), [m](qsizetype row, int column) {
-        return m->number(int(row), column);
-    });
+    const ProductTotals t = productTotals(
+        m->rowCount(), [m](qsizetype row, int column) { return m->number(int(row), column); },
+        [m](qsizetype row, int column) { return m->amount(int(row), column); });
     if (fittedAmounts_ != listedAmounts_) {
         fitMoneyColumns();
         fittedAmounts_ = listedAmounts_;

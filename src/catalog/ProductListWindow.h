@@ -145,7 +145,7 @@ private:
     struct ListedRow {
         qint64 days = 0;
         qint64 stock = 0;
-        double price = 0;
+        money::Amount price;
     };
     QHash<qint64, ListedRow> listed_;
     // The money columns are made from each row's price and stock alone: a

@@ -8,14 +8,6 @@
 
 namespace moquan {
 
-namespace {
-
-// A cell of the list read as a number, "￥" and all, as the list sorts it
-// (amounts of 13 digits and more are written with an exponent).
-double cellNumber(const QString &cell) { return sortKey(cell); }
-
-} // namespace
-
 // ---- Quick product search --------------------------------------------------
 
 double leadingNumber(const QString &text)
@@ -93,19 +85,19 @@ ProductListing ProductListing::ofTreeNode(const QString &node, const QString &pa
 
 // ---- Product list rows -----------------------------------------------------
 
-ListCell stockValueCell(double price, qint64 stock)
+ListCell stockValueCell(money::Amount price, qint64 stock)
 {
     return ListCell::money(money::amounts(price, stock).amount);
 }
 
-ListCell stockNetValueCell(double price, qint64 stock)
+ListCell stockNetValueCell(money::Amount price, qint64 stock)
 {
     return ListCell::money(money::amounts(price, stock).netAmount);
 }
 
 std::array<ListCell, ProductListColumnCount> productListRowCells(ProductListEntry &&e)
 {
-    const money::Amounts a = money::amounts(e.price, e.stock);
+    const money::RowAmounts a = money::amounts(e.price, e.stock);
     return {ListCell(std::move(e.name)),    ListCell(std::move(e.number)),
             ListCell::money(a.price),       ListCell::money(a.amount),
             ListCell::money(a.net),         ListCell::money(a.netAmount),
@@ -124,14 +116,6 @@ QStringList productListCells(const ProductListEntry &e)
     for (const ListCell &cell : productListRowCells(e))
         texts.append(cell.text());
     return texts;
-}
-
-ProductTotals productTotals(const QList<QStringList> &rows)
-{
-    return productTotals(rows.size(), [&rows](qsizetype row, int column) {
-        const QStringList &cells = rows.at(row);
-        return cells.size() > ColStock ? cellNumber(cells.at(column)) : 0.0;
-    });
 }
 
 QString stockTotalText(const ProductTotals &t)

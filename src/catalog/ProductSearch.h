@@ -94,7 +94,7 @@ struct ProductListEntry {
     qint64 id = 0;
     QString name;
     QString number;
-    double price = 0;
+    money::Amount price;
     qint64 stock = 0;
     qint64 days = 0;
     QString category;
@@ -116,27 +116,26 @@ std::array<ListCell, ProductListColumnCount> productListRowCells(const ProductLi
 std::array<ListCell, ProductListColumnCount> productListRowCells(ProductListEntry &&entry);
 // The cells 3 (value) and 5 (net value) of a row of the product priced at
 // `price` whose stock became `stock`.
-ListCell stockValueCell(double price, qint64 stock);
-ListCell stockNetValueCell(double price, qint64 stock);
+ListCell stockValueCell(money::Amount price, qint64 stock);
+ListCell stockNetValueCell(money::Amount price, qint64 stock);
 
 // The totals under the list: sums of the stock (cell 7), the value (cell 3)
-// and the net value (cell 5) of the rows as shown, each cell read as a number
-// after its "￥" is removed.
+// and the net value (cell 5) of the rows as shown; the amounts exactly.
 struct ProductTotals {
     double stock = 0;
-    double value = 0;
-    double net = 0;
+    money::Amount value;
+    money::Amount net;
 };
-ProductTotals productTotals(const QList<QStringList> &rows);
-// The same over rowCount rows whose cells number(row, column) reads as
-// numbers.
-template <class CellNumber> ProductTotals productTotals(qsizetype rowCount, CellNumber number)
+// The totals over rowCount rows whose cells number(row, column) reads as
+// numbers (the stock) and amount(row, column) as amounts.
+template <class CellNumber, class CellAmount>
+ProductTotals productTotals(qsizetype rowCount, CellNumber number, CellAmount amount)
 {
     ProductTotals t;
     for (qsizetype row = 0; row < rowCount; ++row) {
         t.stock += number(row, ColStock);
-        t.value += number(row, ColValue);
-        t.net += number(row, ColNetValue);
+        t.value += amount(row, ColValue);
+        t.net += amount(row, ColNetValue);
     }
     return t;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The monthly figures of the main window's group 月统计: a month's amount, its
-// net amount (money::kNetFactor of it), the commission rate that the net amount
+// net amount (its money::Amount::net()), the commission rate that the net amount
 // reaches on the tiered scale, and the commission. Plain arithmetic; the month
 // sums come from the database in the window.
 #include "store/Money.h"

@@ -22,9 +22,6 @@ public:
     static ListCell integer(qint64 value);
     // An amount, shown as "￥" and its digits (the lists' money columns).
     static ListCell money(money::Amount amount);
-    // An amount read from a stored REAL column, until the stock and catalog
-    // records carry money::Amount: taken to ten-thousandths here.
-    static ListCell money(double stored) { return money(money::Amount::fromStored(stored)); }
 
     // The text the cell shows.
     QString text() const;
@@ -43,8 +40,6 @@ public:
     {
         return kind_ == Kind::Money ? money::Amount::ofTenThousandths(integer_) : money::Amount();
     }
-    // The same as a double, until the stock and catalog records are converted.
-    double amount() const { return exactAmount().toStored(); }
 
     // The cells of a row given as texts.
     static QList<ListCell> fromTexts(const QStringList &texts);

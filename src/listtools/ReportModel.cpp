@@ -157,6 +157,18 @@ double ReportModel::number(int row, int column) const
     return c ? c->sortKey() : 0.0;
 }
 
+money::Amount ReportModel::amount(int row, int column) const
+{
+    const ListCell *c = cell(row, column);
+    return c ? c->exactAmount() : money::Amount();
+}
+
+bool ReportModel::isMoney(int row, int column) const
+{
+    const ListCell *c = cell(row, column);
+    return c && c->isMoney();
+}
+
 qsizetype ReportModel::textLength(int row, int column) const
 {
     const ListCell *c = cell(row, column);

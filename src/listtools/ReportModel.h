@@ -183,6 +183,10 @@ public:
     void setCell(int row, int column, ListCell cell);
     // A cell read as a number, as the list sorts it (ListCell::sortKey).
     double number(int row, int column) const;
+    // The amount of a money cell exactly; zero for any other cell.
+    money::Amount amount(int row, int column) const;
+    // Whether the cell holds an amount (rather than a text or a whole number).
+    bool isMoney(int row, int column) const;
     // The length of a cell's text, without writing out a number's text.
     qsizetype textLength(int row, int column) const;
     // The widest texts of a money column over all rows, for a list that did

@@ -29,8 +29,11 @@ bool saveShownList(const ReportView *view, const QString &sheet, const QString &
     for (int row = 0; ok && row < model->rowCount(); ++row) {
         QList<QVariant> values;
         values.reserve(columns.size());
+        // An amount goes as the exact money number, which the sheet can add
+        // up; every other cell as the text it shows.
         for (int c : columns)
-            values.append(model->text(row, c));
+            values.append(model->isMoney(row, c) ? QVariant::fromValue(model->amount(row, c))
+                                                 : QVariant(model->text(row, c)));
         ok = writer.addRow(values);
     }
     ok = ok && writer.save(path);

@@ -20,7 +20,8 @@ Result<std::optional<BookedProduct>> heldProduct(Database &db, const QString &ke
     if (rs.IsEOF())
         return std::optional<BookedProduct>();
     return std::optional<BookedProduct>(
-        BookedProduct{rs.integerAt(1), rs.textAt(2), rs.textAt(3), rs.numberAt(4),
+        BookedProduct{rs.integerAt(1), rs.textAt(2), rs.textAt(3),
+                      money::Amount::fromStored(rs.numberAt(4)),
                       rs.integerAt(5), rs.integerAt(6), rs.textAt(7), rs.textAt(8)});
 }
 

@@ -5,6 +5,7 @@
 // product in between.  Both booking functions (SaleStore::book,
 // PurchaseStore::book) write from it, so that a row copies the same
 // catalogue fields whichever window made it.
+#include "store/Money.h"
 #include "store/Result.h"
 
 #include <QString>
@@ -16,7 +17,7 @@ struct BookedProduct {
     qint64 id = 0;
     QString name;
     QString number;
-    double price = 0; // 产品定价, the list price
+    money::Amount price; // 产品定价, the list price
     qint64 stock = 0;
     qint64 days = 0;  // 使用天数
     QString category;

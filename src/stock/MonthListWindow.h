@@ -19,6 +19,7 @@
 #include "listtools/ReportModel.h"
 #include "stock/ListFilterWindow.h"
 #include "stock/StockWindow.h"
+#include "store/Money.h"
 #include "store/Result.h"
 
 #include <QList>
@@ -37,11 +38,11 @@ namespace moquan {
 
 class ReportView;
 
-// The sums under a list, added up in double precision as its rows are read.
+// The sums under a list, added up exactly as its rows are read.
 struct MonthListSums {
     double quantity = 0;
-    double amount = 0;
-    double net = 0;
+    money::Amount amount;
+    money::Amount net;
 };
 
 // One list's form: where its controls sit, its columns and the words that

@@ -120,13 +120,13 @@ void PurchaseEntryWindow::buildForm()
     QGroupBox *group =
         form::groupBox(this, QStringLiteral("分组框1"), QString(), QRect(214, 101, 161, 82));
     budget_ = form::label(group, QStringLiteral("本次预算金额"),
-                          QStringLiteral("本次预算金额:") + money::text(0), QRect(8, 12, 148, 20));
+                          QStringLiteral("本次预算金额:") + money::Amount().text(), QRect(8, 12, 148, 20));
     stockValue_ =
         form::label(group, QStringLiteral("原有库存金额"),
-                    QStringLiteral("原有库存金额:") + money::text(0), QRect(8, 34, 148, 20));
+                    QStringLiteral("原有库存金额:") + money::Amount().text(), QRect(8, 34, 148, 20));
     afterValue_ =
         form::label(group, QStringLiteral("进货后总金额"),
-                    QStringLiteral("进货后总金额:") + money::text(0), QRect(8, 56, 148, 20));
+                    QStringLiteral("进货后总金额:") + money::Amount().text(), QRect(8, 56, 148, 20));
 
     ok_ = form::button(this, QStringLiteral("确定"), QStringLiteral("确   定"),
                        QRect(90, 263, 64, 22), 2);
@@ -184,13 +184,13 @@ void PurchaseEntryWindow::loadFigures()
     figuresUnread_ = false;
     const std::optional<Product> &found = *read;
     const Product p = found.value_or(Product{});
-    shownPrice_ = found ? std::optional<double>(p.price) : std::nullopt;
+    shownPrice_ = found ? std::optional(p.price) : std::nullopt;
     if (mode() != Mode::Quick)
         name_->setText(p.name);
     stockBefore_ = p.stock;
     before_->setText(QString::number(p.stock));
-    const double budget = money::amounts(p.price, leadingInteger(quantity_->text())).amount;
-    const double stockValue = money::amounts(p.price, p.stock).amount;
+    const money::Amount budget = money::amounts(p.price, leadingInteger(quantity_->text())).amount;
+    const money::Amount stockValue = money::amounts(p.price, p.stock).amount;
     // A large quantity makes a figure longer than the group is wide: it is
     // drawn smaller rather than cut.
     form::setFittedText(budget_, QStringLiteral("本次预算金额:") + money::text(budget));

@@ -89,7 +89,7 @@ private:
     qint64 oldQuantity_ = 0;
     // The price the figures were last worked out at, which the purchase is
     // then made at; none while no product is found.
-    std::optional<double> shownPrice_;
+    std::optional<money::Amount> shownPrice_;
     QString figuresProduct_; // the product they were worked out for
     // The product could not be read for them, and the user was told.
     bool figuresUnread_ = false;

@@ -62,16 +62,16 @@ Result<qint64> checkedQuantity(const PurchaseInput &input)
 }
 
 // A price and its row's amounts that the book's money columns can hold.
-Done checkedAmounts(double price, const money::Amounts &a)
+Done checkedAmounts(money::Amount price, const money::RowAmounts &a)
 {
-    if (!money::inRange(price))
+    if (!price.inRange())
         return Failure::refused(
             Refusal::TooLarge,
-            QStringLiteral("产品定价 %1 超出了可以记下的金额。").arg(money::numberText(price)));
-    if (!money::inRange(a.amount) || !money::inRange(a.netAmount))
+            QStringLiteral("产品定价 %1 超出了可以记下的金额。").arg(price.numberText()));
+    if (!a.amount.inRange() || !a.netAmount.inRange())
         return Failure::refused(Refusal::TooLarge,
                                 QStringLiteral("进货合计 %1 超出了可以记下的金额。")
-                                    .arg(money::numberText(a.amount)));
+                                    .arg(a.amount.numberText()));
     return {};
 }
 
@@ -98,7 +98,7 @@ Done PurchaseStore::addPurchase(const PurchaseInput &input)
             return Failure::refused(
                 Refusal::NoSuchProduct,
                 QStringLiteral("产品“%1”不在产品目录中，请从列表中选择产品。").arg(input.product));
-        const double price = input.price.value_or((*product)->price);
+        const money::Amount price = input.price.value_or((*product)->price);
         if (const Done fits = checkedAmounts(price, money::amounts(price, *q)); !fits)
             return fits;
         if (const Done booked =
@@ -120,12 +120,12 @@ Done PurchaseStore::book(const BookedProduct &p, const PurchaseBooking &b)
     const auto text = [](const std::optional<QString> &t) {
         return t ? QVariant(*t) : QVariant();
     };
-    const money::Amounts a = money::amounts(b.price, b.quantity);
+    const money::RowAmounts a = money::amounts(b.price, b.quantity);
     if (!db_.ExecuteSql(QStringLiteral("INSERT INTO 进货 (产品名称,产品编号,进货日期,产品定价,净额,"
                                        "本次进货,进货合计,进货净额,备注,进货单号,类别,大类别) "
                                        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
-                        {p.name, p.number, b.date, a.price, a.net, b.quantity, a.amount,
-                         a.netAmount, text(b.remark), text(b.orderNumber), p.category, p.brand})
+                        {p.name, p.number, b.date, a.price.toStored(), a.net.toStored(), b.quantity,
+                         a.amount.toStored(), a.netAmount.toStored(), text(b.remark), text(b.orderNumber), p.category, p.brand})
         || !db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where ID=?"),
                            {b.quantity, p.id})
         || !tx.commit())
@@ -175,18 +175,19 @@ Done PurchaseStore::modifyPurchase(const PurchaseRow &shown, const PurchaseInput
             return Failure::refused(
                 Refusal::NoSuchProduct,
                 QStringLiteral("产品“%1”已不在产品目录中，这条进货不能修改。").arg(name));
-        const double price = input.price.value_or(product.number(QStringLiteral("产品定价")));
+        const money::Amount price = input.price.value_or(
+            money::Amount::fromStored(product.number(QStringLiteral("产品定价"))));
         product.CloseRecordset();
 
-        const money::Amounts a = money::amounts(price, *q);
+        const money::RowAmounts a = money::amounts(price, *q);
         if (const Done fits = checkedAmounts(price, a); !fits)
             return fits;
         const bool ok =
             db_.ExecuteSql(
                 QStringLiteral("update 进货 set 本次进货=?,进货日期=?,备注=?,产品定价=?,净额=?,"
                                "进货合计=?,进货净额=? where id=?"),
-                {*q, ToDateText(input.date), input.remark, a.price, a.net, a.amount,
-                 a.netAmount, id})
+                {*q, ToDateText(input.date), input.remark, a.price.toStored(), a.net.toStored(),
+                 a.amount.toStored(), a.netAmount.toStored(), id})
             && db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where 产品名称=?"),
                               {*q - old, name});
         if (!ok || !tx.commit())
@@ -200,9 +201,9 @@ FieldTexts purchaseTexts(const PurchaseRow &r)
     return {{QStringLiteral("产品名称"), r.product},
             {QStringLiteral("产品编号"), r.number},
             {QStringLiteral("进货日期"), r.date},
-            {QStringLiteral("产品定价"), money::numberText(r.price)},
+            {QStringLiteral("产品定价"), r.price.numberText()},
             {QStringLiteral("本次进货"), QString::number(r.quantity)},
-            {QStringLiteral("进货合计"), money::numberText(r.total)},
+            {QStringLiteral("进货合计"), r.total.numberText()},
             {QStringLiteral("备注"), r.remark},
             {QStringLiteral("进货单号"), r.orderNumber},
             {QStringLiteral("类别"), r.category}};
@@ -266,11 +267,11 @@ Done eachPurchase(Database &db, Recordset rs, const std::function<void(PurchaseR
         r.product = rs.textAt(2, products);
         r.number = rs.textAt(3);
         r.date = rs.textAt(4, days);
-        r.price = rs.numberAt(5);
-        r.net = rs.numberAt(6);
+        r.price = money::Amount::fromStored(rs.numberAt(5));
+        r.net = money::Amount::fromStored(rs.numberAt(6));
         r.quantity = rs.integerAt(7);
-        r.total = rs.numberAt(8);
-        r.totalNet = rs.numberAt(9);
+        r.total = money::Amount::fromStored(rs.numberAt(8));
+        r.totalNet = money::Amount::fromStored(rs.numberAt(9));
         r.remark = rs.textAt(10);
         r.orderNumber = rs.textAt(11);
         r.category = rs.textAt(12, categories);

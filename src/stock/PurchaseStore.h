@@ -6,6 +6,7 @@
 #include "stock/BookedProductStore.h"
 #include "store/Database.h"
 #include "store/EditCheck.h"
+#include "store/Money.h"
 #include "store/Result.h"
 
 #include <QDateTime>
@@ -27,13 +28,13 @@ struct PurchaseInput {
     QString number;    // 进货单号
     // The price the purchase is made at, as the window showed it; unset, the
     // product's price when the purchase is stored.
-    std::optional<double> price;
+    std::optional<money::Amount> price;
 };
 
 // A purchase to book (PurchaseStore::book).
 struct PurchaseBooking {
     QString date;       // 进货日期, a DateText
-    double price = 0;   // 产品定价 the row is priced at
+    money::Amount price;  // 产品定价 the row is priced at
     qint64 quantity = 0;  // 本次进货
     // 备注 and 进货单号; unset, the row has none (NULL), as the rows the
     // stock windows book.
@@ -47,11 +48,11 @@ struct PurchaseRow {
     QString product;    // 产品名称
     QString number;     // 产品编号
     QString date;       // 进货日期
-    double price = 0;   // 产品定价
-    double net = 0;     // 净额
-    qint64 quantity = 0;  // 本次进货
-    double total = 0;   // 进货合计
-    double totalNet = 0;  // 进货净额
+    money::Amount price;     // 产品定价
+    money::Amount net;       // 净额
+    qint64 quantity = 0;     // 本次进货
+    money::Amount total;     // 进货合计
+    money::Amount totalNet;  // 进货净额
     QString remark;     // 备注
     QString orderNumber;  // 进货单号
     QString category;   // 类别

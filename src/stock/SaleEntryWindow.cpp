@@ -351,7 +351,7 @@ void SaleEntryWindow::forgetProduct()
     productNumber_->clear();
     stock_->clear();
     stockRead_ = 0;
-    showPrice(0);
+    showPrice(money::Amount());
     amount_->setText(QStringLiteral("0"));
     netAmount_->setText(QStringLiteral("0"));
     showUseUntil(DateAddDays(date_->text(), QString()));
@@ -414,10 +414,10 @@ void SaleEntryWindow::showEvent(QShowEvent *e)
     showPopup();
 }
 
-void SaleEntryWindow::showPrice(double price)
+void SaleEntryWindow::showPrice(money::Amount price)
 {
     shownPrice_ = price;
-    price_->setText(money::numberText(price));
+    price_->setText(price.numberText());
 }
 
 void SaleEntryWindow::showUseUntil(const QString &date)
@@ -431,16 +431,16 @@ void SaleEntryWindow::showUseUntil(const QString &date)
 // nothing rather than a figure of another price.
 void SaleEntryWindow::recomputeTotals()
 {
-    const std::optional<double> p = money::parse(price_->text());
+    const std::optional<money::Amount> p = money::Amount::parse(price_->text());
     const std::optional<qint64> q = parseQuantity(quantity_->text());
     if (!p || !q) {
         amount_->clear();
         netAmount_->clear();
         return;
     }
-    const money::Amounts a = money::amounts(*p, *q);
-    amount_->setText(money::numberText(a.amount));
-    netAmount_->setText(money::numberText(a.netAmount));
+    const money::RowAmounts a = money::amounts(*p, *q);
+    amount_->setText(a.amount.numberText());
+    netAmount_->setText(a.netAmount.numberText());
 }
 
 void SaleEntryWindow::recomputeFromQuantity()
@@ -531,7 +531,7 @@ void SaleEntryWindow::save()
     if (!knownBuyer(&customer))
         return;
 
-    const std::optional<double> price = money::parse(price_->text());
+    const std::optional<money::Amount> price = money::Amount::parse(price_->text());
     if (!price) {
         dialogs().messageBox(this, QStringLiteral("产品定价必须是一个数字（不超过±999999999.9999）"),
                              kFailed);

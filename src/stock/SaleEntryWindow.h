@@ -77,7 +77,7 @@ private:
     void recomputeUseUntil();
     // The price and the use-until date as the window fills them in; what the
     // user types over them is told apart from them on saving.
-    void showPrice(double price);
+    void showPrice(money::Amount price);
     void showUseUntil(const QString &date);
     void showPopup();
 
@@ -89,7 +89,7 @@ private:
     Sale shown_;
     qint64 stockRead_ = 0;
     qint64 storedQuantity_ = 0;
-    double shownPrice_ = 0;
+    money::Amount shownPrice_;
     QString shownUseUntil_;
     // The last use-until date could not be worked out (its product could not
     // be read) and the user was told.

@@ -20,7 +20,7 @@ std::array<ListCell, SaleListColumnCount> takeSaleListRow(SaleListEntry &&e)
 {
     // Priced by the money rule from the stored price and quantity (the
     // stored amounts are not shown).
-    const money::Amounts a = money::amounts(e.price, e.quantity);
+    const money::RowAmounts a = money::amounts(e.price, e.quantity);
     return {ListCell(std::move(e.customer)),
             ListCell(std::move(e.product)),
             ListCell(std::move(e.productNumber)),
@@ -39,7 +39,7 @@ QStringList saleListCells(const SaleListEntry &e) { return ListCell::texts(saleL
 
 void addToSalesTotals(SalesTotals &t, const SaleListEntry &e)
 {
-    const money::Amounts a = money::amounts(e.price, e.quantity);
+    const money::RowAmounts a = money::amounts(e.price, e.quantity);
     t.quantity += double(e.quantity);
     t.amount += a.amount;
     t.net += a.netAmount;
@@ -113,7 +113,7 @@ Result<std::optional<Sale>> readSale(Database &db, const QString &select, qint64
     s.productNumber = rs.text(QStringLiteral("产品编号"));
     s.date = rs.text(QStringLiteral("购买日期"));
     s.useUntil = rs.text(QStringLiteral("预期用至"));
-    s.price = rs.number(QStringLiteral("产品定价"));
+    s.price = money::Amount::fromStored(rs.number(QStringLiteral("产品定价")));
     s.quantity = rs.integer(QStringLiteral("数量"));
     s.comment = rs.text(QStringLiteral("客户意见"));
     s.saleNumber = rs.text(QStringLiteral("销售单号"));
@@ -135,7 +135,7 @@ FieldTexts saleTexts(const Sale &s)
             {QStringLiteral("产品编号"), s.productNumber},
             {QStringLiteral("购买日期"), s.date},
             {QStringLiteral("预期用至"), s.useUntil},
-            {QStringLiteral("产品定价"), money::numberText(s.price)},
+            {QStringLiteral("产品定价"), s.price.numberText()},
             {QStringLiteral("数量"), QString::number(s.quantity)},
             {QStringLiteral("客户意见"), s.comment},
             {QStringLiteral("销售单号"), s.saleNumber},
@@ -180,7 +180,7 @@ Done SaleStore::forEachSaleEntry(const ListFilter &view,
         e.product = rs.textAt(3, products);
         e.productNumber = rs.textAt(4);
         e.date = rs.textAt(5, days);
-        e.price = rs.numberAt(6);
+        e.price = money::Amount::fromStored(rs.numberAt(6));
         e.quantity = rs.integerAt(7);
         e.comment = rs.textAt(8);
         e.saleNumber = rs.textAt(9);
@@ -212,7 +212,7 @@ bool SaleStore::setListPrice(const SaleFields &sale, qint64 productId)
     if (sale.shownListPrice && sale.price == *sale.shownListPrice)
         return true;
     return db_.ExecuteSql(QStringLiteral("update 产品 set 产品定价=? where ID=?"),
-                          {money::rounded(sale.price), productId});
+                          {sale.price.toStored(), productId});
 }
 
 Done SaleStore::checkSaleFields(const SaleFields &sale)
@@ -237,11 +237,11 @@ const QString kSaleValues = QStringLiteral(
 // A sale whose amounts the book's money columns can hold.
 Done checkedAmounts(const SaleFields &s)
 {
-    const money::Amounts a = money::amounts(s.price, s.quantity);
-    if (!money::inRange(a.amount) || !money::inRange(a.netAmount))
+    const money::RowAmounts a = money::amounts(s.price, s.quantity);
+    if (!a.amount.inRange() || !a.netAmount.inRange())
         return Failure::refused(Refusal::TooLarge,
                                 QStringLiteral("总金额 %1 超出了可以记下的金额。")
-                                    .arg(money::numberText(a.amount)));
+                                    .arg(a.amount.numberText()));
     return {};
 }
 
@@ -250,17 +250,17 @@ Done checkedAmounts(const SaleFields &s)
 // its quantity.
 QVariantList saleParams(const SaleFields &s, const BookedProduct &p)
 {
-    const money::Amounts a = money::amounts(s.price, s.quantity);
+    const money::RowAmounts a = money::amounts(s.price, s.quantity);
     return {s.customer,
             p.name,
             p.number,
             s.date,
             s.useUntil,
-            a.price,
-            a.amount,
+            a.price.toStored(),
+            a.amount.toStored(),
             s.quantity,
-            a.net,
-            a.netAmount,
+            a.net.toStored(),
+            a.netAmount.toStored(),
             s.comment,
             s.saleNumber,
             p.category};

@@ -7,6 +7,7 @@
 #include "stock/BookedProductStore.h"
 #include "store/Database.h"
 #include "store/EditCheck.h"
+#include "store/Money.h"
 #include "store/Result.h"
 
 #include <QList>
@@ -28,7 +29,7 @@ struct SaleFields {
     // 产品定价 of the sale (see shownListPrice for the product's); the sale
     // is stored priced from it by money::amounts (产品定价 to the cent, 净额,
     // 总金额, 总净额).
-    double price = 0;
+    money::Amount price;
     qint64 quantity = 0;  // 数量
     QString comment;      // 客户意见
     QString saleNumber;   // 销售单号
@@ -37,7 +38,7 @@ struct SaleFields {
     // price shown leaves it as it is; a price typed over it becomes the
     // product's, fraction and all.  Unset, the sale's price becomes the
     // product's.
-    std::optional<double> shownListPrice;
+    std::optional<money::Amount> shownListPrice;
 };
 
 // A sale row as stored.
@@ -48,7 +49,7 @@ struct Sale {
     QString productNumber;
     QString date;
     QString useUntil;
-    double price = 0;
+    money::Amount price;
     qint64 quantity = 0;
     QString comment;
     QString saleNumber;
@@ -64,7 +65,7 @@ struct SaleListEntry {
     QString product;
     QString productNumber;
     QString date;
-    double price = 0;
+    money::Amount price;
     qint64 quantity = 0;
     QString comment;
     QString saleNumber;
@@ -94,7 +95,7 @@ enum SaleListColumn {
 
 // The twelve cells of a sale's row.  The money columns come from the price
 // by the row rule (money::amounts), not from the amounts stored with the
-// sale: ￥P, ￥P×kNetFactor, the quantity, ￥P×Q, ￥P×Q×kNetFactor.
+// sale: ￥P, ￥P.net(), the quantity, ￥P×Q, ￥(P×Q).net().
 // The amounts are kept as numbers and written out only when a cell is shown.
 QList<ListCell> saleListRow(const SaleListEntry &entry);
 QStringList saleListCells(const SaleListEntry &entry);
@@ -102,12 +103,11 @@ QStringList saleListCells(const SaleListEntry &entry);
 // filled row by row.
 std::array<ListCell, SaleListColumnCount> takeSaleListRow(SaleListEntry &&entry);
 
-// The sums under the list, in double precision so that 200 000 rows do not
-// lose their cents.
+// The sums under the list, exact however many rows are added.
 struct SalesTotals {
     double quantity = 0;
-    double amount = 0;
-    double net = 0;
+    money::Amount amount;
+    money::Amount net;
 };
 SalesTotals salesTotals(const QList<SaleListEntry> &entries);
 void addToSalesTotals(SalesTotals &totals, const SaleListEntry &entry);

@@ -63,7 +63,7 @@ namespace {
 
 // The amounts the row shows: of its quantity, or, without one, of the stock
 // in purchasing mode (what the product is worth) and none in selling mode.
-std::optional<money::Amounts> shownAmounts(const StockLine &line, StockMode mode)
+std::optional<money::RowAmounts> shownAmounts(const StockLine &line, StockMode mode)
 {
     if (line.quantity)
         return money::amounts(line.price, *line.quantity);
@@ -74,16 +74,16 @@ std::optional<money::Amounts> shownAmounts(const StockLine &line, StockMode mode
 
 } // namespace
 
-std::optional<double> stockAmount(const StockLine &line, StockMode mode)
+std::optional<money::Amount> stockAmount(const StockLine &line, StockMode mode)
 {
-    const std::optional<money::Amounts> a = shownAmounts(line, mode);
-    return a ? std::optional<double>(a->amount) : std::nullopt;
+    const std::optional<money::RowAmounts> a = shownAmounts(line, mode);
+    return a ? std::optional(a->amount) : std::nullopt;
 }
 
-std::optional<double> stockNetAmount(const StockLine &line, StockMode mode)
+std::optional<money::Amount> stockNetAmount(const StockLine &line, StockMode mode)
 {
-    const std::optional<money::Amounts> a = shownAmounts(line, mode);
-    return a ? std::optional<double>(a->netAmount) : std::nullopt;
+    const std::optional<money::RowAmounts> a = shownAmounts(line, mode);
+    return a ? std::optional(a->netAmount) : std::nullopt;
 }
 
 qint64 stockAfter(const StockLine &line, StockMode mode)
@@ -94,7 +94,7 @@ qint64 stockAfter(const StockLine &line, StockMode mode)
 
 std::array<ListCell, StockColumnCount> stockCells(const StockLine &line, StockMode mode)
 {
-    const std::optional<money::Amounts> a = shownAmounts(line, mode);
+    const std::optional<money::RowAmounts> a = shownAmounts(line, mode);
     const StockProduct &p = line.product;
     return {p.name,
             p.number,
@@ -124,7 +124,7 @@ StockTotals stockTotals(const QList<StockLine> &lines)
     for (const StockLine &line : lines) {
         if (!line.quantity)
             continue;
-        const money::Amounts a = money::amounts(line.price, *line.quantity);
+        const money::RowAmounts a = money::amounts(line.price, *line.quantity);
         t.quantity += double(*line.quantity);
         t.amount += a.amount;
         t.net += a.netAmount;

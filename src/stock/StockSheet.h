@@ -5,6 +5,7 @@
 // stock store records them.
 #include "catalog/ProductSearch.h"
 #include "listtools/ListCell.h"
+#include "store/Money.h"
 
 #include <QList>
 #include <QString>
@@ -22,7 +23,7 @@ struct StockProduct {
     qint64 id = 0;
     QString name;          // 产品名称
     QString number;        // 产品编号
-    double price = 0;      // 产品定价 as stored
+    money::Amount price;   // 产品定价 as stored
     qint64 stock = 0;      // 库存数
     qint64 alertLevel = 0; // 警戒库存; 0 or less means none
     qint64 days = 0;       // 使用天数
@@ -74,7 +75,7 @@ QString stockLastHeader(StockMode mode);
 // One row of the sheet as the user has filled it in so far.
 struct StockLine {
     StockProduct product;
-    double price = 0; // P: 产品定价 to the cent, or the price typed over it
+    money::Amount price; // P: 产品定价 to the cent, or the price typed over it
     bool priceTyped = false;
     std::optional<qint64> quantity; // the quantity typed, or a suggestion taken
     // The top-up a short product needs, offered in purchasing mode.  It is
@@ -102,9 +103,9 @@ std::optional<qint64> stockQuantity(const QString &text);
 // The row's amount P × Q, priced like every purchase and sale row
 // (money::amounts: P to the cent); without a quantity, P × stock in
 // purchasing mode and nothing in selling mode.
-std::optional<double> stockAmount(const StockLine &line, StockMode mode);
+std::optional<money::Amount> stockAmount(const StockLine &line, StockMode mode);
 // The net of that amount.
-std::optional<double> stockNetAmount(const StockLine &line, StockMode mode);
+std::optional<money::Amount> stockNetAmount(const StockLine &line, StockMode mode);
 // The stock after the row's quantity is sold or purchased (the stock when no
 // quantity is typed).
 qint64 stockAfter(const StockLine &line, StockMode mode);
@@ -118,12 +119,12 @@ QString stockTodayText();
 
 // The sums under the list over the rows that 进货 or 销售 will record (those
 // with a quantity): the quantities, their amounts (column 3) and their nets
-// (column 5), in double precision, so that they agree with the question
-// asked before recording.
+// (column 5), exactly, so that they agree with the question asked before
+// recording.
 struct StockTotals {
     double quantity = 0;
-    double amount = 0;
-    double net = 0;
+    money::Amount amount;
+    money::Amount net;
 };
 StockTotals stockTotals(const QList<StockLine> &lines);
 QString stockQuantityText(const StockTotals &t); // "总数量:12"
@@ -134,7 +135,7 @@ QString stockNetText(const StockTotals &t);      // "总净额:￥104.55元"
 // sum of their amounts, for the question asked before they are recorded.
 struct StockBatch {
     int rows = 0;
-    double amount = 0;
+    money::Amount amount;
 };
 // "将记录 74 条进货，合计 ￥2400000，确定吗？"
 QString stockBatchQuestion(const StockBatch &batch, StockMode mode);

@@ -186,7 +186,7 @@ Done readStockProducts(Database &db, Recordset rs, const std::function<void(Stoc
         p.id = rs.integerAt(1);
         p.name = rs.textAt(2);
         p.number = rs.textAt(3);
-        p.price = rs.numberAt(4);
+        p.price = money::Amount::fromStored(rs.numberAt(4));
         p.stock = rs.integerAt(5);
         p.alertLevel = rs.integerAt(6);
         p.days = rs.integerAt(7);
@@ -256,11 +256,11 @@ Result<StockRecorded> StockStore::recordStockRows(StockMode mode,
                 return refuse(name, Failure::refused(Refusal::NotADate,
                                                      QStringLiteral("日期“%1”不是一个日期。")
                                                          .arg(row.date)));
-            const money::Amounts priced = money::amounts(row.price, row.quantity);
-            if (!money::inRange(priced.amount) || !money::inRange(priced.netAmount))
+            const money::RowAmounts priced = money::amounts(row.price, row.quantity);
+            if (!priced.amount.inRange() || !priced.netAmount.inRange())
                 return refuse(name, Failure::refused(Refusal::TooLarge,
                                                      QStringLiteral("总金额 %1 超出了可以记下的金额。")
-                                                         .arg(money::numberText(priced.amount))));
+                                                         .arg(priced.amount.numberText())));
             const QString date = ToDateText(row.date);
             if (mode == StockMode::Purchasing) {
                 if (const Done booked =

@@ -33,7 +33,7 @@ struct StockRecordRow {
     QString date;        // the date cell: a date in one of the accepted forms
     // P: the row's price; the store prices the row from it (its amounts
     // are P × quantity by money::amounts), so no amount is handed over.
-    double price = 0;
+    money::Amount price;
     QString buyer;       // 购买顾客 of a sale; may be empty
     // Whether the price was typed over the one listed: only then does a sale
     // make it the product's price.
@@ -54,8 +54,8 @@ public:
     // exists: days of use that differ from those listed are written; a stock
     // count N that differs from the listed count O books a purchase dated
     // `today` of N − O pieces at the price P the list shows, to the cent
-    // (money::amounts: 产品定价 P, 净额 P×kNetFactor, 进货合计 P×(N−O),
-    // 进货净额 P×(N−O)×kNetFactor, with the product's
+    // (money::amounts: 产品定价 P, 净额 P.net(), 进货合计 P×(N−O),
+    // 进货净额 (P×(N−O)).net(), with the product's
     // name, number, category and brand) and moves the stock by N − O.  A stock
     // correction of a product whose stored stock (or days of use) is no
     // longer the one listed is refused as Changed (the failure's storedAs<QList<StaleStock>>() names them),
@@ -78,7 +78,7 @@ public:
     // Records the rows as sales (selling) or purchases (purchasing), each
     // moving its product's stock by the stock rule, all in one transaction.
     // Each row is stored priced at its own price P, the one it showed, to the
-    // cent (money::amounts): 产品定价 P, 净额 P×kNetFactor, the amount P×Q and its net; a
+    // cent (money::amounts): 产品定价 P, 净额 P.net(), the amount P×Q and its net; a
     // sale whose price was typed makes P the product's price.  Either every
     // row is recorded or none.  A row whose product was deleted
     // since it was listed is passed over and named in `missing`.  A sale

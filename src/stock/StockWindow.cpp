@@ -509,7 +509,7 @@ void StockWindow::commitCellEdit()
     case StockColPrice: {
         QString typed = text;
         typed.remove(QChar(0xFFE5)).remove(QChar(0x00A5));
-        const std::optional<double> price = money::parse(typed);
+        const std::optional<money::Amount> price = money::Amount::parse(typed);
         if (!price) {
             dialogs().messageBox(
                 this, QStringLiteral("产品定价必须是一个数字（不超过±999999999.9999）"), kTitle);
@@ -672,7 +672,7 @@ void StockWindow::recordRows()
         ++batch.rows;
         // The sum asked about is the rows' amounts as the store will price
         // them (the store prices each row itself, from its price).
-        batch.amount += stockAmount(*line, mode_).value_or(0);
+        batch.amount += stockAmount(*line, mode_).value_or(money::Amount());
     }
     if (rows.isEmpty()) {
         QString text = QStringLiteral("没有要记录的行：请先在“%1”列输入数量。")

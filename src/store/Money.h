@@ -20,11 +20,6 @@ namespace moquan::money {
 // The net amount of a sale or purchase is this share of its amount, in
 // hundredths (so that a price in cents has an exact net in ten-thousandths).
 inline constexpr long long kNetPercent = 85;
-inline constexpr double kNetFactor = double(kNetPercent) / 100.0;
-// The largest amount, in yuan, that a typed number may hold: a seller's prices,
-// quantities and totals fit with room to spare, and at this size four decimals
-// are still exact in a double, so a stored amount reads back as it was typed.
-inline constexpr double kLargestTyped = 999999999.9999;
 
 // An exact amount of money: a whole number of ten-thousandths of a yuan.
 // Adding, subtracting and multiplying by a quantity saturate at ±kLimit
@@ -36,13 +31,18 @@ public:
     static constexpr qint64 kUnitsPerCent = 100;
     // The saturation bound, symmetric so that negating never overflows.
     static constexpr qint64 kLimit = std::numeric_limits<qint64>::max();
-    // kLargestTyped in ten-thousandths.
+    // The largest amount a typed number or a row may hold, 999999999.9999
+    // yuan: a seller's prices, quantities and totals fit with room to spare,
+    // and at this size four decimals are still exact in a double, so a
+    // stored amount reads back as it was typed.
     static constexpr qint64 kLargestTypedUnits = 9999999999999;
 
     constexpr Amount() = default;
     static constexpr Amount ofTenThousandths(qint64 units) { return Amount(units); }
     static constexpr Amount fromYuan(qint64 yuan) { return Amount(saturatedProduct(yuan, kUnitsPerYuan)); }
     static constexpr Amount fromCents(qint64 cents) { return Amount(saturatedProduct(cents, kUnitsPerCent)); }
+    // The largest amount a typed number or a row may hold.
+    static constexpr Amount largest() { return Amount(kLargestTypedUnits); }
     // A value read from a REAL column (or a sum of one): rounded half away
     // from zero to four decimals, as its decimal text shows it (the double
     // nearest 0.00005 lies below it and still gives 0.0001).  nan gives 0 and
@@ -51,14 +51,14 @@ public:
     // The amount a user typed, read digit by digit (never through a double):
     // blanks around it are ignored; an optional sign, decimal digits with an
     // optional point, an optional exponent ("1e3").  Decimals past the fourth
-    // round half away from zero.  Anything else, or past ±kLargestTyped, is
+    // round half away from zero.  Anything else, or past ±largest(), is
     // refused.
     static std::optional<Amount> parse(QStringView text);
 
     // The value a REAL column stores: the double nearest the amount.
     double toStored() const { return double(units_) / double(kUnitsPerYuan); }
     constexpr qint64 tenThousandths() const { return units_; }
-    // Whether a typed number or a row may hold this amount (±kLargestTyped).
+    // Whether a typed number or a row may hold this amount (±largest()).
     constexpr bool inRange() const { return units_ >= -kLargestTypedUnits && units_ <= kLargestTypedUnits; }
 
     constexpr Amount operator-() const { return Amount(-units_); }
@@ -151,7 +151,7 @@ constexpr Amount Amount::toCent() const
 // sale row is priced by this one rule, so that the total a row shows is its
 // price times its quantity and its amounts agree with each other: the row
 // price P (the price to the cent), its net P×0.85, the amount P×Q and the
-// amount's net P×Q×0.85.  A row past ±kLargestTyped saturates; its writer
+// amount's net P×Q×0.85.  A row past ±Amount::largest() saturates; its writer
 // refuses it by inRange().
 struct RowAmounts {
     Amount price;
@@ -178,62 +178,6 @@ inline QString text(Amount amount) { return amount.text(); }
 // away from zero) with two decimals + "元", e.g. totalLine("总净额", 104.55)
 // is "总净额:￥104.55元".
 QString totalLine(const QString &label, Amount amount);
-
-// ---- Doubles, until the stores are converted: the records of the stock,
-// catalog and customer stores still carry amounts as doubles.  These keep
-// their behaviour; new code takes an Amount at the store boundary instead.
-
-// An amount as it is stored: the number as the program shows it (13
-// significant digits, which drops the noise of binary arithmetic such as
-// 0.1 + 0.2) rounded half away from zero to four decimals.  Values too large
-// to carry a fraction, and inf or nan, come back unchanged.
-double rounded(double amount);
-// The whole part of an amount: the fraction is dropped, not rounded (-2.7
-// gives -2).  Only the commission scale takes a month's sums so; a row is
-// never priced by it (rowPrice).
-double whole(double amount);
-// The net amount of an amount.
-inline double net(double amount) { return amount * kNetFactor; }
-// The price a purchase or sale row is made at: the price as the program
-// shows it (numberText) taken to the cent, half away from zero (99.9 stays
-// 99.9, 12.345 is 12.35).  inf, nan and amounts past kLargestTyped come back
-// unchanged.
-double rowPrice(double price);
-// The amounts of a row of `quantity` pieces at `price`, as stored: every
-// purchase and sale row is priced by this one rule, so that the total a row
-// shows is its price times its quantity and its amounts agree with each
-// other: the row price P (rowPrice), its net P×0.85, the amount P×Q and the
-// amount's net P×Q×0.85, each exact (cents, and ten-thousandths for a net).
-struct Amounts {
-    double price = 0;
-    double net = 0;
-    double amount = 0;
-    double netAmount = 0;
-};
-Amounts amounts(double price, long long quantity);
-// Whether a number may be taken as typed: finite and within ±kLargestTyped.
-bool inRange(double value);
-// The amount a user typed: blanks around it are ignored; anything else than
-// a plain decimal number (optionally with exponent) within range is refused.
-std::optional<double> parse(const QString &text);
-
-// A number as the program shows it: at most 13 significant digits, no
-// trailing zeros, "0" for zero (also -0).
-QString numberText(double value);
-// The amount as a whole number of cents, when its shown text is exactly
-// those cents (nearly every amount: a whole price, its net, their sums)
-// and they are fewer than 1e13; nothing for any other amount, inf or nan.
-std::optional<long long> shownCents(double value);
-// numberText(value) read back as a number, found without writing the text
-// for whole amounts and amounts in cents (nearly all of them): the value a
-// list sorts an amount by and the start of rounded().  inf and nan come back
-// unchanged.
-double shown(double value);
-// An amount as shown in lists and labels: "￥" + numberText.
-QString text(double amount);
-// The total line under a list: label + ":￥" + the amount with two decimals
-// + "元", e.g. totalLine("总净额", 104.55) is "总净额:￥104.55元".
-QString totalLine(const QString &label, double amount);
 
 } // namespace moquan::money
 

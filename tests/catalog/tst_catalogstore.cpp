@@ -8,6 +8,7 @@
 #include "support/Outcome.h"
 #include "support/Seed.h"
 #include "support/Sql.h"
+#include "support/Yuan.h"
 
 #include <QTest>
 #include <functional>
@@ -354,7 +355,7 @@ private Q_SLOTS:
 
         const std::optional<Product> p = store.product("雪花膏二代").value();
         QVERIFY(p);
-        QCOMPARE(p->price, 99.5);
+        QCOMPARE(p->price, 99.5_yuan);
         QCOMPARE(p->brand, QString("雅芳"));
         QVERIFY(!store.productExists("雪花膏").value());
         // Each row is priced at 99.5, to the cent, its amounts follow its own
@@ -380,7 +381,7 @@ private Q_SLOTS:
         QCOMPARE(outcomeOf(store.saveProduct(shownProduct("雪花膏"), fields("口红一号"))),
                  refusedAs(Refusal::NameTaken));
         QVERIFY(store.saveProduct(shownProduct("雪花膏"), fields("雪花膏", "12")).ok());
-        QCOMPARE(store.product("雪花膏").value()->price, 12.0);
+        QCOMPARE(store.product("雪花膏").value()->price, 12_yuan);
         // A product that is not there (deleted meanwhile) is not reported saved.
         QCOMPARE(outcomeOf(store.saveProduct(shownProduct("没有"), fields("没有"))),
                  refusedAs(Refusal::NotFound));

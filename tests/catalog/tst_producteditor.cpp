@@ -16,6 +16,7 @@
 #include "support/Seed.h"
 #include "support/Sql.h"
 #include "support/TestHome.h"
+#include "support/Yuan.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -190,7 +191,7 @@ private Q_SLOTS:
         QVERIFY(p);
         QCOMPARE(p->brand, QString("安利"));
         QCOMPARE(p->category, QString("洗发水"));
-        QCOMPARE(p->price, 45.8);
+        QCOMPARE(p->price, 45.8_yuan);
         QCOMPARE(p->stock, 12);
         QCOMPARE(p->daysOfUse, 60);
         QCOMPARE(p->introduction, QString("第一行\n第二行"));
@@ -234,7 +235,7 @@ private Q_SLOTS:
 
         QVERIFY(!store.productExists("雪花膏").value());
         const std::optional<Product> p = store.product("雪花膏二代").value();
-        QCOMPARE(p->price, 99.5); // the price shown is what is saved, fraction and all
+        QCOMPARE(p->price, 99.5_yuan); // the price shown is what is saved, fraction and all
         QCOMPARE(p->quickCode, QString("XHGED"));
         QCOMPARE(p->picture, imageBytes("GIF"));
         QCOMPARE(one("select group_concat(产品编号 || '/' || 产品定价 || '/' || 进货合计 || '/' || 类别, ' ') "

@@ -366,18 +366,18 @@ private Q_SLOTS:
     }
 
     // A corrected stock's amounts come from the price the row was listed
-    // with, not from the text of its price cell, which shows 13 digits.
+    // with, every digit of it.
     void aCorrectedStockIsPricedFromTheListedPrice()
     {
         const qint64 big = addProduct("大件", "D1", "DJ", 12345678901234.0, 1, "营养", "安利");
         ProductListWindow w;
         w.show();
         const int row = w.model()->findValue(big);
-        QCOMPARE(w.model()->text(row, ColPrice), QString("￥1.234567890123e+13"));
+        QCOMPARE(w.model()->text(row, ColPrice), QString("￥12345678901234"));
         Q_EMIT child<ReportView>(&w, "产品目录")->rowDoubleClicked(row, ColStock);
         child<LineEdit>(&w, "输入数量")->setText("2");
         click(&w, "提交");
-        QCOMPARE(w.model()->text(row, ColValue), QString("￥2.469135780247e+13"));
+        QCOMPARE(w.model()->text(row, ColValue), QString("￥24691357802468"));
         QCOMPARE(w.model()->number(row, ColValue), 24691357802468.0);
     }
 

@@ -10,6 +10,7 @@
 #include "support/Seed.h"
 #include "support/Sql.h"
 #include "support/TestHome.h"
+#include "support/Yuan.h"
 
 #include <QTest>
 #include <memory>
@@ -138,29 +139,42 @@ private Q_SLOTS:
         e.id = 7;
         e.name = "中国";
         e.number = "N1";
-        e.price = 99.5; // priced to the cent, fraction and all
+        e.price = 99.5_yuan; // priced to the cent, fraction and all
         e.stock = 3;
         e.days = 30;
         e.category = "护肤";
         const QStringList cells = productListCells(e);
         QCOMPARE(cells, (QStringList{"中国", "N1", "￥99.5", "￥298.5", "￥84.575", "￥253.725", "30",
                                      "3", "护肤"}));
-        e.price = 1234567;
+        const auto first = productListRowCells(e);
+        e.price = 1234567_yuan;
         e.stock = 10;
         const QStringList big = productListCells(e);
         QCOMPARE(big.at(ColValue), QString("￥12345670"));
 
-        const ProductTotals t = productTotals({cells, big});
+        // The totals over the rows as the list holds them.
+        using Row = std::array<ListCell, ProductListColumnCount>;
+        const auto totalsOf = [](const QList<Row> &rows) {
+            return productTotals(
+                rows.size(),
+                [&rows](qsizetype row, int column) { return rows.at(row).at(column).sortKey(); },
+                [&rows](qsizetype row, int column) { return rows.at(row).at(column).exactAmount(); });
+        };
+        const ProductTotals t = totalsOf({first, productListRowCells(e)});
         QCOMPARE(stockTotalText(t), QString("总进货数量:13"));
         QCOMPARE(valueTotalText(t), QString("总进货金额:￥12345968.50元"));
-        QCOMPARE(netTotalText(t), QString("总净额:￥10494073.22元"));
-        QCOMPARE(stockTotalText(productTotals({})), QString("总进货数量:0"));
+        // 253.725 + 10493819.5 is 10494073.225: half a cent, rounded up (the
+        // sum in doubles fell below it and showed .22).
+        QCOMPARE(netTotalText(t), QString("总净额:￥10494073.23元"));
+        QCOMPARE(stockTotalText(totalsOf({})), QString("总进货数量:0"));
         // Amounts past 13 digits are written with all their digits and still add up.
-        QCOMPARE(stockValueCell(5000000, 4000000).text(), QString("￥20000000000000"));
-        QCOMPARE(productTotals({{"a", "", "￥5000000", "￥2e+13", "", "", "", "4000000", ""}}).value, 2e13);
+        QCOMPARE(stockValueCell(5000000_yuan, 4000000).text(), QString("￥20000000000000"));
+        e.price = 5000000_yuan;
+        e.stock = 4000000;
+        QCOMPARE(totalsOf({productListRowCells(e)}).value, money::Amount::fromYuan(20000000000000));
         // A corrected stock is priced at the price to the cent, as the row is.
-        QCOMPARE(stockNetValueCell(99.9, -2).text(), QString("￥-169.83"));
-        QCOMPARE(stockValueCell(99.9, 3).amount(), 299.7);
+        QCOMPARE(stockNetValueCell(99.9_yuan, -2).text(), QString("￥-169.83"));
+        QCOMPARE(stockValueCell(99.9_yuan, 3).exactAmount(), 299.7_yuan);
     }
 
     void deletesAllOrNothing()

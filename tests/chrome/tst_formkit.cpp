@@ -6,6 +6,7 @@
 #include "listtools/ReportModel.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WhenOpen.h"
+#include "support/Yuan.h"
 
 #include <QBuffer>
 #include <QCalendarWidget>
@@ -214,9 +215,9 @@ void TestFormKit::reportModelSortsByColumn()
     m.setColumns(columns());
     m.setCheckable(true);
     ReportRows rows(3);
-    rows.append({QStringLiteral("甲"), ListCell::money(99 * 0.85), ListCell::integer(2)}, 1);
-    rows.append({QStringLiteral("乙"), ListCell::money(12.5), ListCell::integer(2)}, 2, true);
-    rows.append({QStringLiteral("丙"), ListCell::money(100)}, 3);
+    rows.append({QStringLiteral("甲"), ListCell::money(84.15_yuan), ListCell::integer(2)}, 1);
+    rows.append({QStringLiteral("乙"), ListCell::money(12.5_yuan), ListCell::integer(2)}, 2, true);
+    rows.append({QStringLiteral("丙"), ListCell::money(100_yuan)}, 3);
     rows.append({QStringLiteral("丁"), QStringLiteral("￥20"), ListCell::integer(-1)}, 4);
     m.setRows(std::move(rows));
     QCOMPARE(m.text(0, 1), QStringLiteral("￥84.15"));
@@ -252,15 +253,15 @@ void TestFormKit::reportModelSortsByColumn()
     a.setColumns(columns());
     a.setCheckable(true);
     ReportRows amounts(3);
-    amounts.append({QStringLiteral("甲"), ListCell::money(3), ListCell::integer(1)}, 1);
-    amounts.append({QStringLiteral("乙"), ListCell::money(99 * 0.85), ListCell::integer(2)}, 2,
+    amounts.append({QStringLiteral("甲"), ListCell::money(3_yuan), ListCell::integer(1)}, 1);
+    amounts.append({QStringLiteral("乙"), ListCell::money(84.15_yuan), ListCell::integer(2)}, 2,
                    true);
     amounts.markLast(Qt::yellow, QStringLiteral("少"));
-    amounts.append({QStringLiteral("丙"), ListCell::money(84.15), ListCell::integer(3)}, 3);
+    amounts.append({QStringLiteral("丙"), ListCell::money(84.15_yuan), ListCell::integer(3)}, 3);
     amounts.markLast(Qt::yellow, QStringLiteral("少"));
-    amounts.append({QStringLiteral("丁"), ListCell::money(-1), ListCell::integer(4)}, 4);
+    amounts.append({QStringLiteral("丁"), ListCell::money(-1_yuan), ListCell::integer(4)}, 4);
     amounts.setLastImage(QIcon(QPixmap(4, 4)));
-    amounts.append({QStringLiteral("戊"), ListCell::money(1e6), ListCell::integer(5)}, 5);
+    amounts.append({QStringLiteral("戊"), ListCell::money(1e6_yuan), ListCell::integer(5)}, 5);
     a.setRows(std::move(amounts));
     a.removeRowAt(4);
     auto order = [&a] {
@@ -290,7 +291,9 @@ void TestFormKit::reportModelSortsByColumn()
     ReportRows manyRows(3);
     for (int i = 0; i < 20; ++i)
         manyRows.append(
-            {QStringLiteral("行%1").arg(i), ListCell::money(i % 7), ListCell::integer(i)}, i);
+            {QStringLiteral("行%1").arg(i), ListCell::money(money::Amount::fromYuan(i % 7)),
+             ListCell::integer(i)},
+            i);
     many.setRows(std::move(manyRows));
     QList<QPersistentModelIndex> heldRows;
     for (int r = 0; r < 20; r += 2)

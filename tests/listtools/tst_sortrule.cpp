@@ -241,7 +241,7 @@ void TestListSort::cellKeyIsTheKeyOfItsText_data()
 void TestListSort::cellKeyIsTheKeyOfItsText()
 {
     QFETCH(double, amount);
-    const ListCell cell = ListCell::money(amount);
+    const ListCell cell = ListCell::money(moquan::money::Amount::fromStored(amount));
     // The money module writes it, as every other amount on screen, from the
     // stored value taken to ten-thousandths.
     QCOMPARE(cell.text(), moquan::money::Amount::fromStored(amount).text());
@@ -263,7 +263,7 @@ void TestListSort::amountCellsOverManyAmounts()
         const double w = double(rng.bounded(1, 100000));
         const double q = double(int(rng.bounded(2001)) - 1000);
         for (const double v : {w * q, w * q * 0.85, w * 0.85, w * q * 0.85 / 7}) {
-            const ListCell cell = ListCell::money(v);
+            const ListCell cell = ListCell::money(moquan::money::Amount::fromStored(v));
             if (cell.sortKey() != moquan::sortKey(cell.text())
                 || cell.textLength() != cell.text().size())
                 QFAIL(qPrintable(QStringLiteral("%1: %2").arg(v, 0, 'g', 17).arg(cell.text())));

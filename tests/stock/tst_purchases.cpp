@@ -8,6 +8,7 @@
 #include "support/Seed.h"
 #include "support/Sql.h"
 #include "support/TestHome.h"
+#include "support/Yuan.h"
 
 #include <QTest>
 #include <memory>
@@ -130,8 +131,8 @@ private Q_SLOTS:
         QCOMPARE(row->quantity, newQuantity);
         QCOMPARE(row->date, QStringLiteral("2011-04-01"));
         // Priced again at the product's price now.
-        QCOMPARE(row->price, 99.9);
-        QCOMPARE(row->total, money::amounts(99.9, newQuantity).amount);
+        QCOMPARE(row->price, 99.9_yuan);
+        QCOMPARE(row->total, money::amounts(99.9_yuan, newQuantity).amount);
     }
 
     void deleteLowersStock()
@@ -310,10 +311,10 @@ private Q_SLOTS:
                  QStringLiteral("201035879"));
         QCOMPARE(purchaseQuantity(QStringLiteral(" -4 ")), std::optional<qint64>(-4));
         QCOMPARE(purchaseQuantity(QString()), std::nullopt);
-        const money::Amounts a = money::amounts(12.9, 3);
-        QCOMPARE(a.amount, 38.7);
-        QCOMPARE(a.netAmount, 32.895);
-        QCOMPARE(a.net, 10.965);
+        const money::RowAmounts a = money::amounts(12.9_yuan, 3);
+        QCOMPARE(a.amount, 38.7_yuan);
+        QCOMPARE(a.netAmount, 32.895_yuan);
+        QCOMPARE(a.net, 10.965_yuan);
     }
 };
 

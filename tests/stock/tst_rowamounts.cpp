@@ -110,7 +110,7 @@ private Q_SLOTS:
             PurchaseEntryWindow w(PurchaseEntryWindow::Opening::forProduct(QStringLiteral("进货")));
             type(&w, "本次进货数", q);
             QCOMPARE(child<QLabel>(&w, "本次预算金额")->text(),
-                     QStringLiteral("本次预算金额:") + money::text(amount));
+                     QStringLiteral("本次预算金额:") + money::Amount::fromStored(amount).text());
             click(&w, "确定");
             QCOMPARE(dlg->lastMessage(), QStringLiteral("添加成功"));
         }
@@ -152,9 +152,9 @@ private Q_SLOTS:
             SaleEntryWindow w(SaleEntryWindow::Mode::New, 0, nullptr);
             w.pickProduct(name);
             if (name == QStringLiteral("改价销售"))
-                type(&w, "产品定价", money::numberText(price));
+                type(&w, "产品定价", money::Amount::fromStored(price).numberText());
             type(&w, "购买数量", q);
-            QCOMPARE(child<QLineEdit>(&w, "总金额")->text(), money::numberText(amount));
+            QCOMPARE(child<QLineEdit>(&w, "总金额")->text(), money::Amount::fromStored(amount).numberText());
             child<QComboBox>(&w, "购买顾客")->setEditText(QStringLiteral("张三"));
             click(&w, "保存");
             QCOMPARE(dlg->lastMessage(), QStringLiteral("添加成功"));
@@ -172,11 +172,11 @@ private Q_SLOTS:
             w.show();
             CHECKED(typeInto(w, name, StockColQuantity, q));
             QCOMPARE(child<QLabel>(&w, "现有产品总余额")->text(),
-                     money::totalLine(QStringLiteral("总金额"), amount));
+                     money::totalLine(QStringLiteral("总金额"), money::Amount::fromStored(amount)));
             dlg->shown.clear();
             click(&w, "保存");
             QVERIFY(!dlg->shown.isEmpty());
-            QVERIFY2(dlg->shown.first().text.contains(money::text(amount) + QStringLiteral("，")),
+            QVERIFY2(dlg->shown.first().text.contains(money::Amount::fromStored(amount).text() + QStringLiteral("，")),
                      qPrintable(dlg->shown.first().text));
             CHECKED(checkPricedRow(QStringLiteral("stock window ") + name, selling, name));
         }
@@ -189,7 +189,7 @@ private Q_SLOTS:
         {
             ProductEditWindow editor(ProductEditWindow::Mode::Edit, QStringLiteral("改价"),
                                      nullptr);
-            type(&editor, "产品定价", money::numberText(price));
+            type(&editor, "产品定价", money::Amount::fromStored(price).numberText());
             click(&editor, "保存");
             QCOMPARE(dlg->lastMessage(), QStringLiteral("修改成功"));
         }

@@ -12,6 +12,7 @@
 #include "support/Seed.h"
 #include "support/Sql.h"
 #include "stock/PricedRows.h"
+#include "support/Yuan.h"
 
 #include <QTest>
 #include <memory>
@@ -48,9 +49,9 @@ SaleFields saleOf(const QString &name, double price, qint64 quantity)
     s.product = name;
     s.date = QString::fromLatin1(kDate);
     s.useUntil = QStringLiteral("2027-01-12");
-    s.price = price;
+    s.price = money::Amount::fromStored(price);
     s.quantity = quantity;
-    s.shownListPrice = price; // sold at the price shown: the list price stays
+    s.shownListPrice = s.price; // sold at the price shown: the list price stays
     return s;
 }
 
@@ -59,7 +60,7 @@ StockRecordRow stockRow(qint64 id, const QString &name, double price, qint64 qua
     StockRecordRow r;
     r.productId = id;
     r.product = name;
-    r.price = price;
+    r.price = money::Amount::fromStored(price);
     r.quantity = quantity;
     r.date = QString::fromLatin1(kDate);
     return r;
@@ -69,7 +70,7 @@ StockRecordRow stockRow(qint64 id, const QString &name, double price, qint64 qua
 ProductFields savedAt(const QString &name, double price)
 {
     ProductFields f = productFields(name);
-    f.price = money::numberText(price);
+    f.price = money::Amount::fromStored(price).numberText();
     f.category = QStringLiteral("护肤");
     f.brand = QStringLiteral("安利");
     return f;
@@ -102,7 +103,7 @@ private Q_SLOTS:
         CHECKED(checkPricedRow("addPurchase", false, "进货"));
         product("进货价", 1, 0);
         PurchaseInput shown = purchaseOf("进货价", quantity);
-        shown.price = price;
+        shown.price = money::Amount::fromStored(price);
         QVERIFY_DONE(PurchaseStore().addPurchase(shown));
         CHECKED(checkPricedRow("addPurchase at the shown price", false, "进货价"));
 
@@ -170,8 +171,8 @@ private Q_SLOTS:
                  realsAsWritten(QStringList{"48.0/40.8"}));
         // The sales list prices its rows from the stored price by the same
         // rule, so an old row (whole price) shows what it always showed.
-        const SalesTotals t = salesTotals({SaleListEntry{0, {}, {}, {}, {}, 12.0, 4, {}, {}, {}}});
-        QCOMPARE(t.amount, 48.0);
+        const SalesTotals t = salesTotals({SaleListEntry{0, {}, {}, {}, {}, 12_yuan, 4, {}, {}, {}}});
+        QCOMPARE(t.amount, 48_yuan);
     }
 
     // A row whose amount would pass the largest amount is refused by every

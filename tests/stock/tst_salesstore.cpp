@@ -11,6 +11,7 @@
 #include "support/DoneCheck.h"
 #include "support/Seed.h"
 #include "support/Sql.h"
+#include "support/Yuan.h"
 
 #include <QTest>
 #include <memory>
@@ -54,7 +55,8 @@ void addProductWith(const QString &name, const QString &price, const QString &st
     addProduct(f);
 }
 
-SaleFields saleOf(const QString &product, qint64 quantity, double price = 99.9)
+SaleFields saleOf(const QString &product, qint64 quantity,
+                  money::Amount price = money::Amount::fromCents(9990))
 {
     SaleFields s;
     s.customer = QStringLiteral("张三");
@@ -141,7 +143,7 @@ private Q_SLOTS:
         typed.product = "雅姿乳液";
         typed.date = "2011-03-06";
         typed.quantity = "3";
-        typed.price = 99.9;
+        typed.price = 99.9_yuan;
         qint64 id = 0;
         if (sale) {
             const Result<qint64> added = sales.addSale(saleOf("雅姿乳液", 2));
@@ -198,7 +200,7 @@ private Q_SLOTS:
     void addingASaleLowersTheStockAndSetsThePrice()
     {
         SaleStore store;
-        SaleFields s = saleOf("雅姿乳液", 2, 99);
+        SaleFields s = saleOf("雅姿乳液", 2, 99_yuan);
         ADD_SALE(id, store.addSale(s));
         QCOMPARE(stockOf("雅姿乳液"), QString("8"));
         QCOMPARE(one("select 产品定价 from 产品 where 产品名称='雅姿乳液'").toDouble(), 99.0);
@@ -212,7 +214,7 @@ private Q_SLOTS:
                  realsAsWritten("84.15/198.0/168.3"));
 
         // A typed price of 120 becomes the product's price.
-        QVERIFY_DONE(store.addSale(saleOf("雅姿乳液", 1, 120)));
+        QVERIFY_DONE(store.addSale(saleOf("雅姿乳液", 1, 120_yuan)));
         QCOMPARE(one("select 产品定价 from 产品 where 产品名称='雅姿乳液'").toDouble(), 120.0);
         QCOMPARE(stockOf("雅姿乳液"), QString("7"));
     }
@@ -227,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(store.sale(id).value()->quantity, qint64(3));
 
         // Moved to another product: the old one gets its 3 back, the new one loses 4.
-        QVERIFY_DONE(store.modifySale(shownSale(id), saleOf("中国茶", 4, 50)));
+        QVERIFY_DONE(store.modifySale(shownSale(id), saleOf("中国茶", 4, 50_yuan)));
         QCOMPARE(stockOf("雅姿乳液"), QString("15"));
         QCOMPARE(stockOf("中国茶"), QString("-4"));
     }
@@ -235,7 +237,7 @@ private Q_SLOTS:
     void deletingSalesRestoresTheStock()
     {
         SaleStore store;
-        ADD_SALE(four, store.addSale(saleOf("中国茶", 4, 50)));
+        ADD_SALE(four, store.addSale(saleOf("中国茶", 4, 50_yuan)));
         EXEC("update 产品 set 库存数=1 where 产品名称='中国茶'");
         QVERIFY_DONE(store.deleteSale(four));
         QCOMPARE(stockOf("中国茶"), QString("5"));
@@ -279,11 +281,12 @@ private Q_SLOTS:
         QFETCH(double, listPrice);
         CHECKED(addProductWith("燕麦片", "12.345", "10"));
         SaleStore store;
-        SaleFields s = saleOf("燕麦片", 2, price);
-        s.shownListPrice = shown;
+        SaleFields s = saleOf("燕麦片", 2, money::Amount::fromStored(price));
+        if (shown)
+            s.shownListPrice = money::Amount::fromStored(*shown);
         if (modify) {
-            SaleFields first = saleOf("燕麦片", 1, 12.345);
-            first.shownListPrice = 12.345;
+            SaleFields first = saleOf("燕麦片", 1, 12.345_yuan);
+            first.shownListPrice = 12.345_yuan;
             ADD_SALE(id, store.addSale(first));
             QCOMPARE(one("select 产品定价 from 产品 where 产品名称='燕麦片'").toDouble(), 12.345);
             QVERIFY_DONE(store.modifySale(shownSale(id), s));
@@ -293,7 +296,7 @@ private Q_SLOTS:
         QCOMPARE(one("select 产品定价 from 产品 where 产品名称='燕麦片'").toDouble(), listPrice);
         // The sale itself is priced from its price, to the cent.
         QCOMPARE(one("select 总金额 from 销售 order by ID desc").toDouble(),
-                 money::amounts(price, 2).amount);
+                 money::amounts(money::Amount::fromStored(price), 2).amount.toStored());
     }
 
     // A sale whose amount passes the largest the book keeps is refused by the
@@ -303,9 +306,9 @@ private Q_SLOTS:
         SaleStore store;
         ADD_SALE(id, store.addSale(saleOf("雅姿乳液", 1)));
         const QStringList before = snapshot();
-        const SaleFields huge = saleOf("雅姿乳液", 100000000, 99.9);
+        const SaleFields huge = saleOf("雅姿乳液", 100000000, 99.9_yuan);
         const QString words = QStringLiteral("总金额 %1 超出了可以记下的金额。")
-                                  .arg(money::numberText(money::amounts(99.9, 100000000).amount));
+                                  .arg(money::amounts(99.9_yuan, 100000000).amount.numberText());
         const Result<qint64> added = store.addSale(huge);
         QCOMPARE(added.refusal(), Refusal::TooLarge);
         QCOMPARE(added.reason(), words);
@@ -428,7 +431,7 @@ private Q_SLOTS:
         QFETCH(QString, broken);
         SaleStore store;
         ADD_SALE(a, store.addSale(saleOf("雅姿乳液", 1)));
-        ADD_SALE(b, store.addSale(saleOf("中国茶", 2, 50)));
+        ADD_SALE(b, store.addSale(saleOf("中国茶", 2, 50_yuan)));
         const QStringList before = snapshot();
         if (broken == "second")
             QVERIFY(refuseRows(QStringLiteral("delete"), QStringLiteral("销售"),
@@ -499,7 +502,7 @@ private Q_SLOTS:
         QList<SaleListEntry> rows;
         for (int i = 0; i < 200000; ++i) {
             SaleListEntry e;
-            e.price = 12.5;
+            e.price = 12.5_yuan;
             e.quantity = 3;
             rows << e;
         }
@@ -508,6 +511,36 @@ private Q_SLOTS:
         QCOMPARE(salesQuantityText(t), QString("总销售数量:600000"));
         QCOMPARE(salesAmountText(t), QString("总销售金额:￥7500000.00元"));
         QCOMPARE(salesNetText(t), QString("总净额:￥6375000.00元"));
+    }
+
+    // Totals that come to half a cent are rounded up, as the seller reckons
+    // them; summed in doubles they fell a hair below and lost the cent.
+    void totalsAreExact_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("net");
+        QTest::newRow("ten at 0.05") << "0.05" << 10 << "总销售金额:￥0.50元" << "总净额:￥0.43元";
+        QTest::newRow("thirty at 0.03") << "0.03" << 30 << "总销售金额:￥0.90元" << "总净额:￥0.77元";
+        QTest::newRow("fifty at 0.05") << "0.05" << 50 << "总销售金额:￥2.50元" << "总净额:￥2.13元";
+    }
+    void totalsAreExact()
+    {
+        QFETCH(QString, price);
+        QFETCH(int, rows);
+        QFETCH(QString, amount);
+        QFETCH(QString, net);
+        QList<SaleListEntry> entries;
+        for (int i = 0; i < rows; ++i) {
+            SaleListEntry e;
+            e.price = *money::Amount::parse(price);
+            e.quantity = 1;
+            entries << e;
+        }
+        const SalesTotals t = salesTotals(entries);
+        QCOMPARE(salesAmountText(t), amount);
+        QCOMPARE(salesNetText(t), net);
     }
 
     void viewsSelectTheirRows_data()

@@ -12,6 +12,7 @@
 #include "support/BothEngines.h"
 #include "support/Seed.h"
 #include "support/Sql.h"
+#include "support/Yuan.h"
 
 #include <QTest>
 #include <memory>
@@ -196,7 +197,7 @@ private Q_SLOTS:
         row.product = "甲"; // as listed
         row.quantity = 3;
         row.date = "2011-03-05";
-        row.price = 12.5;
+        row.price = 12.5_yuan;
         row.priceTyped = true;
         const Result<StockRecorded> r = StockStore().recordStockRows(
             selling ? StockMode::Selling : StockMode::Purchasing, {row});

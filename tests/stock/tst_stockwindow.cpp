@@ -780,14 +780,16 @@ private Q_SLOTS:
             sales ? QStringLiteral("select 产品定价,净额,数量,总金额,总净额 from 销售")
                   : QStringLiteral("select 产品定价,净额,本次进货,进货合计,进货净额 from 进货"));
         QVERIFY(!rs.IsEOF());
-        const double amount = shownPrice * double(quantity);
-        QCOMPARE(rs.numberAt(1), money::rounded(shownPrice));
-        QCOMPARE(rs.numberAt(2), money::rounded(money::net(shownPrice)));
+        const money::Amount price = money::Amount::fromStored(shownPrice);
+        const money::Amount amount = price * quantity;
+        QCOMPARE(rs.numberAt(1), price.toStored());
+        QCOMPARE(rs.numberAt(2), price.net().toStored());
         QCOMPARE(rs.integerAt(3), quantity);
-        QCOMPARE(rs.numberAt(4), money::rounded(amount));
-        QCOMPARE(rs.numberAt(5), money::rounded(money::net(amount)));
+        QCOMPARE(rs.numberAt(4), amount.toStored());
+        QCOMPARE(rs.numberAt(5), amount.net().toStored());
         // The row agrees with itself.
-        QCOMPARE(rs.numberAt(4), money::rounded(rs.numberAt(1) * double(rs.integerAt(3))));
+        QCOMPARE(rs.numberAt(4),
+                 (money::Amount::fromStored(rs.numberAt(1)) * rs.integerAt(3)).toStored());
         // The catalogue's price changes only for a sale at a price typed.
         QCOMPARE(one("select 产品定价 from 产品").toDouble(), catalogueAfter);
     }

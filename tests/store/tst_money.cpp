@@ -40,31 +40,33 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
         QFETCH(double, value);
-        const std::optional<double> v = money::parse(typed);
+        const std::optional<money::Amount> v = money::Amount::parse(typed);
         QCOMPARE(v.has_value(), accepted);
         if (accepted)
-            QCOMPARE(*v, value);
+            QCOMPARE(v->toStored(), value);
     }
 
     void inRange_data()
     {
-        QTest::addColumn<double>("value");
+        QTest::addColumn<qint64>("units");
         QTest::addColumn<bool>("inRange");
-        QTest::newRow("zero") << 0.0 << true;
-        QTest::newRow("edge") << money::kLargestTyped << true;
-        QTest::newRow("negative edge") << -money::kLargestTyped << true;
-        QTest::newRow("past edge") << 1000000000.0 << false;
-        QTest::newRow("1e308") << 1e308 << false;
-        QTest::newRow("inf") << std::numeric_limits<double>::infinity() << false;
-        QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << false;
+        QTest::newRow("zero") << qint64(0) << true;
+        QTest::newRow("edge") << money::Amount::kLargestTypedUnits << true;
+        QTest::newRow("negative edge") << -money::Amount::kLargestTypedUnits << true;
+        QTest::newRow("past edge") << money::Amount::kLargestTypedUnits + 1 << false;
+        QTest::newRow("negative past edge") << -money::Amount::kLargestTypedUnits - 1 << false;
+        QTest::newRow("the bound") << money::Amount::kLimit << false;
     }
     void inRange()
     {
-        QFETCH(double, value);
+        QFETCH(qint64, units);
         QFETCH(bool, inRange);
-        QCOMPARE(money::inRange(value), inRange);
+        QCOMPARE(money::Amount::ofTenThousandths(units).inRange(), inRange);
+        QCOMPARE(money::Amount::largest().tenThousandths(), money::Amount::kLargestTypedUnits);
     }
 
+    // A stored value becomes the amount its text shows, to four decimals,
+    // and goes back as the double nearest that amount.
     void rounded_data()
     {
         QTest::addColumn<double>("value");
@@ -75,75 +77,32 @@ private Q_SLOTS:
         QTest::newRow("half away from zero") << 0.00005 << 0.0001;
         QTest::newRow("negative half away from zero") << -0.00005 << -0.0001;
         QTest::newRow("binary noise") << 0.1 + 0.2 << 0.3;
-        QTest::newRow("net of a whole price") << 1234567.0 * money::kNetFactor << 1049381.95;
-        QTest::newRow("largest typed") << money::kLargestTyped << money::kLargestTyped;
-        // Rounding must not turn a huge finite value into inf.
-        QTest::newRow("1e308") << 1e308 << 1e308;
-        QTest::newRow("-1e308") << -1e308 << -1e308;
+        QTest::newRow("net of a whole price") << 1234567.0 * 0.85 << 1049381.95;
+        QTest::newRow("largest typed") << 999999999.9999 << 999999999.9999;
     }
     void rounded()
     {
         QFETCH(double, value);
         QFETCH(double, stored);
-        QCOMPARE(money::rounded(value), stored);
-    }
-
-    // The quick reading of an amount's text must give exactly what writing
-    // the text and reading it back gives: the lists sort by it and every
-    // stored amount starts from it.
-    void shownReadsTheTextBack_data()
-    {
-        QTest::addColumn<double>("value");
-        QTest::newRow("whole") << 1234567.0;
-        QTest::newRow("negative whole") << -98.0;
-        QTest::newRow("13 whole digits") << 9999999999999.0;
-        QTest::newRow("14 whole digits") << 12345678901234.0;
-        QTest::newRow("net of 99") << 99 * money::kNetFactor;
-        QTest::newRow("net of a large amount") << 123456789.0 * money::kNetFactor;
-        QTest::newRow("cents") << 84.15;
-        QTest::newRow("negative cents") << -0.07;
-        QTest::newRow("binary noise") << 0.1 + 0.2;
-        QTest::newRow("tenth of a cent") << 12.345;
-        QTest::newRow("many decimals") << 3.14159265358979;
-        QTest::newRow("tiny") << 1e-300;
-        QTest::newRow("huge") << 1e300;
-        QTest::newRow("cents near the 13th digit") << 12345678901.23;
-        QTest::newRow("minus zero") << -0.0;
-    }
-    void shownReadsTheTextBack()
-    {
-        QFETCH(double, value);
-        const double quick = money::shown(value);
-        const double readBack = money::numberText(value).toDouble();
-        // Exactly, not within QCOMPARE's fuzz for doubles.
-        QVERIFY2(quick == readBack, qPrintable(QString::number(quick, 'g', 17) + QStringLiteral(" != ")
-                                                + QString::number(readBack, 'g', 17)));
-    }
-
-    void roundedKeepsInfAndNan()
-    {
-        const double inf = std::numeric_limits<double>::infinity();
-        QCOMPARE(money::rounded(inf), inf);
-        QCOMPARE(money::rounded(-inf), -inf);
-        QVERIFY(std::isnan(money::rounded(std::numeric_limits<double>::quiet_NaN())));
+        QCOMPARE(money::Amount::fromStored(value).toStored(), stored);
     }
 
     void whole_data()
     {
-        QTest::addColumn<double>("price");
-        QTest::addColumn<double>("whole");
-        QTest::newRow("fraction dropped") << 99.99 << 99.0;
-        QTest::newRow("negative towards zero") << -2.7 << -2.0;
-        QTest::newRow("below one") << 0.9 << 0.0;
-        QTest::newRow("negative below one") << -0.9 << 0.0;
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("whole");
+        QTest::newRow("fraction dropped") << "99.99" << "￥99";
+        QTest::newRow("negative towards zero") << "-2.7" << "￥-2";
+        QTest::newRow("below one") << "0.9" << "￥0";
+        QTest::newRow("negative below one") << "-0.9" << "￥0"; // never "-0"
     }
     void whole()
     {
-        QFETCH(double, price);
-        QFETCH(double, whole);
-        const double w = money::whole(price);
-        QCOMPARE(w, whole);
-        QVERIFY(!std::signbit(w) || w != 0); // never -0, which would show as "-0"
+        QFETCH(QString, price);
+        QFETCH(QString, whole);
+        const money::Amount a = *money::Amount::parse(price);
+        QCOMPARE(a.wholeYuan().text(), whole);
+        QCOMPARE(a.wholeText(), whole);
     }
 
     // A row is priced at the price as shown, to the cent, and every amount
@@ -157,15 +116,14 @@ private Q_SLOTS:
                                            << -169.15;
         QTest::newRow("negative price") << -12.9 << qint64(4) << -12.9 << -10.965 << -51.6
                                         << -43.86;
-        // A price shown with more than cents is taken to the cent, half away
-        // from zero in its shown decimals (the double nearest 12.345 lies
-        // below it).
+        // A price with more than cents is taken to the cent, half away from
+        // zero in its decimals (the double nearest 12.345 lies below it).
         QTest::newRow("half a cent, negative") << -12.345 << qint64(1) << -12.35 << -10.4975
                                                << -12.35 << -10.4975;
         QTest::newRow("below half a cent") << 0.0049 << qint64(3) << 0.0 << 0.0 << 0.0 << 0.0;
         QTest::newRow("four decimals") << 1.0051 << qint64(1) << 1.01 << 0.8585 << 1.01 << 0.8585;
         QTest::newRow("binary noise") << 0.1 + 0.2 << qint64(3) << 0.3 << 0.255 << 0.9 << 0.765;
-        QTest::newRow("largest price") << money::kLargestTyped << qint64(1) << 1000000000.0
+        QTest::newRow("largest price") << 999999999.9999 << qint64(1) << 1000000000.0
                                        << 850000000.0 << 1000000000.0 << 850000000.0;
     }
     void amounts()
@@ -176,32 +134,35 @@ private Q_SLOTS:
         QFETCH(double, net);
         QFETCH(double, amount);
         QFETCH(double, netAmount);
-        const money::Amounts a = money::amounts(price, quantity);
-        auto same = [](double got, double want) {
-            return qPrintable(QString::number(got, 'g', 17) + QStringLiteral(" != ")
+        const money::Amount stored = money::Amount::fromStored(price);
+        const money::RowAmounts a = money::amounts(stored, quantity);
+        auto same = [](money::Amount got, double want) {
+            return qPrintable(got.numberText() + QStringLiteral(" != ")
                               + QString::number(want, 'g', 17));
         };
         // Exactly, not within QCOMPARE's fuzz for doubles.
-        QVERIFY2(a.price == rowPrice, same(a.price, rowPrice));
-        QVERIFY2(money::rowPrice(price) == rowPrice, same(money::rowPrice(price), rowPrice));
-        QVERIFY2(a.net == net, same(a.net, net));
-        QVERIFY2(a.amount == amount, same(a.amount, amount));
-        QVERIFY2(a.netAmount == netAmount, same(a.netAmount, netAmount));
-        // As stored: four decimals change nothing.
-        for (const double v : {a.price, a.net, a.amount, a.netAmount})
-            QVERIFY2(money::rounded(v) == v, same(money::rounded(v), v));
+        QVERIFY2(a.price.toStored() == rowPrice, same(a.price, rowPrice));
+        QVERIFY2(money::rowPrice(stored).toStored() == rowPrice, same(money::rowPrice(stored), rowPrice));
+        QVERIFY2(a.net.toStored() == net, same(a.net, net));
+        QVERIFY2(a.amount.toStored() == amount, same(a.amount, amount));
+        QVERIFY2(a.netAmount.toStored() == netAmount, same(a.netAmount, netAmount));
+        // As stored and read back: the same amounts.
+        for (const money::Amount v : {a.price, a.net, a.amount, a.netAmount})
+            QCOMPARE(money::Amount::fromStored(v.toStored()), v);
     }
 
     // Past the largest amount (a row its writer refuses) and at inf or nan,
     // the amounts are no number a row could be stored with.
     void amountsPastTheLargest()
     {
-        QVERIFY(!money::inRange(money::amounts(99.9, 9223372036854775807LL).amount));
-        QVERIFY(!money::inRange(money::amounts(1e300, 2).amount));
-        const double inf = std::numeric_limits<double>::infinity();
+        using money::Amount;
+        QVERIFY(!money::amounts(Amount::fromCents(9990), 9223372036854775807LL).amount.inRange());
+        QVERIFY(!money::amounts(Amount::fromStored(1e300), 2).amount.inRange());
+        const Amount inf = Amount::fromStored(std::numeric_limits<double>::infinity());
         QCOMPARE(money::rowPrice(inf), inf);
-        QVERIFY(!money::inRange(money::amounts(inf, 1).amount));
-        QVERIFY(std::isnan(money::amounts(std::numeric_limits<double>::quiet_NaN(), 1).amount));
+        QVERIFY(!money::amounts(inf, 1).amount.inRange());
+        QCOMPARE(money::amounts(Amount::fromStored(std::numeric_limits<double>::quiet_NaN()), 1).amount,
+                 Amount());
     }
 
     // Sums that doubles get wrong come out exact in ten-thousandths.
@@ -296,7 +257,7 @@ private Q_SLOTS:
         QTest::newRow("half away from zero") << 0.00005 << qint64(1);
         QTest::newRow("negative half away from zero") << -0.00005 << qint64(-1);
         QTest::newRow("fifth decimal below half") << 12.34564 << qint64(123456);
-        QTest::newRow("largest typed") << money::kLargestTyped << qint64(9999999999999);
+        QTest::newRow("largest typed") << 999999999.9999 << qint64(9999999999999);
         QTest::newRow("a sum past it") << 123456789012.3456 << qint64(1234567890123456);
         QTest::newRow("minus zero") << -0.0 << qint64(0);
         QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << qint64(0);
@@ -310,8 +271,8 @@ private Q_SLOTS:
         QFETCH(qint64, units);
         const money::Amount a = money::Amount::fromStored(stored);
         QCOMPARE(a.tenThousandths(), units);
-        if (std::isfinite(stored) && money::inRange(stored))
-            QCOMPARE(a.toStored(), money::rounded(stored));
+        if (a.inRange())
+            QCOMPARE(a.toStored(), double(units) / 10000);
     }
 
     void amountText_data()
@@ -362,7 +323,8 @@ private Q_SLOTS:
         QFETCH(double, net);
         QFETCH(double, amount);
         QFETCH(double, netAmount);
-        const std::optional<money::Amount> typed = money::Amount::parse(money::numberText(price));
+        const std::optional<money::Amount> typed =
+            money::Amount::parse(money::Amount::fromStored(price).numberText());
         if (!typed)
             QSKIP("a price no one can type");
         const money::RowAmounts a = money::amounts(*typed, quantity);
@@ -418,16 +380,17 @@ private Q_SLOTS:
         QTest::newRow("fraction") << 1049381.95 << "￥1049381.95";
         QTest::newRow("no trailing zeros") << 12.5000 << "￥12.5";
         QTest::newRow("negative") << -3.25 << "￥-3.25";
-        QTest::newRow("13 significant digits") << 1234567890.12345 << "￥1234567890.123";
-        QTest::newRow("largest typed") << money::kLargestTyped << "￥999999999.9999";
+        QTest::newRow("four decimals") << 1234567890.1234 << "￥1234567890.1234";
+        QTest::newRow("largest typed") << 999999999.9999 << "￥999999999.9999";
         QTest::newRow("binary noise hidden") << 0.1 + 0.2 << "￥0.3";
     }
     void text()
     {
         QFETCH(double, amount);
         QFETCH(QString, shown);
-        QCOMPARE(money::text(amount), shown);
-        QCOMPARE(QChar(0xFFE5) + money::numberText(amount), shown);
+        const money::Amount a = money::Amount::fromStored(amount);
+        QCOMPARE(money::text(a), shown);
+        QCOMPARE(QChar(0xFFE5) + a.numberText(), shown);
     }
 };
 

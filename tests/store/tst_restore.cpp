@@ -10,6 +10,7 @@
 #include "support/DoneCheck.h"
 #include "support/Sql.h"
 #include "support/TestHome.h"
+#include "support/Yuan.h"
 
 #include <QDir>
 #include <QTest>
@@ -375,7 +376,7 @@ private Q_SLOTS:
         sale.product = "产品0";
         sale.date = "2026-12-01";
         sale.useUntil = "2026-12-31";
-        sale.price = 99;
+        sale.price = 99_yuan;
         sale.quantity = 3;
         QVERIFY_DONE(SaleStore().addSale(sale));
         PurchaseInput purchase;
@@ -388,7 +389,7 @@ private Q_SLOTS:
         batch.product = "产品0";
         batch.quantity = 7;
         batch.date = "2026-12-03";
-        batch.price = 99;
+        batch.price = 99_yuan;
         QVERIFY_DONE(StockStore().recordStockRows(StockMode::Purchasing, {batch}));
         QCOMPARE(rowCount("进货"), purchases + 2);
         QCOMPARE(rowCount("销售"), sales + 1);

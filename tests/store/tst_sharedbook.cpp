@@ -10,6 +10,7 @@
 #include "store/SharedBook.h"
 #include "support/DoneCheck.h"
 #include "support/PgCluster.h"
+#include "support/Yuan.h"
 #include "tools/deskload/DeskLoad.h"
 
 #include <QProcess>
@@ -63,7 +64,7 @@ class TestSharedBook : public QObject {
             r.product = QStringLiteral("货品");
             r.quantity = 1;
             r.date = QStringLiteral("2026-12-13");
-            r.price = 10;
+            r.price = 10_yuan;
             out << r;
         }
         return out;
@@ -203,7 +204,7 @@ private Q_SLOTS:
         SaleFields s;
         s.product = QStringLiteral("货品01");
         s.date = QStringLiteral("2026-12-13");
-        s.price = 10;
+        s.price = 10_yuan;
         s.quantity = 1;
         QVERIFY_DONE(sales.addSale(s));
         const qint64 sold = count(db, QStringLiteral("select count(*) from 销售"));

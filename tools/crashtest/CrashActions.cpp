@@ -154,11 +154,11 @@ std::optional<QJsonObject> prepareProductSave(Database &db, QRandomGenerator &rn
     const std::optional<Product> p = orNothing(CatalogStore(db).productById(pick(rng, ids)));
     if (!p)
         return std::nullopt;
-    const double price = double(10 + rng.bounded(490)) + 0.5;
+    const money::Amount price = money::Amount::fromCents(qint64(10 + rng.bounded(490)) * 100 + 50);
     return QJsonObject{{"id", p->id},
                        {"from", p->name},
                        {"to", QStringLiteral("产品") + unique},
-                       {"price", price},
+                       {"price", price.numberText()},
                        {"references", references(db, kProductPlaces, p->name)}};
 }
 
@@ -173,7 +173,7 @@ bool performProductSave(Database &db, const QJsonObject &f)
     ProductFields fields;
     fields.name = f[QStringLiteral("to")].toString();
     fields.number = p->number;
-    fields.price = money::numberText(f[QStringLiteral("price")].toDouble());
+    fields.price = f[QStringLiteral("price")].toString();
     fields.stock = QString::number(p->stock);
     fields.alertLevel = QString::number(p->alertLevel);
     fields.category = p->category;
@@ -198,7 +198,9 @@ Finding checkProductSave(Database &db, const QJsonObject &f)
                               "and 产品定价 <> ?2) + (select count(*) from 销售 "
                               "where 购买产品 = ?1 and 产品定价 <> ?2)"),
                {f[QStringLiteral("to")].toString(),
-                money::rowPrice(f[QStringLiteral("price")].toDouble())});
+                money::rowPrice(money::Amount::parse(f[QStringLiteral("price")].toString())
+                                    .value_or(money::Amount()))
+                    .toStored()});
     if (stale != 0)
         return {Verdict::Partial, QStringLiteral("%1 rows renamed but not repriced").arg(stale)};
     return found;
@@ -414,7 +416,7 @@ std::optional<QJsonObject> prepareSale(Database &db, QRandomGenerator &rng, cons
         return std::nullopt;
     return QJsonObject{{"adds", true},
                        {"product", p->name},
-                       {"price", p->price},
+                       {"price", p->price.numberText()},
                        {"quantity", qint64(1 + rng.bounded(5))},
                        {"number", QStringLiteral("CT") + unique},
                        {"stock", stockOf(db, p->id)}};
@@ -426,7 +428,8 @@ bool performSale(Database &db, const QJsonObject &f)
     sale.product = f[QStringLiteral("product")].toString();
     sale.date = todayDateText();
     sale.useUntil = dateText(QDate::currentDate().addDays(30));
-    sale.price = f[QStringLiteral("price")].toDouble();
+    sale.price =
+        money::Amount::parse(f[QStringLiteral("price")].toString()).value_or(money::Amount());
     sale.quantity = f[QStringLiteral("quantity")].toInteger();
     sale.saleNumber = f[QStringLiteral("number")].toString();
     return SaleStore(db).addSale(sale).ok();

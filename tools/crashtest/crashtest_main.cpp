@@ -16,6 +16,7 @@
 #include "store/Backup.h"
 #include "store/Database.h"
 #include "store/DateText.h"
+#include "store/Money.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -95,7 +96,7 @@ int setup()
     QRandomGenerator rng(20110305);
     struct Item {
         QString name, category, brand;
-        double price;
+        money::Amount price;
     };
     QList<Item> products;
     for (int b = 1; b <= 6; ++b) {
@@ -125,7 +126,7 @@ int setup()
                     say(QStringLiteral("FAIL seeding %1: %2").arg(f.name, added.reason()));
                     return 1;
                 }
-                products << Item{f.name, category, brand, 50.0 + 10 * p};
+                products << Item{f.name, category, brand, money::Amount::fromYuan(50 + 10 * p)};
             }
         }
     }
@@ -137,18 +138,19 @@ int setup()
         const Item &it = i % 4 != 0 ? products.at(i % 4 * 7)
                                     : products.at(int(rng.bounded(quint32(products.size()))));
         const qint64 quantity = 1 + rng.bounded(5);
+        const money::RowAmounts a = money::amounts(it.price, quantity);
         const bool purchase = i % 3 != 0;
         const bool ok = purchase
             ? db.ExecuteSql(QStringLiteral("insert into 进货 (产品名称, 产品编号, 进货日期, 产品定价, 净额, "
                                            "本次进货, 进货合计, 进货净额, 类别, 大类别) "
                                            "values (?, '', ?, ?, ?, ?, ?, ?, ?, ?)"),
-                            {it.name, today, it.price, it.price * 0.85, quantity, it.price * quantity,
-                             it.price * quantity * 0.85, it.category, it.brand})
+                            {it.name, today, a.price.toStored(), a.net.toStored(), quantity,
+                             a.amount.toStored(), a.netAmount.toStored(), it.category, it.brand})
             : db.ExecuteSql(QStringLiteral("insert into 销售 (购买顾客, 购买产品, 产品编号, 购买日期, 预期用至, "
                                            "产品定价, 净额, 数量, 总金额, 总净额, 类别) "
                                            "values ('顾客', ?, '', ?, ?, ?, ?, ?, ?, ?, ?)"),
-                            {it.name, today, today, it.price, it.price * 0.85, quantity,
-                             it.price * quantity, it.price * quantity * 0.85, it.category});
+                            {it.name, today, today, a.price.toStored(), a.net.toStored(), quantity,
+                             a.amount.toStored(), a.netAmount.toStored(), it.category});
         if (!ok) {
             say(QStringLiteral("FAIL seeding rows: %1").arg(db.lastError()));
             return 1;

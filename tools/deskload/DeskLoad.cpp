@@ -182,7 +182,7 @@ Tally runEditDesk(Database &db, int desk, int actions, unsigned seed)
             ProductFields f;
             f.name = shown.name;
             f.number = shown.number;
-            f.price = money::numberText(shown.price);
+            f.price = shown.price.numberText();
             f.stock = QString::number(shown.stock);
             f.alertLevel = QString::number(shown.alertLevel);
             f.category = shown.category;
@@ -241,7 +241,7 @@ Tally runDesk(Database &db, int desk, int actions, unsigned seed)
             s.product = productName(p);
             s.date = kDate;
             s.useUntil = QStringLiteral("2027-01-12");
-            s.price = 10;
+            s.price = money::Amount::fromYuan(10);
             s.quantity = q;
             s.shownListPrice = s.price;
             if (const Result<qint64> added = store.addSale(s)) {
@@ -256,7 +256,7 @@ Tally runDesk(Database &db, int desk, int actions, unsigned seed)
             in.product = productName(p);
             in.date = kDate;
             in.quantity = QString::number(q);
-            in.price = 10;
+            in.price = money::Amount::fromYuan(10);
             if (const Done added = store.addPurchase(in)) {
                 ++t.stored;
                 ++t.purchaseRows;
@@ -274,7 +274,7 @@ Tally runDesk(Database &db, int desk, int actions, unsigned seed)
                 row.product = productName(r);
                 row.quantity = 1 + pick(3);
                 row.date = kDate;
-                row.price = 10;
+                row.price = money::Amount::fromYuan(10);
                 rows << row;
             }
             const Result<StockRecorded> r = StockStore(db).recordStockRows(mode, rows);
