@@ -121,6 +121,19 @@ Result<std::optional<Sale>> readSale(Database &db, const QString &select, qint64
     return std::optional<Sale>(std::move(s));
 }
 
+// The sale a change or a delete starts from, held until the action ends so
+// that no other desk changes it meanwhile; refused when it is gone.
+Result<Sale> heldSale(Database &db, qint64 id)
+{
+    const Result<std::optional<Sale>> sale =
+        readSale(db, heldRow(db, QStringLiteral("select * from 销售 where ID=?")), id);
+    if (!sale)
+        return sale.failure();
+    if (!*sale)
+        return Failure::refused(Refusal::NotFound, QStringLiteral("这条销售记录已被删除"));
+    return **sale;
+}
+
 } // namespace
 
 Result<std::optional<Sale>> SaleStore::sale(qint64 id) const
@@ -330,16 +343,13 @@ Done SaleStore::modifySale(const Sale &shown, const SaleFields &sale)
             return Failure::of(db_);
         // The sale as stored, held until the action ends: one changed since
         // the window read it is not written over.
-        const Result<std::optional<Sale>> old =
-            readSale(db_, heldRow(db_, QStringLiteral("select * from 销售 where ID=?")), id);
+        const Result<Sale> old = heldSale(db_, id);
         if (!old)
             return old.failure();
-        if (!*old)
-            return Failure::refused(Refusal::NotFound, QStringLiteral("这条销售记录已被删除"));
-        if (**old != shown)
+        if (*old != shown)
             return Failure::refused(Refusal::Changed,
-                                    changedMeanwhileText(saleTexts(shown), saleTexts(**old)),
-                                    **old);
+                                    changedMeanwhileText(saleTexts(shown), saleTexts(*old)),
+                                    *old);
         // The products whose stock moves, held and found by their IDs before
         // anything is written: a product renamed by another desk meanwhile
         // still gets its stock back.
@@ -349,7 +359,7 @@ Done SaleStore::modifySale(const Sale &shown, const SaleFields &sale)
         if (!*product)
             return Failure::refused(Refusal::NoSuchProduct,
                                     sale.product + QStringLiteral(" 产品不存在"));
-        const Sale &was = **old;
+        const Sale &was = *old;
         const Result<std::optional<BookedProduct>> oldProduct =
             was.product == sale.product ? product : bookedProduct(db_, was.product);
         if (!oldProduct)
@@ -382,17 +392,14 @@ Done SaleStore::deleteSale(qint64 id)
         // The sale and its product held, the product found by its ID before
         // the sale goes: a product renamed by another desk meanwhile still
         // gets its stock back.
-        const Result<std::optional<Sale>> old =
-            readSale(db_, heldRow(db_, QStringLiteral("select * from 销售 where ID=?")), id);
+        const Result<Sale> old = heldSale(db_, id);
         if (!old)
             return old.failure();
-        if (!*old)
-            return Failure::refused(Refusal::NotFound, QStringLiteral("这条销售记录已被删除"));
-        const Result<std::optional<BookedProduct>> product = bookedProduct(db_, (*old)->product);
+        const Result<std::optional<BookedProduct>> product = bookedProduct(db_, old->product);
         if (!product)
             return product.failure();
         if (!db_.ExecuteSql(QStringLiteral("delete from 销售 where ID=?"), {id})
-            || !moveStock(*product, (*old)->quantity) || !tx.commit())
+            || !moveStock(*product, old->quantity) || !tx.commit())
             return Failure::of(db_);
         return {};
     });

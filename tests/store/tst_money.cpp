@@ -10,42 +10,6 @@ using namespace moquan;
 class TestMoney : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void parse_data()
-    {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("accepted");
-        QTest::addColumn<double>("value");
-        QTest::newRow("plain") << "12.5" << true << 12.5;
-        QTest::newRow("blanks around") << " 12.5 " << true << 12.5;
-        QTest::newRow("negative") << "-3.25" << true << -3.25;
-        QTest::newRow("exponent") << "1e3" << true << 1000.0;
-        QTest::newRow("largest") << "999999999.9999" << true << 999999999.9999;
-        QTest::newRow("most negative") << "-999999999.9999" << true << -999999999.9999;
-        QTest::newRow("just over") << "1000000000" << false << 0.0;
-        QTest::newRow("just under") << "-1000000000" << false << 0.0;
-        QTest::newRow("1e308") << "1e308" << false << 0.0;
-        QTest::newRow("overflow") << "1e400" << false << 0.0;
-        QTest::newRow("inf") << "inf" << false << 0.0;
-        QTest::newRow("-inf") << "-inf" << false << 0.0;
-        QTest::newRow("nan") << "nan" << false << 0.0;
-        QTest::newRow("letters") << "abc" << false << 0.0;
-        QTest::newRow("number then letters") << "12.5元" << false << 0.0;
-        QTest::newRow("group separator") << "1,000" << false << 0.0;
-        QTest::newRow("full-width digits") << "１２" << false << 0.0;
-        QTest::newRow("empty") << "" << false << 0.0;
-        QTest::newRow("blank") << "   " << false << 0.0;
-    }
-    void parse()
-    {
-        QFETCH(QString, typed);
-        QFETCH(bool, accepted);
-        QFETCH(double, value);
-        const std::optional<money::Amount> v = money::Amount::parse(typed);
-        QCOMPARE(v.has_value(), accepted);
-        if (accepted)
-            QCOMPARE(v->toStored(), value);
-    }
-
     void inRange_data()
     {
         QTest::addColumn<qint64>("units");
@@ -233,6 +197,9 @@ private Q_SLOTS:
         QTest::newRow("point alone") << "." << false << qint64(0);
         QTest::newRow("empty") << "" << false << qint64(0);
         QTest::newRow("blank") << "   " << false << qint64(0);
+        QTest::newRow("most negative") << "-999999999.9999" << true << qint64(-9999999999999);
+        QTest::newRow("overflow") << "1e400" << false << qint64(0);
+        QTest::newRow("-inf") << "-inf" << false << qint64(0);
     }
     void amountParse()
     {
