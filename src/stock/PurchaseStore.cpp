@@ -165,19 +165,18 @@ Done PurchaseStore::modifyPurchase(const PurchaseRow &shown, const PurchaseInput
         const QString name = now->product;
         const qint64 old = now->quantity;
 
-        Recordset product =
-            db_.Query(QStringLiteral("select 产品定价 from 产品 where 产品名称=?"), {name});
-        if (!product.isValid())
-            return Failure::of(product, db_);
+        // The product held and found by its ID before anything is written: one
+        // renamed by another desk meanwhile still gets its stock moved.
+        const Result<std::optional<BookedProduct>> product = bookedProduct(db_, name);
+        if (!product)
+            return product.failure();
         // The purchase is priced again at its product's price: with the product
         // gone there is no price, and zero amounts would be stored.
-        if (product.IsEOF())
+        if (!*product)
             return Failure::refused(
                 Refusal::NoSuchProduct,
                 QStringLiteral("产品“%1”已不在产品目录中，这条进货不能修改。").arg(name));
-        const money::Amount price = input.price.value_or(
-            money::Amount::fromStored(product.number(QStringLiteral("产品定价"))));
-        product.CloseRecordset();
+        const money::Amount price = input.price.value_or((*product)->price);
 
         const money::RowAmounts a = money::amounts(price, *q);
         if (const Done fits = checkedAmounts(price, a); !fits)
@@ -188,8 +187,8 @@ Done PurchaseStore::modifyPurchase(const PurchaseRow &shown, const PurchaseInput
                                "进货合计=?,进货净额=? where id=?"),
                 {*q, ToDateText(input.date), input.remark, a.price.toStored(), a.net.toStored(),
                  a.amount.toStored(), a.netAmount.toStored(), id})
-            && db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where 产品名称=?"),
-                              {*q - old, name});
+            && db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数+? where ID=?"),
+                              {*q - old, (*product)->id});
         if (!ok || !tx.commit())
             return Failure::of(db_);
         return {};
@@ -230,9 +229,17 @@ Done PurchaseStore::deleteRows(const QList<qint64> &ids, bool missingIsOk)
             const QString name = row.text(QStringLiteral("产品名称"));
             const qint64 n = row.integer(QStringLiteral("本次进货"));
             row.CloseRecordset();
-            if (!db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数-? where 产品名称=?"),
-                                {n, name})
-                || !db_.ExecuteSql(QStringLiteral("delete from 进货 where id=?"), {id}))
+            // The product held and found by its ID before the purchase goes: one
+            // renamed by another desk meanwhile still gives its stock back.  A
+            // product no longer in the catalogue has no stock to give back.
+            const Result<std::optional<BookedProduct>> product = bookedProduct(db_, name);
+            if (!product)
+                return product.failure();
+            if (!db_.ExecuteSql(QStringLiteral("delete from 进货 where id=?"), {id}))
+                return Failure::of(db_);
+            if (*product
+                && !db_.ExecuteSql(QStringLiteral("update 产品 set 库存数=库存数-? where ID=?"),
+                                   {n, (*product)->id}))
                 return Failure::of(db_);
         }
         if (!tx.commit())

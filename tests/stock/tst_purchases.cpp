@@ -158,6 +158,37 @@ private Q_SLOTS:
         QCOMPARE(one(QStringLiteral("select count(*) from 进货")), QStringLiteral("0"));
     }
 
+    // Another desk renames the product while a purchase of it is changed or
+    // deleted (a trigger renames it right after the purchase's own
+    // statement): the stock still moves, on the product found by its ID.
+    void aProductRenamedMeanwhileKeepsItsStockMove_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<qint64>("stockAfter");
+        QTest::newRow("modify") << "modify" << qint64(7);    // 4 in, then 3 more
+        QTest::newRow("delete") << "delete" << qint64(0);    // 4 in, then 4 out
+    }
+    void aProductRenamedMeanwhileKeepsItsStockMove()
+    {
+        QFETCH(QString, action);
+        QFETCH(qint64, stockAfter);
+        CHECKED(addProduct(QStringLiteral("蛋白粉"), 10, 0));
+        const qint64 id = purchase(QStringLiteral("蛋白粉"), 4);
+        QVERIFY(id > 0);
+        const char *when = action == "delete" ? "after delete" : "after update";
+        EXEC(QStringLiteral("create temp trigger renamed %1 on 进货 begin "
+                            "update 产品 set 产品名称='新蛋白粉' where 产品名称='蛋白粉'; end")
+                 .arg(QLatin1String(when)));
+        PurchaseStore store;
+        if (action == "delete")
+            QVERIFY_DONE(store.deletePurchase(id));
+        else
+            QVERIFY_DONE(store.modifyPurchase(shownPurchase(id),
+                                              input(QStringLiteral("蛋白粉"), QStringLiteral("7"))));
+        EXEC("drop trigger renamed");
+        QCOMPARE(stockOf(QStringLiteral("新蛋白粉")), stockAfter);
+    }
+
     void checkedDeleteTakesEveryRow()
     {
         CHECKED(addProduct(QStringLiteral("蛋白粉"), 10, 0));
