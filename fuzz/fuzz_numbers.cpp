@@ -8,7 +8,6 @@
 #include "stock/StockStore.h"
 #include "store/Money.h"
 
-#include <cmath>
 #include <cstring>
 
 using namespace moquan;
@@ -17,18 +16,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString typed = fuzz::text(data, size);
 
-    if (const std::optional<double> v = money::parse(typed)) {
-        FUZZ_CHECK(money::inRange(*v));
-        // What the program shows of an amount reads back as nearly the same.
-        const QString shown = money::numberText(*v);
-        const std::optional<double> again = money::parse(shown);
-        FUZZ_CHECK(again.has_value());
-        FUZZ_CHECK(std::fabs(*again - *v) <= 1e-12 * std::fmax(1.0, std::fabs(*v)));
-        const double r = money::rounded(*v);
-        FUZZ_CHECK(std::isfinite(r));
-        FUZZ_CHECK(std::fabs(r - *v) <= 0.00005 + 1e-12 * std::fabs(*v));
-        FUZZ_CHECK(money::text(*v).startsWith(QStringLiteral("￥")));
-        (void)money::whole(*v);
+    if (const std::optional<money::Amount> v = money::Amount::parse(typed)) {
+        FUZZ_CHECK(v->inRange());
+        // What the program shows of an amount reads back as the same amount,
+        // and so does what a REAL column stores of it.
+        const std::optional<money::Amount> again = money::Amount::parse(v->numberText());
+        FUZZ_CHECK(again && *again == *v);
+        FUZZ_CHECK(money::Amount::fromStored(v->toStored()) == *v);
+        FUZZ_CHECK(v->text().startsWith(QStringLiteral("￥")));
+        FUZZ_CHECK(v->toCent().isCents());
+        (void)v->net();
+        (void)v->wholeText();
+        (void)money::amounts(*v, 3);
     }
 
     qint64 n = 0;
@@ -43,18 +42,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)quickSearchColumn(typed);
     (void)likeContainsPattern(typed);
 
-    // Any double, NaN and the infinities included, through the shown forms.
+    // Any double a REAL column may hold, NaN and the infinities included,
+    // read as an amount and shown.
     if (size >= sizeof(double)) {
         double d;
         std::memcpy(&d, data + size - sizeof d, sizeof d);
-        const QString shown = money::numberText(d);
+        const money::Amount a = money::Amount::fromStored(d);
+        const QString shown = a.numberText();
         FUZZ_CHECK(!shown.isEmpty());
-        (void)money::text(d);
-        (void)money::rounded(d);
-        (void)money::whole(d);
-        (void)money::net(d);
-        if (money::inRange(d))
-            FUZZ_CHECK(money::parse(shown).has_value());
+        (void)a.text();
+        (void)a.net();
+        (void)a.wholeText();
+        if (a.inRange())
+            FUZZ_CHECK(money::Amount::parse(shown) == a);
     }
     return 0;
 }
